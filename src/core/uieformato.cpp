@@ -1,0 +1,77 @@
+#include "core/uieformato.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string FixedText(double value, int decimals) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
+static std::string IntegerText(int64_t v, int width) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    bool neg = !s.empty() && s[0] == '-';
+    const std::string digits = neg ? s.substr(1) : s;
+    const int pad = width - static_cast<int>(s.size());
+    const std::string zeros = pad > 0 ? std::string(static_cast<size_t>(pad), '0') : std::string();
+    return (neg ? "-" : "") + zeros + digits;
+}
+
+static std::string ArgText(const TIEFmtArg& a, char conv, int width, int decimals) {
+    if (conv == 's') {
+        if (auto s = std::get_if<std::string_view>(&a)) return std::string(*s);
+        if (auto i = std::get_if<int64_t>(&a)) return IntegerText(*i, 0);
+        return FixedText(std::get<double>(a), decimals < 0 ? 2 : decimals);
+    }
+    if (conv == 'd') {
+        if (auto i = std::get_if<int64_t>(&a)) return IntegerText(*i, width);
+        if (auto d = std::get_if<double>(&a)) return IntegerText(static_cast<int64_t>(std::llround(*d)), width);
+        return std::string(std::get<std::string_view>(a));
+    }
+    // 'f'
+    double v = 0;
+    if (auto d = std::get_if<double>(&a)) v = *d;
+    else if (auto i = std::get_if<int64_t>(&a)) v = static_cast<double>(*i);
+    else return std::string(std::get<std::string_view>(a));
+    return FixedText(v, decimals < 0 ? 2 : decimals);
+}
+
+std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args) {
+    std::string out;
+    out.reserve(pattern.size() + 32);
+    size_t next = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c != '%' || i + 1 >= pattern.size()) {
+            out += c;
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        int width = 0, decimals = -1;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
+            width = width * 10 + (pattern[j++] - '0');
+        if (j < pattern.size() && pattern[j] == '.') {
+            decimals = 0;
+            ++j;
+            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
+                decimals = decimals * 10 + (pattern[j++] - '0');
+        }
+        if (j >= pattern.size() || (pattern[j] != 's' && pattern[j] != 'd' && pattern[j] != 'f')) {
+            out += c;
+            continue;
+        }
+        out += next < args.size() ? ArgText(args[next], pattern[j], width, decimals) : std::string();
+        ++next;
+        i = j;
+    }
+    return out;
+}

@@ -1,0 +1,54 @@
+// The border where other encodings come in and go out: reading text files in
+// any encoding as UTF-8, writing them, escaping for XML, HTML and SQL, entities,
+// HTML to text, list splitting, code pages (through iconv) and file names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/uietypes.h"
+
+struct TEntidad {
+    const char* Nombre;
+    const char* Texto;
+};
+extern const TEntidad Entidades[26];
+
+// Whole file as bytes; EIEError naming the file when it cannot be read.
+std::string ReadFileBytes(const std::string& fileName);
+// Whole file decoded to UTF-8 (BOM, UTF-16, UTF-8 or Windows-1252 guess).
+std::string ReadTextFile(const std::string& fileName);
+// Decodes bytes read from fileName (named in error messages) as ReadTextFile does.
+std::string DecodeText(std::string bytes, const std::string& fileName);
+void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom);
+void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool withBom);
+
+// One entry point for every code page. Names are iconv's ("CP1252", "CP850",
+// "UTF-16LE"...). Characters the target lacks are skipped; invalid input
+// bytes are skipped too. Raises EIEError when iconv does not know a name.
+std::string ConvertCodePage(std::string_view text, const char* fromCode, const char* toCode);
+std::string ToCp1252(std::string_view text);
+std::string FromCp1252(std::string_view text);
+bool IsValidUtf8(std::string_view text);
+
+std::string XmlEscape(std::string_view text);
+std::string XmlEscapeAttr(std::string_view text);
+std::string HtmlEscape(std::string_view text);
+std::string SqlQuote(std::string_view text);
+std::string Utf8Char(uint32_t code);
+std::string DecodeEntities(std::string_view text);
+std::string HtmlToText(std::string_view text);
+std::string CollapseSpaces(std::string_view text);
+std::string NormalizeLineEnds(std::string_view text);
+TIEStringArray SplitList(std::string_view text);
+// 1-based position of sub in text at or after from (1-based), ASCII case
+// ignored; 0 when absent.
+int PosText(std::string_view sub, std::string_view text, int from = 1);
+// "name_yyyymmdd_hhnnss.ext" from a path and a date-time (day count).
+std::string TimestampedName(std::string_view fileName, double moment);
+
+// Path helpers used across the engine.
+std::string ExtractFileName(std::string_view path);   // without folder
+std::string ExtractFileExt(std::string_view path);    // with the dot, or ""
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+bool FileExists(const std::string& path);

@@ -1,0 +1,181 @@
+// The in-memory table that every importer fills and every exporter reads, the
+// options of one import or export, the column kinds and filter operators, and
+// the exceptions of the engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TIEStringArray = std::vector<std::string>;
+using TIETablaTexto = std::vector<TIEStringArray>;
+
+enum TIEFieldKind : int {
+    fkText = 0,
+    fkMemo = 1,
+    fkInteger = 2,
+    fkLargeInt = 3,
+    fkFloat = 4,
+    fkBool = 5,
+    fkDate = 6,
+    fkDateTime = 7,
+    fkTime = 8,
+};
+constexpr int kFieldKindCount = 9;
+extern const char* const NombresTipo[kFieldKindCount];
+
+enum TIEOperadorFiltro : int {
+    ofNinguno = 0,
+    ofContiene = 1,
+    ofEmpiezaCon = 2,
+    ofIgual = 3,
+    ofRango = 4,
+    ofLista = 5,
+    ofNoContiene = 6,
+    ofNoEmpiezaCon = 7,
+    ofDiferente = 8,
+    ofNoRango = 9,
+    ofNoLista = 10,
+    ofVacio = 11,
+    ofNoVacio = 12,
+};
+constexpr int kOperadorCount = 13;
+extern const char* const NombresOperador[kOperadorCount];
+
+TIEOperadorFiltro OperadorBase(TIEOperadorFiltro op);
+bool EsNegado(TIEOperadorFiltro op);
+bool SinValor(TIEOperadorFiltro op);
+
+struct TIEFiltroColumna {
+    std::string Campo;
+    TIEOperadorFiltro Operador = ofNinguno;
+    std::string Valor;
+    std::string Hasta;
+    TIEFieldKind Tipo = fkText;
+};
+using TIEFiltrosColumna = std::vector<TIEFiltroColumna>;
+
+class EIEError : public std::runtime_error {
+public:
+    explicit EIEError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class EIECancelado : public EIEError {
+public:
+    explicit EIECancelado(const std::string& message) : EIEError(message) {}
+};
+
+class TIEColumn {
+public:
+    explicit TIEColumn(std::string name, TIEFieldKind kind = fkText)
+        : Name(name), FieldName(std::move(name)), Kind(kind) {}
+
+    std::string Name;
+    std::string FieldName;
+    TIEFieldKind Kind = fkText;
+    int32_t Size = 0;
+    int32_t Decimals = 0;
+    int32_t NullCount = 0;
+};
+
+// One row of cell texts with null flags.
+//
+// Cells live in one byte buffer: each cell is an (offset, length) pair into it,
+// and a length of kNullLength marks a null cell. A rewritten cell that no longer
+// fits its old place is appended; the buffer is compacted when more than half
+// of it is dead. A cell thus costs 8 bytes plus its text, and a row one buffer
+// and one index vector, which keeps millions of rows affordable.
+class TIERow {
+public:
+    int Count() const { return static_cast<int>(cells_.size()); }
+    void SetCount(int n);
+
+    std::string GetValue(int i) const { return std::string(ValueView(i)); }
+    // The cell's text without copying; valid until the row is next changed.
+    std::string_view ValueView(int i) const;
+    void SetValue(int i, std::string_view text);
+    bool IsNull(int i) const;
+    void SetNull(int i, bool flag = true);
+
+    // Appends one cell at the end; the fast path of importers.
+    void Append(std::string_view text);
+    void AppendNull();
+    void Reserve(int cells, size_t bytes);
+
+private:
+    static constexpr uint32_t kNullLength = UINT32_MAX;
+    struct Cell {
+        uint32_t offset = 0;
+        uint32_t length = kNullLength;
+    };
+    void Grow(int i);
+    void Compact();
+
+    std::string data_;
+    std::vector<Cell> cells_;
+    size_t dead_ = 0;
+};
+
+class TIETable {
+public:
+    TIETable() = default;
+    TIETable(const TIETable&) = delete;
+    TIETable& operator=(const TIETable&) = delete;
+
+    std::vector<std::unique_ptr<TIEColumn>> Columns;
+    std::vector<std::unique_ptr<TIERow>> Rows;
+    std::string Name;
+    std::string SourceFile;
+    bool TypesDeclared = false;
+
+    int ColumnCount() const { return static_cast<int>(Columns.size()); }
+    int RowCount() const { return static_cast<int>(Rows.size()); }
+    // Raise std::out_of_range for an invalid index.
+    TIEColumn& Column(int i) const;
+    TIERow& Row(int i) const;
+
+    TIEColumn& AddColumn(const std::string& name, TIEFieldKind kind = fkText);
+    int IndexOfColumn(std::string_view name) const;
+    void EnsureColumns(int n);
+    TIERow& AddRow();
+    void NormalizeRows();
+    void PromoteHeaderRow(int i);
+    int RemoveEmptyRows();
+    void TruncateRows(int n);
+};
+
+class TIEOptions {
+public:
+    char Delimiter = 0;
+    char QuoteChar = '"';
+    bool HasHeader = true;
+    bool TrimValues = true;
+    bool InferTypes = true;
+    int32_t MaxRows = 0;
+    std::string SheetName;
+    int32_t HtmlTableIndex = 0;
+    std::string SourceTable;
+    std::string TableName;
+    std::string Title;
+    bool WriteHeader = true;
+    bool CreateTable = true;
+    int32_t RowsPerInsert = 100;
+    bool Landscape = true;
+    bool DeriveDates = true;
+    bool DeriveLogicals = true;
+    bool AddSourceColumn = true;
+    bool AppendToOpen = false;
+
+    void Assign(const TIEOptions* other) {
+        if (other) *this = *other;
+    }
+};
+
+// Trims characters of code 32 and below from both ends.
+std::string_view TrimView(std::string_view text);
+std::string Trim(std::string_view text);
+// Compares ASCII letters without case; every other byte exactly.
+bool SameTextAscii(std::string_view a, std::string_view b);

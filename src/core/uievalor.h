@@ -1,0 +1,59 @@
+// How cell texts are read: integers, numbers, logicals, dates, date-times and
+// times; kind inference over a whole table; the SQL type of a kind and back;
+// canonical texts; and identifiers made from captions and file names.
+// Independent of the C locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/uietypes.h"
+
+// Date-times are day counts since 1899-12-30 with the time of day as fraction.
+using TIEDateTime = double;
+
+TIEStringArray SplitText(std::string_view text, char separator);
+std::string StripAccents(std::string_view text);
+std::string SanitizeIdentifier(std::string_view text, std::string_view fallback);
+std::string TableNameFromFile(std::string_view fileName);
+void AssignFieldNames(TIETable& table);
+
+bool TryParseInteger(std::string_view text, int64_t& value);
+bool TryParseNumber(std::string_view text, double& value);
+bool TryParseBool(std::string_view text, bool& value);
+bool SplitDateTime(std::string_view text, std::string& datePart, std::string& timePart);
+bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& isPm);
+bool TryParseTimeOfDay(std::string_view text, double& value);
+bool TryParseTime(std::string_view text, double& value);
+// order 0 = day first, 1 = month first.
+bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value, bool& hasTime);
+bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime);
+
+void InferKinds(TIETable& table, int sampleRows = 0);
+void MeasureColumns(TIETable& table, bool resetKinds);
+void RewriteDates(TIETable& table, int column, int order, bool withTime);
+
+std::string SqlTypeName(const TIEColumn& column);
+TIEFieldKind KindFromSqlType(std::string_view typeName);
+std::string KindShortName(TIEFieldKind kind);
+
+std::string NormalizeValue(TIEFieldKind kind, std::string_view text);
+
+// ---- Civil-date arithmetic, exact for the years 1 to 9999 ----
+
+// Day number (days since 1899-12-30) of a valid date.
+int64_t EncodeDate(int year, int month, int day);
+void DecodeDate(int64_t dayNumber, int& year, int& month, int& day);
+bool IsValidDate(int year, int month, int day);
+TIEDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second);
+// Splits a date-time into its parts, rounding the time to the nearest second.
+void DecodeDateTime(TIEDateTime value, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second);
+// "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", "hh:nn:ss".
+std::string FormatDate(TIEDateTime value);
+std::string FormatDateTime(TIEDateTime value);
+std::string FormatTime(TIEDateTime value);
+// Shortest text of a double that reads back the same, at most 15 significant
+// digits, "." as separator, no exponent for ordinary magnitudes.
+std::string FloatText(double value);

@@ -1,0 +1,118 @@
+// The importer and exporter base classes, their registry, and the drivers that
+// run an import or an export: everything that is the same for every format.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "core/uieformato.h"
+#include "core/uietypes.h"
+#include "engine/uieformat.h"
+
+// A finished Spanish log line without time stamp.
+using TIELogEvent = std::function<void(const std::string&)>;
+// Item being processed (0-based), total (0 or less when unknown), and a flag
+// the callee sets to ask for cancellation.
+using TIEProgressEvent = std::function<void(int64_t current, int64_t total, bool& cancel)>;
+
+// What importers and exporters share: the callbacks, the cancellation flag and
+// the helpers that use them.
+class TIEWorker {
+public:
+    virtual ~TIEWorker() = default;
+    virtual TIEFormat FileFormat() const = 0;
+    virtual std::string Description() const = 0;
+
+    TIELogEvent OnLog;
+    TIEProgressEvent OnProgress;
+    bool Cancelled() const { return cancelled_; }
+
+protected:
+    void Log(const std::string& text) const {
+        if (OnLog) OnLog(text);
+    }
+    template <class... A>
+    void LogFmt(std::string_view pattern, const A&... args) const {
+        if (OnLog) OnLog(Format(pattern, args...));
+    }
+    // True to go on; false once cancelled (and from then on).
+    bool Progress(int64_t current, int64_t total);
+
+private:
+    bool cancelled_ = false;
+};
+
+class TIEImporter : public TIEWorker {
+public:
+    std::string Description() const override;  // "Importador " + format name
+    // Reads fileName into the empty table, obeying options.
+    virtual void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) = 0;
+};
+
+class TIEExporter : public TIEWorker {
+public:
+    std::string Description() const override;  // "Exportador " + format name
+    // Writes table to fileName, replacing whatever is there.
+    virtual void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) = 0;
+    // An exporter that adds to an existing file (a database) rather than
+    // writing a new one gets a copy of the existing target to work on.
+    virtual bool UpdatesExistingFile() const { return false; }
+};
+
+// ---- Registry ----
+
+struct TIEImporterClass {
+    std::type_index Type;
+    TIEFormat Format;
+    std::string Description;
+    std::function<std::unique_ptr<TIEImporter>()> Create;
+};
+struct TIEExporterClass {
+    std::type_index Type;
+    TIEFormat Format;
+    std::string Description;
+    std::function<std::unique_ptr<TIEExporter>()> Create;
+};
+
+void RegisterImporterClass(TIEImporterClass cls);
+void RegisterExporterClass(TIEExporterClass cls);
+
+template <class T>
+void RegisterImporter() {
+    T prototype;
+    RegisterImporterClass({typeid(T), prototype.FileFormat(), prototype.Description(),
+                           [] { return std::unique_ptr<TIEImporter>(new T()); }});
+}
+template <class T>
+void RegisterExporter() {
+    T prototype;
+    RegisterExporterClass({typeid(T), prototype.FileFormat(), prototype.Description(),
+                           [] { return std::unique_ptr<TIEExporter>(new T()); }});
+}
+
+const TIEImporterClass* FindImporter(TIEFormat format);
+const TIEExporterClass* FindExporter(TIEFormat format);
+bool HasImporter(TIEFormat format);
+bool HasExporter(TIEFormat format);
+const std::vector<TIEImporterClass>& RegisteredImporters();
+const std::vector<TIEExporterClass>& RegisteredExporters();
+std::string FormatsText();
+// Empties the registry; for tests that register a format of their own.
+void ClearRegistry();
+
+// ---- Drivers ----
+
+std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
+                                     const TIEOptions* options, const TIELogEvent& onLog,
+                                     const TIEProgressEvent& onProgress);
+
+// Writes to a temporary file beside the target and renames it over the target
+// only on success: a failed or cancelled export leaves no partial file and an
+// older file untouched.
+void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
+                 const TIEOptions* options, const TIELogEvent& onLog,
+                 const TIEProgressEvent& onProgress);

@@ -1,0 +1,40 @@
+// Helpers shared by the engine tests: temporary folders, fixture paths and
+// access to Debian's Python for interoperability checks.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Path of a small fixture of our own: tests/fixtures/<relative>.
+std::string Fixture(const std::string& relative);
+// Path of a fixture made by other programs: ../shared/fixtures/<relative>.
+std::string SharedFixture(const std::string& relative);
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+
+// Runs a shell command; returns its exit status and fills output with what
+// it printed on standard output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+// True when Debian's /usr/bin/python3 can import the module.
+bool PythonHasModule(const std::string& module);
+// Single-quotes a text for the shell.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace testsupport
