@@ -1,9 +1,46 @@
 #include "engine/uieregistro.h"
 
 // Each format unit offers one Register...Format() that registers its importer
-// and exporter; the order of the calls is the order of the registry.
+// and exporter; the order of the calls is the order of the registry. A format
+// not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
+//
+// void RegisterXlsxFormat();
+//
+// void RegisterXlsFormat();
+//
+// void RegisterDbfFormat();
+//
+// void RegisterAccessFormat();
+//
+// void RegisterXmlFormat();
+//
+// void RegisterHtmlFormat();
+//
+// void RegisterSqlFormat();
+//
+// void RegisterPdfFormat();
 
 void RegisterAllFormats() {
-    RegisterCsvFormat();
+    static const bool done = [] {
+        RegisterCsvFormat();
+        //
+        // RegisterXlsxFormat();
+        //
+        // RegisterXlsFormat();
+        //
+        // RegisterDbfFormat();
+        //
+        // RegisterAccessFormat();
+        //
+        // RegisterXmlFormat();
+        //
+        // RegisterHtmlFormat();
+        //
+        // RegisterSqlFormat();
+        //
+        // RegisterPdfFormat();
+        return true;
+    }();
+    (void)done;
 }
