@@ -22,25 +22,22 @@ void RegisterCsvFormat();
 // void RegisterPdfFormat();
 
 void RegisterAllFormats() {
-    static const bool done = [] {
-        RegisterCsvFormat();
-        //
-        // RegisterXlsxFormat();
-        //
-        // RegisterXlsFormat();
-        //
-        // RegisterDbfFormat();
-        //
-        // RegisterAccessFormat();
-        //
-        // RegisterXmlFormat();
-        //
-        // RegisterHtmlFormat();
-        //
-        // RegisterSqlFormat();
-        //
-        // RegisterPdfFormat();
-        return true;
-    }();
-    (void)done;
+    // Registering a class twice is harmless: the registry keeps it once.
+    RegisterCsvFormat();
+    //
+    // RegisterXlsxFormat();
+    //
+    // RegisterXlsFormat();
+    //
+    // RegisterDbfFormat();
+    //
+    // RegisterAccessFormat();
+    //
+    // RegisterXmlFormat();
+    //
+    // RegisterHtmlFormat();
+    //
+    // RegisterSqlFormat();
+    //
+    // RegisterPdfFormat();
 }
