@@ -231,13 +231,19 @@ std::string SqlValue(const TIEColumn& column, const TIERow& row, int c) {
     const std::string_view value = row.ValueView(c);
     int64_t integer = 0;
     double number = 0;
-    bool logical = false;
     bool parses = false;
     switch (column.Kind) {
         case fkInteger:
         case fkLargeInt: parses = TryParseInteger(value, integer); break;
-        case fkFloat: parses = TryParseNumber(value, number); break;
-        case fkBool: parses = TryParseBool(value, logical); break;
+        case fkFloat:
+            parses = TryParseNumber(value, number) || TryParseInteger(value, integer);
+            break;
+        case fkBool: {
+            // Logical words and the canonical 1/0 alike.
+            const std::string canonical = NormalizeValue(fkBool, value);
+            parses = canonical == "1" || canonical == "0";
+            break;
+        }
         default: return "'" + SqlQuote(value) + "'";
     }
     if (TrimView(value).empty()) return "NULL";
