@@ -51,25 +51,32 @@ public:
 
 private:
     // Scans one field up to (not past) the separator or line end that ends it,
-    // or to the end of the text.
+    // or to the end of the text. A quote opens a quoted stretch only where
+    // nothing but blanks precedes it in the field; anywhere else it is an
+    // ordinary character, as in free text that quotes someone.
     std::string_view ScanField(const char*& p, const char* end, bool& quoted) {
         const char* run = p;
-        bool buffered = false;
         for (;;) {
             while (p < end && !special_[static_cast<unsigned char>(*p)])
                 ++p;
             if (p == end || *p != quote_) break;
-            // A quote opens a quoted stretch, also in the middle of a field.
-            if (!buffered) buffer_.clear();
-            buffer_.append(run, p);
-            buffered = quoted = true;
+            if (quoted || !OnlyBlanks(run, p)) {
+                ++p;  // a quote inside the text
+                continue;
+            }
+            buffer_.assign(run, p);
+            quoted = true;
             ++p;
             ScanQuoted(p, end);
             run = p;
         }
-        if (!buffered) return std::string_view(run, p - run);
+        if (!quoted) return std::string_view(run, p - run);
         buffer_.append(run, p);
         return buffer_;
+    }
+
+    static bool OnlyBlanks(const char* from, const char* to) {
+        return std::all_of(from, to, [](char c) { return c == ' '; });
     }
 
     // Appends a quoted stretch to the buffer and leaves p behind its closing
@@ -159,6 +166,7 @@ char DetectSeparator(std::string_view text, char quote) {
     int counts[std::size(kCsvSeparators)] = {};
     int lines = 0;
     bool inQuotes = false;
+    bool fieldStart = true;  // only blanks since a line end or a candidate
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool hasNext = i + 1 < text.size();
@@ -171,13 +179,19 @@ char DetectSeparator(std::string_view text, char quote) {
             }
             continue;
         }
-        if (c == quote) {
-            inQuotes = true;
-        } else if (c == '\n' || (c == '\r' && !(hasNext && text[i + 1] == '\n'))) {
+        if (c == '\n' || (c == '\r' && !(hasNext && text[i + 1] == '\n'))) {
             if (++lines >= 5) break;
-        } else {
-            for (size_t k = 0; k < std::size(kCsvSeparators); ++k)
-                if (c == kCsvSeparators[k]) ++counts[k];
+            fieldStart = true;
+        } else if (c == quote && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else if (const char* at =
+                       std::find(std::begin(kCsvSeparators), std::end(kCsvSeparators), c);
+                   at != std::end(kCsvSeparators)) {
+            ++counts[at - std::begin(kCsvSeparators)];
+            fieldStart = true;
+        } else if (c != ' ') {
+            fieldStart = false;
         }
     }
     char winner = 0;

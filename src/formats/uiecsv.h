@@ -1,7 +1,8 @@
-// Delimited text: the importer with separator detection and the exporter,
-// both quoting fields the usual way (a field may be enclosed in quotes, inside
-// which separators and line breaks are plain characters and a doubled quote
-// is one quote).
+// Delimited text: the importer with separator detection and the exporter.
+// A field may be enclosed in quotes, inside which separators and line breaks
+// are plain characters and a doubled quote is one quote. A quote opens such a
+// stretch only at the start of a field (blanks may precede it); elsewhere it
+// is part of the text.
 #pragma once
 
 #include <string>

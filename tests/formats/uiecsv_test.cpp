@@ -56,6 +56,8 @@ TEST(CsvDetectSeparator, PicksTheCommonestCandidateOutsideQuotes) {
         {"a,b\n\n\n\n\n;;;;;;;;\n", ','},     // only the first five lines count
         {"a,b\r\r\r\r\r;;;;;;;;\r", ','},     // a lone CR ends a line too
         {"a,b\r\n\r\n\r\n\r\n;;;\r\n", ';'},  // CR LF is one line end, not two
+        {"dijo \"hola;que;tal\",x\n", ';'},   // a quote inside a field opens nothing
+        {"a, \"b;c;d\"\n", ','},              // blanks may precede an opening quote
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectSeparator(c.text, '"'), c.expected) << c.text;
@@ -84,9 +86,11 @@ TEST(CsvImport, SplitsFieldsAsQuotingSays) {
         {"adjacent separators give null, quoted empty gives text",
          "a;;\"\";b\n",
          {{"a", Null, "", "b"}}},
-        {"quote in the middle of a field keeps what came before",
+        {"a quote inside the text is an ordinary character",
          "ab\"c;d\"e;f\n",
-         {{"abc;de", "f"}}},
+         {{"ab\"c", "d\"e", "f"}}},
+        {"blanks may precede the opening quote", "a; \"b;c\"\n", {{"a", " b;c"}}},
+        {"after the closing quote the rest is plain text", "\"a\"b\"c;d\n", {{"ab\"c", "d"}}},
         {"unclosed quote runs to the end", "a;\"b;c\nd;e\n", {{"a", "b;c\nd;e\n"}}},
         {"CR-only line ends", "a;b\r1;2\r", {{"a", "b"}, {"1", "2"}}},
         {"last line without line end", "a;b\n1;2", {{"a", "b"}, {"1", "2"}}},
