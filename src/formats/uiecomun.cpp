@@ -39,4 +39,6 @@ std::string TwoDigits(int value) {
     return text;
 }
 
-std::string FourDigits(int value) { return TwoDigits(value / 100) + TwoDigits(value % 100); }
+std::string FourDigits(int value) {
+    return TwoDigits(value / 100) + TwoDigits(value % 100);
+}

@@ -100,8 +100,9 @@ void TIECellScanner::ReadRow(size_t from, size_t to) {
         if (cell == th) sawHeader_ = true;
         const size_t tagEnd = tagEnds_.Find(cell);
         const size_t contentStart = std::min(tagEnd + 1, to);
-        size_t contentEnd = Earlier(Earlier(tdClose_.Find(contentStart), thClose_.Find(contentStart)),
-                                    Earlier(tdOpen_.Find(contentStart), thOpen_.Find(contentStart)));
+        size_t contentEnd =
+            Earlier(Earlier(tdClose_.Find(contentStart), thClose_.Find(contentStart)),
+                    Earlier(tdOpen_.Find(contentStart), thOpen_.Find(contentStart)));
         contentEnd = std::min(contentEnd, to);
         StoreCell(row, column, text_.substr(cell, tagEnd - cell),
                   text_.substr(contentStart, contentEnd - contentStart));
@@ -131,8 +132,9 @@ void TIECellScanner::StoreCell(TIERow& row, int& column, std::string_view startT
     if (!warnedRowSpan_ && !AttributeValue(startTag, "rowspan").empty()) {
         warnedRowSpan_ = true;
         if (log_)
-            log_("Aviso: la tabla usa rowspan; las celdas combinadas solo se importan en su "
-                 "primera fila.");
+            log_(
+                "Aviso: la tabla usa rowspan; las celdas combinadas solo se importan en su "
+                "primera fila.");
     }
 }
 
@@ -160,9 +162,9 @@ void TIEHtmlImporter::Import(const std::string& fileName, TIETable& table,
     if (start == TIETagFinder::npos) {
         if (index == 0)
             RaiseFileError("El documento HTML no contiene ninguna tabla <table>.", fileName);
-        RaiseFileError(
-            Format("El documento solo tiene %d tabla(s); se pidio la numero %d.", index, wanted + 1),
-            fileName);
+        RaiseFileError(Format("El documento solo tiene %d tabla(s); se pidio la numero %d.", index,
+                              wanted + 1),
+                       fileName);
     }
     const TIETableText extent = TableExtent(text, start, opens, closes, tagEnds);
     const std::string_view tableText = text.substr(extent.Start, extent.End - extent.Start);
@@ -211,12 +213,16 @@ const char* CellClass(TIEFieldKind kind) {
     switch (kind) {
         case fkInteger:
         case fkLargeInt:
-        case fkFloat: return " class=\"num\"";
-        case fkBool: return " class=\"log\"";
+        case fkFloat:
+            return " class=\"num\"";
+        case fkBool:
+            return " class=\"log\"";
         case fkDate:
         case fkDateTime:
-        case fkTime: return " class=\"fec\"";
-        default: return "";
+        case fkTime:
+            return " class=\"fec\"";
+        default:
+            return "";
     }
 }
 

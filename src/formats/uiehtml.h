@@ -19,7 +19,8 @@ class TIEHtmlExporter : public TIEExporter {
 public:
     TIEFormat FileFormat() const override { return ifHtml; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
 };
 
 void RegisterHtmlFormat();

@@ -2,7 +2,9 @@
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 bool MatchesAt(std::string_view text, size_t at, std::string_view lowerPattern) {
     if (text.size() - at < lowerPattern.size()) return false;
@@ -27,7 +29,8 @@ size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
 
 TIETagFinder::TIETagFinder(std::string_view text, std::string_view name, bool endTag)
     : text_(text), pattern_(endTag ? "/" : "") {
-    for (char c : name) pattern_ += Lower(c);
+    for (char c : name)
+        pattern_ += Lower(c);
 }
 
 size_t TIETagFinder::Find(size_t from) {
@@ -61,7 +64,8 @@ size_t TIETagEndFinder::Find(size_t from) {
 
 std::string AttributeValue(std::string_view startTag, std::string_view name) {
     std::string pattern;
-    for (char c : name) pattern += Lower(c);
+    for (char c : name)
+        pattern += Lower(c);
     pattern += '=';
     const size_t at = FindNoCase(startTag, pattern);
     if (at == std::string_view::npos) return {};

@@ -42,7 +42,9 @@ private:
 };
 
 // The smaller of two positions where npos means "not found".
-inline size_t Earlier(size_t a, size_t b) { return a < b ? a : b; }
+inline size_t Earlier(size_t a, size_t b) {
+    return a < b ? a : b;
+}
 
 // Value of an attribute written name=value (no blanks around "=") in a start
 // tag; quoted values run to the same quote, bare ones to a blank or ">".

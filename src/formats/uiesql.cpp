@@ -110,7 +110,8 @@ bool TIESqlImporter::ReadInsert(std::string_view statement, const TIECellBudget&
         return true;
     }
     if (table_->ColumnCount() == 0 && !listed.empty()) {
-        for (const std::string& column : listed) table_->AddColumn(column, fkText);
+        for (const std::string& column : listed)
+            table_->AddColumn(column, fkText);
         Log("Estructura tomada de la lista de columnas del INSERT.");
     }
 
@@ -179,7 +180,8 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
     std::string().swap(script);
     LogFmt("El script contiene %d sentencia(s).", statements.Count());
 
-    for (int i = 0; i < statements.Count(); ++i) ReadCreateTable(statements[i]);
+    for (int i = 0; i < statements.Count(); ++i)
+        ReadCreateTable(statements[i]);
     for (int i = 0; i < statements.Count(); ++i) {
         if (!ReadInsert(statements[i], budget)) break;
         if (!Progress(i + 1, statements.Count())) {
@@ -217,7 +219,8 @@ std::string ColumnName(const TIEColumn& column, int index) {
         column.FieldName.empty() ? "CAMPO_" + std::to_string(index + 1) : column.FieldName;
     if (IsPlainIdentifier(name)) return name;
     std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
@@ -234,7 +237,9 @@ std::string SqlValue(const TIEColumn& column, const TIERow& row, int c) {
     bool parses = false;
     switch (column.Kind) {
         case fkInteger:
-        case fkLargeInt: parses = TryParseInteger(value, integer); break;
+        case fkLargeInt:
+            parses = TryParseInteger(value, integer);
+            break;
         case fkFloat:
             parses = TryParseNumber(value, number) || TryParseInteger(value, integer);
             break;
@@ -244,7 +249,8 @@ std::string SqlValue(const TIEColumn& column, const TIERow& row, int c) {
             parses = canonical == "1" || canonical == "0";
             break;
         }
-        default: return "'" + SqlQuote(value) + "'";
+        default:
+            return "'" + SqlQuote(value) + "'";
     }
     if (TrimView(value).empty()) return "NULL";
     if (parses) {
@@ -273,13 +279,14 @@ void TIESqlExporter::Export(const TIETable& table, const std::string& fileName,
     std::string name = SanitizeIdentifier(options.TableName, "");
     if (name.empty()) name = SanitizeIdentifier(table.Name, "TABLA");
     std::vector<std::string> columns;
-    for (int c = 0; c < table.ColumnCount(); ++c) columns.push_back(ColumnName(table.Column(c), c));
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        columns.push_back(ColumnName(table.Column(c), c));
 
     const TIEMoment now = CurrentMoment();
     TIEStringArray lines;
-    lines.push_back("-- Generado por Korvane el " + TwoDigits(now.Day) + "/" + TwoDigits(now.Month) +
-                    "/" + FourDigits(now.Year) + " " + TwoDigits(now.Hour) + ":" +
-                    TwoDigits(now.Minute) + ":" + TwoDigits(now.Second));
+    lines.push_back("-- Generado por Korvane el " + TwoDigits(now.Day) + "/" +
+                    TwoDigits(now.Month) + "/" + FourDigits(now.Year) + " " + TwoDigits(now.Hour) +
+                    ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second));
     if (!table.SourceFile.empty()) lines.push_back("-- Origen: " + OneLine(table.SourceFile));
     lines.push_back(Format("-- %d fila(s), %d columna(s)", table.RowCount(), table.ColumnCount()));
     lines.push_back("");
@@ -294,8 +301,7 @@ void TIESqlExporter::Export(const TIETable& table, const std::string& fileName,
     }
 
     const int batch = std::max(options.RowsPerInsert, 1);
-    const std::string insert =
-        Format("INSERT INTO %s (%s) VALUES", name, Join(columns, ", "));
+    const std::string insert = Format("INSERT INTO %s (%s) VALUES", name, Join(columns, ", "));
     for (int first = 0; first < table.RowCount() && table.ColumnCount() > 0; first += batch) {
         const int last = std::min(first + batch, table.RowCount());
         lines.push_back(insert);

@@ -39,7 +39,8 @@ class TIESqlExporter : public TIEExporter {
 public:
     TIEFormat FileFormat() const override { return ifSql; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
 };
 
 void RegisterSqlFormat();

@@ -6,11 +6,14 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
 
 std::string UpperAscii(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = Upper(c);
+    for (char& c : upper)
+        c = Upper(c);
     return upper;
 }
 
@@ -27,16 +30,22 @@ bool ContainsNoCase(std::string_view text, std::string_view sub) {
     return false;
 }
 
-bool IsQuote(char c) { return c == '\'' || c == '"' || c == '`'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsQuote(char c) {
+    return c == '\'' || c == '"' || c == '`';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // A line holding only GO ends a batch in scripts of some tools.
 bool IsGoLine(std::string_view script, size_t at, size_t& lineEnd) {
     size_t i = at;
-    while (i < script.size() && (script[i] == ' ' || script[i] == '\t')) ++i;
+    while (i < script.size() && (script[i] == ' ' || script[i] == '\t'))
+        ++i;
     if (!StartsWithNoCase(script.substr(i), "GO")) return false;
     i += 2;
-    while (i < script.size() && (script[i] == ' ' || script[i] == '\t' || script[i] == '\r')) ++i;
+    while (i < script.size() && (script[i] == ' ' || script[i] == '\t' || script[i] == '\r'))
+        ++i;
     if (i < script.size() && script[i] != '\n') return false;
     lineEnd = i;
     return true;
@@ -162,7 +171,8 @@ size_t MatchingParen(std::string_view text, size_t open, TIESqlDialect dialect) 
 
 std::string_view ReadWord(std::string_view& rest) {
     size_t begin = 0;
-    while (begin < rest.size() && IsBlank(rest[begin])) ++begin;
+    while (begin < rest.size() && IsBlank(rest[begin]))
+        ++begin;
     size_t i = begin;
     while (true) {
         if (i < rest.size() && (IsQuote(rest[i]) || rest[i] == '[')) {
@@ -216,7 +226,8 @@ TIESqlValue LiteralValue(std::string_view literal, TIESqlDialect dialect) {
     if (text.size() > 2 && text[1] == '\'' && (Upper(text[0]) == 'N' || Upper(text[0]) == 'E'))
         open = 1;
     const char quote = text[open];
-    if ((quote != '\'' && quote != '"') || text.size() <= open + 1) return {false, std::string(text)};
+    if ((quote != '\'' && quote != '"') || text.size() <= open + 1)
+        return {false, std::string(text)};
     TIESqlValue value;
     for (size_t i = open + 1; i < text.size(); ++i) {
         const char c = text[i];
@@ -241,10 +252,11 @@ TIEFieldKind KindFromDefinition(std::string_view definition) {
     const size_t open = text.find('(');
     if (open != npos) {
         const size_t close = text.find(')', open + 1);
-        std::string_view argument = std::string_view(text).substr(
-            open + 1, close == npos ? npos : close - open - 1);
+        std::string_view argument =
+            std::string_view(text).substr(open + 1, close == npos ? npos : close - open - 1);
         argument = TrimView(argument.substr(0, argument.find(',')));
-        const auto parsed = std::from_chars(argument.data(), argument.data() + argument.size(), length);
+        const auto parsed =
+            std::from_chars(argument.data(), argument.data() + argument.size(), length);
         if (parsed.ec != std::errc() || parsed.ptr != argument.data() + argument.size()) length = 0;
         const std::string after = close == npos ? std::string() : text.substr(close + 1);
         text = Trim(text.substr(0, open) + " " + after);

@@ -20,7 +20,9 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+bool IsElement(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element;
+}
 
 pugi::xml_node FirstChildElement(const pugi::xml_node& node) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
@@ -34,7 +36,9 @@ pugi::xml_node NextSiblingElement(const pugi::xml_node& node) {
     return {};
 }
 
-bool IsLeaf(const pugi::xml_node& node) { return !FirstChildElement(node); }
+bool IsLeaf(const pugi::xml_node& node) {
+    return !FirstChildElement(node);
+}
 
 // Direct text and CDATA children; nested elements contribute nothing.
 std::string ElementText(const pugi::xml_node& node) {
@@ -90,19 +94,30 @@ TIERowElement FindRowElement(const pugi::xml_node& root) {
 
 const char* ParseProblem(pugi::xml_parse_status status) {
     switch (status) {
-        case pugi::status_out_of_memory: return "memoria insuficiente";
-        case pugi::status_unrecognized_tag: return "etiqueta no reconocible";
-        case pugi::status_bad_pi: return "declaración o instrucción de proceso mal formada";
-        case pugi::status_bad_comment: return "comentario mal formado";
-        case pugi::status_bad_cdata: return "sección CDATA mal formada";
-        case pugi::status_bad_doctype: return "declaración DOCTYPE mal formada";
-        case pugi::status_bad_pcdata: return "texto mal formado";
-        case pugi::status_bad_start_element: return "etiqueta de apertura mal formada";
-        case pugi::status_bad_attribute: return "atributo mal formado";
-        case pugi::status_bad_end_element: return "etiqueta de cierre mal formada";
+        case pugi::status_out_of_memory:
+            return "memoria insuficiente";
+        case pugi::status_unrecognized_tag:
+            return "etiqueta no reconocible";
+        case pugi::status_bad_pi:
+            return "declaración o instrucción de proceso mal formada";
+        case pugi::status_bad_comment:
+            return "comentario mal formado";
+        case pugi::status_bad_cdata:
+            return "sección CDATA mal formada";
+        case pugi::status_bad_doctype:
+            return "declaración DOCTYPE mal formada";
+        case pugi::status_bad_pcdata:
+            return "texto mal formado";
+        case pugi::status_bad_start_element:
+            return "etiqueta de apertura mal formada";
+        case pugi::status_bad_attribute:
+            return "atributo mal formado";
+        case pugi::status_bad_end_element:
+            return "etiqueta de cierre mal formada";
         case pugi::status_end_element_mismatch:
             return "las etiquetas de apertura y de cierre no se corresponden";
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -212,8 +227,7 @@ void TIEXmlExporter::Export(const TIETable& table, const std::string& fileName,
                             const TIEOptions& /*options*/) {
     std::vector<std::string> names;
     for (int c = 0; c < table.ColumnCount(); ++c)
-        names.push_back(
-            SanitizeIdentifier(table.Column(c).Name, "CAMPO_" + std::to_string(c + 1)));
+        names.push_back(SanitizeIdentifier(table.Column(c).Name, "CAMPO_" + std::to_string(c + 1)));
 
     const TIEMoment now = CurrentMoment();
     const std::string stamp = FourDigits(now.Year) + "-" + TwoDigits(now.Month) + "-" +

@@ -33,7 +33,8 @@ class TIEXmlExporter : public TIEExporter {
 public:
     TIEFormat FileFormat() const override { return ifXml; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
 };
 
 void RegisterXmlFormat();

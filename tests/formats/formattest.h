@@ -8,31 +8,16 @@
 
 #include "core/uietypes.h"
 #include "engine/uieengine.h"
+#include "tablecells.h"
 #include "testsupport.h"
 
 namespace formattest {
 
-// How a null cell shows in Rows().
-inline const std::string kNull = "<null>";
-
-using TextRows = std::vector<std::vector<std::string>>;
-
-inline TextRows Rows(const TIETable& table) {
-    TextRows rows;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < table.ColumnCount(); ++c)
-            row.push_back(table.Row(r).IsNull(c) ? kNull : table.Row(r).GetValue(c));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-inline std::vector<std::string> ColumnNames(const TIETable& table) {
-    std::vector<std::string> names;
-    for (int c = 0; c < table.ColumnCount(); ++c) names.push_back(table.Column(c).Name);
-    return names;
-}
+using testsupport::Cell;
+using testsupport::Cells;
+using testsupport::ColumnNames;
+using testsupport::Null;
+using testsupport::TableCells;
 
 struct Imported {
     std::unique_ptr<TIETable> Table = std::make_unique<TIETable>();
@@ -79,32 +64,33 @@ inline std::unique_ptr<TIETable> AllKindsTable() {
     auto table = std::make_unique<TIETable>();
     table->Name = "muestra";
     const std::pair<const char*, TIEFieldKind> columns[] = {
-        {"Texto", fkText},   {"Memo", fkMemo},       {"Entero", fkInteger},
-        {"Grande", fkLargeInt}, {"Decimal", fkFloat}, {"Logico", fkBool},
-        {"Fecha", fkDate},   {"Momento", fkDateTime}, {"Hora", fkTime},
+        {"Texto", fkText},      {"Memo", fkMemo},        {"Entero", fkInteger},
+        {"Grande", fkLargeInt}, {"Decimal", fkFloat},    {"Logico", fkBool},
+        {"Fecha", fkDate},      {"Momento", fkDateTime}, {"Hora", fkTime},
     };
     for (const auto& [name, kind] : columns) {
         table->AddColumn(name, kind).Size = 40;
     }
-    const std::vector<std::vector<std::string>> rows = {
+    const Cells rows = {
         {"O'Brien & <Hijos> \"SA\"", "línea 1\nlínea 2", "-42", "9007199254740993", "3.25", "1",
          "2024-02-29", "2024-05-31 17:05:09", "23:59:59"},
         {"año à ñ € 中文", "tab\there; punto y coma", "0", "-9223372036854775808", "-0.001", "0",
          "1899-12-30", "2000-01-01 00:00:00", "00:00:00"},
-        {"", kNull, kNull, "7", "1e-05", kNull, kNull, kNull, kNull},
-        {"C:\\ruta\\nueva", "--no es comentario # ni esto /* */", "12", kNull, "0", "1",
+        {"", Null, Null, "7", "1e-05", Null, Null, Null, Null},
+        {"C:\\ruta\\nueva", "--no es comentario # ni esto /* */", "12", Null, "0", "1",
          "9999-12-31", "1970-01-01 12:00:00", "12:30:00"},
     };
     for (const auto& values : rows) {
         TIERow& row = table->AddRow();
         for (size_t c = 0; c < values.size(); ++c) {
-            if (values[c] == kNull)
-                row.SetNull(int(c));
+            if (values[c])
+                row.SetValue(int(c), *values[c]);
             else
-                row.SetValue(int(c), values[c]);
+                row.SetNull(int(c));
         }
     }
-    for (auto& column : table->Columns) column->FieldName = column->Name;
+    for (auto& column : table->Columns)
+        column->FieldName = column->Name;
     return table;
 }
 

@@ -28,10 +28,11 @@ TEST(HtmlImport, HeaderRowAndCells) {
         "<tr><td> Ana  María </td><td>30</td></tr></TABLE></body></html>";
     Imported r = ImportHtml(dir, html);
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"Nombre", "Edad"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"Ana María", "30"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"Ana María", "30"}}));
     // The table's text runs from its "<" to just before its end tag.
     const size_t length = html.find("</TABLE>") - html.find("<TABLE");
-    EXPECT_TRUE(r.HasLog("Tabla HTML numero 1 del documento (" + std::to_string(length) + " bytes)."));
+    EXPECT_TRUE(
+        r.HasLog("Tabla HTML numero 1 del documento (" + std::to_string(length) + " bytes)."));
 }
 
 TEST(HtmlImport, TablesAreCountedInDocumentOrderNestedIncluded) {
@@ -41,14 +42,14 @@ TEST(HtmlImport, TablesAreCountedInDocumentOrderNestedIncluded) {
         "<tr><td>otra</td></tr></table><table><tr><td>tercera</td></tr></table>";
     TIEOptions options = NoHeader();
     options.HtmlTableIndex = 1;
-    EXPECT_EQ(Rows(*ImportHtml(dir, html, options).Table), (TextRows{{"dentro"}}));
+    EXPECT_EQ(TableCells(*ImportHtml(dir, html, options).Table), (Cells{{"dentro"}}));
     options.HtmlTableIndex = 0;
     // The outer table runs past its nested table to its own end tag.
     Imported outer = ImportHtml(dir, html, options);
     ASSERT_EQ(outer.Table->RowCount(), 3);
     EXPECT_EQ(outer.Table->Row(2).GetValue(0), "otra");
     options.HtmlTableIndex = 2;
-    EXPECT_EQ(Rows(*ImportHtml(dir, html, options).Table), (TextRows{{"tercera"}}));
+    EXPECT_EQ(TableCells(*ImportHtml(dir, html, options).Table), (Cells{{"tercera"}}));
 }
 
 TEST(HtmlImport, MissingTablesRaiseErrorsNamingTheFile) {
@@ -76,10 +77,12 @@ TEST(HtmlImport, MissingTablesRaiseErrorsNamingTheFile) {
 
 TEST(HtmlImport, ColspanAddsNullCellsAndBlanksAroundEqualsAreNotRecognised) {
     TempDir dir;
-    Imported r = ImportHtml(dir, "<table><tr><td colspan=\"3\">a</td><td>b</td></tr>"
-                                 "<tr><td colspan = 2>c</td><td COLSPAN='2'>d</td><td>e</td></tr></table>",
-                            NoHeader());
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"a", kNull, kNull, "b"}, {"c", "d", kNull, "e"}}));
+    Imported r =
+        ImportHtml(dir,
+                   "<table><tr><td colspan=\"3\">a</td><td>b</td></tr>"
+                   "<tr><td colspan = 2>c</td><td COLSPAN='2'>d</td><td>e</td></tr></table>",
+                   NoHeader());
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"a", Null, Null, "b"}, {"c", "d", Null, "e"}}));
 }
 
 TEST(HtmlImport, HugeColspanIsCapped) {
@@ -92,55 +95,62 @@ TEST(HtmlImport, HugeColspanIsCapped) {
 
 TEST(HtmlImport, RowspanWarnsOnceAndDoesNotShift) {
     TempDir dir;
-    Imported r = ImportHtml(dir, "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr>"
-                                 "<tr><td rowspan=\"3\">d</td></tr></table>",
+    Imported r = ImportHtml(dir,
+                            "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr>"
+                            "<tr><td rowspan=\"3\">d</td></tr></table>",
                             NoHeader());
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"a", "b"}, {"c", kNull}, {"d", kNull}}));
-    EXPECT_EQ(std::count(r.Log.begin(), r.Log.end(),
-                         "Aviso: la tabla usa rowspan; las celdas combinadas solo se importan en su "
-                         "primera fila."),
-              1);
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"a", "b"}, {"c", Null}, {"d", Null}}));
+    EXPECT_EQ(
+        std::count(r.Log.begin(), r.Log.end(),
+                   "Aviso: la tabla usa rowspan; las celdas combinadas solo se importan en su "
+                   "primera fila."),
+        1);
 }
 
 TEST(HtmlImport, ThCellsGiveColumnNamesEvenWithoutHasHeader) {
     TempDir dir;
-    Imported r = ImportHtml(dir, "<table><tr><th>Id</th><th>Nombre</th></tr><tr><td>1</td><td>x</td></tr></table>",
-                            NoHeader());
+    Imported r = ImportHtml(
+        dir, "<table><tr><th>Id</th><th>Nombre</th></tr><tr><td>1</td><td>x</td></tr></table>",
+        NoHeader());
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"Id", "Nombre"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1", "x"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "x"}}));
 }
 
 TEST(HtmlImport, UnclosedCellsAndRowsEndAtTheNextStart) {
     TempDir dir;
-    Imported r = ImportHtml(dir, "<table><tr><td>a<td>b<tr><td>c<th>d</table><p>tras</p>", NoHeader());
-    EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"a", "b"}));  // a th raised the header flag
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"c", "d"}}));
+    Imported r =
+        ImportHtml(dir, "<table><tr><td>a<td>b<tr><td>c<th>d</table><p>tras</p>", NoHeader());
+    EXPECT_EQ(ColumnNames(*r.Table),
+              (std::vector<std::string>{"a", "b"}));  // a th raised the header flag
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"c", "d"}}));
 }
 
 TEST(HtmlImport, LineBreakTagsEntitiesAndEmptyCells) {
     TempDir dir;
     TIEOptions options = NoHeader();
-    Imported r = ImportHtml(dir, "<table><tr><td>A<br>B</td><td>x <br /> y\n z</td>"
-                                 "<td>&aacute;&#241;&#xE9; &amp;</td><td>&nbsp;</td><td></td>"
-                                 "<td><a href=\"#\">enlace</a></td></tr></table>",
+    Imported r = ImportHtml(dir,
+                            "<table><tr><td>A<br>B</td><td>x <br /> y\n z</td>"
+                            "<td>&aacute;&#241;&#xE9; &amp;</td><td>&nbsp;</td><td></td>"
+                            "<td><a href=\"#\">enlace</a></td></tr></table>",
                             options);
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"A\nB", "x\ny z", "áñé &", kNull, kNull, "enlace"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"A\nB", "x\ny z", "áñé &", Null, Null, "enlace"}}));
 }
 
 TEST(HtmlImport, CellsBeforeTheFirstRowFormARow) {
     Imported r = ImportFileWith<TIEHtmlImporter>(testsupport::SharedFixture("html/table4.html"));
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"id", "name"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1", "english"}, {"2", "中国人"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "english"}, {"2", "中国人"}}));
 }
 
 TEST(HtmlImport, MaxRowsCountsTheHeaderAndCancelStops) {
     TempDir dir;
     std::string html = "<table><tr><td>h</td></tr>";
-    for (int i = 0; i < 10; ++i) html += "<tr><td>" + std::to_string(i) + "</td></tr>";
+    for (int i = 0; i < 10; ++i)
+        html += "<tr><td>" + std::to_string(i) + "</td></tr>";
     html += "</table>";
     TIEOptions options;
     options.MaxRows = 3;
-    EXPECT_EQ(Rows(*ImportHtml(dir, html, options).Table), (TextRows{{"0"}, {"1"}, {"2"}}));
+    EXPECT_EQ(TableCells(*ImportHtml(dir, html, options).Table), (Cells{{"0"}, {"1"}, {"2"}}));
 
     TIEHtmlImporter importer;
     std::vector<std::string> log;
@@ -162,10 +172,12 @@ TEST(HtmlImport, LargeUnclosedTableIsReadInOnePass) {
     std::string html = "<table>";
     const int rows = 200000;
     html.reserve(rows * 40);
-    for (int i = 0; i < rows; ++i) html += "<tr><td>" + std::to_string(i) + "<td>texto de la fila\n";
+    for (int i = 0; i < rows; ++i)
+        html += "<tr><td>" + std::to_string(i) + "<td>texto de la fila\n";
     Imported r = ImportHtml(dir, html, NoHeader());
     ASSERT_EQ(r.Table->RowCount(), rows);
-    EXPECT_EQ(Rows(*r.Table).back(), (std::vector<std::string>{std::to_string(rows - 1), "texto de la fila"}));
+    EXPECT_EQ(TableCells(*r.Table).back(),
+              (std::vector<Cell>{std::to_string(rows - 1), "texto de la fila"}));
 }
 
 TEST(HtmlImportFixtures, RealPages) {
@@ -174,7 +186,7 @@ TEST(HtmlImportFixtures, RealPages) {
         int index;
         int rows;
         std::vector<std::string> firstColumns;
-        std::vector<std::string> firstRow;
+        std::vector<Cell> firstRow;
     } cases[] = {
         {"html/table3.html", 1, 2, {"id", "name"}, {"1", "english"}},
         {"html/mysql_html_Employee.html", 0, 8, {"EmployeeId", "LastName"}, {"1", "Adams"}},
@@ -191,12 +203,13 @@ TEST(HtmlImportFixtures, RealPages) {
         names.resize(std::min(names.size(), c.firstColumns.size()));
         EXPECT_EQ(names, c.firstColumns) << c.file;
         ASSERT_GT(r.Table->RowCount(), 0) << c.file;
-        std::vector<std::string> first = Rows(*r.Table)[0];
+        std::vector<Cell> first = TableCells(*r.Table)[0];
         first.resize(std::min(first.size(), c.firstRow.size()));
         EXPECT_EQ(first, c.firstRow) << c.file;
     }
     // psql writes NULL as &nbsp;, which reads as a null cell.
-    Imported psql = ImportFileWith<TIEHtmlImporter>(testsupport::SharedFixture("html/psql_html_employee.html"));
+    Imported psql =
+        ImportFileWith<TIEHtmlImporter>(testsupport::SharedFixture("html/psql_html_employee.html"));
     EXPECT_TRUE(psql.Table->Row(0).IsNull(4));
 }
 
@@ -234,7 +247,8 @@ TEST(HtmlExport, PageLayout) {
         "<table>\r\n<thead><tr>\r\n<th>N&lt;1&gt;</th>\r\n<th>Texto</th>\r\n<th>Si</th>\r\n"
         "<th>Dia</th>\r\n</tr></thead>\r\n<tbody>\r\n<tr>\r\n<td class=\"num\">5</td>\r\n"
         "<td>a &amp; &quot;b&quot;<br />c</td>\r\n<td class=\"log\"></td>\r\n"
-        "<td class=\"fec\">2024-01-31</td>\r\n</tr>\r\n</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
+        "<td "
+        "class=\"fec\">2024-01-31</td>\r\n</tr>\r\n</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
     // Only the date and time of the meta line vary.
     const std::string fixed = std::regex_replace(
         text, std::regex(R"(Generado el \d\d/\d\d/\d{4} \d\d:\d\d\.)"), "Generado el FECHA.");
@@ -252,14 +266,15 @@ TEST(HtmlExport, RoundTripKeepsValuesAndNulls) {
     Imported back = ImportFileWith<TIEHtmlImporter>(dir.File("t.html"));
     EXPECT_EQ(ColumnNames(*back.Table), ColumnNames(*table));
     // HTML has no empty text apart from null, and tabs are blanks there.
-    TextRows expected = Rows(*table);
-    expected[2][0] = kNull;
+    Cells expected = TableCells(*table);
+    expected[2][0] = Null;
     expected[1][1] = "tab here; punto y coma";
-    EXPECT_EQ(Rows(*back.Table), expected);
+    EXPECT_EQ(TableCells(*back.Table), expected);
 }
 
 TEST(HtmlExport, PagePassesXmllint) {
-    if (testsupport::RunCommand("command -v xmllint >/dev/null") != 0) GTEST_SKIP() << "sin xmllint";
+    if (testsupport::RunCommand("command -v xmllint >/dev/null") != 0)
+        GTEST_SKIP() << "sin xmllint";
     TempDir dir;
     auto table = AllKindsTable();
     ExportText<TIEHtmlExporter>(dir, "t.html", *table);

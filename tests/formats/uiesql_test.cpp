@@ -18,7 +18,8 @@ Imported ImportSql(const TempDir& dir, const std::string& sql, const TIEOptions&
 
 std::vector<TIEFieldKind> Kinds(const TIETable& table) {
     std::vector<TIEFieldKind> kinds;
-    for (const auto& c : table.Columns) kinds.push_back(c->Kind);
+    for (const auto& c : table.Columns)
+        kinds.push_back(c->Kind);
     return kinds;
 }
 
@@ -42,11 +43,13 @@ INSERT INTO pedidos VALUES (99);
 )");
     EXPECT_EQ(r.Table->Name, "clientes");
     EXPECT_TRUE(r.Table->TypesDeclared);
-    EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"id", "nombre", "activo", "saldo", "notas"}));
-    EXPECT_EQ(Kinds(*r.Table), (std::vector<TIEFieldKind>{fkInteger, fkText, fkBool, fkFloat, fkMemo}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1", "Ana", "1", "10.5", kNull},
-                                        {"2", "O'Brien; S.A.", "0", "-3", "a\nb"},
-                                        {"3", "Luis", "1", "0", ""}}));
+    EXPECT_EQ(ColumnNames(*r.Table),
+              (std::vector<std::string>{"id", "nombre", "activo", "saldo", "notas"}));
+    EXPECT_EQ(Kinds(*r.Table),
+              (std::vector<TIEFieldKind>{fkInteger, fkText, fkBool, fkFloat, fkMemo}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "Ana", "1", "10.5", Null},
+                                           {"2", "O'Brien; S.A.", "0", "-3", "a\nb"},
+                                           {"3", "Luis", "1", "0", ""}}));
     EXPECT_TRUE(r.HasLog("El script contiene 5 sentencia(s)."));
     EXPECT_TRUE(r.HasLog("CREATE TABLE \"clientes\" con 5 columna(s)."));
     EXPECT_TRUE(r.HasLog("Otras tablas presentes en el script (no importadas): pedidos."));
@@ -59,11 +62,11 @@ TEST(SqlImport, SourceTableChoosesAnotherTable) {
     TIEOptions options;
     options.SourceTable = " b ";
     Imported r = ImportSql(dir, sql, options);
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"2", "dos"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"2", "dos"}}));
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"Columna_1", "Columna_2"}));
     EXPECT_TRUE(r.HasLog("Otras tablas presentes en el script (no importadas): a."));
     // Without a choice the first INSERT's table is read, whatever its case.
-    EXPECT_EQ(Rows(*ImportSql(dir, sql).Table), (TextRows{{"1"}, {"3"}}));
+    EXPECT_EQ(TableCells(*ImportSql(dir, sql).Table), (Cells{{"1"}, {"3"}}));
 }
 
 // Nothing in a script is ever executed: statements that would destroy data
@@ -78,39 +81,44 @@ DROP TABLE sqlite_master; DELETE FROM victima WHERE 1=1;
 INSERT INTO clientes VALUES (2, 'b'); UPDATE clientes SET nombre = 'x';
 INSERT INTO victima VALUES (666, 'no');
 )");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1", "a"}, {"2", "b"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "a"}, {"2", "b"}}));
     EXPECT_TRUE(r.HasLog("Otras tablas presentes en el script (no importadas): victima."));
 }
 
 TEST(SqlImport, ColumnListsPlaceValuesByName) {
     TempDir dir;
-    Imported r = ImportSql(dir, "CREATE TABLE t (a INT, b INT);\n"
-                                "INSERT INTO t (b, a) VALUES (1, 2);\n"
-                                "INSERT INTO t (a, extra) VALUES (5, 'x'), (6, 'y', 'sobra');\n");
+    Imported r = ImportSql(dir,
+                           "CREATE TABLE t (a INT, b INT);\n"
+                           "INSERT INTO t (b, a) VALUES (1, 2);\n"
+                           "INSERT INTO t (a, extra) VALUES (5, 'x'), (6, 'y', 'sobra');\n");
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"a", "b", "extra"}));
     EXPECT_EQ(Kinds(*r.Table)[2], fkText);
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"2", "1", kNull}, {"5", kNull, "x"}, {"6", kNull, "y"}}));
-    EXPECT_TRUE(r.HasLog("Aviso: hay tuplas con más valores que columnas en la lista del INSERT; "
-                         "los valores sobrantes se descartan."));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"2", "1", Null}, {"5", Null, "x"}, {"6", Null, "y"}}));
+    EXPECT_TRUE(
+        r.HasLog("Aviso: hay tuplas con más valores que columnas en la lista del INSERT; "
+                 "los valores sobrantes se descartan."));
 }
 
 TEST(SqlImport, StructureFromInsertsAlone) {
     TempDir dir;
     Imported plain = ImportSql(dir, "INSERT INTO t VALUES (1, 'a'), (2, 'b', 'c');");
-    EXPECT_EQ(ColumnNames(*plain.Table), (std::vector<std::string>{"Columna_1", "Columna_2", "Columna_3"}));
+    EXPECT_EQ(ColumnNames(*plain.Table),
+              (std::vector<std::string>{"Columna_1", "Columna_2", "Columna_3"}));
     EXPECT_FALSE(plain.Table->TypesDeclared);
-    EXPECT_EQ(Rows(*plain.Table), (TextRows{{"1", "a", kNull}, {"2", "b", "c"}}));
+    EXPECT_EQ(TableCells(*plain.Table), (Cells{{"1", "a", Null}, {"2", "b", "c"}}));
 
-    Imported listed = ImportSql(dir, "REPLACE INTO t (x, y) VALUES (1, 2);INSERT IGNORE INTO t (y) VALUES (3);");
+    Imported listed =
+        ImportSql(dir, "REPLACE INTO t (x, y) VALUES (1, 2);INSERT IGNORE INTO t (y) VALUES (3);");
     EXPECT_EQ(ColumnNames(*listed.Table), (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(Rows(*listed.Table), (TextRows{{"1", "2"}, {kNull, "3"}}));
+    EXPECT_EQ(TableCells(*listed.Table), (Cells{{"1", "2"}, {Null, "3"}}));
     EXPECT_TRUE(listed.HasLog("Estructura tomada de la lista de columnas del INSERT."));
 }
 
 TEST(SqlImport, InsertWithoutValuesIsSkipped) {
     TempDir dir;
-    Imported r = ImportSql(dir, "INSERT INTO t SET a = 1;\nINSERT INTO t SELECT * FROM u;\nINSERT INTO t VALUES (7);");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"7"}}));
+    Imported r = ImportSql(
+        dir, "INSERT INTO t SET a = 1;\nINSERT INTO t SELECT * FROM u;\nINSERT INTO t VALUES (7);");
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"7"}}));
     EXPECT_EQ(std::count(r.Log.begin(), r.Log.end(),
                          "INSERT sin VALUES (no soportado: SET / SELECT); se omite."),
               2);
@@ -118,13 +126,15 @@ TEST(SqlImport, InsertWithoutValuesIsSkipped) {
 
 TEST(SqlImport, NothingRecognisableIsAnErrorNamingTheFile) {
     TempDir dir;
-    for (const std::string sql : {"", "SELECT 1; UPDATE t SET a = 2;", "CREATE TABLE t (PRIMARY KEY (id));"}) {
+    for (const std::string sql :
+         {"", "SELECT 1; UPDATE t SET a = 2;", "CREATE TABLE t (PRIMARY KEY (id));"}) {
         try {
             ImportSql(dir, sql);
             ADD_FAILURE() << sql;
         } catch (const EIEError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "El script no contiene ningun CREATE TABLE ni INSERT INTO reconocible. Archivo: \"" +
+                      "El script no contiene ningun CREATE TABLE ni INSERT INTO reconocible. "
+                      "Archivo: \"" +
                           dir.File("script.sql") + "\".");
         }
     }
@@ -133,13 +143,14 @@ TEST(SqlImport, NothingRecognisableIsAnErrorNamingTheFile) {
 TEST(SqlImport, UnterminatedTupleEndsTheStatement) {
     TempDir dir;
     Imported r = ImportSql(dir, "INSERT INTO t VALUES (1), (2), (3, 'sin cierre");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1"}, {"2"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1"}, {"2"}}));
 }
 
 TEST(SqlImport, MaxRowsStopsInsideOneInsert) {
     TempDir dir;
     std::string sql = "INSERT INTO t VALUES ";
-    for (int i = 0; i < 5000; ++i) sql += (i ? ",(" : "(") + std::to_string(i) + ")";
+    for (int i = 0; i < 5000; ++i)
+        sql += (i ? ",(" : "(") + std::to_string(i) + ")";
     sql += ";\nINSERT INTO t VALUES (-1);";
     TIEOptions options;
     options.MaxRows = 1000;
@@ -150,7 +161,9 @@ TEST(SqlImport, MaxRowsStopsInsideOneInsert) {
 
 TEST(SqlImport, CancelAfterAStatement) {
     TempDir dir;
-    testsupport::WriteAll(dir.File("c.sql"), "INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);INSERT INTO t VALUES (3);");
+    testsupport::WriteAll(
+        dir.File("c.sql"),
+        "INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);INSERT INTO t VALUES (3);");
     TIESqlImporter importer;
     std::vector<std::string> log;
     importer.OnLog = [&](const std::string& line) { log.push_back(line); };
@@ -173,26 +186,31 @@ TEST(SqlImport, OneInsertOfManyTuplesIsReadInLinearTime) {
     std::string sql = "CREATE TABLE t (id INT, nombre VARCHAR(20));\nINSERT INTO t VALUES\n";
     sql.reserve(tuples * 24);
     for (int i = 0; i < tuples; ++i)
-        sql += "(" + std::to_string(i) + ",'fila (" + std::to_string(i) + ")')" + (i + 1 < tuples ? ",\n" : ";\n");
+        sql += "(" + std::to_string(i) + ",'fila (" + std::to_string(i) + ")')" +
+               (i + 1 < tuples ? ",\n" : ";\n");
     Imported r = ImportSql(dir, sql);
     ASSERT_EQ(r.Table->RowCount(), tuples);
-    EXPECT_EQ(Rows(*r.Table).back(),
-              (std::vector<std::string>{std::to_string(tuples - 1), "fila (" + std::to_string(tuples - 1) + ")"}));
+    EXPECT_EQ(TableCells(*r.Table).back(),
+              (std::vector<Cell>{std::to_string(tuples - 1),
+                                 "fila (" + std::to_string(tuples - 1) + ")"}));
 }
 
 // A short script must not be able to ask for a huge padded table.
 TEST(SqlImport, WideTableOfShortTuplesIsRefused) {
     TempDir dir;
     std::string sql = "CREATE TABLE t (";
-    for (int c = 0; c < 5000; ++c) sql += (c ? ",c" : "c") + std::to_string(c) + " INT";
+    for (int c = 0; c < 5000; ++c)
+        sql += (c ? ",c" : "c") + std::to_string(c) + " INT";
     sql += ");\nINSERT INTO t VALUES (1)";
-    for (int r = 0; r < 200000; ++r) sql += ",(1)";
+    for (int r = 0; r < 200000; ++r)
+        sql += ",(1)";
     sql += ";";
     try {
         ImportSql(dir, sql);
         FAIL() << "sin error";
     } catch (const EIEError& e) {
-        EXPECT_NE(std::string(e.what()).find("más celdas de las que su tamaño justifica"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("más celdas de las que su tamaño justifica"),
+                  std::string::npos)
             << e.what();
         EXPECT_NE(std::string(e.what()).find(dir.File("script.sql")), std::string::npos);
     }
@@ -204,35 +222,62 @@ TEST(SqlImportFixtures, DumpsOfRealTools) {
         const char* name;
         int columns;
         int rows;
-        std::vector<std::string> firstRow;
+        std::vector<Cell> firstRow;
     } cases[] = {
-        {"sql/Chinook_MySql.sql", "Album", 3, 347, {"1", "For Those About To Rock We Salute You", "1"}},
-        {"sql/Chinook_SqlServer.sql", "Album", 3, 347, {"1", "For Those About To Rock We Salute You", "1"}},
+        {"sql/Chinook_MySql.sql",
+         "Album",
+         3,
+         347,
+         {"1", "For Those About To Rock We Salute You", "1"}},
+        {"sql/Chinook_SqlServer.sql",
+         "Album",
+         3,
+         347,
+         {"1", "For Those About To Rock We Salute You", "1"}},
         {"sql/sqlite3_dump_Customer.sql", "Customer", 13, 59, {"1", "Luís", "Gonçalves"}},
         {"sql/sqlite3_dump_pgloader_sqlite_db.sql", "long", 2, 2, {"foo", "12.0"}},
         {"sql/mysqldump_Customer.sql", "Customer", 13, 59, {"1", "Luís", "Gonçalves"}},
-        {"sql/mysqldump_Album.sql", "Album", 3, 347, {"1", "For Those About To Rock We Salute You", "1"}},
-        {"sql/mysqldump_Invoice_complete_insert.sql", "Invoice", 9, 412,
-         {"1", "2", "2021-01-01 00:00:00", "Theodor-Heuss-Straße 34", "Stuttgart", kNull, "Germany", "70174", "1.98"}},
+        {"sql/mysqldump_Album.sql",
+         "Album",
+         3,
+         347,
+         {"1", "For Those About To Rock We Salute You", "1"}},
+        {"sql/mysqldump_Invoice_complete_insert.sql",
+         "Invoice",
+         9,
+         412,
+         {"1", "2", "2021-01-01 00:00:00", "Theodor-Heuss-Straße 34", "Stuttgart", Null, "Germany",
+          "70174", "1.98"}},
         {"sql/pg_dump_inserts_customer.sql", "customer", 13, 59, {"1", "Luís", "Gonçalves"}},
-        {"sql/pg_dump_column_inserts_invoice.sql", "invoice", 9, 412,
-         {"1", "2", "2021-01-01 00:00:00", "Theodor-Heuss-Straße 34", "Stuttgart", kNull, "Germany", "70174", "1.98"}},
-        {"sql/pg_dump_inserts_multirow_album.sql", "album", 3, 347, {"1", "For Those About To Rock We Salute You", "1"}},
+        {"sql/pg_dump_column_inserts_invoice.sql",
+         "invoice",
+         9,
+         412,
+         {"1", "2", "2021-01-01 00:00:00", "Theodor-Heuss-Straße 34", "Stuttgart", Null, "Germany",
+          "70174", "1.98"}},
+        {"sql/pg_dump_inserts_multirow_album.sql",
+         "album",
+         3,
+         347,
+         {"1", "For Those About To Rock We Salute You", "1"}},
     };
     for (const auto& c : cases) {
         Imported r = ImportFileWith<TIESqlImporter>(testsupport::SharedFixture(c.file));
         EXPECT_EQ(r.Table->Name, c.name) << c.file;
         EXPECT_EQ(r.Table->ColumnCount(), c.columns) << c.file;
         ASSERT_EQ(r.Table->RowCount(), c.rows) << c.file;
-        std::vector<std::string> first = Rows(*r.Table)[0];
+        std::vector<Cell> first = TableCells(*r.Table)[0];
         first.resize(c.firstRow.size());
         EXPECT_EQ(first, c.firstRow) << c.file;
     }
-    Imported album = ImportFileWith<TIESqlImporter>(testsupport::SharedFixture("sql/mysqldump_Album.sql"));
+    Imported album =
+        ImportFileWith<TIESqlImporter>(testsupport::SharedFixture("sql/mysqldump_Album.sql"));
     EXPECT_EQ(album.Table->Row(50).GetValue(1), "Up An' Atom");
-    Imported server = ImportFileWith<TIESqlImporter>(testsupport::SharedFixture("sql/Chinook_SqlServer.sql"));
-    EXPECT_TRUE(server.HasLog("Otras tablas presentes en el script (no importadas): Artist, Customer, "
-                              "Employee, Genre, Invoice, InvoiceLine, MediaType, Playlist, PlaylistTrack, Track."));
+    Imported server =
+        ImportFileWith<TIESqlImporter>(testsupport::SharedFixture("sql/Chinook_SqlServer.sql"));
+    EXPECT_TRUE(server.HasLog(
+        "Otras tablas presentes en el script (no importadas): Artist, Customer, "
+        "Employee, Genre, Invoice, InvoiceLine, MediaType, Playlist, PlaylistTrack, Track."));
 }
 
 std::unique_ptr<TIETable> ThreeKinds(int rows) {
@@ -296,20 +341,21 @@ TEST(SqlExport, ValuesByKind) {
     table.AddColumn("b", fkBool);
     table.AddColumn("t", fkText);
     table.AddColumn("d", fkDate);
-    const std::vector<std::vector<std::string>> rows = {
+    const Cells rows = {
         {"12", "3.25", "1", "O'Brien", "2024-01-31"},
         {"12abc", "1,5", "quizás", "", ""},
         {"007", "n/d", "Sí", "\\", "x"},
         {"-5", "12", "no", "a\nb", "y"},
-        {"", "", "", kNull, kNull},
+        {"", "", "", Null, Null},
     };
     for (const auto& values : rows) {
         TIERow& row = table.AddRow();
         for (size_t c = 0; c < values.size(); ++c)
-            values[c] == kNull ? row.SetNull(int(c)) : row.SetValue(int(c), values[c]);
+            values[c] ? row.SetValue(int(c), *values[c]) : row.SetNull(int(c));
     }
     const std::string text = ExportText<TIESqlExporter>(dir, "v.sql", table);
-    EXPECT_NE(text.find("  (12, 3.25, 1, 'O''Brien', '2024-01-31'),\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  (12, 3.25, 1, 'O''Brien', '2024-01-31'),\r\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("  ('12abc', 1.5, 'quizás', '', ''),\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  ('007', 'n/d', 1, '\\', 'x'),\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  (-5, 12, 0, 'a\nb', 'y'),\r\n"), std::string::npos) << text;
@@ -334,12 +380,13 @@ TEST(SqlExport, UnusualNamesCannotChangeTheScript) {
         << text;
     if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0) return;
     std::string out;
-    ASSERT_EQ(testsupport::RunCommand("sqlite3 " + testsupport::ShellQuote(dir.File("x.db")) + " < " +
-                                          testsupport::ShellQuote(dir.File("v.sql")) +
-                                          " && sqlite3 " + testsupport::ShellQuote(dir.File("x.db")) +
-                                          " \"SELECT count(*) FROM t; SELECT name FROM sqlite_master;\"",
-                                      &out),
-              0);
+    ASSERT_EQ(
+        testsupport::RunCommand("sqlite3 " + testsupport::ShellQuote(dir.File("x.db")) + " < " +
+                                    testsupport::ShellQuote(dir.File("v.sql")) + " && sqlite3 " +
+                                    testsupport::ShellQuote(dir.File("x.db")) +
+                                    " \"SELECT count(*) FROM t; SELECT name FROM sqlite_master;\"",
+                                &out),
+        0);
     EXPECT_EQ(out, "1\nt\n");
 }
 
@@ -350,48 +397,54 @@ TEST(SqlExport, RoundTripThroughOurOwnImporter) {
     Imported back = ImportFileWith<TIESqlImporter>(dir.File("t.sql"));
     EXPECT_EQ(ColumnNames(*back.Table), ColumnNames(*table));
     EXPECT_EQ(Kinds(*back.Table), Kinds(*table));
-    EXPECT_EQ(Rows(*back.Table), Rows(*table));
+    EXPECT_EQ(TableCells(*back.Table), TableCells(*table));
 }
 
 // The script loads into a fresh database with the sqlite3 shell and gives
 // the same rows back.
 TEST(SqlExport, ScriptLoadsIntoSqlite) {
-    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0) GTEST_SKIP() << "sin sqlite3";
+    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0)
+        GTEST_SKIP() << "sin sqlite3";
     TempDir dir;
     auto table = AllKindsTable();
     ExportText<TIESqlExporter>(dir, "t.sql", *table);
     const std::string db = testsupport::ShellQuote(dir.File("t.db"));
     std::string out;
     ASSERT_EQ(testsupport::RunCommand("sqlite3 -bail " + db + " < " +
-                                      testsupport::ShellQuote(dir.File("t.sql")) + " 2>&1", &out),
+                                          testsupport::ShellQuote(dir.File("t.sql")) + " 2>&1",
+                                      &out),
               0)
         << out;
-    ASSERT_EQ(testsupport::RunCommand("sqlite3 -separator \"$(printf '\\037')\" -newline \"$(printf '\\036')\" -nullvalue '<null>' " +
+    ASSERT_EQ(testsupport::RunCommand("sqlite3 -separator \"$(printf '\\037')\" -newline "
+                                      "\"$(printf '\\036')\" -nullvalue '<null>' " +
                                           db + " 'SELECT * FROM muestra' 2>&1",
                                       &out),
               0)
         << out;
-    TextRows rows;
+    Cells rows;
     for (size_t from = 0; from < out.size();) {
         const size_t end = std::min(out.find('\x1e', from), out.size());
-        std::vector<std::string> row;
+        std::vector<Cell> row;
         std::string_view line(out.data() + from, end - from);
         for (size_t f = 0;;) {
             const size_t sep = line.find('\x1f', f);
-            row.emplace_back(line.substr(f, sep == std::string_view::npos ? sep : sep - f));
+            const std::string_view field =
+                line.substr(f, sep == std::string_view::npos ? sep : sep - f);
+            row.push_back(field == "<null>" ? Null : Cell(std::string(field)));
             if (sep == std::string_view::npos) break;
             f = sep + 1;
         }
         rows.push_back(row);
         from = end + 1;
     }
-    TextRows expected = Rows(*table);
+    Cells expected = TableCells(*table);
     ASSERT_EQ(rows.size(), expected.size()) << out;
     for (size_t r = 0; r < rows.size(); ++r) {
         // sqlite3 prints a DOUBLE column its own way (0.0, 1.0e-05): compare numbers.
+        const std::string gotText = rows[r][4].value_or(""), wantText = expected[r][4].value_or("");
         double got = 0, want = 0;
-        std::from_chars(rows[r][4].data(), rows[r][4].data() + rows[r][4].size(), got);
-        std::from_chars(expected[r][4].data(), expected[r][4].data() + expected[r][4].size(), want);
+        std::from_chars(gotText.data(), gotText.data() + gotText.size(), got);
+        std::from_chars(wantText.data(), wantText.data() + wantText.size(), want);
         EXPECT_DOUBLE_EQ(got, want) << r;
         rows[r][4] = expected[r][4];
     }

@@ -10,15 +10,17 @@ const TIESqlDialect kStandard{false};
 std::vector<std::string> Statements(std::string_view script, TIESqlDialect dialect = kMysql) {
     TIEStatements statements = SplitStatements(script, dialect);
     std::vector<std::string> list;
-    for (int i = 0; i < statements.Count(); ++i) list.emplace_back(statements[i]);
+    for (int i = 0; i < statements.Count(); ++i)
+        list.emplace_back(statements[i]);
     return list;
 }
 
 TEST(SqlScan, StatementsSplitOutsideQuotesAndWithoutComments) {
-    EXPECT_EQ(Statements("-- cabecera; con punto y coma\nINSERT INTO t VALUES ('a;b', \"c;d\", `e;f`);\n"
-                         "/* bloque ; */ # otra; linea\nSELECT 1;  ;\n  ultima  "),
-              (std::vector<std::string>{"INSERT INTO t VALUES ('a;b', \"c;d\", `e;f`)", "SELECT 1",
-                                        "ultima"}));
+    EXPECT_EQ(
+        Statements("-- cabecera; con punto y coma\nINSERT INTO t VALUES ('a;b', \"c;d\", `e;f`);\n"
+                   "/* bloque ; */ # otra; linea\nSELECT 1;  ;\n  ultima  "),
+        (std::vector<std::string>{"INSERT INTO t VALUES ('a;b', \"c;d\", `e;f`)", "SELECT 1",
+                                  "ultima"}));
     // A block comment between two words keeps them apart.
     EXPECT_EQ(Statements("INSERT/**/INTO t VALUES (1)"),
               (std::vector<std::string>{"INSERT INTO t VALUES (1)"}));
@@ -33,7 +35,8 @@ TEST(SqlScan, BackslashEscapesDependOnTheDialect) {
     EXPECT_EQ(Statements(script, kStandard),
               (std::vector<std::string>{"INSERT INTO t VALUES ('a\\'", "b');C"}));
     EXPECT_FALSE(DetectDialect("SET standard_conforming_strings = on;").BackslashEscapes);
-    EXPECT_FALSE(DetectDialect("\n-- Generado por Korvane el 01/02/2024 10:00:00\n").BackslashEscapes);
+    EXPECT_FALSE(
+        DetectDialect("\n-- Generado por Korvane el 01/02/2024 10:00:00\n").BackslashEscapes);
     EXPECT_TRUE(DetectDialect("-- MySQL dump\nINSERT INTO t VALUES ('a\\'b');").BackslashEscapes);
 }
 
@@ -75,13 +78,19 @@ TEST(SqlScan, ReadWordTakesQualifiedNamesWhole) {
 
 TEST(SqlScan, CleanIdentifier) {
     const std::pair<const char*, const char*> cases[] = {
-        {"`clientes`", "clientes"},          {"[Order Details]", "Order Details"},
-        {"\"references\"", "references"},   {"db.clientes", "clientes"},
-        {"[dbo].[Album]", "Album"},         {"`db`.`clientes`", "clientes"},
-        {"\"a.b\"", "a.b"},                 {" 'x' ", "x"},
-        {"public.\"Tabla Uno\"", "Tabla Uno"}, {"`", "`"},
+        {"`clientes`", "clientes"},
+        {"[Order Details]", "Order Details"},
+        {"\"references\"", "references"},
+        {"db.clientes", "clientes"},
+        {"[dbo].[Album]", "Album"},
+        {"`db`.`clientes`", "clientes"},
+        {"\"a.b\"", "a.b"},
+        {" 'x' ", "x"},
+        {"public.\"Tabla Uno\"", "Tabla Uno"},
+        {"`", "`"},
     };
-    for (const auto& [word, name] : cases) EXPECT_EQ(CleanIdentifier(word), name) << word;
+    for (const auto& [word, name] : cases)
+        EXPECT_EQ(CleanIdentifier(word), name) << word;
 }
 
 TEST(SqlScan, LiteralValues) {

@@ -26,8 +26,9 @@ TEST(XmlImport, RepeatedElementBecomesRowsAndContainerNamesTable) {
     EXPECT_EQ(r.Table->RowCount(), 500);
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"nombre", "ciudad"}));
     EXPECT_EQ(r.Table->Name, "clientes");
-    EXPECT_EQ(Rows(*r.Table)[499], (std::vector<std::string>{"N499", "C2"}));
-    EXPECT_TRUE(r.HasLog("Elemento de fila detectado: <cliente> dentro de <clientes> (500 ocurrencias)."));
+    EXPECT_EQ(TableCells(*r.Table)[499], (std::vector<Cell>{"N499", "C2"}));
+    EXPECT_TRUE(
+        r.HasLog("Elemento de fila detectado: <cliente> dentro de <clientes> (500 ocurrencias)."));
 }
 
 TEST(XmlImport, AttributesAndNestedElementsAreFlattened) {
@@ -37,17 +38,19 @@ TEST(XmlImport, AttributesAndNestedElementsAreFlattened) {
     <telefono tipo="movil">600</telefono></cliente>
   <cliente id="8"><telefono>700</telefono></cliente>
 </clientes>)");
-    EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"id", "direccion_calle", "direccion_cp",
-                                                               "telefono", "telefono_tipo"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"7", "Mayor 1", "28001", "600", "movil"},
-                                        {"8", kNull, kNull, "700", kNull}}));
+    EXPECT_EQ(ColumnNames(*r.Table),
+              (std::vector<std::string>{"id", "direccion_calle", "direccion_cp", "telefono",
+                                        "telefono_tipo"}));
+    EXPECT_EQ(TableCells(*r.Table),
+              (Cells{{"7", "Mayor 1", "28001", "600", "movil"}, {"8", Null, Null, "700", Null}}));
 }
 
 TEST(XmlImport, MissingElementIsNullAndEmptyElementIsEmptyText) {
     TempDir dir;
-    Imported r = ImportXml(dir, "<l><c><n>a</n><ciudad>X</ciudad></c><c><n>b</n></c>"
-                                "<c><n>c</n><ciudad/></c><c><n>d</n><ciudad>  </ciudad></c></l>");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"a", "X"}, {"b", kNull}, {"c", ""}, {"d", ""}}));
+    Imported r = ImportXml(dir,
+                           "<l><c><n>a</n><ciudad>X</ciudad></c><c><n>b</n></c>"
+                           "<c><n>c</n><ciudad/></c><c><n>d</n><ciudad>  </ciudad></c></l>");
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"a", "X"}, {"b", Null}, {"c", ""}, {"d", ""}}));
 }
 
 TEST(XmlImport, TrimValuesOffKeepsBlanks) {
@@ -55,39 +58,42 @@ TEST(XmlImport, TrimValuesOffKeepsBlanks) {
     TIEOptions options;
     options.TrimValues = false;
     Imported r = ImportXml(dir, "<l><c><n> a </n></c><c><n>  </n></c></l>", options);
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{" a "}, {"  "}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{" a "}, {"  "}}));
 }
 
 TEST(XmlImport, RowElementFoundBelowTheTop) {
     TempDir dir;
-    Imported r = ImportXml(dir, "<catalogo><autor>Ana</autor><libros><libro><t>1</t></libro>"
-                                "<libro><t>2</t></libro><libro><t>3</t></libro></libros></catalogo>");
+    Imported r = ImportXml(dir,
+                           "<catalogo><autor>Ana</autor><libros><libro><t>1</t></libro>"
+                           "<libro><t>2</t></libro><libro><t>3</t></libro></libros></catalogo>");
     EXPECT_EQ(r.Table->Name, "libros");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1"}, {"2"}, {"3"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1"}, {"2"}, {"3"}}));
 }
 
 TEST(XmlImport, SingleRecordIsOneOccurrence) {
     TempDir dir;
     Imported r = ImportXml(dir, "<datos><registro><a>1</a><b>2</b></registro></datos>");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1", "2"}}));
-    EXPECT_TRUE(r.HasLog("Elemento de fila detectado: <registro> dentro de <datos> (1 ocurrencias)."));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "2"}}));
+    EXPECT_TRUE(
+        r.HasLog("Elemento de fila detectado: <registro> dentro de <datos> (1 ocurrencias)."));
 }
 
 TEST(XmlImport, DocumentWithOnlyTextIsOneRow) {
     TempDir dir;
     Imported r = ImportXml(dir, "<saludo> hola </saludo>");
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"saludo"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"hola"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"hola"}}));
     EXPECT_TRUE(r.HasLog("No se detectaron elementos repetidos; se importa una unica fila."));
 }
 
 TEST(XmlImport, NamesDifferingInCaseCountTogetherButOnlyFirstSpellingIsRow) {
     TempDir dir;
     // Two Cliente and two cliente beat three item; rows are the Cliente ones.
-    Imported r = ImportXml(dir, "<r><Cliente><n>1</n></Cliente><cliente><n>2</n></cliente>"
-                                "<Cliente><n>3</n></Cliente><cliente><n>4</n></cliente>"
-                                "<x><item/><item/><item/></x></r>");
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"1"}, {"3"}}));
+    Imported r = ImportXml(dir,
+                           "<r><Cliente><n>1</n></Cliente><cliente><n>2</n></cliente>"
+                           "<Cliente><n>3</n></Cliente><cliente><n>4</n></cliente>"
+                           "<x><item/><item/><item/></x></r>");
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"1"}, {"3"}}));
     EXPECT_TRUE(r.HasLog("Elemento de fila detectado: <Cliente> dentro de <r> (4 ocurrencias)."));
 }
 
@@ -95,15 +101,15 @@ TEST(XmlImport, FieldNamesDifferingInCaseShareAColumn) {
     TempDir dir;
     Imported r = ImportXml(dir, "<l><c><Nombre>a</Nombre></c><c><NOMBRE>b</NOMBRE></c></l>");
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"Nombre"}));
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"a"}, {"b"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"a"}, {"b"}}));
 }
 
 TEST(XmlImport, LeavesDeeperThanFourLevelsAreIgnored) {
     TempDir dir;
-    Imported r = ImportXml(
-        dir, "<l><r><a><b><c><d>cuatro</d><e><f>cinco</f></e></c></b></a></r><r/></l>");
+    Imported r =
+        ImportXml(dir, "<l><r><a><b><c><d>cuatro</d><e><f>cinco</f></e></c></b></a></r><r/></l>");
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"a_b_c_d"}));
-    EXPECT_EQ(Rows(*r.Table)[0], (std::vector<std::string>{"cuatro"}));
+    EXPECT_EQ(TableCells(*r.Table)[0], (std::vector<Cell>{"cuatro"}));
 }
 
 TEST(XmlImport, MaxRowsStopsEarlyAndCancelStops) {
@@ -128,24 +134,24 @@ TEST(XmlImport, MaxRowsStopsEarlyAndCancelStops) {
 TEST(XmlImport, DoctypeEntitiesAreNeverExpanded) {
     TempDir dir;
     testsupport::WriteAll(dir.File("secreto.txt"), "CONTENIDO SECRETO");
-    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n  <!ENTITY xxe SYSTEM \"file://" +
-                                 dir.File("secreto.txt") + "\">\n]>\n<l><r><v>&xxe;</v></r><r><v>b</v></r></l>";
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n  <!ENTITY xxe SYSTEM \"file://" +
+        dir.File("secreto.txt") + "\">\n]>\n<l><r><v>&xxe;</v></r><r><v>b</v></r></l>";
     Imported r = ImportXml(dir, external);
     ASSERT_EQ(r.Table->RowCount(), 2);
     EXPECT_EQ(r.Table->Row(0).GetValue(0), "&xxe;");
 
     std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n <!ENTITY lol \"lol\">\n";
     for (int i = 1; i <= 9; ++i)
-        laughs += " <!ENTITY lol" + std::to_string(i) + " \"" +
-                  [&] {
-                      std::string s;
-                      for (int k = 0; k < 10; ++k) s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
-                      return s;
-                  }() +
-                  "\">\n";
+        laughs += " <!ENTITY lol" + std::to_string(i) + " \"" + [&] {
+            std::string s;
+            for (int k = 0; k < 10; ++k)
+                s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+            return s;
+        }() + "\">\n";
     laughs += "]>\n<l><r><v>&lol9;</v></r><r><v>&amp;&#241;</v></r></l>";
     r = ImportXml(dir, laughs);
-    EXPECT_EQ(Rows(*r.Table), (TextRows{{"&lol9;"}, {"&ñ"}}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"&lol9;"}, {"&ñ"}}));
 }
 
 TEST(XmlImport, DeeplyNestedDocumentDoesNotExhaustTheStack) {
@@ -153,9 +159,11 @@ TEST(XmlImport, DeeplyNestedDocumentDoesNotExhaustTheStack) {
     const int depth = 100000;
     std::string xml;
     xml.reserve(depth * 8);
-    for (int i = 0; i < depth; ++i) xml += "<e>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<e>";
     xml += "x";
-    for (int i = 0; i < depth; ++i) xml += "</e>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</e>";
     Imported r = ImportXml(dir, xml);
     EXPECT_EQ(r.Table->RowCount(), 1);
     EXPECT_TRUE(r.HasLog("Elemento de fila detectado: <e> dentro de <e> (1 ocurrencias)."));
@@ -169,8 +177,9 @@ TEST(XmlImport, BadDocumentsRaiseSpanishErrorsNamingTheFile) {
     } cases[] = {
         {"", "No se pudo leer el documento XML."},
         {"solo texto", "No se pudo leer el documento XML."},
-        {"<a>\n<b>\n</a>", "No se pudo leer el documento XML: las etiquetas de apertura y de cierre "
-                           "no se corresponden (línea 3)."},
+        {"<a>\n<b>\n</a>",
+         "No se pudo leer el documento XML: las etiquetas de apertura y de cierre "
+         "no se corresponden (línea 3)."},
         {"<a x=1/>", "No se pudo leer el documento XML: atributo mal formado (línea 1)."},
     };
     for (const auto& c : cases) {
@@ -209,9 +218,9 @@ TEST(XmlImportFixtures, RealDocuments) {
         EXPECT_EQ(names, c.firstColumns) << c.file;
     }
     Imported gpx = ImportFileWith<TIEXmlImporter>(testsupport::SharedFixture("xml/Mojstrovka.gpx"));
-    EXPECT_EQ(Rows(*gpx.Table)[0],
-              (std::vector<std::string>{"46.434981000", "13.748273000", "1614.678000",
-                                        "1901-12-13T20:45:52.2073437Z"}));
+    EXPECT_EQ(TableCells(*gpx.Table)[0],
+              (std::vector<Cell>{"46.434981000", "13.748273000", "1614.678000",
+                                 "1901-12-13T20:45:52.2073437Z"}));
 }
 
 TEST(XmlExport, DocumentLayout) {
@@ -246,7 +255,7 @@ TEST(XmlExport, RoundTripKeepsEveryKindNullsAndEmptyTexts) {
     options.TrimValues = false;
     Imported back = ImportFileWith<TIEXmlImporter>(dir.File("t.xml"), options);
     EXPECT_EQ(ColumnNames(*back.Table), ColumnNames(*table));
-    EXPECT_EQ(Rows(*back.Table), Rows(*table));
+    EXPECT_EQ(TableCells(*back.Table), TableCells(*table));
 }
 
 TEST(XmlExport, CancelStopsAddingRows) {
@@ -259,7 +268,8 @@ TEST(XmlExport, CancelStopsAddingRows) {
     exporter.Export(*table, dir.File("c.xml"), TIEOptions{});
     const std::string text = testsupport::ReadAll(dir.File("c.xml"));
     size_t rows = 0;
-    for (size_t at = text.find("<row>"); at != std::string::npos; at = text.find("<row>", at + 1)) ++rows;
+    for (size_t at = text.find("<row>"); at != std::string::npos; at = text.find("<row>", at + 1))
+        ++rows;
     EXPECT_EQ(rows, 2u);
     EXPECT_EQ(log, (std::vector<std::string>{"Exportacion cancelada por el usuario."}));
 }
