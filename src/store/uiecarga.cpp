@@ -94,7 +94,10 @@ void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_vie
             int64_t v = 0;
             if (!CanonicalInteger(text, v)) {
                 scratch = NormalizeValue(kind, text);
-                if (!TryParseInteger(scratch, v)) v = 0;
+                std::string_view s = TrimView(scratch);
+                if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+                const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+                if (r.ec != std::errc() || r.ptr != s.data() + s.size()) v = 0;
             }
             st.BindInt64(index, v);
             return;

@@ -117,6 +117,9 @@ void TIESqlConnection::Open() {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // A double-quoted name is always a name: a filter on a column that no
+    // longer exists must fail rather than compare against a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     db_ = db;
     try {
         // SQLite reads the header lazily: make a file that is not a database
