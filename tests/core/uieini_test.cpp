@@ -152,28 +152,26 @@ TEST(TIEIniFile, LegacyCp1252FileReadsAsUtf8) {
     EXPECT_EQ(ini.ReadString("General", "Titulo", ""), "Año");
 }
 
-TEST(TIEIniFile, WriteFailureRaisesAndKeepsTheOldFile) {
+TEST(TIEIniFile, WriteFailureRaisesAndKeepsWhatWasThere) {
     TempDir dir;
     const std::string missingFolder = dir.File("no/existe.ini");
-    TIEIniFile ini(missingFolder);
-    ini.WriteString("A", "b", "c");
-    try {
-        ini.UpdateFile();
-        FAIL() << "no error";
-    } catch (const EIEError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "No se puede escribir el archivo \"" + missingFolder + "\".");
+    // A folder where the file should be: the rename fails, the folder and its
+    // contents stay, and no temporary file is left behind.
+    const std::string folder = dir.File("carpeta.ini");
+    std::filesystem::create_directory(folder);
+    WriteAll(folder + "/dentro.txt", "intacto");
+    for (const std::string& path : {missingFolder, folder}) {
+        TIEIniFile ini(path);
+        ini.WriteString("A", "b", "c");
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const EIEError& e) {
+            EXPECT_EQ(std::string(e.what()), "No se puede escribir el archivo \"" + path + "\".");
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << path;
     }
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const std::string path = dir.File("ro/k.ini");
-    std::filesystem::create_directory(dir.File("ro"));
-    WriteAll(path, "[A]\nb=viejo\n");
-    chmod(dir.File("ro").c_str(), 0555);
-    TIEIniFile ro(path);
-    ro.WriteString("A", "b", "nuevo");
-    EXPECT_THROW(ro.UpdateFile(), EIEError);
-    chmod(dir.File("ro").c_str(), 0755);
-    EXPECT_EQ(ReadAll(path), "[A]\nb=viejo\n");
+    EXPECT_EQ(ReadAll(folder + "/dentro.txt"), "intacto");
 }
 
 TEST(TIEIniFile, UnreadableFileRaisesNamingIt) {
