@@ -153,16 +153,18 @@ std::string TIEOle2::ReadChain(int32_t start, std::optional<uint64_t> size,
                                std::string_view what) const {
     std::string out;
     if (size) out.reserve(std::min<uint64_t>(*size, bytes_.size()));
-    const uint64_t maxSectors = bytes_.size() / sectorSize_ + 1;
-    uint64_t visited = 0;
+    // A sector met twice means the chain loops: without this its data would
+    // repeat (or, without a size, never end).
+    std::vector<bool> visited(fat_.size(), false);
     int32_t sector = start;
     while (!EndsChain(sector) && !(size && out.size() >= *size)) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= fat_.size())
             Damaged(Format("la cadena de sectores del %s pasa por el sector %d, que no esta en la "
                            "tabla de asignacion",
                            what, sector));
-        if (++visited > maxSectors)
+        if (visited[static_cast<size_t>(sector)])
             Damaged(Format("la cadena de sectores del %s forma un ciclo", what));
+        visited[static_cast<size_t>(sector)] = true;
         const uint64_t take = size ? std::min<uint64_t>(sectorSize_, *size - out.size()) : sectorSize_;
         if (!SectorInFile(sector, take))
             Damaged(Format("la cadena de sectores del %s pasa por el sector %d, fuera del archivo",
@@ -182,14 +184,15 @@ std::string TIEOle2::ReadMiniChain(int32_t start, uint64_t size, std::string_vie
     const std::string& mini = *miniStream_;
     std::string out;
     out.reserve(std::min<uint64_t>(size, mini.size()));
-    const uint64_t maxSectors = mini.size() / miniSectorSize_ + 1;
-    uint64_t visited = 0;
+    std::vector<bool> visited(miniFat_.size(), false);
     int32_t sector = start;
     while (!EndsChain(sector) && out.size() < size) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= miniFat_.size())
             Damaged(Format("la cadena del %s pasa por el sector pequeno %d, que no esta en la MiniFAT",
                            what, sector));
-        if (++visited > maxSectors) Damaged(Format("la cadena del %s forma un ciclo", what));
+        if (visited[static_cast<size_t>(sector)])
+            Damaged(Format("la cadena del %s forma un ciclo", what));
+        visited[static_cast<size_t>(sector)] = true;
         const uint64_t take = std::min<uint64_t>(miniSectorSize_, size - out.size());
         const uint64_t at = static_cast<uint64_t>(sector) * miniSectorSize_;
         if (at + take > mini.size())
