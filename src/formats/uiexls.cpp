@@ -104,6 +104,17 @@ std::string WholeNumberText(double v) {
     return std::string(buf, r.ptr);
 }
 
+// A value with a fraction: at most 15 significant digits, written out in full
+// without exponent, so that the number parsers read it back as a number.
+std::string FractionText(double v) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    double rounded = v;
+    std::from_chars(buf, r.ptr, rounded);
+    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 // The state of one import: the workbook globals, then the cells of one sheet.
 class TIEXlsReading {
 public:
@@ -383,7 +394,7 @@ private:
             if (day < kLastDay + 1) return day != std::floor(day) ? FormatDateTime(day) : FormatDate(day);
         }
         if (v == std::floor(v)) return WholeNumberText(v);
-        return FloatText(v);
+        return FractionText(v);
     }
 
     void Store(int row, int col, std::string_view text) {
