@@ -22,7 +22,9 @@ inline uint64_t GetLe64(const char* p) {
     return static_cast<uint64_t>(GetLe32(p)) | (static_cast<uint64_t>(GetLe32(p + 4)) << 32);
 }
 
-inline double GetLeDouble(const char* p) { return std::bit_cast<double>(GetLe64(p)); }
+inline double GetLeDouble(const char* p) {
+    return std::bit_cast<double>(GetLe64(p));
+}
 
 inline void SetLe16(char* p, uint16_t v) {
     p[0] = static_cast<char>(v & 0xFF);
@@ -30,7 +32,8 @@ inline void SetLe16(char* p, uint16_t v) {
 }
 
 inline void SetLe32(char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 inline void PutLe16(std::string& out, uint16_t v) {

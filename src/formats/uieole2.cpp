@@ -21,7 +21,9 @@ constexpr size_t kEntrySize = 128;
 constexpr uint8_t kEntryStream = 2;
 constexpr uint8_t kEntryRoot = 5;
 
-bool EndsChain(int32_t sector) { return sector == kFree || sector == kEndOfChain; }
+bool EndsChain(int32_t sector) {
+    return sector == kFree || sector == kEndOfChain;
+}
 
 unsigned char AsciiLower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
@@ -52,7 +54,8 @@ TIEOle2::TIEOle2(std::string bytes, const std::string& fileName)
 }
 
 void TIEOle2::Damaged(const std::string& detail) const {
-    throw EIEError(Format("El archivo \"%s\" esta danado: %s.", ExtractFileName(fileName_), detail));
+    throw EIEError(
+        Format("El archivo \"%s\" esta danado: %s.", ExtractFileName(fileName_), detail));
 }
 
 uint16_t TIEOle2::Header16(size_t offset) const {
@@ -75,7 +78,8 @@ const char* TIEOle2::SectorData(int32_t sector) const {
 }
 
 void TIEOle2::Open() {
-    if (bytes_.size() < kHeaderSize) throw EIEError("El archivo es demasiado corto para ser un .xls.");
+    if (bytes_.size() < kHeaderSize)
+        throw EIEError("El archivo es demasiado corto para ser un .xls.");
     if (!std::equal(kSignature, kSignature + 8, bytes_.data()))
         throw EIEError("El archivo no es un libro .xls (falta la firma OLE2).");
 
@@ -103,11 +107,13 @@ void TIEOle2::Open() {
 
 void TIEOle2::AppendFatSector(int32_t sector) {
     if (!SectorInFile(sector, sectorSize_))
-        Damaged(Format("la tabla de asignacion de sectores (FAT) esta en el sector %d, fuera del archivo",
-                       sector));
+        Damaged(Format(
+            "la tabla de asignacion de sectores (FAT) esta en el sector %d, fuera del archivo",
+            sector));
     const char* p = SectorData(sector);
     const uint32_t k = sectorSize_ / 4;
-    for (uint32_t i = 0; i < k; ++i) fat_.push_back(static_cast<int32_t>(GetLe32(p + 4 * i)));
+    for (uint32_t i = 0; i < k; ++i)
+        fat_.push_back(static_cast<int32_t>(GetLe32(p + 4 * i)));
 }
 
 void TIEOle2::BuildFat() {
@@ -143,7 +149,8 @@ void TIEOle2::BuildFat() {
 
 void TIEOle2::BuildMiniFat() {
     miniFatBuilt_ = true;
-    const std::string table = ReadChain(Header32(60), std::nullopt, "tabla de flujos pequenos (MiniFAT)");
+    const std::string table =
+        ReadChain(Header32(60), std::nullopt, "tabla de flujos pequenos (MiniFAT)");
     miniFat_.resize(table.size() / 4);
     for (size_t i = 0; i < miniFat_.size(); ++i)
         miniFat_[i] = static_cast<int32_t>(GetLe32(table.data() + 4 * i));
@@ -159,13 +166,15 @@ std::string TIEOle2::ReadChain(int32_t start, std::optional<uint64_t> size,
     int32_t sector = start;
     while (!EndsChain(sector) && !(size && out.size() >= *size)) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= fat_.size())
-            Damaged(Format("la cadena de sectores del %s pasa por el sector %d, que no esta en la "
-                           "tabla de asignacion",
-                           what, sector));
+            Damaged(
+                Format("la cadena de sectores del %s pasa por el sector %d, que no esta en la "
+                       "tabla de asignacion",
+                       what, sector));
         if (visited[static_cast<size_t>(sector)])
             Damaged(Format("la cadena de sectores del %s forma un ciclo", what));
         visited[static_cast<size_t>(sector)] = true;
-        const uint64_t take = size ? std::min<uint64_t>(sectorSize_, *size - out.size()) : sectorSize_;
+        const uint64_t take =
+            size ? std::min<uint64_t>(sectorSize_, *size - out.size()) : sectorSize_;
         if (!SectorInFile(sector, take))
             Damaged(Format("la cadena de sectores del %s pasa por el sector %d, fuera del archivo",
                            what, sector));
@@ -188,17 +197,19 @@ std::string TIEOle2::ReadMiniChain(int32_t start, uint64_t size, std::string_vie
     int32_t sector = start;
     while (!EndsChain(sector) && out.size() < size) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= miniFat_.size())
-            Damaged(Format("la cadena del %s pasa por el sector pequeno %d, que no esta en la MiniFAT",
-                           what, sector));
+            Damaged(
+                Format("la cadena del %s pasa por el sector pequeno %d, que no esta en la MiniFAT",
+                       what, sector));
         if (visited[static_cast<size_t>(sector)])
             Damaged(Format("la cadena del %s forma un ciclo", what));
         visited[static_cast<size_t>(sector)] = true;
         const uint64_t take = std::min<uint64_t>(miniSectorSize_, size - out.size());
         const uint64_t at = static_cast<uint64_t>(sector) * miniSectorSize_;
         if (at + take > mini.size())
-            Damaged(Format("la cadena del %s pasa por el sector pequeno %d, fuera del flujo de "
-                           "sectores pequenos",
-                           what, sector));
+            Damaged(
+                Format("la cadena del %s pasa por el sector pequeno %d, fuera del flujo de "
+                       "sectores pequenos",
+                       what, sector));
         out.append(mini, at, take);
         sector = miniFat_[static_cast<size_t>(sector)];
     }
@@ -241,12 +252,15 @@ namespace {
 constexpr uint32_t kWriterSectorSize = 512;
 constexpr uint32_t kEntriesPerSector = kWriterSectorSize / 4;
 
-uint32_t CeilDiv(uint64_t a, uint64_t b) { return static_cast<uint32_t>((a + b - 1) / b); }
+uint32_t CeilDiv(uint64_t a, uint64_t b) {
+    return static_cast<uint32_t>((a + b - 1) / b);
+}
 
 void PutEntry(std::string& dir, std::u16string_view name, uint8_t type, int32_t child,
               int32_t start, uint32_t size) {
     std::string entry(kEntrySize, '\0');
-    for (size_t i = 0; i < name.size(); ++i) SetLe16(entry.data() + 2 * i, name[i]);
+    for (size_t i = 0; i < name.size(); ++i)
+        SetLe16(entry.data() + 2 * i, name[i]);
     SetLe16(entry.data() + 64, static_cast<uint16_t>(name.empty() ? 0 : 2 * (name.size() + 1)));
     entry[66] = static_cast<char>(type);
     entry[67] = type == 0 ? 0 : 1;  // black
@@ -283,11 +297,14 @@ void WriteOle2(std::ostream& out, std::string_view stream) {
     const uint32_t firstDifat = d + f + 1;
 
     std::vector<int32_t> fat(size_t{f} * kEntriesPerSector, kFree);
-    for (uint32_t i = 0; i + 1 < d; ++i) fat[i] = static_cast<int32_t>(i + 1);
+    for (uint32_t i = 0; i + 1 < d; ++i)
+        fat[i] = static_cast<int32_t>(i + 1);
     fat[d - 1] = kEndOfChain;
     fat[dirSector] = kEndOfChain;
-    for (uint32_t i = 0; i < f; ++i) fat[firstFat + i] = kFatSector;
-    for (uint32_t i = 0; i < x; ++i) fat[firstDifat + i] = kDifatSector;
+    for (uint32_t i = 0; i < f; ++i)
+        fat[firstFat + i] = kFatSector;
+    for (uint32_t i = 0; i < x; ++i)
+        fat[firstDifat + i] = kDifatSector;
 
     std::string header(kHeaderSize, '\0');
     std::copy(kSignature, kSignature + 8, header.data());
@@ -321,7 +338,8 @@ void WriteOle2(std::ostream& out, std::string_view stream) {
 
     std::string tables;
     tables.reserve((size_t{f} + x) * kWriterSectorSize);
-    for (uint32_t i = 0; i < f; ++i) PutSector32(tables, fat, size_t{i} * kEntriesPerSector);
+    for (uint32_t i = 0; i < f; ++i)
+        PutSector32(tables, fat, size_t{i} * kEntriesPerSector);
     for (uint32_t r = 0; r < x; ++r) {
         std::vector<int32_t> difat(kEntriesPerSector, kFree);
         for (uint32_t k = 0; k < kEntriesPerSector - 1; ++k) {

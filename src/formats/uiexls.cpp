@@ -53,7 +53,9 @@ constexpr double kLastDay = 2958465.0;
 // Day count of 1904-01-01, day 0 of the workbooks of the 1904 date system.
 constexpr double k1904Offset = 1462.0;
 
-bool IsBof(uint16_t id) { return id == kBof2 || id == kBof3 || id == kBof4 || id == kBof8; }
+bool IsBof(uint16_t id) {
+    return id == kBof2 || id == kBof3 || id == kBof4 || id == kBof8;
+}
 
 bool IsBuiltInDateFormat(uint32_t id) {
     return (id >= 14 && id <= 22) || id == 27 || id == 30 || id == 36 || (id >= 45 && id <= 47);
@@ -90,8 +92,10 @@ std::string JoinSheetNames(const std::vector<TIEXlsSheet>& sheets) {
 
 double RkValue(uint32_t r) {
     double v;
-    if (r & 0x02) v = static_cast<double>(static_cast<int32_t>(r) >> 2);
-    else v = std::bit_cast<double>(static_cast<uint64_t>(r & 0xFFFFFFFCu) << 32);
+    if (r & 0x02)
+        v = static_cast<double>(static_cast<int32_t>(r) >> 2);
+    else
+        v = std::bit_cast<double>(static_cast<uint64_t>(r & 0xFFFFFFFCu) << 32);
     if (r & 0x01) v /= 100;
     return v;
 }
@@ -99,8 +103,10 @@ double RkValue(uint32_t r) {
 std::string WholeNumberText(double v) {
     char buf[400];
     std::to_chars_result r;
-    if (std::fabs(v) < 9.0e18) r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
-    else r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+    if (std::fabs(v) < 9.0e18)
+        r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+    else
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
     return std::string(buf, r.ptr);
 }
 
@@ -139,7 +145,8 @@ public:
             rowLimit_ = int64_t{options_.MaxRows} + (options_.HasHeader ? 1 : 0);
         ReadSheet(sheet);
         table_.NormalizeRows();
-        if (rowLimit_ && table_.RowCount() > *rowLimit_) table_.TruncateRows(static_cast<int>(*rowLimit_));
+        if (rowLimit_ && table_.RowCount() > *rowLimit_)
+            table_.TruncateRows(static_cast<int>(*rowLimit_));
         if (options_.HasHeader && table_.RowCount() > 0) table_.PromoteHeaderRow(0);
         log_(Format("Leidas %d fila(s) y %d columna(s).", table_.RowCount(), table_.ColumnCount()));
     }
@@ -247,9 +254,10 @@ private:
 
     void ReadSheet(const TIEXlsSheet& sheet) {
         if (!biff_.Seek(sheet.Offset) || !biff_.Next() || !IsBof(biff_.Id()))
-            biff_.Damaged(Format("la hoja \"%s\" deberia empezar en la posicion %d del flujo de "
-                                 "registros, y alli no hay un registro BOF",
-                                 sheet.Name, int64_t{sheet.Offset}));
+            biff_.Damaged(
+                Format("la hoja \"%s\" deberia empezar en la posicion %d del flujo de "
+                       "registros, y alli no hay un registro BOF",
+                       sheet.Name, int64_t{sheet.Offset}));
         while (biff_.Next()) {
             if (biff_.Id() == kEof) break;
             ReadSheetRecord();
@@ -365,8 +373,10 @@ private:
         // BIFF2 cells carry three attribute bytes where later ones have an XF index.
         const auto [row, col] = CellStart(biff2_ ? 15 : 14, "FORMULA");
         int xf = -1;
-        if (biff2_) biff_.Skip(3);
-        else xf = biff_.Word();
+        if (biff2_)
+            biff_.Skip(3);
+        else
+            xf = biff_.Word();
         const std::string_view result = biff_.Body().substr(biff2_ ? 7 : 6, 8);
         const auto kind = static_cast<uint8_t>(result[0]);
         if (static_cast<uint8_t>(result[6]) == 0xFF && static_cast<uint8_t>(result[7]) == 0xFF) {
@@ -383,7 +393,8 @@ private:
     }
 
     bool IsDateXf(int xf) const {
-        return xf >= 0 && static_cast<size_t>(xf) < xfIsDate_.size() && xfIsDate_[static_cast<size_t>(xf)];
+        return xf >= 0 && static_cast<size_t>(xf) < xfIsDate_.size() &&
+               xfIsDate_[static_cast<size_t>(xf)];
     }
 
     std::string NumberText(double v, int xf) const {
@@ -391,7 +402,8 @@ private:
         if (IsDateXf(xf) && v >= 0) {
             if (v < 1) return FormatTime(v);
             const double day = date1904_ ? v + k1904Offset : (v < 61 ? v + 1 : v);
-            if (day < kLastDay + 1) return day != std::floor(day) ? FormatDateTime(day) : FormatDate(day);
+            if (day < kLastDay + 1)
+                return day != std::floor(day) ? FormatDateTime(day) : FormatDate(day);
         }
         if (v == std::floor(v)) return WholeNumberText(v);
         return FractionText(v);
@@ -399,13 +411,16 @@ private:
 
     void Store(int row, int col, std::string_view text) {
         if (row < 0 || col < 0 || col >= kGridColumns || row >= kGridRows) return;
-        while (table_.RowCount() <= row) table_.AddRow();
+        while (table_.RowCount() <= row)
+            table_.AddRow();
         table_.EnsureColumns(col + 1);
         TIERow& cells = *table_.Rows[static_cast<size_t>(row)];
         cells.SetCount(table_.ColumnCount());
         if (options_.TrimValues) text = TrimView(text);
-        if (text.empty()) cells.SetNull(col);
-        else cells.SetValue(col, text);
+        if (text.empty())
+            cells.SetNull(col);
+        else
+            cells.SetValue(col, text);
         highestRow_ = std::max(highestRow_, row);
         highestCol_ = std::max(highestCol_, col);
     }
@@ -447,17 +462,21 @@ bool IsBiffFile(const std::string& fileName) {
     if (!in || !in.read(head, sizeof head)) return false;
     const uint16_t id = static_cast<uint16_t>(static_cast<unsigned char>(head[0]) |
                                               (static_cast<unsigned char>(head[1]) << 8));
-    const int length = static_cast<unsigned char>(head[2]) | (static_cast<unsigned char>(head[3]) << 8);
+    const int length =
+        static_cast<unsigned char>(head[2]) | (static_cast<unsigned char>(head[3]) << 8);
     return IsBof(id) && length >= 4 && length <= 16;
 }
 
-void TIEXlsImporter::Import(const std::string& fileName, TIETable& table, const TIEOptions& options) {
+void TIEXlsImporter::Import(const std::string& fileName, TIETable& table,
+                            const TIEOptions& options) {
     std::string stream;
     if (HasOle2Signature(fileName)) {
         TIEOle2 container(fileName);
         std::optional<std::string> found = container.ReadStream("Workbook");
         if (!found) found = container.ReadStream("Book");
-        if (!found) throw EIEError("El archivo no contiene un libro de Excel (no hay stream \"Workbook\").");
+        if (!found)
+            throw EIEError(
+                "El archivo no contiene un libro de Excel (no hay stream \"Workbook\").");
         stream = std::move(*found);
         LogFmt("Contenedor OLE2 leido: %d byte(s) de registros BIFF.", stream.size());
     } else if (IsBiffFile(fileName)) {
@@ -473,13 +492,15 @@ void TIEXlsImporter::Import(const std::string& fileName, TIETable& table, const 
     reading.Run();
 }
 
-void TIEXlsImporter::ImportOther(const std::string& fileName, TIETable& table, const TIEOptions& options) {
+void TIEXlsImporter::ImportOther(const std::string& fileName, TIETable& table,
+                                 const TIEOptions& options) {
     TIEFormat format = SniffFormat(fileName);
     if (format == ifXls || format == ifUnknown) format = ifCsv;
     const TIEImporterClass* cls = FindImporter(format);
     if (!cls)
         throw EIEError(
-            "El archivo no es un libro .xls: no empieza ni por la firma de un contenedor OLE2 ni por "
+            "El archivo no es un libro .xls: no empieza ni por la firma de un contenedor OLE2 ni "
+            "por "
             "un registro BIFF, y su contenido no se reconoce como ningun otro formato.");
     LogFmt("El archivo tiene extension .xls, pero su contenido es %s: se importa con ese formato.",
            FormatNames[format]);

@@ -22,7 +22,8 @@ class TIEXlsExporter : public TIEExporter {
 public:
     TIEFormat FileFormat() const override { return ifXls; }
     std::string Description() const override { return "MS Excel 97-2003 (xls, BIFF8)"; }
-    void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
 };
 
 // True when the file exists, is at least 8 bytes long and begins with the

@@ -59,8 +59,10 @@ std::u16string Utf16Units(std::string_view text) {
                 v = (v << 6) | (cb & 0x3F);
             }
             const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= least[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) c = v;
-            else len = 1;
+            if (ok && v >= least[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                c = v;
+            else
+                len = 1;
         }
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -90,13 +92,17 @@ public:
     }
 
     static void Put(std::string& out, const std::u16string& units, bool wide, bool count16) {
-        if (count16) PutLe16(out, static_cast<uint16_t>(units.size()));
-        else out += static_cast<char>(units.size());
+        if (count16)
+            PutLe16(out, static_cast<uint16_t>(units.size()));
+        else
+            out += static_cast<char>(units.size());
         out += static_cast<char>(wide ? 1 : 0);
         if (wide) {
-            for (char16_t u : units) PutLe16(out, u);
+            for (char16_t u : units)
+                PutLe16(out, u);
         } else {
-            for (char16_t u : units) out += static_cast<char>(u);
+            for (char16_t u : units)
+                out += static_cast<char>(u);
         }
     }
 };
@@ -135,7 +141,9 @@ std::string FormatBody(uint16_t index, std::u16string_view code) {
 
 // The Excel serial number of a day count: serials below 61 count a 29
 // February 1900 that never was.
-double ExcelSerial(double dayCount) { return dayCount < 61 ? dayCount - 1 : dayCount; }
+double ExcelSerial(double dayCount) {
+    return dayCount < 61 ? dayCount - 1 : dayCount;
+}
 
 bool ReadDouble(std::string_view text, double& value) {
     const char* end = text.data() + text.size();
@@ -183,7 +191,8 @@ public:
             case fkInteger:
             case fkLargeInt:
             case fkFloat:
-                if (ReadDouble(NormalizeValue(kind, text), v)) return Number(row, col, kXfDefault, v);
+                if (ReadDouble(NormalizeValue(kind, text), v))
+                    return Number(row, col, kXfDefault, v);
                 break;
             case fkBool:
                 CellRecord(0x0205, row, col, kXfDefault);
@@ -221,11 +230,13 @@ std::string GlobalsStream(const std::u16string& sheetName, size_t& offsetField) 
     PutRecord(g, 0x0809, std::string_view(kBofGlobals, 16));
     PutRecord(g, 0x0042, std::string_view("\xB0\x04", 2));
     PutRecord(g, 0x0022, std::string_view("\x00\x00", 2));
-    for (int i = 0; i < 5; ++i) PutRecord(g, 0x0031, FontBody(i == 1));
+    for (int i = 0; i < 5; ++i)
+        PutRecord(g, 0x0031, FontBody(i == 1));
     PutRecord(g, 0x041E, FormatBody(164, u"yyyy-mm-dd"));
     PutRecord(g, 0x041E, FormatBody(165, u"yyyy-mm-dd hh:mm:ss"));
     PutRecord(g, 0x041E, FormatBody(166, u"hh:mm:ss"));
-    for (int i = 0; i < 16; ++i) PutRecord(g, 0x00E0, XfBody(0, 0, true));
+    for (int i = 0; i < 16; ++i)
+        PutRecord(g, 0x00E0, XfBody(0, 0, true));
     PutRecord(g, 0x00E0, XfBody(0, 0, false));
     PutRecord(g, 0x00E0, XfBody(1, 0, false));
     PutRecord(g, 0x00E0, XfBody(0, 164, false));
@@ -253,7 +264,8 @@ std::string XlsSheetName(const std::string& wanted, const std::string& tableName
     if (name.empty()) name = "Hoja1";
     if (name.size() > kSheetNameBytes) {
         size_t cut = kSheetNameBytes;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
         name.resize(cut);
     }
     for (char& c : name)
@@ -261,12 +273,14 @@ std::string XlsSheetName(const std::string& wanted, const std::string& tableName
     return name;
 }
 
-void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) {
+void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
+                            const TIEOptions& options) {
     const int columns = table.ColumnCount();
     const int64_t rowsToWrite = int64_t{table.RowCount()} + (options.WriteHeader ? 1 : 0);
     if (columns > kMaxColumns)
-        throw EIEError(Format("El formato .xls admite %d columnas y la tabla tiene %d. Exporte a .xlsx.",
-                              kMaxColumns, columns));
+        throw EIEError(
+            Format("El formato .xls admite %d columnas y la tabla tiene %d. Exporte a .xlsx.",
+                   kMaxColumns, columns));
     if (rowsToWrite > kMaxRows)
         throw EIEError(Format("El formato .xls admite %d filas y harian falta %d. Exporte a .xlsx.",
                               kMaxRows, rowsToWrite));
@@ -316,11 +330,13 @@ void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName, 
 
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out)
-        throw EIEError(Format("No se puede crear el archivo \"%s\": %s.", fileName, std::strerror(errno)));
+        throw EIEError(
+            Format("No se puede crear el archivo \"%s\": %s.", fileName, std::strerror(errno)));
     WriteOle2(out, stream);
     out.flush();
     if (!out)
-        throw EIEError(Format("No se pudo escribir el archivo \"%s\": %s.", fileName, std::strerror(errno)));
+        throw EIEError(
+            Format("No se pudo escribir el archivo \"%s\": %s.", fileName, std::strerror(errno)));
 
     if (w.CutNarrow())
         LogFmt("AVISO: algun texto se recorto a %d caracteres (lo que cabe en un registro BIFF).",

@@ -37,8 +37,10 @@ public:
     }
     // A BIFF8 string: count (16 or 8 bits), option byte 0, Latin-1 bytes.
     Body& str8(std::string_view latin1, bool count16 = true) {
-        if (count16) u16(static_cast<unsigned>(latin1.size()));
-        else u8(static_cast<unsigned>(latin1.size()));
+        if (count16)
+            u16(static_cast<unsigned>(latin1.size()));
+        else
+            u8(static_cast<unsigned>(latin1.size()));
         return u8(0).raw(latin1);
     }
     const std::string& bytes() const { return s_; }
@@ -57,7 +59,9 @@ inline std::string Rec(uint16_t id, const Body& body = Body()) {
 inline std::string Bof8(uint16_t type) {
     return Rec(0x0809, Body().u16(0x0600).u16(type).u32(0).u32(0).u32(0));
 }
-inline std::string Eof() { return Rec(0x000A); }
+inline std::string Eof() {
+    return Rec(0x000A);
+}
 
 inline std::string Number(int row, int col, int xf, double v) {
     return Rec(0x0203, Body().u16(row).u16(col).u16(xf).f64(v));
@@ -68,11 +72,13 @@ inline std::string Label(int row, int col, std::string_view latin1) {
 inline std::string Rk(int row, int col, int xf, uint32_t rk) {
     return Rec(0x027E, Body().u16(row).u16(col).u16(xf).u32(rk));
 }
-inline std::string Xf(int format) { return Rec(0x00E0, Body().u16(0).u16(format).raw(std::string(16, '\0'))); }
+inline std::string Xf(int format) {
+    return Rec(0x00E0, Body().u16(0).u16(format).raw(std::string(16, '\0')));
+}
 
 struct Sheet {
     std::string name;
-    std::string cells;  // records between the sheet's BOF and EOF
+    std::string cells;     // records between the sheet's BOF and EOF
     uint16_t options = 0;  // BOUNDSHEET options: 1 hidden, 0x0200 chart
 };
 

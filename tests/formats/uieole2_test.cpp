@@ -15,7 +15,8 @@ namespace {
 
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     return s;
 }
 
@@ -26,7 +27,9 @@ std::string Written(const std::string& stream) {
 }
 
 // Byte position of a 512-byte sector of a written file.
-size_t At(uint32_t sector) { return 512 * (size_t{sector} + 1); }
+size_t At(uint32_t sector) {
+    return 512 * (size_t{sector} + 1);
+}
 
 void SetFat(std::string& file, uint32_t fatSector, uint32_t entry, int32_t value) {
     SetLe32(file.data() + At(fatSector) + 4 * entry, static_cast<uint32_t>(value));
@@ -35,7 +38,8 @@ void SetFat(std::string& file, uint32_t fatSector, uint32_t entry, int32_t value
 // A compound file with sectors of 2^shift bytes laid out by hand: FAT in
 // sector 0, directory in sector 1, MiniFAT in sector 2, then the stream's
 // sectors (regular, or the mini stream holding it).
-std::string HandMade(uint16_t shift, const std::string& name, const std::string& stream, bool mini) {
+std::string HandMade(uint16_t shift, const std::string& name, const std::string& stream,
+                     bool mini) {
     const size_t s = size_t{1} << shift;
     const uint32_t dataSectors = static_cast<uint32_t>((stream.size() + s - 1) / s);
     std::string file(s * (3 + dataSectors + 1), '\0');
@@ -48,9 +52,11 @@ std::string HandMade(uint16_t shift, const std::string& name, const std::string&
     SetLe32(file.data() + 56, 4096);
     SetLe32(file.data() + 60, mini ? 2 : 0xFFFFFFFE);
     SetLe32(file.data() + 68, 0xFFFFFFFE);
-    for (int i = 0; i < 109; ++i) SetLe32(file.data() + 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+    for (int i = 0; i < 109; ++i)
+        SetLe32(file.data() + 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
     auto sector = [&](uint32_t n) { return file.data() + s * (n + 1); };
-    for (size_t i = 0; i < s / 4; ++i) SetLe32(sector(0) + 4 * i, 0xFFFFFFFF);
+    for (size_t i = 0; i < s / 4; ++i)
+        SetLe32(sector(0) + 4 * i, 0xFFFFFFFF);
     SetLe32(sector(0), 0xFFFFFFFD);
     SetLe32(sector(0) + 4, 0xFFFFFFFE);
     SetLe32(sector(0) + 8, 0xFFFFFFFE);
@@ -60,19 +66,21 @@ std::string HandMade(uint16_t shift, const std::string& name, const std::string&
     // MiniFAT: 64-byte mini sectors chained in order.
     const uint32_t miniSectors = static_cast<uint32_t>((stream.size() + 63) / 64);
     for (size_t i = 0; i < s / 4; ++i)
-        SetLe32(sector(2) + 4 * i, i + 1 < miniSectors ? static_cast<uint32_t>(i + 1)
+        SetLe32(sector(2) + 4 * i, i + 1 < miniSectors    ? static_cast<uint32_t>(i + 1)
                                    : i + 1 == miniSectors ? 0xFFFFFFFE
                                                           : 0xFFFFFFFF);
     auto entry = [&](int i, std::u16string_view n, uint8_t type, uint32_t start, uint32_t size) {
         char* e = sector(1) + 128 * i;
-        for (size_t k = 0; k < n.size(); ++k) SetLe16(e + 2 * k, n[k]);
+        for (size_t k = 0; k < n.size(); ++k)
+            SetLe16(e + 2 * k, n[k]);
         SetLe16(e + 64, static_cast<uint16_t>(2 * (n.size() + 1)));
         e[66] = static_cast<char>(type);
         SetLe32(e + 116, start);
         SetLe32(e + 120, size);
     };
     std::u16string wide(name.begin(), name.end());
-    entry(0, u"Root Entry", 5, mini ? 3 : 0xFFFFFFFE, mini ? static_cast<uint32_t>(stream.size()) : 0);
+    entry(0, u"Root Entry", 5, mini ? 3 : 0xFFFFFFFE,
+          mini ? static_cast<uint32_t>(stream.size()) : 0);
     entry(1, wide, 2, mini ? 0 : 3, static_cast<uint32_t>(stream.size()));
     return file;
 }
@@ -82,18 +90,18 @@ std::string HandMade(uint16_t shift, const std::string& name, const std::string&
 TEST(WriteOle2, LaysOutSectorsAsDocumented) {
     const std::string file = Written(Pattern(10000));
     ASSERT_EQ(file.size(), 11776u);
-    EXPECT_EQ(GetLe32(file.data() + 44), 1u);                 // FAT sectors
-    EXPECT_EQ(GetLe32(file.data() + 48), 20u);                // directory after 20 data sectors
-    EXPECT_EQ(GetLe32(file.data() + 76), 21u);                // FAT in sector 21
+    EXPECT_EQ(GetLe32(file.data() + 44), 1u);   // FAT sectors
+    EXPECT_EQ(GetLe32(file.data() + 48), 20u);  // directory after 20 data sectors
+    EXPECT_EQ(GetLe32(file.data() + 76), 21u);  // FAT in sector 21
     EXPECT_EQ(GetLe32(file.data() + 80), 0xFFFFFFFFu);
-    EXPECT_EQ(GetLe32(file.data() + 68), 0xFFFFFFFEu);        // no DIFAT
+    EXPECT_EQ(GetLe32(file.data() + 68), 0xFFFFFFFEu);  // no DIFAT
     EXPECT_EQ(GetLe16(file.data() + 26), 3);
     EXPECT_EQ(GetLe16(file.data() + 30), 9);
     const char* fat = file.data() + At(21);
     EXPECT_EQ(GetLe32(fat + 4 * 0), 1u);
-    EXPECT_EQ(GetLe32(fat + 4 * 19), 0xFFFFFFFEu);            // last data sector
-    EXPECT_EQ(GetLe32(fat + 4 * 20), 0xFFFFFFFEu);            // directory
-    EXPECT_EQ(GetLe32(fat + 4 * 21), 0xFFFFFFFDu);            // the FAT itself
+    EXPECT_EQ(GetLe32(fat + 4 * 19), 0xFFFFFFFEu);  // last data sector
+    EXPECT_EQ(GetLe32(fat + 4 * 20), 0xFFFFFFFEu);  // directory
+    EXPECT_EQ(GetLe32(fat + 4 * 21), 0xFFFFFFFDu);  // the FAT itself
     EXPECT_EQ(GetLe32(fat + 4 * 22), 0xFFFFFFFFu);
     const char* dir = file.data() + At(20);
     EXPECT_EQ(GetLe16(dir + 64), 22);
@@ -197,10 +205,12 @@ TEST(TIEOle2, DamagedChainsAreErrorsNamingTheFile) {
          "no esta en la tabla"},
         {"chain ends early", [](std::string& f) { SetFat(f, 19, 8, -2); }, "termina tras 4608"},
         {"free sector in chain", [](std::string& f) { SetFat(f, 19, 8, -1); }, "termina tras 4608"},
-        {"FAT marker in chain", [](std::string& f) { SetFat(f, 19, 8, -3); }, "no esta en la tabla"},
+        {"FAT marker in chain", [](std::string& f) { SetFat(f, 19, 8, -3); },
+         "no esta en la tabla"},
         {"size beyond the file",
          [](std::string& f) { SetLe32(f.data() + At(18) + 128 + 120, 900000); }, "termina tras"},
-        {"directory loops", [](std::string& f) { SetFat(f, 19, 18, 18); }, "directorio forma un ciclo"},
+        {"directory loops", [](std::string& f) { SetFat(f, 19, 18, 18); },
+         "directorio forma un ciclo"},
     };
     // The 9000-byte stream fills sectors 0 to 17; the directory is sector 18, the FAT 19.
     const std::string file = Written(Pattern(9000));
@@ -232,7 +242,8 @@ TEST(TIEOle2, DamagedAllocationTablesAreErrors) {
     auto difat = [&](uint32_t next) {
         std::string f = base;
         SetLe32(f.data() + 68, 10);
-        for (int i = 0; i < 127; ++i) SetLe32(f.data() + At(10) + 4 * i, 0xFFFFFFFF);
+        for (int i = 0; i < 127; ++i)
+            SetLe32(f.data() + At(10) + 4 * i, 0xFFFFFFFF);
         SetLe32(f.data() + At(10) + 4 * 127, next);
         return f;
     };

@@ -60,27 +60,34 @@ Written Export(const TIETable& table, const TIEOptions& options = {}) {
 
 std::vector<uint16_t> Ids(const std::vector<Record>& records) {
     std::vector<uint16_t> ids;
-    for (const Record& r : records) ids.push_back(r.id);
+    for (const Record& r : records)
+        ids.push_back(r.id);
     return ids;
 }
 
 const Record& CellAt(const Written& w, int row, int col) {
     for (const Record& r : w.sheet)
-        if ((r.id == 0x0203 || r.id == 0x0204 || r.id == 0x0205) && r.U16(0) == row && r.U16(2) == col) return r;
+        if ((r.id == 0x0203 || r.id == 0x0204 || r.id == 0x0205) && r.U16(0) == row &&
+            r.U16(2) == col)
+            return r;
     static const Record none{0, {}};
     return none;
 }
 
-std::unique_ptr<TIETable> MakeTable(const std::vector<std::pair<std::string, TIEFieldKind>>& columns,
-                                    const std::vector<std::vector<const char*>>& rows) {
+std::unique_ptr<TIETable> MakeTable(
+    const std::vector<std::pair<std::string, TIEFieldKind>>& columns,
+    const std::vector<std::vector<const char*>>& rows) {
     auto t = std::make_unique<TIETable>();
     t->Name = "Datos";
-    for (const auto& [name, kind] : columns) t->AddColumn(name, kind);
+    for (const auto& [name, kind] : columns)
+        t->AddColumn(name, kind);
     for (const auto& cells : rows) {
         TIERow& r = t->AddRow();
         for (size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i]) r.SetValue(static_cast<int>(i), cells[i]);
-            else r.SetNull(static_cast<int>(i));
+            if (cells[i])
+                r.SetValue(static_cast<int>(i), cells[i]);
+            else
+                r.SetNull(static_cast<int>(i));
         }
     }
     return t;
@@ -91,20 +98,31 @@ std::unique_ptr<TIETable> MakeTable(const std::vector<std::pair<std::string, TIE
 TEST(TIEXlsExporter, LaysDownTheGlobalsRecords) {
     auto t = MakeTable({{"A", fkText}}, {{"x"}});
     Written w = Export(*t);
-    std::vector<uint16_t> expected = {0x0809, 0x0042, 0x0022, 0x0031, 0x0031, 0x0031, 0x0031, 0x0031,
-                                      0x041E, 0x041E, 0x041E};
-    for (int i = 0; i < 21; ++i) expected.push_back(0x00E0);
-    for (uint16_t id : {0x0293, 0x0085, 0x000A}) expected.push_back(id);
+    std::vector<uint16_t> expected = {0x0809, 0x0042, 0x0022, 0x0031, 0x0031, 0x0031,
+                                      0x0031, 0x0031, 0x041E, 0x041E, 0x041E};
+    for (int i = 0; i < 21; ++i)
+        expected.push_back(0x00E0);
+    for (uint16_t id : {0x0293, 0x0085, 0x000A})
+        expected.push_back(id);
     EXPECT_EQ(Ids(w.globals), expected);
-    EXPECT_EQ(w.globals[0].body, std::string("\x00\x06\x05\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x01\x00\x00", 16));
+    EXPECT_EQ(w.globals[0].body,
+              std::string("\x00\x06\x05\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x01\x00\x00", 16));
     EXPECT_EQ(w.globals[1].U16(0), 1200);
     EXPECT_EQ(w.globals[4].U16(6), 700);  // the second font is bold
     EXPECT_EQ(w.globals[3].U16(6), 400);
-    EXPECT_EQ(w.globals[3].body.substr(14), std::string("\x05\x00" "Arial", 7));
+    EXPECT_EQ(w.globals[3].body.substr(14), std::string("\x05\x00"
+                                                        "Arial",
+                                                        7));
     EXPECT_EQ(w.globals[9].U16(0), 165);
-    EXPECT_EQ(w.globals[9].body.substr(2), std::string("\x13\x00\x00" "yyyy-mm-dd hh:mm:ss", 22));
+    EXPECT_EQ(w.globals[9].body.substr(2), std::string("\x13\x00\x00"
+                                                       "yyyy-mm-dd hh:mm:ss",
+                                                       22));
     const Record& styleXf = w.globals[11];
-    EXPECT_EQ(styleXf.body, std::string("\x00\x00\x00\x00\xF5\xFF\x20\x00\x00\xF8\x00\x00\x00\x00\x00\x00\x00\x00\xC0\x20", 20));
+    EXPECT_EQ(
+        styleXf.body,
+        std::string(
+            "\x00\x00\x00\x00\xF5\xFF\x20\x00\x00\xF8\x00\x00\x00\x00\x00\x00\x00\x00\xC0\x20",
+            20));
     const Record& dateXf = w.globals[11 + 18];
     EXPECT_EQ(dateXf.U16(2), 164);
     EXPECT_EQ(dateXf.U16(4), 0x0001);
@@ -113,17 +131,26 @@ TEST(TIEXlsExporter, LaysDownTheGlobalsRecords) {
     // The sheet's offset points at its BOF, the sheet name follows with an 8-bit count.
     const Record& boundSheet = w.globals[33];
     EXPECT_EQ(GetLe16(w.stream.data() + boundSheet.U32(0)), 0x0809);
-    EXPECT_EQ(boundSheet.body.substr(4), std::string("\x00\x00\x05\x00" "Datos", 9));
+    EXPECT_EQ(boundSheet.body.substr(4), std::string("\x00\x00\x05\x00"
+                                                     "Datos",
+                                                     9));
 }
 
 TEST(TIEXlsExporter, WritesEachKindAsItsRecord) {
-    auto t = MakeTable({{"Texto", fkText}, {"Entero", fkInteger}, {"Real", fkFloat}, {"Logico", fkBool},
-                        {"Fecha", fkDate}, {"FechaHora", fkDateTime}, {"Hora", fkTime}},
-                       {{"hola", "42", "3.25", "1", "2023-03-15", "2023-03-15 12:00:00", "18:00:00"},
-                        {"ДА", "no", "1,5", "0", "no es fecha", "1900-01-01 06:00:00", "tarde"},
-                        {"", nullptr, "-0.5", "Sí", nullptr, nullptr, nullptr}});
+    auto t =
+        MakeTable({{"Texto", fkText},
+                   {"Entero", fkInteger},
+                   {"Real", fkFloat},
+                   {"Logico", fkBool},
+                   {"Fecha", fkDate},
+                   {"FechaHora", fkDateTime},
+                   {"Hora", fkTime}},
+                  {{"hola", "42", "3.25", "1", "2023-03-15", "2023-03-15 12:00:00", "18:00:00"},
+                   {"ДА", "no", "1,5", "0", "no es fecha", "1900-01-01 06:00:00", "tarde"},
+                   {"", nullptr, "-0.5", "Sí", nullptr, nullptr, nullptr}});
     Written w = Export(*t);
-    EXPECT_EQ(w.sheet.front().body, std::string("\x00\x06\x10\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x01\x00\x00", 16));
+    EXPECT_EQ(w.sheet.front().body,
+              std::string("\x00\x06\x10\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x01\x00\x00", 16));
     const Record& dim = w.sheet[1];
     ASSERT_EQ(dim.id, 0x0200);
     EXPECT_EQ(dim.U32(4), 4u);  // rows written, header included
@@ -133,16 +160,18 @@ TEST(TIEXlsExporter, WritesEachKindAsItsRecord) {
     const Record& header = CellAt(w, 0, 0);
     EXPECT_EQ(header.id, 0x0204);
     EXPECT_EQ(header.U16(4), 17);
-    EXPECT_EQ(header.body.substr(6), std::string("\x05\x00\x00" "Texto", 8));
+    EXPECT_EQ(header.body.substr(6), std::string("\x05\x00\x00"
+                                                 "Texto",
+                                                 8));
 
     struct Case {
         int row, col;
         uint16_t id, xf;
         double number;
     } numbers[] = {
-        {1, 1, 0x0203, 16, 42},    {1, 2, 0x0203, 16, 3.25}, {1, 4, 0x0203, 18, 45000},
+        {1, 1, 0x0203, 16, 42},      {1, 2, 0x0203, 16, 3.25}, {1, 4, 0x0203, 18, 45000},
         {1, 5, 0x0203, 19, 45000.5}, {1, 6, 0x0203, 20, 0.75}, {2, 2, 0x0203, 16, 1.5},
-        {2, 5, 0x0203, 19, 1.25},  {3, 2, 0x0203, 16, -0.5},
+        {2, 5, 0x0203, 19, 1.25},    {3, 2, 0x0203, 16, -0.5},
     };
     for (const Case& c : numbers) {
         const Record& r = CellAt(w, c.row, c.col);
@@ -160,7 +189,9 @@ TEST(TIEXlsExporter, WritesEachKindAsItsRecord) {
         EXPECT_EQ(CellAt(w, row, col).U16(4), 16);
     }
     // Latin-1 text one byte each, anything above U+00FF all in UTF-16.
-    EXPECT_EQ(CellAt(w, 1, 0).body.substr(6), std::string("\x04\x00\x00" "hola", 7));
+    EXPECT_EQ(CellAt(w, 1, 0).body.substr(6), std::string("\x04\x00\x00"
+                                                          "hola",
+                                                          7));
     EXPECT_EQ(CellAt(w, 2, 0).body.substr(6), std::string("\x02\x00\x01\x14\x04\x10\x04", 7));
     // Nulls and empty texts give no record.
     EXPECT_EQ(CellAt(w, 3, 0).id, 0);
@@ -203,20 +234,23 @@ TEST(TIEXlsExporter, RefusesTablesBeyondTheGrid) {
         exporter.Export(*wide, dir.File("b.xls"), {});
         ADD_FAILURE() << "no error";
     } catch (const EIEError& e) {
-        EXPECT_STREQ(e.what(), "El formato .xls admite 256 columnas y la tabla tiene 257. Exporte a .xlsx.");
+        EXPECT_STREQ(e.what(),
+                     "El formato .xls admite 256 columnas y la tabla tiene 257. Exporte a .xlsx.");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("b.xls")));
 
     auto tall = std::make_unique<TIETable>();
     tall->EnsureColumns(1);
-    for (int i = 0; i < 65535; ++i) tall->AddRow().SetValue(0, "1");
+    for (int i = 0; i < 65535; ++i)
+        tall->AddRow().SetValue(0, "1");
     EXPECT_NO_THROW(exporter.Export(*tall, dir.File("c.xls"), {}));
     tall->AddRow().SetValue(0, "1");
     try {
         exporter.Export(*tall, dir.File("d.xls"), {});
         ADD_FAILURE() << "no error";
     } catch (const EIEError& e) {
-        EXPECT_STREQ(e.what(), "El formato .xls admite 65536 filas y harian falta 65537. Exporte a .xlsx.");
+        EXPECT_STREQ(e.what(),
+                     "El formato .xls admite 65536 filas y harian falta 65537. Exporte a .xlsx.");
     }
 }
 
@@ -235,13 +269,15 @@ TEST(XlsSheetName, FollowsTheNamingRules) {
         {"123456789012345678901234567890ñ", "", "123456789012345678901234567890"},
         {"12345678901234567890123456789ñ", "", "12345678901234567890123456789ñ"},
     };
-    for (const Case& c : cases) EXPECT_EQ(XlsSheetName(c.wanted, c.table), c.name) << c.wanted;
+    for (const Case& c : cases)
+        EXPECT_EQ(XlsSheetName(c.wanted, c.table), c.name) << c.wanted;
 }
 
 TEST(TIEXlsExporter, CutsTextsToWhatARecordHolds) {
     const std::string narrow(9000, 'a');
     std::string wide;
-    for (int i = 0; i < 5000; ++i) wide += "Ж";
+    for (int i = 0; i < 5000; ++i)
+        wide += "Ж";
     auto t = MakeTable({{"A", fkMemo}}, {{narrow.c_str()}, {wide.c_str()}});
     Written w = Export(*t);
     const Record& a = CellAt(w, 1, 0);
@@ -250,8 +286,14 @@ TEST(TIEXlsExporter, CutsTextsToWhatARecordHolds) {
     const Record& b = CellAt(w, 2, 0);
     EXPECT_EQ(b.U16(6), 4107);
     EXPECT_LE(b.body.size(), 8224u);
-    EXPECT_THAT(w.log, testing::Contains("AVISO: algun texto se recorto a 8000 caracteres (lo que cabe en un registro BIFF)."));
-    EXPECT_THAT(w.log, testing::Contains("AVISO: algun texto se recorto a 4107 caracteres (lo que cabe en un registro BIFF)."));
+    EXPECT_THAT(
+        w.log,
+        testing::Contains(
+            "AVISO: algun texto se recorto a 8000 caracteres (lo que cabe en un registro BIFF)."));
+    EXPECT_THAT(
+        w.log,
+        testing::Contains(
+            "AVISO: algun texto se recorto a 4107 caracteres (lo que cabe en un registro BIFF)."));
 }
 
 TEST(TIEXlsExporter, CancellingCreatesNoFile) {
@@ -268,7 +310,8 @@ TEST(TIEXlsExporter, CancellingCreatesNoFile) {
     EXPECT_TRUE(exporter.Cancelled());
     EXPECT_FALSE(std::filesystem::exists(dir.File("nuevo.xls")));
     EXPECT_EQ(testsupport::ReadAll(dir.File("previo.xls")), "contenido anterior");
-    EXPECT_THAT(log, ElementsAre("Exportacion cancelada por el usuario.", "Exportacion cancelada por el usuario."));
+    EXPECT_THAT(log, ElementsAre("Exportacion cancelada por el usuario.",
+                                 "Exportacion cancelada por el usuario."));
 }
 
 TEST(TIEXlsExporter, ReportsATargetThatCannotBeCreated) {
@@ -287,20 +330,29 @@ TEST(TIEXlsExporter, ReportsATargetThatCannotBeCreated) {
 namespace {
 
 auto EveryKind() {
-    return MakeTable(
-        {{"Texto", fkText}, {"Memo", fkMemo}, {"Entero", fkInteger}, {"Grande", fkLargeInt}, {"Real", fkFloat},
-         {"Logico", fkBool}, {"Fecha", fkDate}, {"FechaHora", fkDateTime}, {"Hora", fkTime}},
-        {{"Ñandú", "línea 1\nlínea 2", "-17", "9007199254740993", "3.14159265358979", "1", "2024-02-29",
-          "2024-02-29 23:59:59", "00:00:01"},
-         {"日本語", nullptr, "0", "-9000000000", "-0.001", "0", "1900-03-01", "1900-01-01 06:00:00", "23:59:59"},
-         {"x", "y", "no es número", "12", "1e-7", nullptr, "1900-02-28", "2000-01-01 00:00:00", "12:30:00"}});
+    return MakeTable({{"Texto", fkText},
+                      {"Memo", fkMemo},
+                      {"Entero", fkInteger},
+                      {"Grande", fkLargeInt},
+                      {"Real", fkFloat},
+                      {"Logico", fkBool},
+                      {"Fecha", fkDate},
+                      {"FechaHora", fkDateTime},
+                      {"Hora", fkTime}},
+                     {{"Ñandú", "línea 1\nlínea 2", "-17", "9007199254740993", "3.14159265358979",
+                       "1", "2024-02-29", "2024-02-29 23:59:59", "00:00:01"},
+                      {"日本語", nullptr, "0", "-9000000000", "-0.001", "0", "1900-03-01",
+                       "1900-01-01 06:00:00", "23:59:59"},
+                      {"x", "y", "no es número", "12", "1e-7", nullptr, "1900-02-28",
+                       "2000-01-01 00:00:00", "12:30:00"}});
 }
 
 // What each cell of EveryKind() reads back as.
 const std::vector<std::vector<std::string>> kEveryKindBack = {
-    {"Ñandú", "línea 1\nlínea 2", "-17", "9007199254740992", "3.14159265358979", "True", "2024-02-29",
-     "2024-02-29 23:59:59", "00:00:01"},
-    {"日本語", "<null>", "0", "-9000000000", "-0.001", "False", "1900-03-01", "1900-01-01 06:00:00", "23:59:59"},
+    {"Ñandú", "línea 1\nlínea 2", "-17", "9007199254740992", "3.14159265358979", "True",
+     "2024-02-29", "2024-02-29 23:59:59", "00:00:01"},
+    {"日本語", "<null>", "0", "-9000000000", "-0.001", "False", "1900-03-01", "1900-01-01 06:00:00",
+     "23:59:59"},
     {"x", "y", "no es número", "12", "0.0000001", "<null>", "1900-02-28", "2000-01-01", "12:30:00"},
 };
 
@@ -318,12 +370,14 @@ TEST(TIEXlsExporter, RoundTripsEveryKindThroughOurReader) {
     importer.Import(dir.File("todo.xls"), back, o);
     EXPECT_EQ(back.Name, "Datos");
     ASSERT_EQ(back.ColumnCount(), t->ColumnCount());
-    for (int c = 0; c < back.ColumnCount(); ++c) EXPECT_EQ(back.Column(c).Name, t->Column(c).Name);
+    for (int c = 0; c < back.ColumnCount(); ++c)
+        EXPECT_EQ(back.Column(c).Name, t->Column(c).Name);
     ASSERT_EQ(back.RowCount(), 3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < back.ColumnCount(); ++c) {
             const TIERow& row = back.Row(r);
-            EXPECT_EQ(row.IsNull(c) ? "<null>" : row.GetValue(c), kEveryKindBack[r][c]) << r << "," << c;
+            EXPECT_EQ(row.IsNull(c) ? "<null>" : row.GetValue(c), kEveryKindBack[r][c])
+                << r << "," << c;
         }
 }
 
@@ -346,7 +400,8 @@ TEST(TIEXlsExporter, AnIndependentReaderReadsEveryCell) {
         "  for c in range(s.ncols):\n"
         "    x = s.cell(r, c)\n"
         "    if x.ctype == xlrd.XL_CELL_DATE:\n"
-        "      try: out.append('%04d-%02d-%02d %02d:%02d:%02d' % xlrd.xldate_as_tuple(x.value, b.datemode))\n"
+        "      try: out.append('%04d-%02d-%02d %02d:%02d:%02d' % xlrd.xldate_as_tuple(x.value, "
+        "b.datemode))\n"
         "      except xlrd.xldate.XLDateAmbiguous: out.append('serial:%r' % x.value)\n"
         "    elif x.ctype == xlrd.XL_CELL_NUMBER: out.append(repr(x.value))\n"
         "    elif x.ctype == xlrd.XL_CELL_BOOLEAN: out.append('bool:%d' % x.value)\n"
@@ -355,16 +410,20 @@ TEST(TIEXlsExporter, AnIndependentReaderReadsEveryCell) {
         "  print('|'.join(out))\n";
     testsupport::WriteAll(dir.File("leer.py"), script);
     std::string output;
-    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 " + testsupport::ShellQuote(dir.File("leer.py")) + " " +
-                                          testsupport::ShellQuote(dir.File("todo.xls")),
-                                      &output),
-              0)
+    ASSERT_EQ(
+        testsupport::RunCommand("/usr/bin/python3 " + testsupport::ShellQuote(dir.File("leer.py")) +
+                                    " " + testsupport::ShellQuote(dir.File("todo.xls")),
+                                &output),
+        0)
         << output;
     EXPECT_EQ(output,
               "Prueba\n"
               "Texto|Memo|Entero|Grande|Real|Logico|Fecha|FechaHora|Hora\n"
-              "Ñandú|línea 1\\nlínea 2|-17.0|9007199254740992.0|3.14159265358979|bool:1|2024-02-29 00:00:00|"
+              "Ñandú|línea 1\\nlínea 2|-17.0|9007199254740992.0|3.14159265358979|bool:1|2024-02-29 "
+              "00:00:00|"
               "2024-02-29 23:59:59|0000-00-00 00:00:01\n"
-              "日本語|<vacia>|0.0|-9000000000.0|-0.001|bool:0|1900-03-01 00:00:00|serial:1.25|0000-00-00 23:59:59\n"
-              "x|y|no es número|12.0|1e-07|<vacia>|serial:59.0|2000-01-01 00:00:00|0000-00-00 12:30:00\n");
+              "日本語|<vacia>|0.0|-9000000000.0|-0.001|bool:0|1900-03-01 "
+              "00:00:00|serial:1.25|0000-00-00 23:59:59\n"
+              "x|y|no es número|12.0|1e-07|<vacia>|serial:59.0|2000-01-01 00:00:00|0000-00-00 "
+              "12:30:00\n");
 }
