@@ -40,6 +40,7 @@ TIETableText TableExtent(std::string_view text, size_t start, TIETagFinder& open
 // The visible text of a cell: the page's own blanks and line breaks collapse
 // (they are layout), while line-break tags become line breaks of the value.
 std::string CellText(std::string_view html) {
+    if (html.find_first_of("<&") == std::string_view::npos) return CollapseSpaces(html);
     const std::string text = HtmlToText(CollapseSpaces(html));
     std::string value;
     size_t from = 0;
