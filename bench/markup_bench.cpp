@@ -47,18 +47,20 @@ const std::string& XmlFile() {
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clientes>\n";
         for (int i = 0; i < kRows; ++i)
             out << "  <cliente id=\"" << i << "\"><nombre>Cliente " << i
-                << " &amp; hijos</nombre><direccion><calle>Mayor " << i % 300
-                << "</calle><cp>" << 28000 + i % 100 << "</cp></direccion><alta>2024-0"
-                << 1 + i % 9 << "-1" << i % 10 << "</alta></cliente>\n";
+                << " &amp; hijos</nombre><direccion><calle>Mayor " << i % 300 << "</calle><cp>"
+                << 28000 + i % 100 << "</cp></direccion><alta>2024-0" << 1 + i % 9 << "-1" << i % 10
+                << "</alta></cliente>\n";
         out << "</clientes>\n";
     });
 }
 
 const std::string& XmlDeepFile() {
     return Sample("profundo.xml", [](std::ofstream& out) {
-        for (int i = 0; i < 100000; ++i) out << "<e>";
+        for (int i = 0; i < 100000; ++i)
+            out << "<e>";
         out << "x";
-        for (int i = 0; i < 100000; ++i) out << "</e>";
+        for (int i = 0; i < 100000; ++i)
+            out << "</e>";
     });
 }
 
@@ -118,7 +120,9 @@ void ImportWith(benchmark::State& state, const std::string& path, TIEOptions opt
     state.counters["rows"] = rows;
 }
 
-void BM_XmlReadOnly(benchmark::State& state) { ReadOnly(state, XmlFile()); }
+void BM_XmlReadOnly(benchmark::State& state) {
+    ReadOnly(state, XmlFile());
+}
 BENCHMARK(BM_XmlReadOnly)->Unit(benchmark::kMillisecond);
 
 void BM_XmlPugixmlParsePeer(benchmark::State& state) {
@@ -130,7 +134,9 @@ void BM_XmlPugixmlParsePeer(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlPugixmlParsePeer)->Unit(benchmark::kMillisecond);
 
-void BM_XmlImport(benchmark::State& state) { ImportWith<TIEXmlImporter>(state, XmlFile()); }
+void BM_XmlImport(benchmark::State& state) {
+    ImportWith<TIEXmlImporter>(state, XmlFile());
+}
 BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond);
 
 void BM_XmlImportDeep(benchmark::State& state) {
@@ -138,13 +144,19 @@ void BM_XmlImportDeep(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlImportDeep)->Unit(benchmark::kMillisecond);
 
-void BM_HtmlReadOnly(benchmark::State& state) { ReadOnly(state, HtmlFile()); }
+void BM_HtmlReadOnly(benchmark::State& state) {
+    ReadOnly(state, HtmlFile());
+}
 BENCHMARK(BM_HtmlReadOnly)->Unit(benchmark::kMillisecond);
 
-void BM_HtmlImport(benchmark::State& state) { ImportWith<TIEHtmlImporter>(state, HtmlFile()); }
+void BM_HtmlImport(benchmark::State& state) {
+    ImportWith<TIEHtmlImporter>(state, HtmlFile());
+}
 BENCHMARK(BM_HtmlImport)->Unit(benchmark::kMillisecond);
 
-void BM_HtmlUnclosedReadOnly(benchmark::State& state) { ReadOnly(state, HtmlUnclosedFile()); }
+void BM_HtmlUnclosedReadOnly(benchmark::State& state) {
+    ReadOnly(state, HtmlUnclosedFile());
+}
 BENCHMARK(BM_HtmlUnclosedReadOnly)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlImportUnclosed50MB(benchmark::State& state) {
@@ -154,7 +166,9 @@ void BM_HtmlImportUnclosed50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_HtmlImportUnclosed50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SqlReadOnly(benchmark::State& state) { ReadOnly(state, SqlFile()); }
+void BM_SqlReadOnly(benchmark::State& state) {
+    ReadOnly(state, SqlFile());
+}
 BENCHMARK(BM_SqlReadOnly)->Unit(benchmark::kMillisecond);
 
 void BM_SqlImportMillionTuples(benchmark::State& state) {
@@ -170,7 +184,8 @@ void BM_SqlSqlite3ShellPeer(benchmark::State& state) {
         return;
     }
     const std::string command = "sqlite3 :memory: < '" + SqlFile() + "'";
-    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.c_str()));
     state.SetBytesProcessed(state.iterations() * Bytes(SqlFile()));
 }
 BENCHMARK(BM_SqlSqlite3ShellPeer)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -79,7 +79,8 @@ void MostFrequentChild(const pugi::xml_node& element, std::string& name, int& co
         if (k == seen.size()) {
             seen.emplace_back(childName, 0);
             if (slot.empty() && seen.size() > kLinearNames)
-                for (size_t i = 0; i < seen.size(); ++i) slot.try_emplace(LowerAscii(seen[i].first), i);
+                for (size_t i = 0; i < seen.size(); ++i)
+                    slot.try_emplace(LowerAscii(seen[i].first), i);
         }
         ++seen[k].second;
         previous = childName;

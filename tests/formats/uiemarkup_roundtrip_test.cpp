@@ -22,7 +22,8 @@ TIEOptions PlainImport() {
 
 std::vector<TIEFieldKind> Kinds(const TIETable& table) {
     std::vector<TIEFieldKind> kinds;
-    for (const auto& c : table.Columns) kinds.push_back(c->Kind);
+    for (const auto& c : table.Columns)
+        kinds.push_back(c->Kind);
     return kinds;
 }
 
