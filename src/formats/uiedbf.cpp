@@ -316,7 +316,7 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
         const std::string memoFile = FindMemoFile(fileName);
         if (memoFile.empty()) {
             LogFmt("AVISO: hay campos memo pero falta %s; quedaran vacios.",
-                   ExtractFileName(ChangeFileExt(fileName, ".fpt/.dbt")));
+                   ChangeFileExt(ExtractFileName(fileName), ".fpt/.dbt"));
         } else {
             memo = std::make_unique<TDbfMemo>(memoFile, MemoKindOf(memoFile));
             LogFmt("Memos: %s (bloques de %d bytes).", ExtractFileName(memoFile),
@@ -346,9 +346,11 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
             if (record[0] == '*') {
                 ++deleted;
             } else {
-                TIERow& row = table.AddRow();
-                row.Reserve(int(campos.size()), recordLength);
-                reader.Fill(record, row);
+                // Filled before it joins the table, appending cell after cell.
+                auto row = std::make_unique<TIERow>();
+                row->Reserve(int(campos.size()), recordLength);
+                reader.Fill(record, *row);
+                table.Rows.push_back(std::move(row));
                 if (limit > 0 && table.RowCount() >= limit) {
                     LogFmt("Se alcanzo el limite de %d fila(s).", limit);
                     stopped = true;

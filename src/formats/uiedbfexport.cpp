@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/uieformato.h"
@@ -73,10 +74,9 @@ std::string UpperAscii(std::string text) {
 // name gets 2, 3, ... in place of its last characters.
 std::vector<std::string> FieldNames(const TIETable& table) {
     std::vector<std::string> names;
-    auto used = [&names](const std::string& name) {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& n) { return SameTextAscii(n, name); });
-    };
+    // Names are upper-cased ASCII, so an exact comparison ignores case.
+    std::unordered_set<std::string> taken;
+    auto used = [&taken](const std::string& name) { return taken.count(name) > 0; };
     for (const auto& column : table.Columns) {
         std::string base = UpperAscii(SanitizeIdentifier(column->Name, "CAMPO"));
         base = base.substr(0, kNameLength);
@@ -86,6 +86,7 @@ std::vector<std::string> FieldNames(const TIETable& table) {
             const std::string number = std::to_string(n);
             name = base.substr(0, kNameLength - number.size()) + number;
         }
+        taken.insert(name);
         names.push_back(std::move(name));
     }
     return names;

@@ -341,11 +341,11 @@ TEST_F(DbfMemo, FoxProBlockSizeZeroMeans64) {
 }
 
 TEST_F(DbfMemo, DbaseTextUpToEndMark) {
-    std::string dbt(512 * 4, '\0');
-    dbt.replace(512, 12, "uno\r\ndos\x1A\x1Axx");
-    dbt.replace(1024, 6, "\x82tres");  // no end mark before the next memo: runs on
-    dbt.replace(1536, 5, "final");      // no end mark at all: to the end of the file
-    dbt.resize(1541);
+    std::string dbt(512 * 3, '\0');
+    auto put = [&dbt](size_t at, const std::string& text) { dbt.replace(at, text.size(), text); };
+    put(512, "uno\r\ndos\x1A\x1Axx");
+    put(1024, "\x82tres");  // no end mark before the next memo: runs on
+    dbt += "final";         // no end mark at all: to the end of the file
     const std::string table = Write(
         "d.dbf", dbfbytes::Table({{"M", 'M', 10}},
                                  {"          1", "          3", " 0000000002", "          x",
@@ -356,7 +356,7 @@ TEST_F(DbfMemo, DbaseTextUpToEndMark) {
     ASSERT_EQ(r.table->RowCount(), 5);
     EXPECT_EQ(Cell(*r.table, 0, 0), "uno\r\ndos");
     EXPECT_EQ(Cell(*r.table, 1, 0), "final");
-    EXPECT_EQ(Cell(*r.table, 2, 0), std::string("étres") + std::string(506, '\0') + "final");
+    EXPECT_EQ(Cell(*r.table, 2, 0), std::string("étres") + std::string(507, '\0') + "final");
     EXPECT_EQ(Cell(*r.table, 3, 0), std::nullopt);  // not a number
     EXPECT_EQ(Cell(*r.table, 4, 0), std::nullopt);  // beyond the file
     EXPECT_TRUE(r.Logged("Memos: d.dbt (bloques de 512 bytes)."));
