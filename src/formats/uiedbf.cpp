@@ -23,20 +23,26 @@ constexpr int64_t kJulianOfDayZero = 2415019;
 constexpr double kMillisecondsPerDay = 86400000.0;
 // Records are read this many bytes at a time (at least one record).
 constexpr size_t kReadChunk = 1 << 20;
+// Cells a table may have beyond one per byte of its file.
+constexpr int64_t kCellFloor = 1 << 22;
 
-uint16_t LittleEndian16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t LittleEndian16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // Little-endian integer of up to 8 bytes; missing high bytes count as zero.
 uint64_t LittleEndianBytes(std::string_view bytes, size_t count) {
     uint64_t value = 0;
     const size_t n = std::min(bytes.size(), count);
-    for (size_t i = 0; i < n; ++i) value |= uint64_t(uint8_t(bytes[i])) << (8 * i);
+    for (size_t i = 0; i < n; ++i)
+        value |= uint64_t(uint8_t(bytes[i])) << (8 * i);
     return value;
 }
 
 std::string_view TrimRightView(std::string_view text) {
     size_t n = text.size();
-    while (n > 0 && uint8_t(text[n - 1]) <= ' ') --n;
+    while (n > 0 && uint8_t(text[n - 1]) <= ' ')
+        --n;
     return text.substr(0, n);
 }
 
@@ -108,7 +114,9 @@ TIEFieldKind KindOf(const TDbfCampo& campo) {
     }
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
 
 // Turns the bytes of one record into the cells of a row.
 class TDbfRecordReader {
@@ -234,8 +242,8 @@ TDbfCabecera ReadHeader(TDbfFile& file) {
         RaiseDbfError("El archivo es demasiado corto para ser un DBF.", file.FileName());
     TDbfCabecera cabecera;
     cabecera.Version = bytes[0];
-    cabecera.Registros = uint32_t(LittleEndianBytes(
-        std::string_view(reinterpret_cast<const char*>(bytes) + 4, 4), 4));
+    cabecera.Registros = uint32_t(
+        LittleEndianBytes(std::string_view(reinterpret_cast<const char*>(bytes) + 4, 4), 4));
     cabecera.LongCabecera = LittleEndian16(bytes + 8);
     cabecera.LongRegistro = LittleEndian16(bytes + 10);
     cabecera.Idioma = bytes[29];
@@ -328,11 +336,18 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
     const size_t recordLength = cabecera.LongRegistro;
     const uint64_t available = (file.Size() - cabecera.LongCabecera) / recordLength;
     const int64_t complete = int64_t(std::min<uint64_t>(available, cabecera.Registros));
+    // Every field holds at least one byte of its record, except fields of
+    // width 0: only they let a small file declare more cells than it has bytes.
+    if (complete * int64_t(campos.size()) > kCellFloor + int64_t(file.Size()))
+        RaiseDbfError(Format("El DBF declara %d campos en registros de solo %d bytes.",
+                             campos.size(), recordLength),
+                      fileName);
     const int64_t limit = options.MaxRows > 0 ? options.MaxRows : 0;
     table.Rows.reserve(size_t(limit > 0 ? std::min(complete, limit) : complete));
 
     TDbfRecordReader reader(campos, decoder, memo.get());
-    const size_t perChunk = std::max<size_t>(1, kReadChunk / recordLength);
+    const size_t perChunk = size_t(
+        std::clamp<int64_t>(int64_t(kReadChunk / recordLength), 1, std::max<int64_t>(complete, 1)));
     std::vector<char> buffer(perChunk * recordLength);
     int64_t deleted = 0;
     bool stopped = false;

@@ -93,7 +93,8 @@ std::vector<std::string> FieldNames(const TIETable& table) {
 }
 
 void PutLittleEndian(std::string& out, size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = char((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out[at + i] = char((value >> (8 * i)) & 0xFF);
 }
 
 std::string HeaderBytes(const std::vector<TDbfCampoSalida>& campos, uint32_t records,
@@ -141,6 +142,7 @@ public:
     int64_t NumbersDropped() const { return numbersDropped_; }
 
 private:
+    std::string_view Encode(std::string_view text);
     void PutLeft(size_t at, size_t width, std::string_view text);
     void PutNumber(size_t at, const TDbfCampoSalida& campo, TIEFieldKind kind,
                    std::string_view value);
@@ -149,6 +151,7 @@ private:
     const std::vector<TDbfCampoSalida>& campos_;
     std::vector<size_t> offsets_;
     std::string record_;
+    std::string encoded_;
     int64_t textsCut_ = 0;
     int64_t numbersDropped_ = 0;
 };
@@ -165,7 +168,7 @@ const std::string& TDbfRecordWriter::Record(const TIERow& row) {
             case 'D': {
                 std::string digits(value.substr(0, 10));
                 std::erase(digits, '-');
-                PutLeft(at, 8, ToCp1252(digits));
+                PutLeft(at, 8, Encode(digits));
                 break;
             }
             case 'L': {
@@ -182,11 +185,20 @@ const std::string& TDbfRecordWriter::Record(const TIERow& row) {
                 PutNumber(at, campo, table_.Column(i).Kind, value);
                 break;
             default:
-                PutLeft(at, size_t(campo.Ancho), ToCp1252(value));
+                PutLeft(at, size_t(campo.Ancho), Encode(value));
                 break;
         }
     }
     return record_;
+}
+
+// Windows-1252 bytes of a UTF-8 text; ASCII is both, and most cells are ASCII.
+std::string_view TDbfRecordWriter::Encode(std::string_view text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
+    if (ascii) return text;
+    encoded_ = ToCp1252(text);
+    return encoded_;
 }
 
 void TDbfRecordWriter::PutLeft(size_t at, size_t width, std::string_view text) {
@@ -203,7 +215,8 @@ void TDbfRecordWriter::PutLeft(size_t at, size_t width, std::string_view text) {
 void TDbfRecordWriter::PutNumber(size_t at, const TDbfCampoSalida& campo, TIEFieldKind kind,
                                  std::string_view value) {
     const size_t width = size_t(campo.Ancho);
-    std::string text = ToCp1252(NormalizeValue(kind, value));
+    const std::string normal = NormalizeValue(kind, value);
+    std::string text(Encode(normal));
     double number;
     if (text.size() > width && kind == fkFloat && TryParseNumber(text, number)) {
         for (int decimals = campo.Decimales; decimals >= 0 && text.size() > width; --decimals)

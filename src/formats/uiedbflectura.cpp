@@ -39,8 +39,7 @@ size_t TDbfFile::ReadAt(uint64_t offset, void* buffer, size_t count) {
     if (offset != position_ && fseeko(file_, off_t(offset), SEEK_SET) != 0)
         RaiseDbfError("No se puede leer el archivo.", fileName_);
     const size_t got = std::fread(buffer, 1, count, file_);
-    if (got < count && std::ferror(file_))
-        RaiseDbfError("No se puede leer el archivo.", fileName_);
+    if (got < count && std::ferror(file_)) RaiseDbfError("No se puede leer el archivo.", fileName_);
     position_ = offset + got;
     return got;
 }
@@ -90,7 +89,8 @@ bool TDbfDecoder::IsVerbatim(std::string_view bytes) const {
 }
 
 void TDbfDecoder::Append(std::string_view bytes, std::string& out) const {
-    for (unsigned char c : bytes) out.append(utf8_[c].data(), length_[c]);
+    for (unsigned char c : bytes)
+        out.append(utf8_[c].data(), length_[c]);
 }
 
 std::string TDbfDecoder::Decode(std::string_view bytes) const {
@@ -145,7 +145,7 @@ std::string FindMemoFile(const std::string& tableFile) {
 
 TDbfMemoKind MemoKindOf(const std::string& memoFile) {
     return SameTextAscii(fs::path(memoFile).extension().string(), ".fpt") ? TDbfMemoKind::Fpt
-                                                                           : TDbfMemoKind::Dbt;
+                                                                          : TDbfMemoKind::Dbt;
 }
 
 TDbfMemo::TDbfMemo(const std::string& fileName, TDbfMemoKind kind) : file_(fileName), kind_(kind) {

@@ -21,7 +21,8 @@ struct Field {
 };
 
 inline void PutLE(std::string& s, size_t at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + i] = char((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        s[at + i] = char((value >> (8 * i)) & 0xFF);
 }
 
 inline std::string LE(uint64_t value, int bytes) {
@@ -32,7 +33,8 @@ inline std::string LE(uint64_t value, int bytes) {
 
 inline std::string BE(uint64_t value, int bytes) {
     std::string s(size_t(bytes), '\0');
-    for (int i = 0; i < bytes; ++i) s[size_t(i)] = char((value >> (8 * (bytes - 1 - i))) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        s[size_t(i)] = char((value >> (8 * (bytes - 1 - i))) & 0xFF);
     return s;
 }
 
@@ -41,7 +43,8 @@ inline std::string Table(const std::vector<Field>& fields, const std::vector<std
                          uint8_t language = 0x03, uint8_t version = 0x03) {
     const size_t headerLength = 32 * (fields.size() + 1) + 1;
     size_t recordLength = 1;
-    for (const Field& f : fields) recordLength += size_t(f.width);
+    for (const Field& f : fields)
+        recordLength += size_t(f.width);
     std::string s(headerLength, '\0');
     s[0] = char(version);
     PutLE(s, 4, records.size(), 4);
@@ -61,7 +64,8 @@ inline std::string Table(const std::vector<Field>& fields, const std::vector<std
         at += 32;
     }
     s[at] = 0x0D;
-    for (const std::string& r : records) s += r;
+    for (const std::string& r : records)
+        s += r;
     return s + "\x1A";
 }
 
@@ -80,8 +84,8 @@ inline std::string Fpt(uint16_t blockSize, const std::vector<FptMemo>& memos) {
     s.replace(6, 2, BE(blockSize, 2));
     for (const FptMemo& m : memos) {
         const size_t at = m.block * unit;
-        const uint32_t length = m.declaredLength == UINT32_MAX ? uint32_t(m.data.size())
-                                                               : m.declaredLength;
+        const uint32_t length =
+            m.declaredLength == UINT32_MAX ? uint32_t(m.data.size()) : m.declaredLength;
         const std::string bytes = BE(m.type, 4) + BE(length, 4) + m.data;
         if (s.size() < at + bytes.size()) s.resize(at + bytes.size(), '\0');
         s.replace(at, bytes.size(), bytes);

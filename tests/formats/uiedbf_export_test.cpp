@@ -63,7 +63,8 @@ Written Export(const TIETable& table) {
 
 uint32_t LE(const std::string& s, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(s[at + size_t(i)])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(uint8_t(s[at + size_t(i)])) << (8 * i);
     return v;
 }
 
@@ -109,35 +110,30 @@ TEST_P(Layout, FieldFollowsTheColumn) {
     EXPECT_EQ(d[0], (Descriptor{"A", c.type, c.width, c.decimals}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dbf, Layout,
-                         testing::Values(LayoutCase{{"A", fkInteger, 1}, 'N', 4, 0},
-                                         LayoutCase{{"A", fkInteger, 5}, 'N', 6, 0},
-                                         LayoutCase{{"A", fkLargeInt, 12}, 'N', 13, 0},
-                                         LayoutCase{{"A", fkLargeInt, 30}, 'N', 18, 0},
-                                         LayoutCase{{"A", fkFloat, 7, 2}, 'N', 9, 2},
-                                         LayoutCase{{"A", fkFloat, 7, 0}, 'N', 9, 1},
-                                         LayoutCase{{"A", fkFloat, 40, 3}, 'N', 20, 3},
-                                         LayoutCase{{"A", fkFloat, 1, 20}, 'N', 18, 15},
-                                         LayoutCase{{"A", fkBool, 1}, 'L', 1, 0},
-                                         LayoutCase{{"A", fkDate, 10}, 'D', 8, 0},
-                                         LayoutCase{{"A", fkDateTime, 19}, 'C', 19, 0},
-                                         LayoutCase{{"A", fkTime, 8}, 'C', 8, 0},
-                                         LayoutCase{{"A", fkText, 0}, 'C', 1, 0},
-                                         LayoutCase{{"A", fkText, 40}, 'C', 40, 0},
-                                         LayoutCase{{"A", fkText, 300}, 'C', 254, 0},
-                                         LayoutCase{{"A", fkMemo, 100}, 'C', 100, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Dbf, Layout,
+    testing::Values(
+        LayoutCase{{"A", fkInteger, 1}, 'N', 4, 0}, LayoutCase{{"A", fkInteger, 5}, 'N', 6, 0},
+        LayoutCase{{"A", fkLargeInt, 12}, 'N', 13, 0},
+        LayoutCase{{"A", fkLargeInt, 30}, 'N', 18, 0}, LayoutCase{{"A", fkFloat, 7, 2}, 'N', 9, 2},
+        LayoutCase{{"A", fkFloat, 7, 0}, 'N', 9, 1}, LayoutCase{{"A", fkFloat, 40, 3}, 'N', 20, 3},
+        LayoutCase{{"A", fkFloat, 1, 20}, 'N', 18, 15}, LayoutCase{{"A", fkBool, 1}, 'L', 1, 0},
+        LayoutCase{{"A", fkDate, 10}, 'D', 8, 0}, LayoutCase{{"A", fkDateTime, 19}, 'C', 19, 0},
+        LayoutCase{{"A", fkTime, 8}, 'C', 8, 0}, LayoutCase{{"A", fkText, 0}, 'C', 1, 0},
+        LayoutCase{{"A", fkText, 40}, 'C', 40, 0}, LayoutCase{{"A", fkText, 300}, 'C', 254, 0},
+        LayoutCase{{"A", fkMemo, 100}, 'C', 100, 0}));
 
 TEST(DbfExport, FieldNamesAreShortUpperCaseAndUnique) {
-    std::vector<ColumnSpec> columns = {{"Importe total"}, {"importe_total"}, {"%%%"},
-                                       {""},              {"Año"},           {"ABCDEFGHIJ"},
-                                       {"abcdefghij"}};
-    for (int i = 0; i < 10; ++i) columns.push_back({"x"});
+    std::vector<ColumnSpec> columns = {{"Importe total"}, {"importe_total"}, {"%%%"},       {""},
+                                       {"Año"},           {"ABCDEFGHIJ"},    {"abcdefghij"}};
+    for (int i = 0; i < 10; ++i)
+        columns.push_back({"x"});
     std::vector<std::string> names;
     for (const Descriptor& d : Descriptors(Export(*MakeTable(columns, {})).bytes))
         names.push_back(d.name);
     EXPECT_THAT(names, testing::ElementsAre("IMPORTE_TO", "IMPORTE_T2", "CAMPO", "CAMPO2", "ANO",
-                                            "ABCDEFGHIJ", "ABCDEFGHI2", "X", "X2", "X3", "X4",
-                                            "X5", "X6", "X7", "X8", "X9", "X10"));
+                                            "ABCDEFGHIJ", "ABCDEFGHI2", "X", "X2", "X3", "X4", "X5",
+                                            "X6", "X7", "X8", "X9", "X10"));
 }
 
 TEST(DbfExport, HeaderAndLayoutOfTheFile) {
@@ -235,15 +231,14 @@ TEST(DbfExport, RefusesWhatTheFormatCannotHold) {
     many.pop_back();
     const Written w = Export(*MakeTable(many, {}), dir.File("z.dbf"));
     EXPECT_EQ(LE(w.bytes, 8, 2), 32u * 2046 + 33);
-
 }
 
 TEST(DbfExport, UnwritableFileIsAnError) {
     TempDir dir;
     TIEDbfExporter exporter;
-    EXPECT_THROW(exporter.Export(*MakeTable({{"A"}}, {{"x"}}), dir.File("no/existe.dbf"),
-                                 TIEOptions()),
-                 EIEError);
+    EXPECT_THROW(
+        exporter.Export(*MakeTable({{"A"}}, {{"x"}}), dir.File("no/existe.dbf"), TIEOptions()),
+        EIEError);
 }
 
 TEST(DbfExport, CancelStopsWritingRows) {
@@ -267,8 +262,8 @@ TEST(DbfExport, CancelStopsWritingRows) {
 // ---- Round trips ----
 
 const std::vector<ColumnSpec> kAllKinds = {
-    {"Texto", fkText, 20},      {"Memo", fkMemo, 60},      {"Entero", fkInteger, 5},
-    {"Grande", fkLargeInt, 15}, {"Real", fkFloat, 10, 3},  {"Logico", fkBool, 1},
+    {"Texto", fkText, 20},      {"Memo", fkMemo, 60},        {"Entero", fkInteger, 5},
+    {"Grande", fkLargeInt, 15}, {"Real", fkFloat, 10, 3},    {"Logico", fkBool, 1},
     {"Fecha", fkDate, 10},      {"Momento", fkDateTime, 19}, {"Hora", fkTime, 8}};
 
 const std::vector<Cells> kAllKindsRows = {
@@ -292,8 +287,8 @@ TEST(DbfRoundTrip, EveryKindComesBack) {
     const TIETable& back = *r.table;
     ASSERT_EQ(back.ColumnCount(), int(kAllKinds.size()));
     ASSERT_EQ(back.RowCount(), int(kAllKindsRows.size()));
-    const TIEFieldKind kinds[] = {fkText,  fkText, fkInteger, fkLargeInt, fkFloat,
-                                  fkBool,  fkDate, fkText,    fkText};
+    const TIEFieldKind kinds[] = {fkText, fkText, fkInteger, fkLargeInt, fkFloat,
+                                  fkBool, fkDate, fkText,    fkText};
     for (int c = 0; c < back.ColumnCount(); ++c) {
         EXPECT_EQ(back.Column(c).Kind, kinds[c]) << c;
         for (int row = 0; row < back.RowCount(); ++row) {
@@ -327,19 +322,44 @@ for record in DBF(sys.argv[1], encoding='cp1252'):
     print('|'.join(text(v) for v in record.values()))
 )");
     std::string output;
-    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 " + ShellQuote(script) + " " +
-                                          ShellQuote(path),
-                                      &output),
+    ASSERT_EQ(testsupport::RunCommand(
+                  "/usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(path), &output),
               0);
     const std::vector<std::string> expected = {
         "Año niño €|línea uno\\r\\nlínea dos|-12345|123456789012345|-1234.567|1|2024-02-29|"
         "2024-02-29 23:59:58|07:05:00",
-        "||0|-1|0.5|0|1900-01-01|1999-12-31 00:00:00|00:00:00",
-        "|x|NULL|NULL|NULL|NULL|NULL||"};
+        "||0|-1|0.5|0|1900-01-01|1999-12-31 00:00:00|00:00:00", "|x|NULL|NULL|NULL|NULL|NULL||"};
     std::vector<std::string> lines;
     std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Registered for its format, the pair works through the engine's drivers,
+// which write through a temporary file and measure and name what they read.
+TEST(DbfDrivers, ExportAndImportThroughTheEngine) {
+    RegisterDbfFormat();
+    const TIEImporterClass* importer = FindImporter(ifDbf);
+    const TIEExporterClass* exporter = FindExporter(ifDbf);
+    ASSERT_NE(importer, nullptr);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(importer->Description, "Tabla dBase / FoxPro (.dbf)");
+    EXPECT_EQ(exporter->Description, "Tabla dBase III+ (.dbf)");
+
+    TempDir dir;
+    const std::string path = dir.File("motor.dbf");
+    auto table = MakeTable(kAllKinds, kAllKindsRows);
+    ExportTable(table.get(), path, ifUnknown, nullptr, nullptr, nullptr);
+    auto back = ImportFile(path, ifUnknown, nullptr, nullptr, nullptr);
+    ASSERT_EQ(back->RowCount(), 3);
+    EXPECT_TRUE(back->TypesDeclared);
+    EXPECT_EQ(back->Column(2).Kind, fkInteger);
+    EXPECT_EQ(back->Row(0).GetValue(0), "Año niño €");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_P(SharedDbf, ReadsAsDescribed) {
     const TIETable& t = *r.table;
     EXPECT_EQ(t.RowCount(), c.rows);
     EXPECT_EQ(t.ColumnCount(), c.columns);
-    for (const std::string& line : c.log) EXPECT_THAT(r.log, testing::Contains(line));
+    for (const std::string& line : c.log)
+        EXPECT_THAT(r.log, testing::Contains(line));
     for (const Expect& e : c.cells) {
         const int column = t.IndexOfColumn(e.column);
         ASSERT_GE(column, 0) << e.column;
@@ -108,17 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, "UNITPRICE", "18"},
                      {0, "DISCONTINU", "0"}},
                     {{"PRODUCTID", fkInteger}, {"UNITPRICE", fkFloat}, {"DISCONTINU", fkBool}}},
-        FixtureCase{"dbase_f5.dbf",
-                    975,
-                    59,
-                    {"Memos: dbase_f5.fpt (bloques de 64 bytes).",
-                     "Leidos 975 registro(s) y 59 campo(s)."},
-                    {{0, "NF", "1"},
-                     {0, "SEXE", "h"},
-                     {0, "NOM", "joan-ramon"},
-                     {0, "TELEFON", "*77665875"},
-                     {0, "DATN", "1951-01-13"},
-                     {0, "COMN", "baix penedès"}}},
+        FixtureCase{
+            "dbase_f5.dbf",
+            975,
+            59,
+            {"Memos: dbase_f5.fpt (bloques de 64 bytes).", "Leidos 975 registro(s) y 59 campo(s)."},
+            {{0, "NF", "1"},
+             {0, "SEXE", "h"},
+             {0, "NOM", "joan-ramon"},
+             {0, "TELEFON", "*77665875"},
+             {0, "DATN", "1951-01-13"},
+             {0, "COMN", "baix penedès"}}},
         FixtureCase{"cp1251.dbf",
                     4,
                     2,

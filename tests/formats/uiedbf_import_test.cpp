@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"C blank is null", {"T", 'C', 3}, "   ", fkText, std::nullopt},
         TypeCase{"C zero padding goes", {"T", 'C', 4}, std::string("ab\0\0", 4), fkText, "ab"},
         TypeCase{"N narrow is integer", {"N", 'N', 5}, "   42", fkInteger, "42"},
-        TypeCase{"N width 12 is large", {"N", 'N', 12}, "123456789012", fkLargeInt,
-                 "123456789012"},
+        TypeCase{"N width 12 is large", {"N", 'N', 12}, "123456789012", fkLargeInt, "123456789012"},
         TypeCase{"N with decimals", {"N", 'N', 8, 2}, "   -3.14", fkFloat, "-3.14"},
         TypeCase{"N blank is null", {"N", 'N', 5}, "     ", fkInteger, std::nullopt},
         TypeCase{"F", {"F", 'F', 20, 18}, "  1.23456789012346  ", fkFloat, "1.23456789012346"},
@@ -67,11 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"I narrow, high bytes zero", {"I", 'I', 2}, "\xFF\xFF", fkInteger, "65535"},
         TypeCase{"B double", {"B", 'B', 8}, DoubleBytes(1.5), fkFloat, "1.5"},
         TypeCase{"O double", {"O", 'O', 8}, DoubleBytes(-0.25), fkFloat, "-0.25"},
-        TypeCase{"B not a number is null", {"B", 'B', 8}, DoubleBytes(std::nan("")), fkFloat,
+        TypeCase{"B not a number is null",
+                 {"B", 'B', 8},
+                 DoubleBytes(std::nan("")),
+                 fkFloat,
                  std::nullopt},
         TypeCase{"Y currency", {"Y", 'Y', 8, 4}, LE(123450000, 8), fkFloat, "12345"},
-        TypeCase{"Y negative fraction", {"Y", 'Y', 8, 4}, LE(uint64_t(-25000), 8), fkFloat,
-                 "-2.5"},
+        TypeCase{"Y negative fraction", {"Y", 'Y', 8, 4}, LE(uint64_t(-25000), 8), fkFloat, "-2.5"},
         TypeCase{"L question mark", {"L", 'L', 1}, "?", fkBool, std::nullopt},
         TypeCase{"L blank", {"L", 'L', 1}, " ", fkBool, std::nullopt},
         TypeCase{"L y", {"L", 'L', 1}, "y", fkBool, "1"},
@@ -84,12 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"D zeros", {"D", 'D', 8}, "00000000", fkDate, std::nullopt},
         TypeCase{"D short", {"D", 'D', 8}, "2024011 ", fkDate, std::nullopt},
         TypeCase{"D not digits", {"D", 'D', 8}, "2024-1-1", fkDate, std::nullopt},
-        TypeCase{"T noon", {"T", 'T', 8}, LE(2451545, 4) + LE(43200000, 4), fkDateTime,
+        TypeCase{"T noon",
+                 {"T", 'T', 8},
+                 LE(2451545, 4) + LE(43200000, 4),
+                 fkDateTime,
                  "2000-01-01 12:00:00"},
-        TypeCase{"T day zero is null", {"T", 'T', 8}, LE(0, 4) + LE(1000, 4), fkDateTime,
+        TypeCase{
+            "T day zero is null", {"T", 'T', 8}, LE(0, 4) + LE(1000, 4), fkDateTime, std::nullopt},
+        TypeCase{"T beyond year 9999 is null",
+                 {"T", 'T', 8},
+                 LE(9000000, 4) + LE(0, 4),
+                 fkDateTime,
                  std::nullopt},
-        TypeCase{"T beyond year 9999 is null", {"T", 'T', 8}, LE(9000000, 4) + LE(0, 4),
-                 fkDateTime, std::nullopt},
         TypeCase{"M without memo file", {"M", 'M', 10}, "         1", fkMemo, std::nullopt},
         TypeCase{"unknown type is text", {"X", 'X', 3}, "ab ", fkText, "ab"},
         TypeCase{"lower-case type letter", {"n", 'n', 3}, " 7 ", fkInteger, "7"}));
@@ -116,7 +123,8 @@ TEST(DbfImport, NamesTableAndColumnsAndDeclaresTypes) {
 
 TEST(DbfImport, DeletedRecordsAreSkippedAndCounted) {
     std::vector<std::string> records;
-    for (int i = 0; i < 10; ++i) records.push_back((i % 3 == 1 ? "*" : " ") + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        records.push_back((i % 3 == 1 ? "*" : " ") + std::to_string(i));
     auto r = ImportBytes(dbfbytes::Table({{"N", 'N', 1}}, records));
     ASSERT_EQ(r.table->RowCount(), 7);
     EXPECT_EQ(r.table->Row(0).GetValue(0), "0");
@@ -154,8 +162,8 @@ class CodePages : public testing::TestWithParam<CodePageCase> {};
 TEST_P(CodePages, TextsAndNamesAreDecoded) {
     const CodePageCase& c = GetParam();
     const std::string name = std::string("N") + c.byte;
-    auto r = ImportBytes(dbfbytes::Table({{name, 'C', 2}}, {std::string(" ") + c.byte + "x"},
-                                         c.language));
+    auto r = ImportBytes(
+        dbfbytes::Table({{name, 'C', 2}}, {std::string(" ") + c.byte + "x"}, c.language));
     ASSERT_EQ(r.table->RowCount(), 1);
     EXPECT_EQ(r.table->Row(0).GetValue(0), std::string(c.utf8) + "x");
     EXPECT_EQ(r.table->Column(0).Name, std::string("N") + c.utf8);
@@ -163,23 +171,22 @@ TEST_P(CodePages, TextsAndNamesAreDecoded) {
 }
 
 // Each byte decodes differently in every other code page of the list.
-INSTANTIATE_TEST_SUITE_P(Dbf, CodePages,
-                         testing::Values(CodePageCase{0x00, "cp437", '\x9B', "¢"},
-                                         CodePageCase{0x01, "cp437", '\x9B', "¢"},
-                                         CodePageCase{0x6A, "cp437", '\x9B', "¢"},
-                                         CodePageCase{0x02, "cp850", '\x9E', "×"},
-                                         CodePageCase{0x64, "cp850", '\x9E', "×"},
-                                         CodePageCase{0x6B, "cp850", '\x9E', "×"},
-                                         CodePageCase{0x08, "cp865", '\xAF', "¤"},
-                                         CodePageCase{0x65, "cp865", '\xAF', "¤"},
-                                         CodePageCase{0xC8, "cp1250", '\x8C', "Ś"},
-                                         CodePageCase{0xC9, "cp1251", '\x80', "Ђ"},
-                                         CodePageCase{0x03, "cp1252", '\x83', "ƒ"},
-                                         CodePageCase{0x57, "cp1252", '\x83', "ƒ"},
-                                         CodePageCase{0xFF, "cp1252", '\x83', "ƒ"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dbf, CodePages,
+    testing::Values(
+        CodePageCase{0x00, "cp437", '\x9B', "¢"}, CodePageCase{0x01, "cp437", '\x9B', "¢"},
+        CodePageCase{0x6A, "cp437", '\x9B', "¢"}, CodePageCase{0x02, "cp850", '\x9E', "×"},
+        CodePageCase{0x64, "cp850", '\x9E', "×"}, CodePageCase{0x6B, "cp850", '\x9E', "×"},
+        CodePageCase{0x08, "cp865", '\xAF', "¤"}, CodePageCase{0x65, "cp865", '\xAF', "¤"},
+        CodePageCase{0xC8, "cp1250", '\x8C', "Ś"}, CodePageCase{0xC9, "cp1251", '\x80', "Ђ"},
+        CodePageCase{0x03, "cp1252", '\x83', "ƒ"}, CodePageCase{0x57, "cp1252", '\x83', "ƒ"},
+        CodePageCase{0xFF, "cp1252", '\x83', "ƒ"}));
 
 TEST(DbfImport, NumericTextIsDecodedToo) {
-    auto r = ImportBytes(dbfbytes::Table({{"N", 'N', 3}}, {" \x80""1 "}, 0x03));
+    auto r = ImportBytes(dbfbytes::Table({{"N", 'N', 3}},
+                                         {" \x80"
+                                          "1 "},
+                                         0x03));
     EXPECT_EQ(r.table->Row(0).GetValue(0), "€1");
 }
 
@@ -230,11 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"no descriptors",
                 WithHeader(WithHeader(std::string(32, '\0') + "\x0D", 8, 33, 2), 10, 1, 2) + "x",
                 "El DBF no declara ningun campo."},
-        BadCase{"no descriptors though room for one",
-                WithHeader(WithHeader(std::string(32, '\0') + "\x0D" + std::string(40, ' '), 8,
-                                      73, 2),
-                           10, 1, 2),
-                "El DBF no declara ningun campo."},
+        BadCase{
+            "no descriptors though room for one",
+            WithHeader(WithHeader(std::string(32, '\0') + "\x0D" + std::string(40, ' '), 8, 73, 2),
+                       10, 1, 2),
+            "El DBF no declara ningun campo."},
         BadCase{"fields wider than the record", WithHeader(kGood, 10, 3, 2),
                 "Los campos del DBF ocupan 4 bytes y el registro declarado solo 3."}));
 
@@ -247,8 +254,8 @@ TEST(DbfImport, MissingFileIsAnError) {
 
 TEST(DbfImport, FileShorterThanDeclaredStopsAtLastCompleteRecord) {
     std::string bytes = dbfbytes::Table({{"A", 'C', 3}}, {" abc", " def", " ghi"});
-    dbfbytes::PutLE(bytes, 4, 5, 4);   // five declared
-    bytes.resize(bytes.size() - 3);    // the third cut short
+    dbfbytes::PutLE(bytes, 4, 5, 4);  // five declared
+    bytes.resize(bytes.size() - 3);   // the third cut short
     auto r = ImportBytes(bytes);
     ASSERT_EQ(r.table->RowCount(), 2);
     EXPECT_EQ(r.table->Row(1).GetValue(0), "def");
@@ -307,17 +314,16 @@ protected:
 };
 
 TEST_F(DbfMemo, FoxProBlocksByBinaryNumber) {
-    const std::string table = Write(
-        "notas.dbf",
-        dbfbytes::Table({{"ID", 'N', 1}, {"NOTA", 'M', 4}},
-                        {" 1" + LE(8, 4), " 2" + LE(9, 4), " 3" + LE(0, 4), " 4" + LE(10, 4),
-                         " 5" + LE(11, 4), " 6" + LE(5000, 4), " 7" + LE(uint32_t(-1), 4)},
-                        0x03, 0x30));
-    Write("NOTAS.FPT",
-          dbfbytes::Fpt(64, {{8, 1, "Primera nota\r\ncon dos l\xEDneas"},
-                             {9, 0, "foto"},
-                             {10, 1, ""},
-                             {11, 1, "corta", 1000}}));
+    const std::string table =
+        Write("notas.dbf",
+              dbfbytes::Table({{"ID", 'N', 1}, {"NOTA", 'M', 4}},
+                              {" 1" + LE(8, 4), " 2" + LE(9, 4), " 3" + LE(0, 4), " 4" + LE(10, 4),
+                               " 5" + LE(11, 4), " 6" + LE(5000, 4), " 7" + LE(uint32_t(-1), 4)},
+                              0x03, 0x30));
+    Write("NOTAS.FPT", dbfbytes::Fpt(64, {{8, 1, "Primera nota\r\ncon dos l\xEDneas"},
+                                          {9, 0, "foto"},
+                                          {10, 1, ""},
+                                          {11, 1, "corta", 1000}}));
     auto r = dbfbytes::ImportFile(table);
     ASSERT_EQ(r.table->RowCount(), 7);
     EXPECT_EQ(r.table->Column(1).Kind, fkMemo);
@@ -332,8 +338,8 @@ TEST_F(DbfMemo, FoxProBlocksByBinaryNumber) {
 }
 
 TEST_F(DbfMemo, FoxProBlockSizeZeroMeans64) {
-    const std::string table = Write(
-        "t.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(9, 4)}, 0x03, 0x30));
+    const std::string table =
+        Write("t.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(9, 4)}, 0x03, 0x30));
     Write("t.fpt", dbfbytes::Fpt(0, {{9, 1, "nueve"}}));
     auto r = dbfbytes::ImportFile(table);
     EXPECT_EQ(Cell(*r.table, 0, 0), "nueve");
@@ -347,10 +353,10 @@ TEST_F(DbfMemo, DbaseTextUpToEndMark) {
     put(1024, "\x82tres");  // no end mark before the next memo: runs on
     dbt += "final";         // no end mark at all: to the end of the file
     const std::string table = Write(
-        "d.dbf", dbfbytes::Table({{"M", 'M', 10}},
-                                 {"          1", "          3", " 0000000002", "          x",
-                                  "        999"},
-                                 0x00, 0x83));
+        "d.dbf",
+        dbfbytes::Table({{"M", 'M', 10}},
+                        {"          1", "          3", " 0000000002", "          x", "        999"},
+                        0x00, 0x83));
     Write("d.dbt", dbt);
     auto r = dbfbytes::ImportFile(table);
     ASSERT_EQ(r.table->RowCount(), 5);
@@ -394,7 +400,36 @@ TEST_F(DbfMemo, NoLookupWithoutMemoFields) {
     const std::string table = Write("b.dbf", dbfbytes::Table({{"A", 'C', 1}}, {" a"}));
     Write("b.fpt", "not a memo file");
     auto r = dbfbytes::ImportFile(table);
-    for (const std::string& line : r.log) EXPECT_THAT(line, testing::Not(HasSubstr("Memo")));
+    for (const std::string& line : r.log)
+        EXPECT_THAT(line, testing::Not(HasSubstr("Memo")));
 }
 
 }  // namespace
+
+// ---- Fields of width 0 hold nothing but still cost a cell each ----
+
+TEST(DbfImport, ZeroWidthFieldIsAnAllNullColumn) {
+    auto r = ImportBytes(dbfbytes::Table({{"A", 'C', 1}, {"VACIO", 'N', 0}, {"B", 'C', 1}},
+                                         {" ab", " cd"}));
+    ASSERT_EQ(r.table->RowCount(), 2);
+    EXPECT_EQ(Cell(*r.table, 1, 0), "c");
+    EXPECT_EQ(Cell(*r.table, 1, 1), std::nullopt);
+    EXPECT_EQ(Cell(*r.table, 1, 2), "d");
+}
+
+TEST(DbfImport, ManyZeroWidthFieldsCannotBlowUpMemory) {
+    const std::vector<Field> fields(2046, {"Z", 'N', 0});
+    const std::vector<std::string> records(2100, " ");
+    TempDir dir;
+    const std::string path = dir.File("vacios.dbf");
+    WriteAll(path, dbfbytes::Table(fields, records));
+    TIETable table;
+    TIEDbfImporter importer;
+    try {
+        importer.Import(path, table, TIEOptions());
+        FAIL() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("El DBF declara 2046 campos en registros de solo 1 bytes."));
+    }
+    EXPECT_EQ(table.RowCount(), 0);
+}
