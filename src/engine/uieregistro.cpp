@@ -7,17 +7,17 @@ void RegisterCsvFormat();
 //
 // void RegisterXlsxFormat();
 //
-// void RegisterXlsFormat();
+void RegisterXlsFormat();
 //
 void RegisterDbfFormat();
 //
 // void RegisterAccessFormat();
 //
-// void RegisterXmlFormat();
+void RegisterXmlFormat();
 //
-// void RegisterHtmlFormat();
+void RegisterHtmlFormat();
 //
-// void RegisterSqlFormat();
+void RegisterSqlFormat();
 //
 // void RegisterPdfFormat();
 
@@ -27,17 +27,17 @@ void RegisterAllFormats() {
     //
     // RegisterXlsxFormat();
     //
-    // RegisterXlsFormat();
+    RegisterXlsFormat();
     //
     RegisterDbfFormat();
     //
     // RegisterAccessFormat();
     //
-    // RegisterXmlFormat();
+    RegisterXmlFormat();
     //
-    // RegisterHtmlFormat();
+    RegisterHtmlFormat();
     //
-    // RegisterSqlFormat();
+    RegisterSqlFormat();
     //
     // RegisterPdfFormat();
 }
