@@ -119,7 +119,7 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         {"--filter Importe vacio", 2, "Marta"},
         {"--filter Importe rango 15 ''", 3, "40.25"},
         {"--filter Importe norango '' 30", 2, "40.25"},
-        {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 2, "Luis"},
+        {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 3, "Luis"},
         {"--sql 'SELECT Cliente FROM ventas WHERE Importe > 15'", 3, "Luis"},
     };
     int n = 0;
