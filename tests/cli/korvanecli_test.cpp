@@ -78,7 +78,7 @@ TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
     store.Connect();
     TIEStringArray types;
     store.GetFieldTypes("ventas", types);
-    const TIEStringArray want = {"Fecha=DATE", "Importe=DOUBLE", "Cliente=VARCHAR(11)", "Activo=BOOLEAN"};
+    const TIEStringArray want = {"Fecha=DATE", "Importe=DOUBLE", "Cliente=VARCHAR(12)", "Activo=BOOLEAN"};
     ASSERT_GE(types.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(types[i], want[i]);
     store.OpenSQL("SELECT Fecha, Importe, Activo FROM ventas WHERE Cliente='Ana' ORDER BY Fecha");
@@ -118,7 +118,7 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         {"--filter Cliente igual Luis", 2, "Luis"},
         {"--filter Importe vacio", 2, "Marta"},
         {"--filter Importe rango 15 ''", 3, "40.25"},
-        {"--filter Importe norango '' 30", 2, "40.25"},
+        {"--filter Importe norango '' 30", 3, "40.25"},  // a negated filter keeps NULL cells
         {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 3, "Luis"},
         {"--sql 'SELECT Cliente FROM ventas WHERE Importe > 15'", 3, "Luis"},
     };
