@@ -12,12 +12,6 @@
 
 // ---- Strings ----
 
-static std::string Cp1252ToUtf8(std::string bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return FromCp1252(bytes);
-    return bytes;
-}
-
 static bool IsOctal(char c) {
     return c >= '0' && c <= '7';
 }
@@ -48,7 +42,7 @@ std::string DecodeLiteralString(std::string_view raw) {
             bytes += e;
         }
     }
-    return Cp1252ToUtf8(std::move(bytes));
+    return FromCp1252(bytes);
 }
 
 static int HexValue(char c) {
@@ -73,7 +67,7 @@ std::string DecodeHexString(std::string_view raw) {
         }
     }
     if (high >= 0) bytes += static_cast<char>(high * 16);  // odd count: a "0" appended
-    return Cp1252ToUtf8(std::move(bytes));
+    return FromCp1252(bytes);
 }
 
 // ---- Tokens ----

@@ -153,7 +153,7 @@ TEST(PdfExport, EmptyTableGivesOnePageWithTitleHeaderAndFooter) {
     ASSERT_EQ(e.pages.size(), 1u);
     const std::string& p = e.pages[0];
     EXPECT_TRUE(p.starts_with("0.4 w 0.65 G\r\nBT /F2 12 Tf 28 802 Td (ventas) Tj ET\r\n"));
-    EXPECT_THAT(p, HasSubstr("BT /F1 7 Tf 417 802 Td (0 fila(s) - "));
+    EXPECT_THAT(p, HasSubstr("BT /F1 7 Tf 417 802 Td (0 fila\\(s\\) - "));
     EXPECT_THAT(p, HasSubstr("0.87 g 28 780 539 13 re f 0 g\r\n"));
     EXPECT_THAT(p, HasSubstr("BT /F2 8 Tf 30 783 Td (Cliente) Tj ET\r\n"));
     EXPECT_TRUE(p.ends_with("BT /F1 7 Tf 267.5 20 Td (Pagina 1 de 1) Tj ET\r\n"));
@@ -215,6 +215,10 @@ TEST(PdfExport, PaginatesAndRepeatsTheHeader) {
 
 TEST(PdfExport, CellsAreEscapedCutAlignedAndEncoded) {
     TempDir dir;
+    auto wide = MakeTable({"Texto"}, {{"Ventas (Q1) \\ total"}});
+    EXPECT_THAT(Export(dir, *wide, Portrait()).pages[0],
+                HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) \\\\ total) Tj ET\r\n"));
+
     // Nine columns of weight 6 share 539 points: 59.89 each, room for 13
     // characters at 8 pt.
     std::vector<std::string> names = {"Texto", "Cifra", "c", "d", "e", "f", "g", "h", "i"};
@@ -225,7 +229,7 @@ TEST(PdfExport, CellsAreEscapedCutAlignedAndEncoded) {
                          "d"}},
                        {fkText, fkFloat});
     const std::string p = Export(dir, *t, Portrait()).pages[0];
-    EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) \\\\ total) Tj ET\r\n"));
+    EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) ~) Tj ET\r\n"));
     // Right-aligned: 28 + 2 * 539 / 9 - 2 - 3 * 0.52 * 8 = 133.298
     EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 133.3 770 Td (3.5) Tj ET\r\n"));
     EXPECT_THAT(p, HasSubstr("(\xF1\xE9 ) Tj"));
@@ -343,7 +347,7 @@ TEST(PdfImport, LinesByHeightAndColumnsByPosition) {
                                                {240, 610, "mas"},
                                                {100, 590, "sola"},
                                                {300, 570, "derecha"},
-                                               {100, 550, "Página 2"},
+                                               {100, 550, "P\xE1gina 2"},
                                                {100, 530, "Pagina 3 de 9"},
                                                {100, 510, "A"},
                                                {200, 510, "B"},
@@ -466,4 +470,84 @@ TEST(PdfImport, EncryptedFixtureIsRefused) {
     } catch (const EIEError& e) {
         EXPECT_THAT(e.what(), HasSubstr("El PDF esta cifrado; no se puede extraer su texto."));
     }
+}
+
+TEST(PdfImport, LiteralStringFixturesReadAsTheirTablesShow) {
+    auto t = Import(SharedFixture("pdf/should_detect_rulings.pdf"));
+    EXPECT_EQ(Names(*t),
+              (std::vector<std::string>{"Full Name", "Grouping", "Sub-Type", "Reason",
+                                        "Date Incurred", "Amount £", "Amount £", "Notes"}));
+    ASSERT_GE(t->RowCount(), 2);
+    EXPECT_EQ(RowTexts(*t, 0),
+              (std::vector<std::string>{"Helen Boaden", "Hotels", "Hotel", "Taunton", "15/03/2012",
+                                        "£94.67", "0", "<null>"}));
+    EXPECT_EQ(RowTexts(*t, 1),
+              (std::vector<std::string>{"Helen Boaden", "Taxis", "MINICAB", "<null>", "16/11/2011",
+                                        "£13.22", "0", "<null>"}));
+
+    // Words spaced by kerning alone come out joined: only the operators'
+    // strings are read, not the glyph advances.
+    t = Import(SharedFixture("pdf/frx_2012_disclosure.pdf"));
+    ASSERT_EQ(t->ColumnCount(), 5);
+    EXPECT_EQ(t->Column(0).Name, "Physician");
+    ASSERT_GE(t->RowCount(), 2);
+    EXPECT_EQ(t->Row(0).GetValue(0), "AALAEI,BEHZAD");
+    EXPECT_EQ(t->Row(0).GetValue(4), "$51.24");
+    EXPECT_EQ(t->Row(1).GetValue(0), "TOTAL");
+}
+
+TEST(PdfImport, EveryFixtureGivesATableOrTheReason) {
+    const struct {
+        const char* file;
+        const char* message;  // nullptr: a table
+    } cases[] = {
+        {"12s0324.pdf", nullptr},
+        {"20.pdf", nullptr},
+        {"AnimalSounds.pdf", "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"argentina_diputados_voting_record.pdf", nullptr},
+        {"encrypted.pdf", "El PDF esta cifrado; no se puede extraer su texto."},
+        {"failing_sort.pdf", nullptr},
+        {"frx_2012_disclosure.pdf", nullptr},
+        {"indictb1h_14.pdf", nullptr},
+        {"schools.pdf", nullptr},
+        {"should_detect_rulings.pdf", nullptr},
+        {"spanning_cells.pdf", nullptr},
+        {"sydney_disclosure_contract.pdf", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string file = SharedFixture(std::string("pdf/") + c.file);
+        try {
+            auto t = Import(file);
+            EXPECT_EQ(c.message, nullptr) << c.file;
+            EXPECT_GE(t->ColumnCount(), 1) << c.file;
+            for (const auto& row : t->Rows)
+                EXPECT_EQ(row->Count(), t->ColumnCount()) << c.file;
+        } catch (const EIEError& e) {
+            ASSERT_NE(c.message, nullptr) << c.file << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.file;
+        }
+    }
+}
+
+// ---- Through the drivers ----
+
+TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
+    RegisterPdfFormat();
+    ASSERT_TRUE(HasImporter(ifPdf));
+    ASSERT_TRUE(HasExporter(ifPdf));
+    TempDir dir;
+    const std::string file = dir.File("informe.pdf");
+    auto t = MakeTable({"Producto", "Unidades", "Precio"},
+                       {{"Tornillo", "120", "0.15"}, {"Tuerca", "80", "0.1"}},
+                       {fkText, fkInteger, fkFloat});
+    std::vector<std::string> log;
+    auto onLog = [&](const std::string& s) { log.push_back(s); };
+    ExportTable(t.get(), file, ifUnknown, nullptr, onLog, nullptr);
+    EXPECT_THAT(log, testing::Contains("PDF de 1 pagina(s), 37 fila(s) por pagina."));
+    TIEOptions o;
+    o.DeriveDates = o.DeriveLogicals = o.AddSourceColumn = false;
+    auto back = ImportFile(file, ifUnknown, &o, onLog, nullptr);
+    EXPECT_EQ(Names(*back), Names(*t));
+    ASSERT_EQ(back->RowCount(), 2);
+    EXPECT_EQ(RowTexts(*back, 1), RowTexts(*t, 1));
 }

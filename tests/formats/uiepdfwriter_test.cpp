@@ -92,7 +92,7 @@ TEST(TIEPdfWriter, LaysOutObjectsCrossReferenceAndTrailer) {
     EXPECT_EQ(pdf.compare(startxref, 8, "xref\n0 4"), 0);
     ASSERT_EQ(offsets.size(), 3u);
     for (size_t i = 0; i < offsets.size(); ++i)
-        EXPECT_EQ(pdf.compare(offsets[i], 8, std::to_string(i + 1) + " 0 obj"), 0) << i;
+        EXPECT_EQ(pdf.compare(offsets[i], 7, std::to_string(i + 1) + " 0 obj"), 0) << i;
     EXPECT_TRUE(pdf.ends_with("trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" +
                               std::to_string(startxref) + "\n%%EOF\n"));
 }
