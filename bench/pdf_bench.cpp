@@ -26,19 +26,21 @@ std::unique_ptr<TIETable> MakeTable() {
         t->AddColumn("Columna " + std::to_string(c + 1), kinds[c]);
     for (int r = 0; r < kRows; ++r) {
         TIERow& row = t->AddRow();
+        int c = 0;
         const std::string n = std::to_string(r);
-        row.Append(n);
-        row.Append("Cliente " + n);
-        row.Append(r % 3 ? "Logroño" : "Cádiz");
-        row.Append("2024-0" + std::to_string(r % 9 + 1) + "-1" + std::to_string(r % 10));
-        row.Append(std::to_string(r % 1000) + "." + std::to_string(r % 100));
-        row.Append("-" + std::to_string(r % 77) + ".5");
-        row.Append("Referencia larga del pedido numero " + n);
-        row.Append(r % 2 ? "1" : "0");
-        row.Append(std::to_string(r * 7 % 10000));
-        row.Append(r % 5 ? "pendiente" : "servido (parcial)");
-        row.Append("2024-03-1" + std::to_string(r % 10) + " 10:2" + std::to_string(r % 10) + ":00");
-        row.Append(r % 4 ? "" : "nota");
+        row.SetValue(c++, n);
+        row.SetValue(c++, "Cliente " + n);
+        row.SetValue(c++, r % 3 ? "Logroño" : "Cádiz");
+        row.SetValue(c++, "2024-0" + std::to_string(r % 9 + 1) + "-1" + std::to_string(r % 10));
+        row.SetValue(c++, std::to_string(r % 1000) + "." + std::to_string(r % 100));
+        row.SetValue(c++, "-" + std::to_string(r % 77) + ".5");
+        row.SetValue(c++, "Referencia larga del pedido numero " + n);
+        row.SetValue(c++, r % 2 ? "1" : "0");
+        row.SetValue(c++, std::to_string(r * 7 % 10000));
+        row.SetValue(c++, r % 5 ? "pendiente" : "servido (parcial)");
+        row.SetValue(
+            c++, "2024-03-1" + std::to_string(r % 10) + " 10:2" + std::to_string(r % 10) + ":00");
+        row.SetValue(c++, r % 4 ? "" : "nota");
     }
     return t;
 }

@@ -1,6 +1,7 @@
 #include "formats/uiepdf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -67,7 +68,8 @@ std::string_view FitText(std::string_view text, double w, int s, std::string& sc
 void DrawText(std::string& out, bool bold, int size, std::string_view x, std::string_view y,
               std::string_view utf8) {
     out += bold ? "BT /F2 " : "BT /F1 ";
-    out += std::to_string(size);
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
     out += " Tf ";
     out += x;
     out += ' ';
@@ -91,6 +93,20 @@ void DrawLine(std::string& out, double x1, double y1, double x2, double y2) {
     out += ' ';
     AppendPdfNumber(out, y2);
     out += " l S\r\n";
+}
+
+// False when collapsing blanks would leave the text as it is: no blank at
+// either end, no two in a row, no tab, line break or no-break space. Most
+// cells pass this test and skip the copy.
+bool HasLooseBlanks(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.front() == ' ' || text.back() == ' ') return true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\xC2') return true;
+        if (c == ' ' && text[i + 1] == ' ') return true;  // never the last byte
+    }
+    return false;
 }
 
 bool RightAligned(TIEFieldKind kind) {
@@ -140,7 +156,8 @@ void BuildPage(std::string& out, const TIETable& table, const TIEPdfLayout& g,
         for (int c = 0; c < columns; ++c) {
             if (row.IsNull(c)) continue;
             const TIEFieldKind kind = table.Column(c).Kind;
-            std::string text = CollapseSpaces(NormalizeValue(kind, row.ValueView(c)));
+            std::string text = NormalizeValue(kind, row.ValueView(c));
+            if (HasLooseBlanks(text)) text = CollapseSpaces(text);
             if (text.empty()) continue;
             const std::string_view fitted = FitText(text, g.ColW[c], kBodySize, scratch);
             if (RightAligned(kind)) {

@@ -9,10 +9,37 @@
 
 // ---- Numbers ----
 
+// Appends hundredths as a number: 28130 -> "281.3".
+static void AppendHundredths(std::string& out, int64_t hundredths) {
+    if (hundredths == 0) {
+        out += '0';
+        return;
+    }
+    if (hundredths < 0) out += '-';
+    const uint64_t n = static_cast<uint64_t>(hundredths < 0 ? -hundredths : hundredths);
+    out += std::to_string(n / 100);
+    const unsigned cents = static_cast<unsigned>(n % 100);
+    if (cents == 0) return;
+    out += '.';
+    out += static_cast<char>('0' + cents / 10);
+    if (cents % 10) out += static_cast<char>('0' + cents % 10);
+}
+
 void AppendPdfNumber(std::string& out, double value) {
     if (!std::isfinite(value) || value == 0) {
         out += '0';
         return;
+    }
+    // Page coordinates are small: unless the value lies next to a tie of the
+    // hundredths, rounding its binary value gives the same as rounding its
+    // decimal text.
+    if (std::fabs(value) < 1e6) {
+        const double scaled = value * 100;
+        const double nearest = std::round(scaled);
+        if (std::fabs(std::fabs(scaled - nearest) - 0.5) > 1e-6) {
+            AppendHundredths(out, static_cast<int64_t>(nearest));
+            return;
+        }
     }
     // The 15 significant digits of the value, so that 28.125 and 1.005 round
     // as their decimal texts read, not as their binary approximations.
@@ -72,27 +99,24 @@ std::string PdfNumber(double value) {
 // ---- Strings ----
 
 void AppendPdfEscaped(std::string& out, std::string_view cp1252, TIEPdfSaltos saltos) {
-    for (char c : cp1252) {
-        switch (c) {
-            case '(':
-            case ')':
-            case '\\':
-                out += '\\';
-                out += c;
-                break;
-            case '\r':
-                if (saltos == TIEPdfSaltos::CrEscapado)
-                    out += "\\r";
-                else
-                    out += ' ';
-                break;
-            case '\n':
-                out += ' ';
-                break;
-            default:
-                out += c;
+    // Runs of ordinary bytes are copied whole; only the five special ones are
+    // looked at one by one.
+    size_t run = 0;
+    for (size_t i = 0; i < cp1252.size(); ++i) {
+        const char c = cp1252[i];
+        if (c != '(' && c != ')' && c != '\\' && c != '\r' && c != '\n') continue;
+        out.append(cp1252.data() + run, i - run);
+        run = i + 1;
+        if (c == '\r' && saltos == TIEPdfSaltos::CrEscapado) {
+            out += "\\r";
+        } else if (c == '\r' || c == '\n') {
+            out += ' ';
+        } else {
+            out += '\\';
+            out += c;
         }
     }
+    out.append(cp1252.data() + run, cp1252.size() - run);
 }
 
 static bool IsAscii(std::string_view text) {
@@ -102,7 +126,8 @@ static bool IsAscii(std::string_view text) {
 }
 
 void AppendPdfText(std::string& out, std::string_view utf8, TIEPdfSaltos saltos) {
-    // Most cells are plain ASCII, which code page 1252 leaves as it is.
+    // ASCII is its own code page 1252 form: escaped straight from the cell,
+    // without a converted copy.
     if (IsAscii(utf8))
         AppendPdfEscaped(out, utf8, saltos);
     else
