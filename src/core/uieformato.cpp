@@ -10,26 +10,28 @@ std::string FixedText(double value, int decimals) {
     return std::string(buf, r.ptr);
 }
 
-static std::string IntegerText(int64_t v, int width) {
+static std::string IntegerText(int64_t v, int width, bool zeros = false) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
     bool neg = !s.empty() && s[0] == '-';
     const std::string digits = neg ? s.substr(1) : s;
     const int pad = width - static_cast<int>(s.size());
-    const std::string zeros = pad > 0 ? std::string(static_cast<size_t>(pad), '0') : std::string();
-    return (neg ? "-" : "") + zeros + digits;
+    if (pad <= 0) return s;
+    if (!zeros) return std::string(static_cast<size_t>(pad), ' ') + s;
+    return (neg ? "-" : "") + std::string(static_cast<size_t>(pad), '0') + digits;
 }
 
-static std::string ArgText(const TIEFmtArg& a, char conv, int width, int decimals) {
+static std::string ArgText(const TIEFmtArg& a, char conv, int width, bool zeros, int decimals) {
     if (conv == 's') {
         if (auto s = std::get_if<std::string_view>(&a)) return std::string(*s);
         if (auto i = std::get_if<int64_t>(&a)) return IntegerText(*i, 0);
         return FixedText(std::get<double>(a), decimals < 0 ? 2 : decimals);
     }
     if (conv == 'd') {
-        if (auto i = std::get_if<int64_t>(&a)) return IntegerText(*i, width);
-        if (auto d = std::get_if<double>(&a)) return IntegerText(static_cast<int64_t>(std::llround(*d)), width);
+        if (auto i = std::get_if<int64_t>(&a)) return IntegerText(*i, width, zeros);
+        if (auto d = std::get_if<double>(&a))
+            return IntegerText(static_cast<int64_t>(std::llround(*d)), width, zeros);
         return std::string(std::get<std::string_view>(a));
     }
     // 'f'
@@ -57,6 +59,7 @@ std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args
         }
         size_t j = i + 1;
         int width = 0, decimals = -1;
+        const bool zeros = j < pattern.size() && pattern[j] == '0';
         while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
             width = width * 10 + (pattern[j++] - '0');
         if (j < pattern.size() && pattern[j] == '.') {
@@ -69,7 +72,7 @@ std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args
             out += c;
             continue;
         }
-        out += next < args.size() ? ArgText(args[next], pattern[j], width, decimals) : std::string();
+        out += next < args.size() ? ArgText(args[next], pattern[j], width, zeros, decimals) : std::string();
         ++next;
         i = j;
     }

@@ -1,6 +1,7 @@
 // Message patterns with the placeholders of the log lines and messages:
-// %s (text), %d (integer), %2d (integer in two places, zero-padded), %.Nf
-// (N decimals, "." as separator) and %% (a percent sign). Numbers are written
+// %s (text), %d (integer), %2d (integer in two places, padded with blanks as
+// printf does), %02d (padded with zeros), %.Nf (N decimals, "." as
+// separator) and %% (a percent sign). Numbers are written
 // with std::to_chars, so the C locale never changes a message.
 #pragma once
 

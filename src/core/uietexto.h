@@ -30,6 +30,12 @@ std::string ConvertCodePage(std::string_view text, const char* fromCode, const c
 std::string ToCp1252(std::string_view text);
 std::string FromCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// Bytes of a no-break space starting at text[i]: 2 for its UTF-8 form (C2 A0),
+// 1 for a lone Windows-1252 byte A0 (one that is not inside a UTF-8 character
+// such as "à"), 0 otherwise.
+size_t NoBreakSpaceAt(std::string_view text, size_t i);
+// Bytes of a no-break space ending just before text[end], as above.
+size_t NoBreakSpaceBefore(std::string_view text, size_t end);
 
 std::string XmlEscape(std::string_view text);
 std::string XmlEscapeAttr(std::string_view text);
@@ -48,7 +54,7 @@ int PosText(std::string_view sub, std::string_view text, int from = 1);
 std::string TimestampedName(std::string_view fileName, double moment);
 
 // Path helpers used across the engine.
-std::string ExtractFileName(std::string_view path);   // without folder
-std::string ExtractFileExt(std::string_view path);    // with the dot, or ""
+std::string ExtractFileName(std::string_view path);  // without folder
+std::string ExtractFileExt(std::string_view path);   // with the dot, or ""
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 bool FileExists(const std::string& path);

@@ -35,8 +35,9 @@ struct TIEField {
     std::string DisplayFormat;  // "#,##0", "#,##0.####", "hh:nn:ss" or empty
 };
 
-// Rows are stored as one byte arena with one 32-bit end offset per cell (its
-// top bit marks null), so a cell costs 4 bytes plus its text.
+// Rows are stored as one byte arena: per row a 64-bit start offset, per cell
+// a 32-bit end offset relative to its row (the top bit marks null), so a cell
+// costs 4 bytes plus its text and a row 8 bytes more.
 class TIEDataset {
 public:
     TIEDataset();
@@ -53,6 +54,7 @@ public:
     void AppendText(std::string_view text);  // next cell of the row being added
     void AppendNull();
     void EndRow();
+    void Reserve(int64_t rows, size_t bytes);
     void SetActive(bool active);
 
     // ---- Reading ----
@@ -77,7 +79,7 @@ public:
     void MoveTo(int64_t row) { recNo_ = row < 0 ? 0 : (row > rows_ ? rows_ : row); }
     bool IsNull(int field) const { return CellIsNull(recNo_, field); }
     std::string_view AsText(int field) const { return Cell(recNo_, field); }
-    bool AsBool(int field) const;
+    bool AsBool(int field) const;  // "1", "true" or a non-zero number
     // Day count of the current value (date, date-time or time text); 0 when
     // it does not parse.
     double AsDateTime(int field) const;
@@ -99,8 +101,11 @@ public:
 
 private:
     std::vector<TIEField> fields_;
+    void CheckRowSize(size_t extra) const;
+
     std::string arena_;
-    std::vector<uint32_t> ends_;  // per cell: end offset in arena_, top bit = null
+    std::vector<uint64_t> rowStarts_;  // per row: offset of its first byte in arena_
+    std::vector<uint32_t> ends_;       // per cell: end offset from its row start, top bit = null
     int64_t rows_ = 0;
     int64_t recNo_ = 0;
     int cellInRow_ = 0;
@@ -109,6 +114,8 @@ private:
 };
 
 TIEDataType DataTypeFromDeclared(std::string_view declaredType);
+// Name, declared type, field type and size (n of VARCHAR(n)/CHAR(n)).
+TIEField FieldFromDeclared(std::string name, std::string declaredType);
 TIEFieldKind FieldKindFromDataType(TIEDataType dataType);
 // Text of the current record's field in the canonical form of kind.
 std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind);

@@ -1,0 +1,673 @@
+#include "core/uietexto.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "core/uieformato.h"
+#include "core/uievalor.h"
+
+const TEntidad Entidades[26] = {
+    {"amp", "&"},
+    {"lt", "<"},
+    {"gt", ">"},
+    {"quot", "\""},
+    {"apos", "'"},
+    {"nbsp", " "},
+    {"ndash", "-"},
+    {"mdash", "-"},
+    {"hellip", "..."},
+    {"aacute", "\xC3\xA1"},
+    {"eacute", "\xC3\xA9"},
+    {"iacute", "\xC3\xAD"},
+    {"oacute", "\xC3\xB3"},
+    {"uacute", "\xC3\xBA"},
+    {"Aacute", "\xC3\x81"},
+    {"Eacute", "\xC3\x89"},
+    {"Iacute", "\xC3\x8D"},
+    {"Oacute", "\xC3\x93"},
+    {"Uacute", "\xC3\x9A"},
+    {"ntilde", "\xC3\xB1"},
+    {"Ntilde", "\xC3\x91"},
+    {"uuml", "\xC3\xBC"},
+    {"Uuml", "\xC3\x9C"},
+    {"ordf", "\xC2\xAA"},
+    {"ordm", "\xC2\xBA"},
+    {"euro", "\xE2\x82\xAC"},
+};
+
+namespace {
+
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+std::string ReasonOf(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return "permiso denegado";
+        case EISDIR:
+            return "es una carpeta";
+        case ENOSPC:
+            return "no queda espacio en el disco";
+        case EROFS:
+            return "el sistema de archivos es de solo lectura";
+        case ENOENT:
+            return "la carpeta no existe";
+        default:
+            return "error de entrada/salida";
+    }
+}
+
+// One open iconv descriptor per pair of names and thread: opening one loads
+// a conversion module, far dearer than converting a short cell.
+class TIconvCache {
+public:
+    ~TIconvCache() {
+        for (auto& [key, cd] : open_)
+            iconv_close(cd);
+    }
+    iconv_t Get(const char* from, const char* to) {
+        auto key = std::make_pair(std::string(from), std::string(to));
+        auto it = open_.find(key);
+        if (it != open_.end()) return it->second;
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw EIEError(
+                Format("Conversión de texto desconocida: de \"%s\" a \"%s\".", from, to));
+        open_.emplace(std::move(key), cd);
+        return cd;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
+
+// Bytes of one code unit of an encoding: what is skipped over when the input
+// holds an invalid sequence.
+size_t UnitWidth(const char* code) {
+    std::string name(code);
+    for (char& c : name)
+        c = LowerAscii(c);
+    if (name.find("utf-32") != std::string::npos || name.find("ucs-4") != std::string::npos ||
+        name.find("utf32") != std::string::npos)
+        return 4;
+    if (name.find("utf-16") != std::string::npos || name.find("ucs-2") != std::string::npos ||
+        name.find("utf16") != std::string::npos)
+        return 2;
+    return 1;
+}
+
+// What stands in the output for one input unit that cannot be converted.
+using TUnitReplacer = std::string (*)(std::string_view unit);
+
+std::string ReplaceByMark(std::string_view) {
+    return kReplacement;
+}
+
+// Windows-1252 leaves 81, 8D, 8F, 90 and 9D unassigned; they are read as the
+// control characters of the same number, so that no byte is lost.
+std::string ReplaceByLatin1(std::string_view unit) {
+    return Utf8Char(static_cast<unsigned char>(unit[0]));
+}
+
+// Converts through iconv. Each invalid input unit, each character the target
+// lacks and an incomplete sequence at the end are replaced through `replace`
+// (skipped when it is null) and the conversion goes on.
+std::string Iconv(std::string_view text, const char* from, const char* to, TUnitReplacer replace) {
+    thread_local TIconvCache cache;
+    iconv_t cd = cache.Get(from, to);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t unit = UnitWidth(from);
+    std::string out;
+    out.resize(text.size() * 2 + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    size_t used = 0;
+    while (inLeft > 0) {
+        char* dst = out.data() + used;
+        size_t outLeft = out.size() - used;
+        size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2 + 16);
+        } else {  // EILSEQ or EINVAL: skip one unit (or what is left of it)
+            const size_t skip = inLeft < unit ? inLeft : unit;
+            out.resize(used);
+            if (replace) out += replace(std::string_view(in, skip));
+            in += skip;
+            inLeft -= skip;
+            used = out.size();
+            out.resize(used + inLeft * 2 + 16);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    // Flush any shift state.
+    for (;;) {
+        char* dst = out.data() + used;
+        size_t outLeft = out.size() - used;
+        size_t r = iconv(cd, nullptr, nullptr, &dst, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<size_t>(-1) || errno != E2BIG) break;
+        out.resize(out.size() * 2 + 16);
+    }
+    out.resize(used);
+    return out;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Length of the valid UTF-8 sequence at text[i], 0 when there is none.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) return 1;
+    size_t len;
+    uint32_t min;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        len = 3, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        len = 4, min = 0x10000;
+    else
+        return 0;
+    if (i + len > text.size()) return 0;
+    uint32_t code = c & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (b & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return len;
+}
+
+// Keeps every valid UTF-8 sequence and reads each stray byte as Windows-1252,
+// so that a file marked as UTF-8 but holding a few legacy bytes loses nothing.
+std::string RepairUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = Utf8SequenceAt(text, i);
+        if (n > 0) {
+            out.append(text.data() + i, n);
+            i += n;
+        } else {
+            out += FromCp1252(text.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool IsBlankByte(unsigned char c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+// Length of a blank at text[i] for CollapseSpaces: TAB, LF, CR, blank or a
+// no-break space.
+size_t BlankAt(std::string_view text, size_t i) {
+    if (IsBlankByte(static_cast<unsigned char>(text[i]))) return 1;
+    return NoBreakSpaceAt(text, i);
+}
+
+bool ParseReference(std::string_view digits, int base, uint32_t& code) {
+    if (digits.empty() || digits.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * base + d;
+    }
+    // Only real characters: not 0, not a surrogate, not beyond U+10FFFF.
+    if (v < 1 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    code = static_cast<uint32_t>(v);
+    return true;
+}
+
+const char* LookUpEntity(std::string_view name) {
+    for (const TEntidad& e : Entidades)
+        if (name == e.Nombre) return e.Texto;
+    for (const TEntidad& e : Entidades)
+        if (SameTextAscii(name, e.Nombre)) return e.Texto;
+    return nullptr;
+}
+
+void WriteBytes(const std::string& fileName, std::string_view head, std::string_view text) {
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (!f)
+        throw EIEError(
+            Format("No se puede escribir el archivo \"%s\": %s.", fileName, ReasonOf(errno)));
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+              std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int err = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        throw EIEError(
+            Format("No se puede escribir el archivo \"%s\": %s.", fileName, ReasonOf(err)));
+}
+
+}  // namespace
+
+// ---- Files ----
+
+std::string ReadFileBytes(const std::string& fileName) {
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec))
+        throw EIEError(Format("No existe el archivo \"%s\".", fileName));
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f)
+        throw EIEError(
+            Format("No se puede leer el archivo \"%s\": %s.", fileName, ReasonOf(errno)));
+    std::string bytes;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed)
+        throw EIEError(Format("No se puede leer el archivo \"%s\": %s.", fileName, ReasonOf(err)));
+    return bytes;
+}
+
+std::string ReadTextFile(const std::string& fileName) {
+    return DecodeText(ReadFileBytes(fileName), fileName);
+}
+
+std::string DecodeText(std::string bytes, const std::string& fileName) {
+    (void)fileName;  // decoding is lenient: nothing here fails
+    auto startsWith = [&bytes](std::string_view mark) {
+        return bytes.size() >= mark.size() &&
+               std::string_view(bytes).substr(0, mark.size()) == mark;
+    };
+    if (bytes.empty()) return bytes;
+    // UTF-16: broken units (a lone surrogate, a final odd byte) become U+FFFD.
+    if (startsWith("\xFF\xFE"))
+        return Iconv(std::string_view(bytes).substr(2), "UTF-16LE", "UTF-8", ReplaceByMark);
+    if (startsWith("\xFE\xFF"))
+        return Iconv(std::string_view(bytes).substr(2), "UTF-16BE", "UTF-8", ReplaceByMark);
+    if (startsWith("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+        return IsValidUtf8(bytes) ? bytes : RepairUtf8(bytes);
+    }
+    if (IsValidUtf8(bytes)) return bytes;
+    return FromCp1252(bytes);
+}
+
+void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom) {
+    WriteBytes(fileName, withBom ? "\xEF\xBB\xBF" : "", text);
+}
+
+void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool withBom) {
+    size_t total = 0;
+    for (const std::string& l : lines)
+        total += l.size() + 2;
+    std::string text;
+    text.reserve(total);
+    for (const std::string& l : lines) {
+        text += l;
+        text += "\r\n";
+    }
+    WriteTextFile(fileName, text, withBom);
+}
+
+// ---- Code pages ----
+
+std::string ConvertCodePage(std::string_view text, const char* fromCode, const char* toCode) {
+    return Iconv(text, fromCode, toCode, nullptr);
+}
+
+std::string ToCp1252(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    return ConvertCodePage(text, "UTF-8", "CP1252");
+}
+
+std::string FromCp1252(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    return Iconv(text, "CP1252", "UTF-8", ReplaceByLatin1);
+}
+
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        // Eight ASCII bytes at a time: most text is plain.
+        while (i + 8 <= n) {
+            uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if (block & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        size_t len = Utf8SequenceAt(text, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+size_t NoBreakSpaceAt(std::string_view text, size_t i) {
+    if (i >= text.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0)
+        return 2;
+    if (c != 0xA0) return 0;
+    for (size_t k = 1; k <= 3 && k <= i; ++k)
+        if (Utf8SequenceAt(text, i - k) > k) return 0;  // inside a character
+    return 1;
+}
+
+size_t NoBreakSpaceBefore(std::string_view text, size_t end) {
+    if (end > text.size()) return 0;
+    if (end >= 2 && NoBreakSpaceAt(text, end - 2) == 2) return 2;
+    if (end >= 1 && NoBreakSpaceAt(text, end - 1) == 1) return 1;
+    return 0;
+}
+
+// ---- Escaping and markup ----
+
+std::string XmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                if (c >= 32) out += ch;
+        }
+    }
+    return out;
+}
+
+std::string XmlEscapeAttr(std::string_view text) {
+    std::string escaped = XmlEscape(text);
+    std::string out;
+    out.reserve(escaped.size());
+    for (char c : escaped) {
+        if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        switch (c) {
+            case '\n':
+                out += "<br />";
+                break;
+            case '\r':
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string SqlQuote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out;
+}
+
+std::string Utf8Char(uint32_t code) {
+    std::string out;
+    if (code <= 0x7F) {
+        out += char(code);
+    } else if (code <= 0x7FF) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+        out = kReplacement;  // a surrogate is not a character
+    } else if (code <= 0xFFFF) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code <= 0x10FFFF) {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out = kReplacement;  // beyond Unicode
+    }
+    return out;
+}
+
+std::string DecodeEntities(std::string_view text) {
+    if (text.find('&') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        const size_t end = text.substr(i + 1, 12).find(';');
+        if (end == std::string_view::npos) {
+            out += text[i++];
+            continue;
+        }
+        const std::string_view name = text.substr(i + 1, end);
+        const std::string_view whole = text.substr(i, end + 2);
+        i += end + 2;
+        if (!name.empty() && name[0] == '#') {
+            std::string_view num = name.substr(1);
+            int base = 10;
+            if (!num.empty() && (num[0] == 'x' || num[0] == 'X')) {
+                base = 16;
+                num.remove_prefix(1);
+            }
+            uint32_t code = 0;
+            if (ParseReference(num, base, code))
+                out += Utf8Char(code);
+            else
+                out += whole;
+        } else if (const char* found = LookUpEntity(name)) {
+            out += found;
+        } else {
+            out += whole;
+        }
+    }
+    return out;
+}
+
+std::string HtmlToText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '<') {
+            out += text[i++];
+            continue;
+        }
+        const size_t close = text.find('>', i + 1);
+        if (close == std::string_view::npos) break;  // an open tag swallows the rest
+        std::string tag = Trim(text.substr(i + 1, close - i - 1));
+        for (char& c : tag)
+            c = LowerAscii(c);
+        if (tag == "br" || tag == "br/" || tag == "/p" || tag == "/div" || tag == "/li" ||
+            tag.rfind("br ", 0) == 0)
+            out += '\n';
+        i = close + 1;
+    }
+    return DecodeEntities(out);
+}
+
+std::string CollapseSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pending = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (size_t n = BlankAt(text, i); n > 0) {
+            pending = true;
+            i += n;
+            continue;
+        }
+        if (pending && !out.empty()) out += ' ';
+        pending = false;
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string NormalizeLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TIEStringArray SplitList(std::string_view text) {
+    TIEStringArray items;
+    std::string item;
+    bool quoted = false;
+    auto finish = [&]() {
+        std::string trimmed = Trim(item);
+        if (!trimmed.empty()) items.push_back(std::move(trimmed));
+        item.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                item += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                item += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            finish();
+        } else {
+            item += c;
+        }
+    }
+    finish();
+    return items;
+}
+
+int PosText(std::string_view sub, std::string_view text, int from) {
+    if (sub.empty() || from > static_cast<int>(text.size())) return 0;
+    size_t start = from < 1 ? 0 : static_cast<size_t>(from - 1);
+    if (sub.size() > text.size()) return 0;
+    for (size_t i = start; i + sub.size() <= text.size(); ++i) {
+        if (SameTextAscii(text.substr(i, sub.size()), sub)) return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+std::string TimestampedName(std::string_view fileName, double moment) {
+    const std::string name = ExtractFileName(fileName);
+    const std::string ext = ExtractFileExt(name);
+    std::string compact;
+    for (char c : FormatDateTime(moment)) {  // yyyy-mm-dd hh:nn:ss
+        if (c == ' ')
+            compact += '_';
+        else if (c != '-' && c != ':')
+            compact += c;
+    }
+    return name.substr(0, name.size() - ext.size()) + "_" + compact + ext;
+}
+
+// ---- Paths ----
+
+std::string ExtractFileName(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return "";
+    return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    const std::string old = ExtractFileExt(path);
+    return std::string(path.substr(0, path.size() - old.size())) + std::string(ext);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}

@@ -1,0 +1,720 @@
+#include "core/uievalor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/uietexto.h"
+
+namespace {
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = UpperAscii(c);
+    return out;
+}
+
+// A run of 1 to 9 ASCII digits (leading zeros allowed), as the parts of
+// dates and times are written.
+bool ParseSmallNumber(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 9) return false;
+    int v = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+std::string PadNumber(int64_t value, int width) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    std::string digits(buf, end);
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+std::string IntegerText(int64_t value) {
+    return PadNumber(value, 0);
+}
+
+// Days since 0000-03-01 of a date of the proleptic Gregorian calendar, counted
+// in whole 400-year eras so that no year needs a table.
+constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
+}
+// The system's day 0 is 1899-12-30.
+constexpr int64_t kDaysFrom0000To18991230 = DaysFromCivil(1899, 12, 30);
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (m <= 2));
+    month = m;
+    day = d;
+}
+
+// Day numbers of 0001-01-01 and 9999-12-31: values outside are clamped before
+// they are split, so that no conversion overflows.
+constexpr int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kDaysFrom0000To18991230;
+constexpr int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kDaysFrom0000To18991230;
+
+// Whole seconds since day 0, rounded to the nearest second.
+int64_t TotalSeconds(TIEDateTime value) {
+    if (!std::isfinite(value)) return 0;
+    const double lo = static_cast<double>(kFirstDay) * 86400.0;
+    const double hi = static_cast<double>(kLastDay + 1) * 86400.0 - 1.0;
+    double s = std::round(value * 86400.0);
+    if (s < lo) s = lo;
+    if (s > hi) s = hi;
+    return static_cast<int64_t>(s);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+std::string DateText(int y, int m, int d) {
+    return PadNumber(y, 4) + "-" + PadNumber(m, 2) + "-" + PadNumber(d, 2);
+}
+std::string TimeText(int h, int n, int s) {
+    return PadNumber(h, 2) + ":" + PadNumber(n, 2) + ":" + PadNumber(s, 2);
+}
+
+// Number of digits after the last "." or ",".
+int DecimalsOf(std::string_view text) {
+    text = TrimView(text);
+    size_t p = text.find_last_of(".,");
+    return p == std::string_view::npos ? 0 : static_cast<int>(text.size() - p - 1);
+}
+
+struct TDateHypotheses {
+    bool integer = true, number = true, logical = true, time = true;
+    bool dayFirst = true, monthFirst = true;
+    bool hasTime = false, hasLineBreak = false, large = false;
+    int maxLength = 0, maxDecimals = 0, nonBlank = 0, nulls = 0;
+};
+
+void TestCell(std::string_view raw, TDateHypotheses& h) {
+    std::string_view text = TrimView(raw);
+    h.nonBlank++;
+    if (static_cast<int64_t>(raw.size()) > h.maxLength)
+        h.maxLength = raw.size() > INT32_MAX ? INT32_MAX : static_cast<int>(raw.size());
+    if (!h.hasLineBreak && raw.find_first_of("\r\n") != std::string_view::npos)
+        h.hasLineBreak = true;
+
+    int64_t iv = 0;
+    const bool isInteger = (h.integer || h.number) && TryParseInteger(text, iv);
+    if (h.integer) {
+        if (!isInteger)
+            h.integer = false;
+        else if (iv < INT32_MIN || iv > INT32_MAX)
+            h.large = true;
+    }
+    if (h.number) {
+        double dv = 0;
+        if (TryParseNumber(text, dv)) {
+            int decimals = DecimalsOf(text);
+            if (decimals > h.maxDecimals) h.maxDecimals = decimals;
+        } else if (!isInteger) {
+            h.number = false;
+        }
+    }
+    bool b = false;
+    if (h.logical && !TryParseBool(text, b)) h.logical = false;
+    double t = 0;
+    if (h.time && !TryParseTime(text, t)) h.time = false;
+    TIEDateTime dt = 0;
+    bool withTime = false;
+    if (h.dayFirst) {
+        if (!TryParseDateTimeOrder(text, 0, dt, withTime))
+            h.dayFirst = false;
+        else if (withTime)
+            h.hasTime = true;
+    }
+    if (h.monthFirst) {
+        if (!TryParseDateTimeOrder(text, 1, dt, withTime))
+            h.monthFirst = false;
+        else if (withTime)
+            h.hasTime = true;
+    }
+}
+
+}  // namespace
+
+// ---- Texts and identifiers ----
+
+TIEStringArray SplitText(std::string_view text, char separator) {
+    TIEStringArray parts;
+    size_t start = 0;
+    for (;;) {
+        size_t p = text.find(separator, start);
+        if (p == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+std::string StripAccents(std::string_view text) {
+    // Two-byte UTF-8 sequences (all in U+00AA..U+00FC) and their replacement;
+    // an empty replacement removes the character.
+    static const struct {
+        const char* from;
+        const char* to;
+    } kPairs[] = {
+        {"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}, {"ü", "u"}, {"ñ", "n"},
+        {"Á", "A"}, {"É", "E"}, {"Í", "I"}, {"Ó", "O"}, {"Ú", "U"}, {"Ü", "U"}, {"Ñ", "N"},
+        {"à", "a"}, {"è", "e"}, {"ì", "i"}, {"ò", "o"}, {"ù", "u"}, {"ç", "c"}, {"À", "A"},
+        {"È", "E"}, {"Ì", "I"}, {"Ò", "O"}, {"Ù", "U"}, {"Ç", "C"}, {"º", ""},  {"ª", ""},
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+            bool replaced = false;
+            for (const auto& p : kPairs) {
+                if (text[i] == p.from[0] && text[i + 1] == p.from[1]) {
+                    out += p.to;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced) {
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string SanitizeIdentifier(std::string_view text, std::string_view fallback) {
+    const std::string plain = StripAccents(TrimView(text));
+    std::string out;
+    out.reserve(plain.size());
+    for (char ch : plain) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (IsAsciiLetter(ch) || IsDigit(ch)) {
+            out += ch;
+        } else if ((c >= 32 && c <= 47) || c == 58 || c == 59 || c == 63 || c == 64 ||
+                   (c >= 91 && c <= 93) || c == 95) {
+            if (!out.empty() && out.back() != '_') out += '_';
+        }
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    if (out.empty()) out = fallback;
+    if (!out.empty() && IsDigit(out[0])) out.insert(0, "C_");
+    if (out.size() > 60) out.resize(60);
+    return out;
+}
+
+std::string TableNameFromFile(std::string_view fileName) {
+    std::string name = ExtractFileName(fileName);
+    std::string ext = ExtractFileExt(name);
+    name.resize(name.size() - ext.size());
+    return SanitizeIdentifier(name, "TABLA");
+}
+
+void AssignFieldNames(TIETable& table) {
+    std::unordered_set<std::string> taken;
+    auto key = [](const std::string& s) {
+        std::string k(s);
+        for (char& c : k)
+            c = LowerAscii(c);
+        return k;
+    };
+    for (int i = 0; i < table.ColumnCount(); ++i) {
+        TIEColumn& col = table.Column(i);
+        const std::string base = SanitizeIdentifier(col.Name, "CAMPO_" + IntegerText(i + 1));
+        std::string candidate = base;
+        for (int n = 2; taken.count(key(candidate)); ++n)
+            candidate = base + "_" + IntegerText(n);
+        taken.insert(key(candidate));
+        col.FieldName = candidate;
+    }
+}
+
+// ---- Parsers ----
+
+bool TryParseInteger(std::string_view text, int64_t& value) {
+    text = TrimView(text);
+    if (text.empty()) return false;
+    size_t digitsAt = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    std::string_view digits = text.substr(digitsAt);
+    if (digits.empty()) return false;
+    for (char c : digits)
+        if (!IsDigit(c)) return false;
+    if (digits[0] == '0' && digits.size() > 1) return false;
+    // from_chars takes "-" but not "+".
+    std::string_view number = text[0] == '+' ? digits : text;
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size()) return false;
+    value = v;
+    return true;
+}
+
+bool TryParseNumber(std::string_view text, double& value) {
+    text = TrimView(text);
+    if (text.empty()) return false;
+    size_t lastSep = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+' || c == '-') {
+            if (i != 0) return false;
+        } else if (c == ',' || c == '.') {
+            lastSep = i;
+        } else if (!IsDigit(c)) {
+            return false;
+        }
+    }
+    if (lastSep == std::string_view::npos) return false;
+    std::string plain;
+    plain.reserve(text.size() + 2);
+    if (text[0] == '-') plain += '-';
+    const size_t from = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    for (size_t i = from; i < lastSep; ++i)
+        if (IsDigit(text[i])) plain += text[i];
+    if (plain.empty() || plain == "-") plain += '0';
+    plain += '.';
+    std::string_view fraction = text.substr(lastSep + 1);
+    plain += fraction.empty() ? std::string_view("0") : fraction;
+    double v = 0;
+    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec != std::errc() || end != plain.data() + plain.size()) return false;
+    value = v;
+    return true;
+}
+
+bool TryParseBool(std::string_view text, bool& value) {
+    static const char* const kTrue[] = {"true", "si", "s\xC3\xAD", "yes",
+                                        "s",    "y",  "verdadero", "t"};
+    static const char* const kFalse[] = {"false", "no", "n", "falso", "f"};
+    text = TrimView(text);
+    if (text.size() > 9) return false;
+    std::string lower(text);
+    for (char& c : lower)
+        c = LowerAscii(c);
+    for (const char* w : kTrue)
+        if (lower == w) {
+            value = true;
+            return true;
+        }
+    for (const char* w : kFalse)
+        if (lower == w) {
+            value = false;
+            return true;
+        }
+    return false;
+}
+
+bool SplitDateTime(std::string_view text, std::string& datePart, std::string& timePart) {
+    const std::string upper = UpperCase(TrimView(text));
+    const size_t t = upper.size() > 4 ? upper.find('T', 4) : std::string::npos;
+    if (t != std::string::npos && t + 1 < upper.size()) {
+        datePart = upper.substr(0, t);
+        timePart = upper.substr(t + 1);
+    } else if (size_t blank = upper.find(' '); blank != std::string::npos) {
+        datePart = upper.substr(0, blank);
+        timePart = Trim(std::string_view(upper).substr(blank + 1));
+    } else {
+        datePart = upper;
+        timePart.clear();
+    }
+    return !datePart.empty();
+}
+
+bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& isPm) {
+    std::string letters;
+    size_t firstLetter = std::string_view::npos;
+    size_t i = text.size();
+    while (i > 0) {
+        const char c = text[i - 1];
+        if (IsAsciiLetter(c)) {
+            if (letters.size() == 2) return false;
+            letters.insert(letters.begin(), UpperAscii(c));
+            firstLetter = i - 1;
+            --i;
+        } else if (c == '.' || c == ' ') {
+            --i;
+        } else if (size_t nbsp = NoBreakSpaceBefore(text, i); nbsp > 0) {
+            i -= nbsp;
+        } else {
+            break;
+        }
+    }
+    hasAmPm = false;
+    isPm = false;
+    if (letters.empty()) {
+        rest = std::string(text);
+        return true;
+    }
+    if (letters != "AM" && letters != "PM") return false;
+    hasAmPm = true;
+    isPm = letters == "PM";
+    std::string_view before = text.substr(0, firstLetter);
+    // Blanks between the time and the letters, no-break spaces included.
+    for (;;) {
+        before = TrimView(before);
+        const size_t nbsp = NoBreakSpaceBefore(before, before.size());
+        if (nbsp == 0) break;
+        before.remove_suffix(nbsp);
+    }
+    rest = std::string(before);
+    return true;
+}
+
+bool TryParseTimeOfDay(std::string_view text, double& value) {
+    text = TrimView(text);
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    if (text.back() == 'Z' || text.back() == 'z') text.remove_suffix(1);
+    std::string rest;
+    bool hasAmPm = false, isPm = false;
+    if (!StripAmPm(text, rest, hasAmPm, isPm)) return false;
+    std::string_view t = rest;
+    // A time-zone offset and fractional seconds are dropped; the offset first,
+    // so that "10:30:15.250+02:00" keeps its seconds too.
+    if (size_t plus = t.find('+', 1); plus != std::string_view::npos && !t.empty())
+        t = t.substr(0, plus);
+    if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
+    t = TrimView(t);
+    TIEStringArray parts = SplitText(t, ':');
+    if (parts.size() != 2 && parts.size() != 3) return false;
+    int h = 0, m = 0, s = 0;
+    if (!ParseSmallNumber(parts[0], h) || !ParseSmallNumber(parts[1], m)) return false;
+    if (parts.size() == 3 && !ParseSmallNumber(parts[2], s)) return false;
+    if (hasAmPm) {
+        if (h < 1 || h > 12) return false;
+        if (isPm && h < 12) h += 12;
+        if (!isPm && h == 12) h = 0;
+    }
+    if (h > 23 || m > 59 || s > 59) return false;
+    value = (h * 3600.0 + m * 60.0 + s) / 86400.0;
+    return true;
+}
+
+bool TryParseTime(std::string_view text, double& value) {
+    return !TrimView(text).empty() && TryParseTimeOfDay(text, value);
+}
+
+bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value, bool& hasTime) {
+    std::string datePart, timePart;
+    if (!SplitDateTime(text, datePart, timePart)) return false;
+    const size_t sepAt = datePart.find_first_of("-./");
+    if (sepAt == std::string::npos) return false;
+    TIEStringArray parts = SplitText(datePart, datePart[sepAt]);
+    if (parts.size() != 3) return false;
+    int n[3];
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i].empty() || parts[i].size() > 4 || !ParseSmallNumber(parts[i], n[i]))
+            return false;
+    }
+    int y, m, d;
+    if (parts[0].size() == 4) {
+        y = n[0], m = n[1], d = n[2];
+    } else {
+        y = n[2];
+        d = order == 1 ? n[1] : n[0];
+        m = order == 1 ? n[0] : n[1];
+        // Two-digit years fall in 1950..2049; a year written with more digits
+        // is taken as written, so "0049" stays the year 49.
+        if (parts[2].size() <= 2) y += y > 49 ? 1900 : 2000;
+    }
+    if (!IsValidDate(y, m, d)) return false;
+    double time = 0;
+    if (!TryParseTimeOfDay(timePart, time)) return false;
+    hasTime = !timePart.empty();
+    value = static_cast<double>(EncodeDate(y, m, d)) + time;
+    return true;
+}
+
+bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime) {
+    return TryParseDateTimeOrder(text, 0, value, hasTime);
+}
+
+// ---- Columns of a table ----
+
+void InferKinds(TIETable& table, int sampleRows) {
+    const int rows = sampleRows <= 0 ? table.RowCount() : std::min(sampleRows, table.RowCount());
+    for (int c = 0; c < table.ColumnCount(); ++c) {
+        TDateHypotheses h;
+        for (int r = 0; r < rows; ++r) {
+            const TIERow& row = table.Row(r);
+            std::string_view cell = row.ValueView(c);
+            if (row.IsNull(c) || TrimView(cell).empty()) {
+                h.nulls++;
+                continue;
+            }
+            TestCell(cell, h);
+        }
+        TIEColumn& col = table.Column(c);
+        col.NullCount = h.nulls;
+        col.Size = h.maxLength;
+        col.Decimals = h.maxDecimals;
+        const bool date = h.dayFirst || h.monthFirst;
+        if (h.nonBlank == 0)
+            col.Kind = fkText;
+        else if (h.integer)
+            col.Kind = h.large ? fkLargeInt : fkInteger;
+        else if (h.number)
+            col.Kind = fkFloat;
+        else if (h.logical)
+            col.Kind = fkBool;
+        else if (date) {
+            col.Kind = h.hasTime ? fkDateTime : fkDate;
+            if (!h.dayFirst) RewriteDates(table, c, 1, col.Kind == fkDateTime);
+        } else if (h.time)
+            col.Kind = fkTime;
+        else if (h.hasLineBreak || h.maxLength > 255)
+            col.Kind = fkMemo;
+        else
+            col.Kind = fkText;
+    }
+}
+
+void MeasureColumns(TIETable& table, bool resetKinds) {
+    for (int c = 0; c < table.ColumnCount(); ++c) {
+        int nulls = 0;
+        size_t size = 0;
+        bool lineBreak = false;
+        for (int r = 0; r < table.RowCount(); ++r) {
+            const TIERow& row = table.Row(r);
+            std::string_view cell = row.ValueView(c);
+            if (row.IsNull(c) || cell.empty()) {
+                nulls++;
+                continue;
+            }
+            if (cell.size() > size) size = cell.size();
+            if (resetKinds && !lineBreak && cell.find_first_of("\r\n") != std::string_view::npos)
+                lineBreak = true;
+        }
+        TIEColumn& col = table.Column(c);
+        col.NullCount = nulls;
+        col.Size = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+        if (resetKinds) {
+            col.Decimals = 0;
+            col.Kind = (lineBreak || size > 255) ? fkMemo : fkText;
+        }
+    }
+}
+
+void RewriteDates(TIETable& table, int column, int order, bool withTime) {
+    if (column < 0 || column >= table.ColumnCount()) return;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        TIERow& row = table.Row(r);
+        if (row.IsNull(column) || TrimView(row.ValueView(column)).empty()) continue;
+        TIEDateTime value = 0;
+        bool hasTime = false;
+        if (TryParseDateTimeOrder(row.ValueView(column), order, value, hasTime))
+            row.SetValue(column, withTime ? FormatDateTime(value) : FormatDate(value));
+    }
+}
+
+// ---- SQL types ----
+
+std::string SqlTypeName(const TIEColumn& column) {
+    switch (column.Kind) {
+        case fkText: {
+            int n = column.Size < 1 ? 1 : (column.Size > 255 ? 255 : column.Size);
+            return "VARCHAR(" + IntegerText(n) + ")";
+        }
+        case fkMemo:
+            return "TEXT";
+        case fkInteger:
+            return "INTEGER";
+        case fkLargeInt:
+            return "BIGINT";
+        case fkFloat:
+            return "DOUBLE";
+        case fkBool:
+            return "BOOLEAN";
+        case fkDate:
+            return "DATE";
+        case fkDateTime:
+            return "DATETIME";
+        case fkTime:
+            return "TIME";
+    }
+    return "TEXT";
+}
+
+TIEFieldKind KindFromSqlType(std::string_view typeName) {
+    const std::string t = UpperCase(TrimView(typeName));
+    auto starts = [&t](std::string_view p) { return t.compare(0, p.size(), p) == 0; };
+    if (t.empty()) return fkText;
+    if (starts("BIGINT")) return fkLargeInt;
+    if (starts("BOOL")) return fkBool;
+    if (starts("DATETIME") || starts("TIMESTAMP")) return fkDateTime;
+    if (starts("DATE")) return fkDate;
+    if (starts("TIME")) return fkTime;
+    if (t.find("INT") != std::string::npos) return fkInteger;
+    if (starts("DOUBLE") || starts("FLOAT") || starts("REAL") || starts("DECIMAL") ||
+        starts("NUMERIC") || t.find("MONEY") != std::string::npos)
+        return fkFloat;
+    if (starts("TEXT")) return fkMemo;
+    return fkText;
+}
+
+std::string KindShortName(TIEFieldKind kind) {
+    switch (kind) {
+        case fkInteger:
+        case fkLargeInt:
+        case fkFloat:
+            return "numero";
+        case fkBool:
+            return "logico";
+        case fkDate:
+            return "fecha";
+        case fkDateTime:
+            return "fecha y hora";
+        case fkTime:
+            return "hora";
+        case fkText:
+        case fkMemo:
+            break;
+    }
+    return "texto";
+}
+
+std::string NormalizeValue(TIEFieldKind kind, std::string_view text) {
+    switch (kind) {
+        case fkInteger:
+        case fkLargeInt: {
+            int64_t v = 0;
+            if (TryParseInteger(text, v)) return IntegerText(v);
+            break;
+        }
+        case fkFloat: {
+            double d = 0;
+            if (TryParseNumber(text, d)) return FloatText(d);
+            int64_t v = 0;
+            if (TryParseInteger(text, v)) return IntegerText(v);
+            break;
+        }
+        case fkBool: {
+            bool b = false;
+            if (TryParseBool(text, b)) return b ? "1" : "0";
+            break;
+        }
+        case fkDate:
+        case fkDateTime: {
+            TIEDateTime v = 0;
+            bool hasTime = false;
+            if (TryParseDateTime(text, v, hasTime))
+                return kind == fkDate ? FormatDate(v) : FormatDateTime(v);
+            break;
+        }
+        case fkTime: {
+            double v = 0;
+            if (TryParseTime(text, v)) return FormatTime(v);
+            break;
+        }
+        case fkText:
+        case fkMemo:
+            break;
+    }
+    return std::string(text);
+}
+
+// ---- Civil dates ----
+
+bool IsValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= last;
+}
+
+int64_t EncodeDate(int year, int month, int day) {
+    return DaysFromCivil(year, month, day) - kDaysFrom0000To18991230;
+}
+
+void DecodeDate(int64_t dayNumber, int& year, int& month, int& day) {
+    if (dayNumber < kFirstDay) dayNumber = kFirstDay;
+    if (dayNumber > kLastDay) dayNumber = kLastDay;
+    CivilFromDays(dayNumber + kDaysFrom0000To18991230, year, month, day);
+}
+
+TIEDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
+    return static_cast<double>(EncodeDate(year, month, day)) +
+           (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+void DecodeDateTime(TIEDateTime value, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second) {
+    const int64_t total = TotalSeconds(value);
+    const int64_t dayNumber = FloorDiv(total, 86400);
+    const int64_t secs = total - dayNumber * 86400;
+    DecodeDate(dayNumber, year, month, day);
+    hour = static_cast<int>(secs / 3600);
+    minute = static_cast<int>(secs / 60 % 60);
+    second = static_cast<int>(secs % 60);
+}
+
+std::string FormatDate(TIEDateTime value) {
+    int y, m, d, h, n, s;
+    DecodeDateTime(value, y, m, d, h, n, s);
+    return DateText(y, m, d);
+}
+
+std::string FormatDateTime(TIEDateTime value) {
+    int y, m, d, h, n, s;
+    DecodeDateTime(value, y, m, d, h, n, s);
+    return DateText(y, m, d) + " " + TimeText(h, n, s);
+}
+
+std::string FormatTime(TIEDateTime value) {
+    int y, m, d, h, n, s;
+    DecodeDateTime(value, y, m, d, h, n, s);
+    return TimeText(h, n, s);
+}
+
+std::string FloatText(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0) return "0";  // also for -0
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    (void)ec;
+    return std::string(buf, end);
+}
