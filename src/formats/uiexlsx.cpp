@@ -42,7 +42,9 @@ std::optional<std::string> XlsxSerialText(double serial, bool date1904) {
     return FormatDate(value);
 }
 
-double XlsxSerialNumber(TIEDateTime value) { return value < 61 ? value - 1 : value; }
+double XlsxSerialNumber(TIEDateTime value) {
+    return value < 61 ? value - 1 : value;
+}
 
 std::string XlsxSheetName(const TIETable& table, const TIEOptions& options) {
     constexpr size_t kMaxNameBytes = 31;
@@ -72,7 +74,8 @@ std::string XlsxSheetName(const TIETable& table, const TIEOptions& options) {
     }
     if (name.size() > kMaxNameBytes) {
         size_t cut = kMaxNameBytes;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
         name.resize(cut);
     }
     // A workbook whose sheet has no name is refused by spreadsheet programs.

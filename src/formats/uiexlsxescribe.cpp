@@ -16,8 +16,7 @@ namespace {
 #define XLSX_PACKAGE_RELS_NS "http://schemas.openxmlformats.org/package/2006/relationships"
 #define XLSX_OFFICE_RELS "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
-constexpr const char kContentTypes[] =
-    XLSX_DECLARATION
+constexpr const char kContentTypes[] = XLSX_DECLARATION
     "\n<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" "
     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -31,26 +30,33 @@ constexpr const char kContentTypes[] =
     "</Types>";
 
 constexpr const char kPackageRels[] =
-    XLSX_DECLARATION "\n<Relationships xmlns=\"" XLSX_PACKAGE_RELS_NS "\">"
-    "<Relationship Id=\"rId1\" Type=\"" XLSX_OFFICE_RELS "/officeDocument\" "
-    "Target=\"xl/workbook.xml\"/>"
-    "</Relationships>";
+    XLSX_DECLARATION "\n<Relationships xmlns=\"" XLSX_PACKAGE_RELS_NS
+                     "\">"
+                     "<Relationship Id=\"rId1\" Type=\"" XLSX_OFFICE_RELS
+                     "/officeDocument\" "
+                     "Target=\"xl/workbook.xml\"/>"
+                     "</Relationships>";
 
 constexpr const char kWorkbookStart[] =
-    XLSX_DECLARATION "\n<workbook xmlns=\"" XLSX_MAIN_NS "\" xmlns:r=\"" XLSX_OFFICE_RELS "\">"
-    "<sheets><sheet name=\"";
+    XLSX_DECLARATION "\n<workbook xmlns=\"" XLSX_MAIN_NS "\" xmlns:r=\"" XLSX_OFFICE_RELS
+                     "\">"
+                     "<sheets><sheet name=\"";
 constexpr const char kWorkbookEnd[] = "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
 constexpr const char kWorkbookRels[] =
-    XLSX_DECLARATION "\n<Relationships xmlns=\"" XLSX_PACKAGE_RELS_NS "\">"
-    "<Relationship Id=\"rId1\" Type=\"" XLSX_OFFICE_RELS "/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" Type=\"" XLSX_OFFICE_RELS "/styles\" Target=\"styles.xml\"/>"
-    "</Relationships>";
+    XLSX_DECLARATION "\n<Relationships xmlns=\"" XLSX_PACKAGE_RELS_NS
+                     "\">"
+                     "<Relationship Id=\"rId1\" Type=\"" XLSX_OFFICE_RELS
+                     "/worksheet\" "
+                     "Target=\"worksheets/sheet1.xml\"/>"
+                     "<Relationship Id=\"rId2\" Type=\"" XLSX_OFFICE_RELS
+                     "/styles\" Target=\"styles.xml\"/>"
+                     "</Relationships>";
 
 // Style indexes 0 to 4: general, bold header, date, date and time, time.
-constexpr const char kStyles[] =
-    XLSX_DECLARATION "\n<styleSheet xmlns=\"" XLSX_MAIN_NS "\">"
+constexpr const char kStyles[] = XLSX_DECLARATION
+    "\n<styleSheet xmlns=\"" XLSX_MAIN_NS
+    "\">"
     "<numFmts count=\"3\">"
     "<numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
     "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm:ss\"/>"
@@ -186,10 +192,7 @@ public:
     TIESheetText(const TIETable& table, const TIEOptions& options,
                  std::function<bool(int64_t, int64_t)> progress,
                  std::function<void(const std::string&)> log)
-        : table_(table),
-          options_(options),
-          progress_(std::move(progress)),
-          log_(std::move(log)) {}
+        : table_(table), options_(options), progress_(std::move(progress)), log_(std::move(log)) {}
 
     // Appends the next piece; false once everything has been given.
     bool Next(std::string& chunk);

@@ -1,6 +1,7 @@
 // Reading one worksheet of an .xlsx workbook into a table of texts.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -109,7 +110,8 @@ std::string_view ItemText(const pugi::xml_node& item, std::string& out) {
             node = node.first_child();
             continue;
         }
-        while (node != item && !node.next_sibling()) node = node.parent();
+        while (node != item && !node.next_sibling())
+            node = node.parent();
         if (node == item) break;
         node = node.next_sibling();
     }
@@ -261,9 +263,9 @@ void TIEXlsxReading::ReadDateStyles() {
     pugi::xml_node cellXfs = ChildNamed(part->Root(), "cellXfs");
     ForEachChildNamed(cellXfs, "xf", [&](const pugi::xml_node& xf) {
         const int64_t id = ParseInteger(xf.attribute("numFmtId").value()).value_or(0);
-        const bool builtin = std::find(std::begin(kBuiltinDateFormats),
-                                       std::end(kBuiltinDateFormats),
-                                       id) != std::end(kBuiltinDateFormats);
+        const bool builtin =
+            std::find(std::begin(kBuiltinDateFormats), std::end(kBuiltinDateFormats), id) !=
+            std::end(kBuiltinDateFormats);
         dateStyles_.push_back(builtin || customDates.count(std::to_string(id)) > 0);
     });
 }
@@ -286,7 +288,8 @@ std::string TIEXlsxReading::ResolveSheet() {
     });
     if (entries.empty()) Fail("El libro no contiene hojas.");
     std::vector<std::string> names;
-    for (const TIESheetEntry& e : entries) names.push_back(e.name);
+    for (const TIESheetEntry& e : entries)
+        names.push_back(e.name);
 
     const std::string wanted = Trim(options_.SheetName);
     size_t chosen = 0;
@@ -344,9 +347,10 @@ std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::stri
 void TIEXlsxReading::EnsureColumns(int count) {
     if (count <= table_.ColumnCount()) return;
     if (int64_t(table_.RowCount()) * count > cellBudget_)
-        Fail(Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para los "
-                    "datos que contiene.",
-                    table_.RowCount(), count));
+        Fail(
+            Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para los "
+                   "datos que contiene.",
+                   table_.RowCount(), count));
     table_.EnsureColumns(count);
 }
 
@@ -358,16 +362,19 @@ TIERow& TIEXlsxReading::MaterializeRow(int64_t index) {
                     kMaxSheetRows));
     if (index >= table_.RowCount()) {
         if ((index + 1) * std::max(1, table_.ColumnCount()) > cellBudget_)
-            Fail(Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para "
-                        "los datos que contiene.",
-                        index + 1, table_.ColumnCount()));
-        while (table_.RowCount() <= index) table_.AddRow();
+            Fail(
+                Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para "
+                       "los datos que contiene.",
+                       index + 1, table_.ColumnCount()));
+        while (table_.RowCount() <= index)
+            table_.AddRow();
     }
     return table_.Row(int(index));
 }
 
 void TIEXlsxReading::ReadSheet(const std::string& member) {
-    const int64_t limit = options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
+    const int64_t limit =
+        options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
     std::unique_ptr<TIEXmlPart> sheet = Parse(member);
     cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
     pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
@@ -423,7 +430,8 @@ void TIEXlsxReading::Run() {
     } catch (const EIEError& e) {
         Fail(Format("El archivo no es un libro .xlsx valido (%s).", e.what()));
     }
-    if (!zip_->Has("xl/workbook.xml")) Fail("El ZIP no contiene xl/workbook.xml: no es un libro .xlsx.");
+    if (!zip_->Has("xl/workbook.xml"))
+        Fail("El ZIP no contiene xl/workbook.xml: no es un libro .xlsx.");
     ReadSharedStrings();
     ReadDateStyles();
     if (!sharedStrings_.empty())

@@ -125,8 +125,8 @@ TIEZipReader::TIEZipReader(const std::string& fileName) {
     if (!archive_) throw EIEError(CodeText(code));
     std::error_code ec;
     const uint64_t archiveSize = std::filesystem::file_size(fileName, ec);
-    maxMemberSize_ = std::clamp(ec ? 0 : archiveSize * kMaxInflateRatio, kMinMemberBytes,
-                                kMaxMemberBytes);
+    maxMemberSize_ =
+        std::clamp(ec ? 0 : archiveSize * kMaxInflateRatio, kMinMemberBytes, kMaxMemberBytes);
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, uint64_t(i), 0);
@@ -151,7 +151,8 @@ std::optional<std::string> TIEZipReader::Read(std::string_view name) const {
     if (it == index_.end()) return std::nullopt;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive_, it->second, 0, &st) != 0) throw EIEError(ArchiveErrorText(archive_));
+    if (zip_stat_index(archive_, it->second, 0, &st) != 0)
+        throw EIEError(ArchiveErrorText(archive_));
     if (!(st.valid & ZIP_STAT_SIZE))
         throw EIEError(Format("el miembro %s no declara su tamaño", name));
     if (st.size > maxMemberSize_)
@@ -252,7 +253,8 @@ TIEZipWriter::TIEZipWriter(const std::string& fileName) : fileName_(fileName) {
 
 TIEZipWriter::~TIEZipWriter() {
     if (archive_) zip_discard(archive_);
-    for (auto& s : streams_) zip_error_fini(&s->error);
+    for (auto& s : streams_)
+        zip_error_fini(&s->error);
 }
 
 void TIEZipWriter::Fail(const std::string& reason) const {
