@@ -159,8 +159,14 @@ bool TypedCell(TIEFieldKind kind, std::string_view text, std::string& attributes
             attributes = "";
             return true;
         case fkBool: {
+            // Tables read from the database hold logicals as "1" and "0",
+            // which are no logical words.
             bool flag;
-            if (!TryParseBool(text, flag)) return false;
+            const std::string_view trimmed = TrimView(text);
+            if (trimmed == "1" || trimmed == "0")
+                flag = trimmed == "1";
+            else if (!TryParseBool(text, flag))
+                return false;
             number = flag ? "1" : "0";
             attributes = " t=\"b\"";
             return true;
