@@ -2,6 +2,7 @@
 // written as key=value without blanks, Booleans as 1/0.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

@@ -284,6 +284,7 @@ std::string ReadFileBytes(const std::string& fileName) {
         throw EIEError(
             Format("No se puede leer el archivo \"%s\": %s.", fileName, ReasonOf(errno)));
     std::string bytes;
+    if (auto size = std::filesystem::file_size(fileName, ec); !ec) bytes.reserve(size);
     char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)

@@ -42,18 +42,11 @@ bool ParseSmallNumber(std::string_view text, int& value) {
     return true;
 }
 
-std::string PadNumber(int64_t value, int width) {
+std::string IntegerText(int64_t value) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec;
-    std::string digits(buf, end);
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-    return digits;
-}
-
-std::string IntegerText(int64_t value) {
-    return PadNumber(value, 0);
+    return std::string(buf, end);
 }
 
 // Days since 0000-03-01 of a date of the proleptic Gregorian calendar, counted
@@ -104,11 +97,38 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-std::string DateText(int y, int m, int d) {
-    return PadNumber(y, 4) + "-" + PadNumber(m, 2) + "-" + PadNumber(d, 2);
+// Writes value (0..9999) as `width` digits at out; the parts of a date-time
+// are always in range, so no sign or overflow is possible.
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
 }
-std::string TimeText(int h, int n, int s) {
-    return PadNumber(h, 2) + ":" + PadNumber(n, 2) + ":" + PadNumber(s, 2);
+
+// "yyyy-mm-dd", "hh:nn:ss" or both, joined by a blank.
+std::string DateTimeText(TIEDateTime value, bool withDate, bool withTime) {
+    int y, m, d, h, n, s;
+    DecodeDateTime(value, y, m, d, h, n, s);
+    char buf[20];
+    char* p = buf;
+    if (withDate) {
+        p = PutDigits(p, y, 4);
+        *p++ = '-';
+        p = PutDigits(p, m, 2);
+        *p++ = '-';
+        p = PutDigits(p, d, 2);
+    }
+    if (withDate && withTime) *p++ = ' ';
+    if (withTime) {
+        p = PutDigits(p, h, 2);
+        *p++ = ':';
+        p = PutDigits(p, n, 2);
+        *p++ = ':';
+        p = PutDigits(p, s, 2);
+    }
+    return std::string(buf, p);
 }
 
 // Number of digits after the last "." or ",".
@@ -344,33 +364,45 @@ bool TryParseBool(std::string_view text, bool& value) {
     return false;
 }
 
-bool SplitDateTime(std::string_view text, std::string& datePart, std::string& timePart) {
-    const std::string upper = UpperCase(TrimView(text));
-    const size_t t = upper.size() > 4 ? upper.find('T', 4) : std::string::npos;
-    if (t != std::string::npos && t + 1 < upper.size()) {
-        datePart = upper.substr(0, t);
-        timePart = upper.substr(t + 1);
-    } else if (size_t blank = upper.find(' '); blank != std::string::npos) {
-        datePart = upper.substr(0, blank);
-        timePart = Trim(std::string_view(upper).substr(blank + 1));
+namespace {
+
+// The parsers below work on views of the caller's text, without allocating:
+// the store runs them on every cell it writes.
+
+bool SplitDateTimeView(std::string_view text, std::string_view& date, std::string_view& time) {
+    text = TrimView(text);
+    size_t t = std::string_view::npos;
+    for (size_t i = 4; i < text.size(); ++i)
+        if (text[i] == 'T' || text[i] == 't') {
+            t = i;
+            break;
+        }
+    if (t != std::string_view::npos && t + 1 < text.size()) {
+        date = text.substr(0, t);
+        time = text.substr(t + 1);
+    } else if (size_t blank = text.find(' '); blank != std::string_view::npos) {
+        date = text.substr(0, blank);
+        time = TrimView(text.substr(blank + 1));
     } else {
-        datePart = upper;
-        timePart.clear();
+        date = text;
+        time = {};
     }
-    return !datePart.empty();
+    return !date.empty();
 }
 
-bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& isPm) {
-    std::string letters;
+bool StripAmPmView(std::string_view text, std::string_view& rest, bool& hasAmPm, bool& isPm) {
+    char letters[2];
+    int count = 0;
     size_t firstLetter = std::string_view::npos;
     size_t i = text.size();
     while (i > 0) {
         const char c = text[i - 1];
         if (IsAsciiLetter(c)) {
-            if (letters.size() == 2) return false;
-            letters.insert(letters.begin(), UpperAscii(c));
-            firstLetter = i - 1;
-            --i;
+            if (count == 2) return false;
+            letters[1] = letters[0];
+            letters[0] = UpperAscii(c);
+            ++count;
+            firstLetter = --i;
         } else if (c == '.' || c == ' ') {
             --i;
         } else if (size_t nbsp = NoBreakSpaceBefore(text, i); nbsp > 0) {
@@ -381,13 +413,13 @@ bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& is
     }
     hasAmPm = false;
     isPm = false;
-    if (letters.empty()) {
-        rest = std::string(text);
+    if (count == 0) {
+        rest = text;
         return true;
     }
-    if (letters != "AM" && letters != "PM") return false;
+    if (count != 2 || (letters[0] != 'A' && letters[0] != 'P') || letters[1] != 'M') return false;
     hasAmPm = true;
-    isPm = letters == "PM";
+    isPm = letters[0] == 'P';
     std::string_view before = text.substr(0, firstLetter);
     // Blanks between the time and the letters, no-break spaces included.
     for (;;) {
@@ -396,7 +428,39 @@ bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& is
         if (nbsp == 0) break;
         before.remove_suffix(nbsp);
     }
-    rest = std::string(before);
+    rest = before;
+    return true;
+}
+
+// Splits at sep into at most `max` parts; returns the number of parts, or
+// max + 1 when there are more.
+int SplitInto(std::string_view text, char sep, std::string_view* parts, int max) {
+    int n = 0;
+    size_t start = 0;
+    for (;;) {
+        if (n == max) return max + 1;
+        const size_t p = text.find(sep, start);
+        parts[n++] =
+            text.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+        if (p == std::string_view::npos) return n;
+        start = p + 1;
+    }
+}
+
+}  // namespace
+
+bool SplitDateTime(std::string_view text, std::string& datePart, std::string& timePart) {
+    std::string_view date, time;
+    const bool ok = SplitDateTimeView(text, date, time);
+    datePart = UpperCase(date);
+    timePart = UpperCase(time);
+    return ok;
+}
+
+bool StripAmPm(std::string_view text, std::string& rest, bool& hasAmPm, bool& isPm) {
+    std::string_view view;
+    if (!StripAmPmView(text, view, hasAmPm, isPm)) return false;
+    rest = std::string(view);
     return true;
 }
 
@@ -407,21 +471,20 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
         return true;
     }
     if (text.back() == 'Z' || text.back() == 'z') text.remove_suffix(1);
-    std::string rest;
+    std::string_view t;
     bool hasAmPm = false, isPm = false;
-    if (!StripAmPm(text, rest, hasAmPm, isPm)) return false;
-    std::string_view t = rest;
+    if (!StripAmPmView(text, t, hasAmPm, isPm)) return false;
     // A time-zone offset and fractional seconds are dropped; the offset first,
     // so that "10:30:15.250+02:00" keeps its seconds too.
-    if (size_t plus = t.find('+', 1); plus != std::string_view::npos && !t.empty())
-        t = t.substr(0, plus);
+    if (size_t plus = t.find('+', 1); plus != std::string_view::npos) t = t.substr(0, plus);
     if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
     t = TrimView(t);
-    TIEStringArray parts = SplitText(t, ':');
-    if (parts.size() != 2 && parts.size() != 3) return false;
+    std::string_view parts[3];
+    const int count = SplitInto(t, ':', parts, 3);
+    if (count != 2 && count != 3) return false;
     int h = 0, m = 0, s = 0;
     if (!ParseSmallNumber(parts[0], h) || !ParseSmallNumber(parts[1], m)) return false;
-    if (parts.size() == 3 && !ParseSmallNumber(parts[2], s)) return false;
+    if (count == 3 && !ParseSmallNumber(parts[2], s)) return false;
     if (hasAmPm) {
         if (h < 1 || h > 12) return false;
         if (isPm && h < 12) h += 12;
@@ -437,16 +500,15 @@ bool TryParseTime(std::string_view text, double& value) {
 }
 
 bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value, bool& hasTime) {
-    std::string datePart, timePart;
-    if (!SplitDateTime(text, datePart, timePart)) return false;
+    std::string_view datePart, timePart;
+    if (!SplitDateTimeView(text, datePart, timePart)) return false;
     const size_t sepAt = datePart.find_first_of("-./");
-    if (sepAt == std::string::npos) return false;
-    TIEStringArray parts = SplitText(datePart, datePart[sepAt]);
-    if (parts.size() != 3) return false;
+    if (sepAt == std::string_view::npos) return false;
+    std::string_view parts[3];
+    if (SplitInto(datePart, datePart[sepAt], parts, 3) != 3) return false;
     int n[3];
     for (int i = 0; i < 3; ++i) {
-        if (parts[i].empty() || parts[i].size() > 4 || !ParseSmallNumber(parts[i], n[i]))
-            return false;
+        if (parts[i].size() > 4 || !ParseSmallNumber(parts[i], n[i])) return false;
     }
     int y, m, d;
     if (parts[0].size() == 4) {
@@ -692,21 +754,13 @@ void DecodeDateTime(TIEDateTime value, int& year, int& month, int& day, int& hou
 }
 
 std::string FormatDate(TIEDateTime value) {
-    int y, m, d, h, n, s;
-    DecodeDateTime(value, y, m, d, h, n, s);
-    return DateText(y, m, d);
+    return DateTimeText(value, true, false);
 }
-
 std::string FormatDateTime(TIEDateTime value) {
-    int y, m, d, h, n, s;
-    DecodeDateTime(value, y, m, d, h, n, s);
-    return DateText(y, m, d) + " " + TimeText(h, n, s);
+    return DateTimeText(value, true, true);
 }
-
 std::string FormatTime(TIEDateTime value) {
-    int y, m, d, h, n, s;
-    DecodeDateTime(value, y, m, d, h, n, s);
-    return TimeText(h, n, s);
+    return DateTimeText(value, false, true);
 }
 
 std::string FloatText(double value) {
