@@ -24,9 +24,10 @@ std::string BenchFile() {
 const TIETable& SampleTable() {
     static TIETable table;
     if (table.ColumnCount() > 0) return table;
-    const TIEFieldKind kinds[12] = {fkInteger, fkText,  fkFloat, fkDate, fkBool,  fkText,
+    const TIEFieldKind kinds[12] = {fkInteger,  fkText, fkFloat, fkDate, fkBool,     fkText,
                                     fkLargeInt, fkTime, fkFloat, fkText, fkDateTime, fkMemo};
-    for (int c = 0; c < 12; ++c) table.AddColumn("Columna " + std::to_string(c + 1), kinds[c]);
+    for (int c = 0; c < 12; ++c)
+        table.AddColumn("Columna " + std::to_string(c + 1), kinds[c]);
     for (int r = 0; r < kRows; ++r) {
         TIERow& row = table.AddRow();
         const std::string n = std::to_string(r);
@@ -53,7 +54,8 @@ void WriteSample() {
 
 void BM_XlsxExport(benchmark::State& state) {
     SampleTable();
-    for (auto _ : state) WriteSample();
+    for (auto _ : state)
+        WriteSample();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_XlsxExport)->Unit(benchmark::kMillisecond);

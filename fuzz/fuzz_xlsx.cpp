@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kMembers[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
-                                "xl/styles.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels"};
+const char* const kMembers[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
+                                "xl/workbook.xml", "xl/_rels/workbook.xml.rels"};
 constexpr size_t kMemberCount = sizeof kMembers / sizeof kMembers[0];
 
 const char kDefaultWorkbook[] =

@@ -23,11 +23,13 @@ struct Column {
 };
 
 // A table of the given columns; nullopt cells are null.
-std::unique_ptr<TIETable> MakeTable(const std::vector<Column>& columns,
-                                    const std::vector<std::vector<std::optional<std::string>>>& rows) {
+std::unique_ptr<TIETable> MakeTable(
+    const std::vector<Column>& columns,
+    const std::vector<std::vector<std::optional<std::string>>>& rows) {
     auto t = std::make_unique<TIETable>();
     t->Name = "tabla";
-    for (const Column& c : columns) t->AddColumn(c.name, c.kind).Size = c.size;
+    for (const Column& c : columns)
+        t->AddColumn(c.name, c.kind).Size = c.size;
     for (const auto& cells : rows) {
         TIERow& row = t->AddRow();
         for (size_t i = 0; i < cells.size(); ++i)
@@ -65,7 +67,9 @@ std::string Member(const Written& w, const std::string& name) {
     return "(no existe " + name + ")";
 }
 
-std::string Sheet(const Written& w) { return Member(w, "xl/worksheets/sheet1.xml"); }
+std::string Sheet(const Written& w) {
+    return Member(w, "xl/worksheets/sheet1.xml");
+}
 
 std::string SheetStart(const std::string& cols) {
     return std::string(kDeclaration) + "\r\n<worksheet xmlns=\"" + kMainNs + "\">" + cols +
@@ -84,11 +88,17 @@ std::string Width10Cols(int n) {
 
 TEST(XlsxWriter, WorksheetOfEveryKind) {
     auto table = MakeTable(
-        {{"Id", fkInteger}, {"Importe", fkFloat}, {"Activo", fkBool}, {"Fecha", fkDate},
-         {"Momento", fkDateTime}, {"Hora", fkTime}, {"Nota", fkText}},
+        {{"Id", fkInteger},
+         {"Importe", fkFloat},
+         {"Activo", fkBool},
+         {"Fecha", fkDate},
+         {"Momento", fkDateTime},
+         {"Hora", fkTime},
+         {"Nota", fkText}},
         {{"1", "0.1", "1", "2023-03-15", "2023-03-15 12:00:00", "18:00:00", "a<b\tc&d\r\n"},
          {"12a", "7", "0", "1900-01-01", std::nullopt, "00:00:00", "x\x01y"},
-         {"-9223372036854775808", "1.5", "sí", "1899-12-31", "no es fecha", "25:00", std::nullopt}});
+         {"-9223372036854775808", "1.5", "sí", "1899-12-31", "no es fecha", "25:00",
+          std::nullopt}});
     const std::string expected =
         SheetStart(Width10Cols(7)) +
         "<row r=\"1\">"
@@ -133,8 +143,9 @@ TEST(XlsxWriter, EmptyTables) {
     EXPECT_EQ(Sheet(Export(*noRows, bare)),
               SheetStart(Width10Cols(2)) + "</sheetData></worksheet>\r\n");
     auto noColumns = MakeTable({}, {});
-    EXPECT_EQ(Sheet(Export(*noColumns)), SheetStart("") + "<row r=\"1\"></row>\r\n"
-                                                          "</sheetData></worksheet>\r\n");
+    EXPECT_EQ(Sheet(Export(*noColumns)), SheetStart("") +
+                                             "<row r=\"1\"></row>\r\n"
+                                             "</sheetData></worksheet>\r\n");
 }
 
 TEST(XlsxWriter, ColumnWidths) {
@@ -160,7 +171,8 @@ TEST(XlsxWriter, ColumnLettersAndReferences) {
     std::vector<std::optional<std::string>> cells(28, std::nullopt);
     cells[27] = "5";
     auto t = MakeTable(columns, {cells});
-    EXPECT_THAT(Sheet(Export(*t)), testing::HasSubstr("<row r=\"2\"><c r=\"AB2\"><v>5</v></c></row>"));
+    EXPECT_THAT(Sheet(Export(*t)),
+                testing::HasSubstr("<row r=\"2\"><c r=\"AB2\"><v>5</v></c></row>"));
 }
 
 TEST(XlsxWriter, SheetNames) {
@@ -188,7 +200,8 @@ TEST(XlsxWriter, PackageMembersInOrder) {
     o.Title = "Pérez & \"hijos\" <sa>";
     Written w = Export(*t, o);
     std::vector<std::string> names;
-    for (const auto& [name, text] : w.members) names.push_back(name);
+    for (const auto& [name, text] : w.members)
+        names.push_back(name);
     EXPECT_THAT(names, testing::ElementsAre("[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
                                             "xl/_rels/workbook.xml.rels", "xl/styles.xml",
                                             "xl/worksheets/sheet1.xml"));
@@ -210,11 +223,10 @@ TEST(XlsxWriter, PackageMembersInOrder) {
 }
 
 TEST(XlsxWriter, RoundTripKeepsCanonicalTexts) {
-    const std::vector<Column> columns = {{"Entero", fkInteger}, {"Grande", fkLargeInt},
-                                         {"Real", fkFloat},     {"Logico", fkBool},
-                                         {"Fecha", fkDate},     {"Momento", fkDateTime},
-                                         {"Hora", fkTime},      {"Texto", fkText},
-                                         {"Memo", fkMemo}};
+    const std::vector<Column> columns = {
+        {"Entero", fkInteger}, {"Grande", fkLargeInt}, {"Real", fkFloat},
+        {"Logico", fkBool},    {"Fecha", fkDate},      {"Momento", fkDateTime},
+        {"Hora", fkTime},      {"Texto", fkText},      {"Memo", fkMemo}};
     std::vector<std::vector<std::optional<std::string>>> rows;
     // Enough rows for the sheet to be written in several pieces.
     for (int i = 0; i < 6000; ++i) {
@@ -253,13 +265,17 @@ TEST(XlsxWriter, RoundTripKeepsCanonicalTexts) {
 TEST(XlsxWriter, IndependentReaderSeesTheCells) {
     if (!testsupport::PythonHasModule("openpyxl"))
         GTEST_SKIP() << "python3-openpyxl no está instalado";
-    auto table = MakeTable({{"Id", fkInteger}, {"Importe", fkFloat}, {"Activo", fkBool},
-                            {"Fecha", fkDate}, {"Momento", fkDateTime}, {"Hora", fkTime},
-                            {"Nota", fkText}},
-                           {{"1", "2.5", "1", "2023-03-15", "2023-03-15 12:30:00", "18:00:00",
-                             "Año & <más>"},
-                            {"-7", std::nullopt, "0", "1900-03-01", "2000-01-01 00:00:01",
-                             "00:00:01", "dos\nlíneas"}});
+    auto table = MakeTable(
+        {{"Id", fkInteger},
+         {"Importe", fkFloat},
+         {"Activo", fkBool},
+         {"Fecha", fkDate},
+         {"Momento", fkDateTime},
+         {"Hora", fkTime},
+         {"Nota", fkText}},
+        {{"1", "2.5", "1", "2023-03-15", "2023-03-15 12:30:00", "18:00:00", "Año & <más>"},
+         {"-7", std::nullopt, "0", "1900-03-01", "2000-01-01 00:00:01", "00:00:01",
+          "dos\nlíneas"}});
     TempDir dir;
     const std::string path = dir.File("ajeno.xlsx");
     TIEOptions o;
@@ -274,11 +290,11 @@ TEST(XlsxWriter, IndependentReaderSeesTheCells) {
         "    print('|'.join('<null>' if v is None else repr(v) for v in row))\n";
     testsupport::WriteAll(dir.File("leer.py"), script);
     std::string out;
-    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 " +
-                                          testsupport::ShellQuote(dir.File("leer.py")) + " " +
-                                          testsupport::ShellQuote(path),
-                                      &out),
-              0);
+    ASSERT_EQ(
+        testsupport::RunCommand("/usr/bin/python3 " + testsupport::ShellQuote(dir.File("leer.py")) +
+                                    " " + testsupport::ShellQuote(path),
+                                &out),
+        0);
     EXPECT_EQ(out,
               "Mis datos\n"
               "'Id'|'Importe'|'Activo'|'Fecha'|'Momento'|'Hora'|'Nota'\n"

@@ -486,3 +486,21 @@ TEST(XlsxReader, RealWorkbookFormulasKeepCachedValues) {
     EXPECT_THAT(column, testing::ElementsAre("#DIV/0!", "#NAME?", "#VALUE!", "#NULL!", "#REF!",
                                              "#NUM!", "#N/A"));
 }
+
+TEST(XlsxReader, ThroughTheImportDriver) {
+    RegisterXlsxFormat();
+    std::vector<std::string> log;
+    TIEOptions o;
+    o.AddSourceColumn = false;
+    auto table = ImportFile(
+        SharedFixture("xlsx/iris-google-doc.xlsx"), ifUnknown, &o,
+        [&log](const std::string& line) { log.push_back(line); }, nullptr);
+    EXPECT_THAT(log, testing::Contains("Formato detectado: " + std::string(FormatNames[ifExcel])));
+    EXPECT_THAT(log, testing::Contains("Hoja \"iris\" (de 1 hoja(s): iris)."));
+    ASSERT_EQ(table->RowCount(), 150);
+    ASSERT_EQ(table->ColumnCount(), 5);
+    EXPECT_EQ(table->Column(0).Name, "Sepal.Length");
+    EXPECT_EQ(table->Column(0).Kind, fkFloat);
+    EXPECT_EQ(table->Column(4).Kind, fkText);
+    EXPECT_EQ(Cell(*table, 149, 4), "virginica");
+}
