@@ -13,11 +13,11 @@ void RegisterXlsFormat();
 //
 // void RegisterAccessFormat();
 //
-// void RegisterXmlFormat();
+void RegisterXmlFormat();
 //
-// void RegisterHtmlFormat();
+void RegisterHtmlFormat();
 //
-// void RegisterSqlFormat();
+void RegisterSqlFormat();
 //
 // void RegisterPdfFormat();
 
@@ -33,11 +33,11 @@ void RegisterAllFormats() {
     //
     // RegisterAccessFormat();
     //
-    // RegisterXmlFormat();
+    RegisterXmlFormat();
     //
-    // RegisterHtmlFormat();
+    RegisterHtmlFormat();
     //
-    // RegisterSqlFormat();
+    RegisterSqlFormat();
     //
     // RegisterPdfFormat();
 }
