@@ -19,7 +19,7 @@ void RegisterHtmlFormat();
 //
 void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
@@ -39,5 +39,5 @@ void RegisterAllFormats() {
     //
     RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }
