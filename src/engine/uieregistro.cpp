@@ -5,7 +5,7 @@
 // not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
 //
-// void RegisterXlsxFormat();
+void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
@@ -19,13 +19,13 @@ void RegisterHtmlFormat();
 //
 void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
     RegisterCsvFormat();
     //
-    // RegisterXlsxFormat();
+    RegisterXlsxFormat();
     //
     RegisterXlsFormat();
     //
@@ -39,5 +39,5 @@ void RegisterAllFormats() {
     //
     RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }
