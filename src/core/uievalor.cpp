@@ -474,9 +474,10 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
     std::string_view t;
     bool hasAmPm = false, isPm = false;
     if (!StripAmPmView(text, t, hasAmPm, isPm)) return false;
-    // A time-zone offset and fractional seconds are dropped; the offset first,
-    // so that "10:30:15.250+02:00" keeps its seconds too.
-    if (size_t plus = t.find('+', 1); plus != std::string_view::npos) t = t.substr(0, plus);
+    // A time-zone offset ("+02:00" or "-05:00") and fractional seconds are
+    // dropped; the offset first, so that "10:30:15.250+02:00" keeps its seconds.
+    if (size_t sign = t.find_first_of("+-", 1); sign != std::string_view::npos)
+        t = t.substr(0, sign);
     if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
     t = TrimView(t);
     std::string_view parts[3];
