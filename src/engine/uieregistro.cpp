@@ -7,7 +7,7 @@ void RegisterCsvFormat();
 //
 // void RegisterXlsxFormat();
 //
-// void RegisterXlsFormat();
+void RegisterXlsFormat();
 //
 // void RegisterDbfFormat();
 //
@@ -27,7 +27,7 @@ void RegisterAllFormats() {
     //
     // RegisterXlsxFormat();
     //
-    // RegisterXlsFormat();
+    RegisterXlsFormat();
     //
     // RegisterDbfFormat();
     //

@@ -1,0 +1,123 @@
+// Delimited text: the reader against two peers measured in the same run,
+// the bare read-and-decode of the file (the floor any reader pays) and a
+// plain getline-and-split reader that knows nothing of quotes; the import
+// driver as a whole; and the writer.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/uietexto.h"
+#include "engine/uieengine.h"
+#include "formats/uiecsv.h"
+
+namespace {
+
+constexpr int kRows = 200000;
+
+// A file like the exports users feed in: a code, a name (some quoted with
+// a separator inside), a date, an amount with decimal comma, a logical.
+const std::string& SampleFile() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() /
+                               ("korvane-bench-" + std::to_string(getpid()) + ".csv"))
+                                  .string();
+        std::ofstream out(p, std::ios::binary);
+        out << "Codigo;Nombre;Fecha;Importe;Pagado;Notas\r\n";
+        for (int i = 0; i < kRows; ++i) {
+            out << "C" << i << ";";
+            if (i % 10 == 0)
+                out << "\"Cliente " << i << "; sucursal\"";
+            else
+                out << "Cliente " << i;
+            out << ";" << (1 + i % 28) << "/" << (1 + i % 12) << "/20" << (10 + i % 15) << ";"
+                << (i % 9973) << "," << (i % 100) << ";" << (i % 2 ? "si" : "no") << ";"
+                << (i % 3 ? "" : "sin novedad") << "\r\n";
+        }
+        return p;
+    }();
+    return path;
+}
+
+int64_t FileBytes() {
+    return static_cast<int64_t>(std::filesystem::file_size(SampleFile()));
+}
+
+void BM_ReadAndDecodeOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string text = ReadTextFile(SampleFile());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_ReadAndDecodeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_GetlineSplitPeer(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(SampleFile(), std::ios::binary);
+        std::vector<std::vector<std::string>> rows;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            std::stringstream ss(line);
+            std::string field;
+            while (std::getline(ss, field, ';'))
+                fields.push_back(field);
+            rows.push_back(std::move(fields));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_GetlineSplitPeer)->Unit(benchmark::kMillisecond);
+
+void BM_CsvImporter(benchmark::State& state) {
+    TIEOptions options;
+    for (auto _ : state) {
+        TIETable table;
+        TIECsvImporter importer;
+        importer.OnProgress = [](int64_t, int64_t, bool&) {};  // as the GUI: a call per row
+        importer.Import(SampleFile(), table, options);
+        benchmark::DoNotOptimize(table.Rows.data());
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_CsvImporter)->Unit(benchmark::kMillisecond);
+
+void BM_CsvImportDriver(benchmark::State& state) {
+    RegisterCsvFormat();
+    for (auto _ : state) {
+        auto table = ImportFile(SampleFile(), ifCsv, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(table->Rows.data());
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_CsvImportDriver)->Unit(benchmark::kMillisecond);
+
+void BM_CsvExporter(benchmark::State& state) {
+    TIETable table;
+    TIECsvImporter().Import(SampleFile(), table, TIEOptions());
+    const std::string out = SampleFile() + ".out.csv";
+    for (auto _ : state) {
+        TIECsvExporter exporter;
+        exporter.Export(table, out, TIEOptions());
+    }
+    std::filesystem::remove(out);
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_CsvExporter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(SampleFile());
+    return 0;
+}

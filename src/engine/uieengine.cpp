@@ -1,0 +1,335 @@
+#include "engine/uieengine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "core/uietexto.h"
+#include "core/uievalor.h"
+#include "engine/uiederiva.h"
+
+namespace fs = std::filesystem;
+
+// ---- Workers ----
+
+bool TIEWorker::Progress(int64_t current, int64_t total) {
+    if (cancelled_) return false;
+    if (!OnProgress) return true;
+    bool cancel = false;
+    OnProgress(current, total, cancel);
+    if (cancel) cancelled_ = true;
+    return !cancelled_;
+}
+
+static std::string FormatName(TIEFormat format) {
+    return format >= ifUnknown && format < kFormatCount ? FormatNames[format] : FormatNames[0];
+}
+
+std::string TIEImporter::Description() const {
+    return "Importador " + FormatName(FileFormat());
+}
+std::string TIEExporter::Description() const {
+    return "Exportador " + FormatName(FileFormat());
+}
+
+// ---- Registry ----
+//
+// The lists are function-local statics, so they exist as soon as the first
+// format registers, whatever order the program's units start in.
+
+namespace {
+
+std::vector<TIEImporterClass>& Importers() {
+    static std::vector<TIEImporterClass> list;
+    return list;
+}
+std::vector<TIEExporterClass>& Exporters() {
+    static std::vector<TIEExporterClass> list;
+    return list;
+}
+
+template <class C>
+void AppendUnique(std::vector<C>& list, C cls) {
+    for (const C& known : list)
+        if (known.Type == cls.Type) return;
+    list.push_back(std::move(cls));
+}
+
+template <class C>
+const C* FindIn(const std::vector<C>& list, TIEFormat format) {
+    for (const C& cls : list)
+        if (cls.Format == format) return &cls;
+    return nullptr;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+void RegisterImporterClass(TIEImporterClass cls) {
+    AppendUnique(Importers(), std::move(cls));
+}
+void RegisterExporterClass(TIEExporterClass cls) {
+    AppendUnique(Exporters(), std::move(cls));
+}
+
+const TIEImporterClass* FindImporter(TIEFormat format) {
+    return FindIn(Importers(), format);
+}
+const TIEExporterClass* FindExporter(TIEFormat format) {
+    return FindIn(Exporters(), format);
+}
+bool HasImporter(TIEFormat format) {
+    return FindImporter(format) != nullptr;
+}
+bool HasExporter(TIEFormat format) {
+    return FindExporter(format) != nullptr;
+}
+const std::vector<TIEImporterClass>& RegisteredImporters() {
+    return Importers();
+}
+const std::vector<TIEExporterClass>& RegisteredExporters() {
+    return Exporters();
+}
+
+void ClearRegistry() {
+    Importers().clear();
+    Exporters().clear();
+}
+
+std::string FormatsText() {
+    std::string text;
+    for (int f = ifCsv; f < kFormatCount; ++f) {
+        const TIEFormat format = static_cast<TIEFormat>(f);
+        const bool imports = HasImporter(format);
+        const bool exports = HasExporter(format);
+        if (!imports && !exports) continue;
+        const char* capability =
+            imports ? (exports ? "importar/exportar" : "importar") : "exportar";
+        if (!text.empty()) text += ", ";
+        text += std::string(FormatNames[f]) + " (" + capability + ")";
+    }
+    return text;
+}
+
+// ---- Import driver ----
+
+namespace {
+
+void CheckImportFile(const std::string& fileName) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(fileName, ec);
+    if (ec || !fs::exists(status)) throw EIEError(Format("No existe el archivo \"%s\".", fileName));
+    if (fs::is_directory(status))
+        throw EIEError(Format("\"%s\" es una carpeta, no un archivo.", fileName));
+}
+
+// Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
+void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog) {
+    if (table.TypesDeclared) {
+        MeasureColumns(table, false);
+        if (onLog) onLog("El origen declara los tipos de campo; no se aplica inferencia.");
+    } else if (options.InferTypes) {
+        InferKinds(table, 0);
+    } else {
+        MeasureColumns(table, true);
+    }
+}
+
+void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
+                       const TIELogEvent& onLog) {
+    if (options.DeriveDates) DesglosarFechas(&table, onLog);
+    if (options.DeriveLogicals) AgregarAlternosLogicos(&table, onLog);
+    if (options.AddSourceColumn) AgregarArchivoOrigen(&table, fileName, onLog);
+}
+
+}  // namespace
+
+std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
+                                     const TIEOptions* options, const TIELogEvent& onLog,
+                                     const TIEProgressEvent& onProgress) {
+    CheckImportFile(fileName);
+    if (format == ifUnknown) {
+        format = DetectFormat(fileName);
+        if (onLog) onLog(Format("Formato detectado: %s", FormatName(format)));
+    }
+    const TIEImporterClass* cls = FindImporter(format);
+    if (!cls)
+        throw EIEError(
+            Format("No hay importador registrado para el formato %s.", FormatName(format)));
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+
+    auto table = std::make_unique<TIETable>();
+    table->SourceFile = fileName;
+    table->Name = TableNameFromFile(fileName);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool cancelled = false;
+    {
+        std::unique_ptr<TIEImporter> importer = cls->Create();
+        importer->OnLog = onLog;
+        importer->OnProgress = onProgress;
+        importer->Import(fileName, *table, opts);
+        cancelled = importer->Cancelled();
+    }
+    if (cancelled) throw EIECancelado("Importación cancelada por el usuario.");
+
+    table->NormalizeRows();
+    const int removed = table->RemoveEmptyRows();
+    if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
+    if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
+
+    SettleKinds(*table, opts, onLog);
+    AddDerivedColumns(*table, fileName, opts, onLog);
+    AssignFieldNames(*table);
+
+    if (onLog)
+        onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", table->RowCount(),
+                     table->ColumnCount(), SecondsSince(start)));
+    return table;
+}
+
+// ---- Export driver ----
+//
+// The exporter writes a temporary file beside the target (same folder, so the
+// final rename never crosses file systems; same extension, for exporters that
+// look at it). Only a finished export replaces the target.
+
+namespace {
+
+std::string WriteErrorReason(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "la carpeta no existe";
+        case EACCES:
+        case EPERM:
+            return "permiso denegado";
+        case EROFS:
+            return "el medio es de solo lectura";
+        case ENOSPC:
+        case EDQUOT:
+            return "no queda espacio en el disco";
+        case EISDIR:
+            return "es una carpeta";
+        default:
+            return "error del sistema " + std::to_string(error);
+    }
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
+    throw EIEError(
+        Format("No se puede escribir el archivo \"%s\": %s.", fileName, WriteErrorReason(error)));
+}
+
+// The path the export really replaces: a symbolic link is followed, so the
+// link keeps pointing at the new contents.
+fs::path ExportTarget(const std::string& fileName) {
+    const fs::path target(fileName);
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec) return resolved;
+    }
+    return target;
+}
+
+// Creates a fresh, empty temporary file beside target; O_EXCL makes sure no
+// existing file (nor a link planted in its place) is ever written through.
+fs::path CreateTemporaryBeside(const fs::path& target, const std::string& fileName) {
+    static unsigned counter = 0;
+    const fs::path folder = target.parent_path();
+    const std::string stem = target.stem().string();
+    const std::string ext = target.extension().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            "." + stem + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ext;
+        const fs::path candidate = folder / name;
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) RaiseWriteError(fileName, errno);
+    }
+    RaiseWriteError(fileName, EEXIST);
+}
+
+// Removes the temporary file when the export does not finish.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(fs::path path) : path_(std::move(path)) {}
+    ~TTemporaryFile() {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove(path_, ec);
+        }
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    const fs::path& Path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    fs::path path_;
+};
+
+void CopyExistingTarget(const fs::path& target, const fs::path& temporary,
+                        const std::string& fileName) {
+    std::error_code ec;
+    if (!fs::exists(target, ec)) return;
+    fs::copy_file(target, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec) RaiseWriteError(fileName, ec.value());
+}
+
+// Puts the finished temporary file in the target's place, keeping the
+// permissions of the file it replaces.
+void ReplaceTarget(const fs::path& temporary, const fs::path& target, const std::string& fileName) {
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (fs::is_directory(old)) RaiseWriteError(fileName, EISDIR);
+    if (fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
+    fs::rename(temporary, target, ec);
+    if (ec) RaiseWriteError(fileName, ec.value());
+}
+
+}  // namespace
+
+void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
+                 const TIEOptions* options, const TIELogEvent& onLog,
+                 const TIEProgressEvent& onProgress) {
+    if (!table) throw EIEError("No hay datos que exportar.");
+    if (format == ifUnknown) format = FormatFromExtension(fileName);
+    const TIEExporterClass* cls = FindExporter(format);
+    if (!cls)
+        throw EIEError(
+            Format("No hay exportador registrado para el formato %s.", FormatName(format)));
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TIEExporter> exporter = cls->Create();
+    exporter->OnLog = onLog;
+    exporter->OnProgress = onProgress;
+
+    const fs::path target = ExportTarget(fileName);
+    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
+    if (exporter->UpdatesExistingFile()) CopyExistingTarget(target, temporary.Path(), fileName);
+    exporter->Export(*table, temporary.Path().string(), opts);
+    const bool cancelled = exporter->Cancelled();
+    exporter.reset();
+    if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
+    ReplaceTarget(temporary.Path(), target, fileName);
+    temporary.Release();
+
+    if (onLog)
+        onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
+                     ExtractFileName(fileName), SecondsSince(start)));
+}

@@ -1,0 +1,220 @@
+#include "engine/uieformat.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+
+#include "core/uietexto.h"
+
+const char* const FormatNames[kFormatCount] = {
+    "Desconocido",
+    "CSV / texto",
+    "MS Excel (xlsx)",
+    "MS Excel 97-2003 (xls)",
+    "dBase / FoxPro (dbf)",
+    "MS Access (accdb)",
+    "XML",
+    "HTML",
+    "Script SQL",
+    "PDF",
+};
+
+const char* const FormatExtensions[kFormatCount] = {
+    "", "csv", "xlsx", "xls", "dbf", "accdb", "xml", "html", "sql", "pdf",
+};
+
+namespace {
+
+struct TFormatInfo {
+    std::initializer_list<const char*> extensions;  // recognised, lower case, no dot
+    const char* caption;                            // dialog filter caption
+    const char* patterns;                           // dialog filter patterns
+};
+
+const TFormatInfo kInfo[kFormatCount] = {
+    {{}, "Todos los soportados", ""},
+    {{"csv", "txt", "tsv", "tab"}, "Texto delimitado (*.csv;*.txt;*.tsv)", "*.csv;*.txt;*.tsv"},
+    {{"xlsx", "xlsm"}, "Libro de MS Excel (*.xlsx)", "*.xlsx;*.xlsm"},
+    {{"xls", "xlt"}, "Libro de MS Excel 97-2003 (*.xls)", "*.xls"},
+    {{"dbf"}, "Tabla dBase / FoxPro (*.dbf)", "*.dbf"},
+    {{"accdb", "mdb", "accde"}, "Base de datos MS Access (*.accdb;*.mdb)", "*.accdb;*.mdb"},
+    {{"xml"}, "Documento XML (*.xml)", "*.xml"},
+    {{"html", "htm", "xhtml"}, "Pagina HTML (*.html)", "*.html;*.htm"},
+    {{"sql"}, "Script SQL (*.sql)", "*.sql"},
+    {{"pdf"}, "Documento PDF (*.pdf)", "*.pdf"},
+};
+
+constexpr std::array<TIEFormat, 9> kImportList = {ifUnknown, ifCsv,  ifExcel, ifXls, ifDbf,
+                                                  ifXml,     ifHtml, ifSql,   ifPdf};
+constexpr std::array<TIEFormat, 8> kExportList = {ifCsv, ifExcel, ifXls, ifDbf,
+                                                  ifXml, ifHtml,  ifSql, ifPdf};
+
+const char* const kAllFilesEntry = "Todos los archivos (*.*)|*.*";
+
+bool ValidFormat(TIEFormat format) {
+    return format >= ifUnknown && format < kFormatCount;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return out;
+}
+
+// The extension without its dot, lower-cased; "" when the name has none.
+std::string LowerExtension(std::string_view fileName) {
+    std::string ext = ExtractFileExt(fileName);
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    return LowerAscii(ext);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+bool Contains(std::string_view text, std::string_view sub) {
+    return text.find(sub) != std::string_view::npos;
+}
+
+bool IsDbfVersionByte(unsigned char b) {
+    static constexpr unsigned char kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x07, 0x30,
+                                                  0x31, 0x32, 0x43, 0x63, 0x7B, 0x83,
+                                                  0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
+    for (unsigned char v : kVersions)
+        if (v == b) return true;
+    return false;
+}
+
+bool LooksLikeDbf(std::string_view head) {
+    if (head.size() < 32 || !IsDbfVersionByte(static_cast<unsigned char>(head[0]))) return false;
+    auto u16 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(head[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(head[at + 1])) << 8;
+    };
+    const unsigned headerLength = u16(8);
+    const unsigned recordLength = u16(10);
+    return headerLength >= 65 && (headerLength - 1) % 32 == 0 && recordLength != 0;
+}
+
+TIEFormat SniffText(std::string_view head) {
+    if (StartsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+    const std::string lower = LowerAscii(head);
+    size_t start = 0;
+    while (start < lower.size() && static_cast<unsigned char>(lower[start]) <= 32)
+        ++start;
+    const std::string_view text = std::string_view(lower).substr(start);
+    if (StartsWith(text, "<!doctype html") || StartsWith(text, "<html") ||
+        StartsWith(text, "<table"))
+        return ifHtml;
+    if (StartsWith(text, "<?xml"))
+        return Contains(lower, "<html") || Contains(lower, "xhtml") ? ifHtml : ifXml;
+    if (Contains(lower, "create table") || Contains(lower, "insert into")) return ifSql;
+    if (StartsWith(text, "<")) return ifXml;
+    return ifUnknown;
+}
+
+// Up to the first 1024 bytes of the file; empty when it cannot be read.
+std::string ReadHead(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return {};
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(in.bad() ? 0 : static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+template <size_t N>
+std::string JoinedFilter(const std::array<TIEFormat, N>& formats, TIEStringArray* list) {
+    if (list) list->clear();
+    std::string filter;
+    for (TIEFormat f : formats) {
+        if (!filter.empty()) filter += '|';
+        filter += FilterEntry(f);
+        if (list) list->push_back(FormatNames[f]);
+    }
+    return filter;
+}
+
+template <size_t N>
+TIEFormat AtPosition(const std::array<TIEFormat, N>& formats, int position) {
+    if (position < 1 || position > static_cast<int>(N)) return ifUnknown;
+    return formats[position - 1];
+}
+
+}  // namespace
+
+TIEFormat FormatFromExtension(std::string_view fileName) {
+    const std::string ext = LowerExtension(fileName);
+    if (ext.empty()) return ifUnknown;
+    for (int f = ifCsv; f < kFormatCount; ++f)
+        for (const char* known : kInfo[f].extensions)
+            if (ext == known) return static_cast<TIEFormat>(f);
+    return ifUnknown;
+}
+
+bool ExtensionBelongsTo(std::string_view fileName, TIEFormat format) {
+    return format != ifUnknown && ValidFormat(format) && FormatFromExtension(fileName) == format;
+}
+
+TIEFormat SniffFormat(const std::string& fileName) {
+    const std::string head = ReadHead(fileName);
+    if (head.empty()) return ifUnknown;
+    if (StartsWith(head, "%PDF")) return ifPdf;
+    if (StartsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ifXls;
+    if (LooksLikeDbf(head)) return ifDbf;
+    if (head.size() > 20) {
+        const std::string_view signature = std::string_view(head).substr(4, 15);
+        if (signature == "Standard Jet DB" || signature == "Standard ACE DB") return ifAccess;
+    }
+    if (StartsWith(head, "PK")) return ifExcel;
+    return SniffText(head);
+}
+
+TIEFormat DetectFormat(const std::string& fileName) {
+    const TIEFormat byExtension = FormatFromExtension(fileName);
+    const TIEFormat byContent = SniffFormat(fileName);
+    if (byExtension == ifCsv)
+        return byContent != ifUnknown && byContent != ifSql ? byContent : ifCsv;
+    if (byContent != ifUnknown) return byContent;
+    if (byExtension != ifUnknown) return byExtension;
+    return ifCsv;
+}
+
+std::string FilterPattern(TIEFormat format) {
+    if (!ValidFormat(format)) return "*.*";
+    if (format != ifUnknown) return kInfo[format].patterns;
+    std::string all;
+    for (int f = ifCsv; f < kFormatCount; ++f) {
+        if (f == ifAccess) continue;
+        if (!all.empty()) all += ';';
+        all += kInfo[f].patterns;
+    }
+    return all;
+}
+
+std::string FilterEntry(TIEFormat format) {
+    if (!ValidFormat(format)) return kAllFilesEntry;
+    return std::string(kInfo[format].caption) + "|" + FilterPattern(format);
+}
+
+std::string ImportFilter(TIEStringArray* list) {
+    return JoinedFilter(kImportList, list) + "|" + kAllFilesEntry;
+}
+
+std::string ExportFilter(TIEStringArray* list) {
+    return JoinedFilter(kExportList, list);
+}
+
+TIEFormat FormatAtPosition(int position, bool forExport) {
+    return forExport ? AtPosition(kExportList, position) : AtPosition(kImportList, position);
+}
+
+std::string EnsureExtension(std::string_view fileName, TIEFormat format) {
+    if (format == ifUnknown || !ValidFormat(format) || ExtensionBelongsTo(fileName, format))
+        return std::string(fileName);
+    const std::string ext = ExtractFileExt(fileName);
+    std::string result(fileName.substr(0, fileName.size() - ext.size()));
+    return result + "." + FormatExtensions[format];
+}

@@ -1,0 +1,288 @@
+#include "formats/uiecsv.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "core/uietexto.h"
+
+namespace {
+
+constexpr char kDefaultQuote = '"';
+constexpr char kDefaultSeparator = ';';
+
+// Reads delimited text into a table in one pass over the characters. CR LF
+// and a lone CR count as LF, also inside quotes, so the text needs no
+// separate line-end normalisation. Unquoted fields go straight from the text
+// into the row; only quoted ones pass through the reusable field buffer.
+class TCsvReader {
+public:
+    TCsvReader(std::string_view text, TIETable& table, char separator, char quote, bool trim)
+        : text_(text), table_(table), separator_(separator), quote_(quote), trim_(trim) {
+        special_.fill(false);
+        for (char c : {separator, quote, '\n', '\r'})
+            special_[static_cast<unsigned char>(c)] = true;
+    }
+
+    // Reads rows until the text ends, rowLimit rows are read (0: no limit) or
+    // atLineEnd(position, length) returns false.
+    template <class LineEnd>
+    void Read(int64_t rowLimit, LineEnd&& atLineEnd) {
+        const char* p = text_.data();
+        const char* const end = p + text_.size();
+        StartRow();
+        for (;;) {
+            bool quoted = false;
+            const std::string_view field = ScanField(p, end, quoted);
+            if (p == end) {
+                if (!field.empty() || quoted || column_ > 0) EndField(field, quoted);
+                return;
+            }
+            EndField(field, quoted);
+            const char c = *p++;
+            if (c == separator_ && c != '\n' && c != '\r') continue;
+            if (c == '\r' && p < end && *p == '\n') ++p;
+            if (rowLimit > 0 && table_.RowCount() >= rowLimit) return;
+            if (!atLineEnd(p - text_.data(), static_cast<int64_t>(text_.size()))) return;
+            if (p == end) return;  // the last line ended: no empty row after it
+            StartRow();
+        }
+    }
+
+private:
+    // Scans one field up to (not past) the separator or line end that ends it,
+    // or to the end of the text. A quote opens a quoted stretch only where
+    // nothing but blanks precedes it in the field; anywhere else it is an
+    // ordinary character, as in free text that quotes someone.
+    std::string_view ScanField(const char*& p, const char* end, bool& quoted) {
+        const char* run = p;
+        for (;;) {
+            while (p < end && !special_[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == end || *p != quote_) break;
+            if (quoted || !OnlyBlanks(run, p)) {
+                ++p;  // a quote inside the text
+                continue;
+            }
+            buffer_.assign(run, p);
+            quoted = true;
+            ++p;
+            ScanQuoted(p, end);
+            run = p;
+        }
+        if (!quoted) return std::string_view(run, p - run);
+        buffer_.append(run, p);
+        return buffer_;
+    }
+
+    static bool OnlyBlanks(const char* from, const char* to) {
+        return std::all_of(from, to, [](char c) { return c == ' '; });
+    }
+
+    // Appends a quoted stretch to the buffer and leaves p behind its closing
+    // quote (or at the end: an unclosed quote runs to the end of the text).
+    void ScanQuoted(const char*& p, const char* end) {
+        for (;;) {
+            const char* run = p;
+            while (p < end && *p != quote_ && *p != '\r')
+                ++p;
+            buffer_.append(run, p);
+            if (p == end) return;
+            if (*p == '\r') {
+                buffer_ += '\n';
+                ++p;
+                if (p < end && *p == '\n') ++p;
+            } else if (p + 1 < end && p[1] == quote_) {
+                buffer_ += quote_;
+                p += 2;
+            } else {
+                ++p;
+                return;
+            }
+        }
+    }
+
+    // Rows of one file tend to look alike: each is given room for as many
+    // cells and bytes as the row before it.
+    void StartRow() {
+        const int cells = row_ ? column_ : table_.ColumnCount();
+        table_.Rows.push_back(std::make_unique<TIERow>());
+        row_ = table_.Rows.back().get();
+        row_->Reserve(std::max(cells, 1), rowBytes_);
+        column_ = 0;
+        rowBytes_ = 0;
+    }
+
+    // Stores a finished field: an empty unquoted field is null, a quoted one
+    // is text even when empty.
+    void EndField(std::string_view field, bool quoted) {
+        if (trim_ && !quoted) field = TrimView(field);
+        if (column_ >= table_.ColumnCount()) table_.EnsureColumns(column_ + 1);
+        if (!field.empty() || quoted)
+            row_->Append(field);
+        else
+            row_->AppendNull();
+        ++column_;
+        rowBytes_ += field.size();
+    }
+
+    std::string_view text_;
+    TIETable& table_;
+    const char separator_;
+    const char quote_;
+    const bool trim_;
+    std::array<bool, 256> special_;
+    std::string buffer_;
+    TIERow* row_ = nullptr;
+    int column_ = 0;
+    size_t rowBytes_ = 0;
+};
+
+void LogSeparator(char detected, const TIELogEvent& log) {
+    if (!log) return;
+    if (detected == '\t')
+        log("Separador detectado: TAB");
+    else if (detected != 0)
+        log(Format("Separador detectado: \"%s\"", std::string_view(&detected, 1)));
+    else
+        log("No se detecto separador; se asume \";\" (una sola columna).");
+}
+
+bool NeedsQuotes(std::string_view text, char separator, char quote) {
+    if (text.empty()) return false;
+    // Blanks (and control characters) at either end would be trimmed away
+    // when the file is read back.
+    if (static_cast<unsigned char>(text.front()) <= 32 ||
+        static_cast<unsigned char>(text.back()) <= 32)
+        return true;
+    for (char c : text)
+        if (c == quote || c == separator || c == '\n' || c == '\r') return true;
+    return false;
+}
+
+}  // namespace
+
+char DetectSeparator(std::string_view text, char quote) {
+    int counts[std::size(kCsvSeparators)] = {};
+    int lines = 0;
+    bool inQuotes = false;
+    bool fieldStart = true;  // only blanks since a line end or a candidate
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hasNext = i + 1 < text.size();
+        if (inQuotes) {
+            if (c == quote) {
+                if (hasNext && text[i + 1] == quote)
+                    ++i;
+                else
+                    inQuotes = false;
+            }
+            continue;
+        }
+        if (c == '\n' || (c == '\r' && !(hasNext && text[i + 1] == '\n'))) {
+            if (++lines >= 5) break;
+            fieldStart = true;
+        } else if (c == quote && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else if (const char* at =
+                       std::find(std::begin(kCsvSeparators), std::end(kCsvSeparators), c);
+                   at != std::end(kCsvSeparators)) {
+            ++counts[at - std::begin(kCsvSeparators)];
+            fieldStart = true;
+        } else if (c != ' ') {
+            fieldStart = false;
+        }
+    }
+    char winner = 0;
+    int best = 0;
+    for (size_t k = 0; k < std::size(kCsvSeparators); ++k) {
+        if (counts[k] > best) {
+            best = counts[k];
+            winner = kCsvSeparators[k];
+        }
+    }
+    return winner;
+}
+
+void AppendQuotedField(std::string& out, std::string_view text, char separator, char quote) {
+    if (!NeedsQuotes(text, separator, quote)) {
+        out.append(text);
+        return;
+    }
+    out += quote;
+    for (char c : text) {
+        if (c == quote) out += quote;
+        out += c;
+    }
+    out += quote;
+}
+
+std::string QuoteField(std::string_view text, char separator, char quote) {
+    std::string out;
+    AppendQuotedField(out, text, separator, quote);
+    return out;
+}
+
+void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
+                            const TIEOptions& options) {
+    const std::string text = ReadTextFile(fileName);
+    if (text.empty()) {
+        Log("El archivo esta vacio.");
+        return;
+    }
+    const char quote = options.QuoteChar ? options.QuoteChar : kDefaultQuote;
+    char separator = options.Delimiter;
+    if (separator == 0) {
+        const char detected = DetectSeparator(text, quote);
+        LogSeparator(detected, OnLog);
+        separator = detected ? detected : kDefaultSeparator;
+    }
+    const int64_t rowLimit =
+        options.MaxRows > 0 ? int64_t(options.MaxRows) + (options.HasHeader ? 1 : 0) : 0;
+
+    TCsvReader reader(text, table, separator, quote, options.TrimValues);
+    reader.Read(rowLimit, [this](int64_t position, int64_t length) {
+        if (Progress(position, length)) return true;
+        Log("Importacion cancelada por el usuario.");
+        return false;
+    });
+
+    table.NormalizeRows();
+    if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);
+}
+
+void TIECsvExporter::Export(const TIETable& table, const std::string& fileName,
+                            const TIEOptions& options) {
+    const char separator = options.Delimiter ? options.Delimiter : kDefaultSeparator;
+    const char quote = options.QuoteChar ? options.QuoteChar : kDefaultQuote;
+    const int columns = table.ColumnCount();
+
+    std::string out;
+    if (options.WriteHeader) {
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0) out += separator;
+            AppendQuotedField(out, table.Column(c).Name, separator, quote);
+        }
+        out += "\r\n";
+    }
+    const int rows = table.RowCount();
+    for (int r = 0; r < rows; ++r) {
+        const TIERow& row = *table.Rows[r];
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0) out += separator;
+            if (!row.IsNull(c)) AppendQuotedField(out, row.ValueView(c), separator, quote);
+        }
+        out += "\r\n";
+        if (!Progress(r, rows)) {
+            Log("Exportacion cancelada por el usuario.");
+            return;  // the driver discards the unfinished file
+        }
+    }
+    WriteTextFile(fileName, out, true);
+}
+
+void RegisterCsvFormat() {
+    RegisterImporter<TIECsvImporter>();
+    RegisterExporter<TIECsvExporter>();
+}

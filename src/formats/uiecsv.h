@@ -1,0 +1,41 @@
+// Delimited text: the importer with separator detection and the exporter.
+// A field may be enclosed in quotes, inside which separators and line breaks
+// are plain characters and a doubled quote is one quote. A quote opens such a
+// stretch only at the start of a field (blanks may precede it); elsewhere it
+// is part of the text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/uieengine.h"
+
+class TIECsvImporter : public TIEImporter {
+public:
+    TIEFormat FileFormat() const override { return ifCsv; }
+    std::string Description() const override {
+        return "Texto delimitado (CSV/TXT/TSV) con entrecomillado RFC 4180";
+    }
+    void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
+};
+
+class TIECsvExporter : public TIEExporter {
+public:
+    TIEFormat FileFormat() const override { return ifCsv; }
+    std::string Description() const override { return "Texto delimitado (CSV) en UTF-8 con BOM"; }
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
+};
+
+// The separator candidates, in order of priority on equal counts.
+constexpr char kCsvSeparators[] = {';', ',', '\t', '|'};
+
+// The candidate seen most often outside quotes in the first five lines, or 0
+// when none occurs. A lone CR counts as a line end, like CR LF and LF.
+char DetectSeparator(std::string_view text, char quote);
+// The field as written to a file: quoted when it needs to be.
+std::string QuoteField(std::string_view text, char separator, char quote);
+// Appends QuoteField(text, separator, quote) to out.
+void AppendQuotedField(std::string& out, std::string_view text, char separator, char quote);
+
+void RegisterCsvFormat();
