@@ -13,13 +13,13 @@ void RegisterXlsFormat();
 //
 // void RegisterAccessFormat();
 //
-// void RegisterXmlFormat();
+void RegisterXmlFormat();
 //
-// void RegisterHtmlFormat();
+void RegisterHtmlFormat();
 //
-// void RegisterSqlFormat();
+void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
@@ -33,11 +33,11 @@ void RegisterAllFormats() {
     //
     // RegisterAccessFormat();
     //
-    // RegisterXmlFormat();
+    RegisterXmlFormat();
     //
-    // RegisterHtmlFormat();
+    RegisterHtmlFormat();
     //
-    // RegisterSqlFormat();
+    RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }
