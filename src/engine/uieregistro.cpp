@@ -5,7 +5,7 @@
 // not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
 //
-// void RegisterXlsxFormat();
+void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
@@ -25,7 +25,7 @@ void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
     RegisterCsvFormat();
     //
-    // RegisterXlsxFormat();
+    RegisterXlsxFormat();
     //
     RegisterXlsFormat();
     //
