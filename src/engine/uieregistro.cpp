@@ -5,11 +5,11 @@
 // not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
 //
-// void RegisterXlsxFormat();
+void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
-// void RegisterDbfFormat();
+void RegisterDbfFormat();
 //
 // void RegisterAccessFormat();
 //
@@ -19,17 +19,17 @@ void RegisterHtmlFormat();
 //
 void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
     RegisterCsvFormat();
     //
-    // RegisterXlsxFormat();
+    RegisterXlsxFormat();
     //
     RegisterXlsFormat();
     //
-    // RegisterDbfFormat();
+    RegisterDbfFormat();
     //
     // RegisterAccessFormat();
     //
@@ -39,5 +39,5 @@ void RegisterAllFormats() {
     //
     RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }
