@@ -31,9 +31,10 @@ const TIETable& SourceTable() {
         InferKinds(table);
         return table;
     }
-    const TIEFieldKind kinds[12] = {fkInteger, fkText, fkText, fkInteger, fkFloat, fkFloat,
-                                    fkDate,    fkDateTime, fkBool, fkText, fkInteger, fkFloat};
-    for (int c = 0; c < 12; ++c) table.AddColumn("Columna" + std::to_string(c + 1), kinds[c]);
+    const TIEFieldKind kinds[12] = {fkInteger, fkText,     fkText, fkInteger, fkFloat,   fkFloat,
+                                    fkDate,    fkDateTime, fkBool, fkText,    fkInteger, fkFloat};
+    for (int c = 0; c < 12; ++c)
+        table.AddColumn("Columna" + std::to_string(c + 1), kinds[c]);
     for (int r = 0; r < kRowsPerSheet; ++r) {
         TIERow& row = table.AddRow();
         row.SetValue(0, std::to_string(r + 1));
@@ -86,7 +87,8 @@ void BM_XlsRead100kRows(benchmark::State& state) {
             benchmark::DoNotOptimize(table.Rows.data());
         }
     }
-    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_XlsRead100kRows)->Unit(benchmark::kMillisecond);
 
