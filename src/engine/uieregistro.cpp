@@ -5,7 +5,7 @@
 // not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
 //
-// void RegisterXlsxFormat();
+void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
@@ -13,19 +13,19 @@ void RegisterXlsFormat();
 //
 // void RegisterAccessFormat();
 //
-// void RegisterXmlFormat();
+void RegisterXmlFormat();
 //
-// void RegisterHtmlFormat();
+void RegisterHtmlFormat();
 //
-// void RegisterSqlFormat();
+void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
     RegisterCsvFormat();
     //
-    // RegisterXlsxFormat();
+    RegisterXlsxFormat();
     //
     RegisterXlsFormat();
     //
@@ -33,11 +33,11 @@ void RegisterAllFormats() {
     //
     // RegisterAccessFormat();
     //
-    // RegisterXmlFormat();
+    RegisterXmlFormat();
     //
-    // RegisterHtmlFormat();
+    RegisterHtmlFormat();
     //
-    // RegisterSqlFormat();
+    RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }
