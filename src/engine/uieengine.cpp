@@ -181,8 +181,10 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
     }
     if (cancelled) throw EIECancelado("Importación cancelada por el usuario.");
 
-    table->NormalizeRows();
+    // Empty rows go before the others are padded: a blank line of a wide
+    // file then costs nothing.
     const int removed = table->RemoveEmptyRows();
+    table->NormalizeRows();
     if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
     if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
 
