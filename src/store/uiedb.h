@@ -50,6 +50,8 @@ std::string QuoteSQL(std::string_view text);
 std::string EscapeLike(std::string_view text);
 // Shortest text up to 15 significant digits, "." separator: 5, 2.5.
 std::string FloatToSQL(double number);
+// TryParseNumber, or else TryParseInteger taken as a number.
+bool ReadAsNumber(std::string_view text, double& number);
 
 // ---- Column filters and search as SQL (no store needed) ----
 
@@ -187,6 +189,7 @@ private:
                                 const TIEFiltrosColumna& filters);
     void Fetch(const std::string& sql, TIEDataset& dataset);
     void ExecDirect(const std::string& sql);
+    int64_t QueryInt(const std::string& sql);  // first column of the first row
 
     std::string fileName_;
     std::unique_ptr<TIESqlConnection> conn_;
@@ -217,8 +220,10 @@ int64_t DeleteRowsByValue(TIEStore& store, std::string_view openTable, std::stri
 // failed (logged and shown). The caller then refreshes what it shows.
 bool DeleteTableConfirmed(TIEStore& store, std::string_view openTable,
                           const TIEInterfazComando& ui);
-// CountSourceFiles, logging the list when there is at least one file.
-int ReportSourceFiles(TIEStore& store, std::string_view table, const TIELogEvent& onLog);
+// CountSourceFiles, logging the list when there is at least one file; row
+// counts are grouped in thousands with the given separator.
+int ReportSourceFiles(TIEStore& store, std::string_view table, const TIELogEvent& onLog,
+                      std::string_view thousandsSeparator = ".");
 // SaveStructure with its log line; EIEError without a connection.
 void SaveStructureFile(TIEStore& store, std::string_view table, const std::string& fileName,
                        const TIELogEvent& onLog);

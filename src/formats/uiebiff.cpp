@@ -1,0 +1,394 @@
+#include "formats/uiebiff.h"
+
+#include <algorithm>
+
+#include "core/uieformato.h"
+#include "core/uietexto.h"
+#include "core/uietypes.h"
+#include "formats/uiebinario.h"
+
+// ---- Code pages ----
+
+void TIEBiffCodePage::Set(uint16_t codePage) {
+    switch (codePage) {
+        case 367:
+            name_ = "ASCII";
+            break;
+        case 437:
+            name_ = "CP437";
+            break;
+        case 737:
+            name_ = "CP737";
+            break;
+        case 775:
+            name_ = "CP775";
+            break;
+        case 850:
+            name_ = "CP850";
+            break;
+        case 852:
+            name_ = "CP852";
+            break;
+        case 855:
+            name_ = "CP855";
+            break;
+        case 857:
+            name_ = "CP857";
+            break;
+        case 860:
+            name_ = "CP860";
+            break;
+        case 861:
+            name_ = "CP861";
+            break;
+        case 862:
+            name_ = "CP862";
+            break;
+        case 863:
+            name_ = "CP863";
+            break;
+        case 864:
+            name_ = "CP864";
+            break;
+        case 865:
+            name_ = "CP865";
+            break;
+        case 866:
+            name_ = "CP866";
+            break;
+        case 869:
+            name_ = "CP869";
+            break;
+        case 874:
+            name_ = "CP874";
+            break;
+        case 932:
+            name_ = "CP932";
+            break;
+        case 936:
+            name_ = "CP936";
+            break;
+        case 949:
+            name_ = "CP949";
+            break;
+        case 950:
+            name_ = "CP950";
+            break;
+        case 1250:
+            name_ = "CP1250";
+            break;
+        case 1251:
+            name_ = "CP1251";
+            break;
+        case 1253:
+            name_ = "CP1253";
+            break;
+        case 1254:
+            name_ = "CP1254";
+            break;
+        case 1255:
+            name_ = "CP1255";
+            break;
+        case 1256:
+            name_ = "CP1256";
+            break;
+        case 1257:
+            name_ = "CP1257";
+            break;
+        case 1258:
+            name_ = "CP1258";
+            break;
+        case 10000:
+        case 32768:
+            name_ = "MACINTOSH";
+            break;
+        case 10006:
+            name_ = "MACGREEK";
+            break;
+        case 10007:
+            name_ = "MACCYRILLIC";
+            break;
+        case 10029:
+            name_ = "MACCENTRALEUROPE";
+            break;
+        case 10079:
+            name_ = "MACICELAND";
+            break;
+        case 10081:
+            name_ = "MACTURKISH";
+            break;
+        default:
+            name_ = "CP1252";
+            break;  // 1252, 32769 and anything unknown
+    }
+}
+
+std::string TIEBiffCodePage::Decode(std::string_view bytes) const {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::string(bytes);
+    if (std::string_view(name_) == "CP1252") return FromCp1252(bytes);
+    return ConvertCodePage(bytes, name_, "UTF-8");
+}
+
+// ---- Unicode ----
+
+namespace {
+
+void AppendCodePoint(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+void AppendLatin1(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size());
+    for (char ch : bytes)
+        AppendCodePoint(out, static_cast<unsigned char>(ch));
+}
+
+void AppendUtf16(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size() / 2);
+    const size_t n = bytes.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = GetLe16(bytes.data() + 2 * i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+            const uint32_t low = GetLe16(bytes.data() + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendCodePoint(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+    }
+}
+
+std::string RecordIdText(uint16_t id) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        s += digits[(id >> shift) & 0xF];
+    return s;
+}
+
+// ---- Record reader ----
+
+TIEBiff::TIEBiff(std::string_view stream, std::string fileName)
+    : stream_(stream), fileName_(std::move(fileName)) {}
+
+void TIEBiff::Damaged(const std::string& detail) const {
+    throw EIEError(
+        Format("El archivo \"%s\" esta danado: %s.", ExtractFileName(fileName_), detail));
+}
+
+bool TIEBiff::Next() {
+    if (stream_.size() - next_ < 4) return false;
+    recordOffset_ = next_;
+    id_ = GetLe16(stream_.data() + next_);
+    const size_t length = GetLe16(stream_.data() + next_ + 2);
+    next_ += 4;
+    if (stream_.size() - next_ < length)
+        Damaged(
+            Format("el registro %s en la posicion %d declara %d bytes y el flujo de registros "
+                   "termina a los %d",
+                   RecordIdText(id_), static_cast<int64_t>(recordOffset_),
+                   static_cast<int64_t>(length), static_cast<int64_t>(stream_.size() - next_)));
+    body_ = stream_.substr(next_, length);
+    next_ += length;
+    pos_ = 0;
+    return true;
+}
+
+uint8_t TIEBiff::Byte() {
+    if (pos_ >= body_.size()) return 0;
+    return static_cast<uint8_t>(body_[pos_++]);
+}
+
+uint16_t TIEBiff::Word() {
+    if (Remaining() < 2) {
+        pos_ = body_.size();
+        return 0;
+    }
+    const uint16_t v = GetLe16(body_.data() + pos_);
+    pos_ += 2;
+    return v;
+}
+
+uint32_t TIEBiff::Dword() {
+    if (Remaining() < 4) {
+        pos_ = body_.size();
+        return 0;
+    }
+    const uint32_t v = GetLe32(body_.data() + pos_);
+    pos_ += 4;
+    return v;
+}
+
+double TIEBiff::Double() {
+    if (Remaining() < 8) {
+        pos_ = body_.size();
+        return 0;
+    }
+    const double v = GetLeDouble(body_.data() + pos_);
+    pos_ += 8;
+    return v;
+}
+
+void TIEBiff::Skip(size_t n) {
+    pos_ += std::min(n, Remaining());
+}
+
+void TIEBiff::Require(size_t length, std::string_view record) const {
+    if (body_.size() < length)
+        Damaged(Format("el registro %s (%s) en la posicion %d tiene %d bytes y necesita %d", record,
+                       RecordIdText(id_), static_cast<int64_t>(recordOffset_),
+                       static_cast<int64_t>(body_.size()), static_cast<int64_t>(length)));
+}
+
+bool TIEBiff::Seek(uint64_t offset) {
+    if (offset >= stream_.size()) return false;
+    next_ = static_cast<size_t>(offset);
+    body_ = {};
+    pos_ = 0;
+    return true;
+}
+
+std::string TIEBiff::ReadString(bool count16, bool biff8, const TIEBiffCodePage& codePage) {
+    const size_t headerAt = pos_;
+    if (Remaining() < (count16 ? 2u : 1u) + (biff8 ? 1u : 0u))
+        Damaged(
+            Format("el registro %s en la posicion %d termina antes de la cabecera de una cadena",
+                   RecordIdText(id_), static_cast<int64_t>(recordOffset_)));
+    const size_t count = count16 ? Word() : Byte();
+    std::string out;
+    size_t bytes = count;
+    uint8_t options = 0;
+    size_t trailer = 0;
+    if (biff8) {
+        options = Byte();
+        if (options & 0x08) trailer += 4 * size_t{Word()};
+        if (options & 0x04) trailer += Dword();
+        if (options & 0x01) bytes = 2 * count;
+    }
+    if (Remaining() < bytes)
+        Damaged(
+            Format("una cadena de %d caracteres en la posicion %d del registro %s no cabe en "
+                   "los %d bytes que le quedan al registro",
+                   static_cast<int64_t>(count), static_cast<int64_t>(headerAt), RecordIdText(id_),
+                   static_cast<int64_t>(Remaining())));
+    const std::string_view chars = body_.substr(pos_, bytes);
+    pos_ += bytes;
+    if (!biff8) return codePage.Decode(chars);
+    if (options & 0x01)
+        AppendUtf16(out, chars);
+    else
+        AppendLatin1(out, chars);
+    Skip(trailer);
+    return out;
+}
+
+// ---- Shared strings ----
+
+bool TIESst::AtEnd() {
+    while (segment_ < segments_.size() && pos_ >= segments_[segment_].size()) {
+        ++segment_;
+        pos_ = 0;
+    }
+    return segment_ >= segments_.size();
+}
+
+uint8_t TIESst::Byte() {
+    if (AtEnd()) return 0;
+    return static_cast<uint8_t>(segments_[segment_][pos_++]);
+}
+
+uint16_t TIESst::Word() {
+    const uint16_t lo = Byte();
+    return static_cast<uint16_t>(lo | (Byte() << 8));
+}
+
+uint32_t TIESst::Dword() {
+    const uint32_t lo = Word();
+    return lo | (static_cast<uint32_t>(Word()) << 16);
+}
+
+void TIESst::Skip(uint64_t n) {
+    while (n > 0 && !AtEnd()) {
+        const size_t step = std::min<uint64_t>(n, segments_[segment_].size() - pos_);
+        pos_ += step;
+        n -= step;
+    }
+}
+
+std::vector<std::string> TIESst::Parse(uint32_t count, const TIEBiff& biff) {
+    std::vector<std::string> strings;
+    segment_ = 0;
+    pos_ = 8;
+    size_t total = 0;
+    for (auto s : segments_)
+        total += s.size();
+    // A string takes at least three bytes: the count cannot be honoured beyond that.
+    strings.reserve(std::min<uint64_t>(count, total / 3 + 1));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (AtEnd()) break;
+        const size_t chars = Word();
+        uint8_t options = Byte();
+        uint64_t trailer = 0;
+        if (options & 0x08) trailer += 4 * uint64_t{Word()};
+        if (options & 0x04) trailer += Dword();
+        std::string text;
+        size_t done = 0;
+        while (done < chars) {
+            if (segment_ >= segments_.size())
+                biff.Damaged(
+                    Format("la tabla de cadenas compartidas termina en medio de la cadena "
+                           "%d (%d de sus %d caracteres)",
+                           static_cast<int64_t>(i), static_cast<int64_t>(done),
+                           static_cast<int64_t>(chars)));
+            const std::string_view seg = segments_[segment_];
+            const size_t width = (options & 0x01) ? 2 : 1;
+            const size_t fit =
+                std::min((seg.size() - std::min(pos_, seg.size())) / width, chars - done);
+            if (fit == 0) {
+                // The characters go on in the next CONTINUE record, which
+                // begins with an option byte of its own: only bit 0 (the
+                // width) applies.
+                ++segment_;
+                pos_ = 0;
+                if (segment_ < segments_.size() && !segments_[segment_].empty()) {
+                    options =
+                        static_cast<uint8_t>((options & ~0x01) | (segments_[segment_][0] & 0x01));
+                    pos_ = 1;
+                }
+                continue;
+            }
+            const std::string_view part = seg.substr(pos_, fit * width);
+            if (width == 2)
+                AppendUtf16(text, part);
+            else
+                AppendLatin1(text, part);
+            pos_ += fit * width;
+            done += fit;
+        }
+        Skip(trailer);
+        strings.push_back(std::move(text));
+    }
+    return strings;
+}

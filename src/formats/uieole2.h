@@ -1,0 +1,65 @@
+// OLE2 compound files: a small file system of sectors inside one file, with a
+// sector allocation table (FAT), a table for small streams (MiniFAT) and a
+// directory of named streams. TIEOle2 reads one named stream out of such a
+// file; WriteOle2 wraps one record stream into a new compound file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// True when the file exists, is at least 512 bytes long and begins with the
+// eight signature bytes of a compound file. Reads only the first bytes.
+bool HasOle2Signature(const std::string& fileName);
+
+class TIEOle2 {
+public:
+    // Loads the whole file; EIEError when it is too short, lacks the
+    // signature or its allocation tables are damaged.
+    explicit TIEOle2(const std::string& fileName);
+    // Works on bytes already in memory; fileName only names them in messages.
+    TIEOle2(std::string bytes, const std::string& fileName);
+
+    // The bytes of the first stream whose name equals name (ASCII letter case
+    // ignored), or nothing when there is none. A stream whose sector chain is
+    // damaged (a cycle, a sector outside the file or the tables, a chain
+    // shorter than the declared size) raises EIEError naming the file.
+    std::optional<std::string> ReadStream(std::string_view name);
+
+    uint32_t SectorSize() const { return sectorSize_; }
+    uint32_t MiniSectorSize() const { return miniSectorSize_; }
+
+private:
+    void Open();
+    uint16_t Header16(size_t offset) const;
+    int32_t Header32(size_t offset) const;
+    bool SectorInFile(int64_t sector, uint64_t bytes) const;
+    const char* SectorData(int32_t sector) const;
+    void BuildFat();
+    void AppendFatSector(int32_t sector);
+    void BuildMiniFat();
+    std::string ReadChain(int32_t start, std::optional<uint64_t> size, std::string_view what) const;
+    std::string ReadMiniChain(int32_t start, uint64_t size, std::string_view what);
+    [[noreturn]] void Damaged(const std::string& detail) const;
+
+    std::string fileName_;
+    std::string bytes_;
+    uint32_t sectorSize_ = 512;
+    uint32_t miniSectorSize_ = 64;
+    uint32_t miniCutoff_ = 4096;
+    int32_t firstDirSector_ = -2;
+    std::vector<int32_t> fat_;
+    std::vector<int32_t> miniFat_;
+    bool miniFatBuilt_ = false;
+    int32_t rootStart_ = -2;
+    uint32_t rootSize_ = 0;
+    std::optional<std::string> miniStream_;
+};
+
+// Writes a complete compound file (512-byte sectors) whose only stream,
+// "Workbook", holds stream. The stream is stored in regular sectors, so it
+// should be at least 4096 bytes long (the small-stream cutoff).
+void WriteOle2(std::ostream& out, std::string_view stream);

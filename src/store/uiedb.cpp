@@ -1,0 +1,294 @@
+// The store's connection, catalogue, result sets and statements.
+#include "store/uiedb.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "core/uieformato.h"
+#include "core/uievalor.h"
+#include "store/uiesqlite.h"
+
+// ---- Display masks ----
+
+bool IsYearColumn(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const std::string_view u(upper);
+    return u.ends_with("_ANO") || u.ends_with("_A\xC3\x91O");
+}
+
+std::string DisplayMaskFor(TIEDataType dataType) {
+    switch (dataType) {
+        case dtInteger:
+        case dtLargeInt:
+            return "#,##0";
+        case dtFloat:
+            return "#,##0.####";
+        case dtTime:
+            return "hh:nn:ss";
+        default:
+            return "";
+    }
+}
+
+void ApplyDisplayFormats(TIEDataset& dataset) {
+    if (!dataset.Active()) return;
+    for (int i = 0; i < dataset.FieldCount(); ++i) {
+        TIEField& f = dataset.Field(i);
+        f.DisplayFormat = IsYearColumn(f.Name) ? "" : DisplayMaskFor(f.DataType);
+    }
+}
+
+int64_t FileSizeOf(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
+}
+
+// ---- Life cycle ----
+
+TIEStore::TIEStore(std::string fileName)
+    : fileName_(std::move(fileName)),
+      conn_(std::make_unique<TIESqlConnection>(fileName_)),
+      query_(std::make_unique<TIEDataset>()) {
+    query_->Name = "IEQuery";
+}
+
+TIEStore::~TIEStore() {
+    try {
+        Disconnect();
+    } catch (...) {
+        // A destructor cannot report; the connection is closed below anyway.
+    }
+    conn_->Close();
+}
+
+void TIEStore::Connect() {
+    if (conn_->IsOpen()) return;
+    conn_->Open();
+    Log(Format("Conectado a SQLite %s -> %s", SQLiteVersion(), fileName_));
+}
+
+void TIEStore::Disconnect() {
+    CloseQuery();
+    if (conn_->InTransaction()) conn_->Commit();
+    conn_->Close();
+}
+
+bool TIEStore::Connected() const {
+    return conn_->IsOpen();
+}
+
+std::string TIEStore::SQLiteVersion() {
+    if (!conn_->IsOpen()) return "?";
+    try {
+        TIESqlStatement st(conn_->Handle(), "SELECT sqlite_version()", fileName_);
+        return st.Step() ? std::string(st.ColumnText(0)) : std::string();
+    } catch (const EIEError&) {
+        return "?";
+    }
+}
+
+// ---- Transaction ----
+
+bool TIEStore::InTransaction() const {
+    return conn_->InTransaction();
+}
+
+void TIEStore::StartTransaction() {
+    Connect();
+    conn_->Begin();
+}
+
+void TIEStore::Commit() {
+    CloseQuery();
+    conn_->Commit();
+}
+
+void TIEStore::Rollback() {
+    CloseQuery();
+    conn_->Rollback();
+}
+
+void TIEStore::ExecDirect(const std::string& sql) {
+    conn_->Begin();
+    conn_->Exec(sql);
+}
+
+// ---- Catalogue ----
+
+bool TIEStore::TableExists(std::string_view name) {
+    Connect();
+    TIESqlStatement st(conn_->Handle(),
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                       "LOWER(name)=LOWER(:n)",
+                       fileName_);
+    st.BindText(":n", name);
+    return st.Step() && st.ColumnInt64(0) >= 1;
+}
+
+void TIEStore::GetTableNames(TIEStringArray& list) {
+    list.clear();
+    Connect();
+    TIESqlStatement st(conn_->Handle(),
+                       "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                       "'sqlite_%' ORDER BY name",
+                       fileName_);
+    while (st.Step())
+        list.emplace_back(st.ColumnText(0));
+}
+
+void TIEStore::GetFieldNames(std::string_view table, TIEStringArray& list) {
+    list.clear();
+    Connect();
+    TIESqlStatement st(conn_->Handle(), "PRAGMA table_info(" + QuotedIdent(table) + ")", fileName_);
+    while (st.Step())
+        list.emplace_back(st.ColumnText(1));
+}
+
+void TIEStore::GetFieldTypes(std::string_view table, TIEStringArray& list) {
+    list.clear();
+    if (!Connected()) return;
+    TIESqlStatement st(conn_->Handle(), "PRAGMA table_info(" + QuoteIdent(table) + ")", fileName_);
+    while (st.Step())
+        list.push_back(std::string(st.ColumnText(1)) + "=" + std::string(st.ColumnText(2)));
+}
+
+// ---- Result sets ----
+
+namespace {
+
+// What the values of a column without declared type were, to give it a type.
+struct TValueKinds {
+    bool integer = false, real = false, text = false, blob = false;
+    size_t longest = 0;
+    TIEDataType Type() const {
+        if (blob) return dtBlob;
+        if (text) return longest > 255 ? dtMemo : dtString;
+        if (real) return dtFloat;
+        if (integer) return dtLargeInt;
+        return dtString;
+    }
+};
+
+}  // namespace
+
+void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
+    dataset.Clear();
+    try {
+        std::string_view rest;
+        TIESqlStatement st(conn_->Handle(), sql, fileName_, &rest);
+        if (st.Empty()) throw EIEError("La consulta está vacía.");
+        if (!SkipBlankSql(rest).empty())
+            throw EIEError("La consulta tiene más de una sentencia; ejecútelas de una en una.");
+        const int cols = st.ColumnCount();
+        std::vector<TValueKinds> kinds(cols);
+        for (int i = 0; i < cols; ++i)
+            dataset.AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));
+        char buf[32];
+        int64_t rows = 0;
+        while (st.Step()) {
+            if (OnFetchProgress && rows % 4096 == 0) {
+                bool cancel = false;
+                OnFetchProgress(rows, 0, cancel);
+                if (cancel) throw EIECancelado("Lectura cancelada por el usuario.");
+            }
+            for (int i = 0; i < cols; ++i) {
+                TValueKinds& k = kinds[i];
+                switch (st.ColumnType(i)) {
+                    case SQLITE_NULL:
+                        dataset.AppendNull();
+                        break;
+                    case SQLITE_INTEGER: {
+                        const auto r = std::to_chars(buf, buf + sizeof buf, st.ColumnInt64(i));
+                        dataset.AppendText(std::string_view(buf, r.ptr - buf));
+                        k.integer = true;
+                        break;
+                    }
+                    case SQLITE_FLOAT:
+                        dataset.AppendText(FloatText(st.ColumnDouble(i)));
+                        k.real = true;
+                        break;
+                    case SQLITE_BLOB: {
+                        const auto* p =
+                            static_cast<const char*>(sqlite3_column_blob(st.Handle(), i));
+                        const int n = sqlite3_column_bytes(st.Handle(), i);
+                        dataset.AppendText(p ? std::string_view(p, n) : std::string_view());
+                        k.blob = true;
+                        break;
+                    }
+                    default: {
+                        const std::string_view text = st.ColumnText(i);
+                        dataset.AppendText(text);
+                        k.text = true;
+                        k.longest = std::max(k.longest, text.size());
+                    }
+                }
+            }
+            dataset.EndRow();
+            ++rows;
+        }
+        for (int i = 0; i < cols; ++i) {
+            TIEField& f = dataset.Field(i);
+            if (f.DataType != dtUnknown) continue;
+            f.DataType = kinds[i].Type();
+            if (f.DataType == dtString) f.Size = static_cast<int32_t>(kinds[i].longest);
+        }
+    } catch (...) {
+        dataset.Clear();
+        throw;
+    }
+    dataset.SQL = sql;
+    dataset.SetActive(true);
+    ApplyDisplayFormats(dataset);
+}
+
+void TIEStore::OpenSQL(const std::string& sql) {
+    Connect();
+    CloseQuery();
+    Fetch(sql, *query_);
+}
+
+void TIEStore::OpenTable(std::string_view table) {
+    OpenSQL("SELECT * FROM " + QuoteIdent(table));
+}
+
+void TIEStore::CloseQuery() {
+    query_->Clear();
+}
+
+std::unique_ptr<TIEDataset> TIEStore::OpenQuery(const std::string& sql) {
+    Connect();
+    auto dataset = std::make_unique<TIEDataset>();
+    Fetch(sql, *dataset);
+    return dataset;
+}
+
+// ---- Statements ----
+
+int64_t TIEStore::ExecSQL(const std::string& sql) {
+    Connect();
+    int64_t changed = 0;
+    try {
+        changed = conn_->Exec(sql);
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+    return changed < 0 ? 0 : changed;
+}
+
+int64_t TIEStore::Changes() {
+    return QueryInt("SELECT changes() AS N");
+}
+
+int64_t TIEStore::QueryInt(const std::string& sql) {
+    Connect();
+    return conn_->QueryInt(sql);
+}
+
+int64_t TIEStore::CountRows(std::string_view table) {
+    return QueryInt("SELECT COUNT(*) FROM " + QuoteIdent(table));
+}

@@ -1,0 +1,204 @@
+#include "store/uiesqlite.h"
+
+#include "core/uieformato.h"
+#include "core/uietypes.h"
+
+void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
+    const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            throw EIEError(
+                Format("El archivo \"%s\" no es una base de datos SQLite o está dañado: %s",
+                       fileName, text));
+        case SQLITE_CANTOPEN:
+            throw EIEError(Format("No se pudo abrir la base de datos \"%s\": %s", fileName, text));
+        case SQLITE_FULL:
+            throw EIEError(
+                Format("No queda espacio para la base de datos \"%s\": %s", fileName, text));
+        case SQLITE_IOERR:
+            throw EIEError(Format("Error de lectura o escritura en la base de datos \"%s\": %s",
+                                  fileName, text));
+        case SQLITE_READONLY:
+            throw EIEError(
+                Format("La base de datos \"%s\" es de solo lectura: %s", fileName, text));
+        default:
+            throw EIEError(text);
+    }
+}
+
+// ---- TIESqlStatement ----
+
+TIESqlStatement::TIESqlStatement(sqlite3* db, std::string_view sql, const std::string& fileName,
+                                 std::string_view* rest)
+    : db_(db), fileName_(fileName) {
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK) Fail(rc);
+    if (rest)
+        *rest = tail ? sql.substr(static_cast<size_t>(tail - sql.data())) : std::string_view();
+}
+
+TIESqlStatement::~TIESqlStatement() {
+    sqlite3_finalize(stmt_);
+}
+
+void TIESqlStatement::Fail(int rc) const {
+    RaiseSqliteError(db_, rc, fileName_);
+}
+
+bool TIESqlStatement::Step() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    // The error code of the failed step, not the reset's.
+    sqlite3_reset(stmt_);
+    Fail(rc);
+}
+
+void TIESqlStatement::Reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
+int TIESqlStatement::ParameterIndex(const std::string& name) const {
+    return stmt_ ? sqlite3_bind_parameter_index(stmt_, name.c_str()) : 0;
+}
+
+void TIESqlStatement::BindNull(int index) {
+    const int rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+void TIESqlStatement::BindInt64(int index, int64_t value) {
+    const int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+void TIESqlStatement::BindDouble(int index, double value) {
+    const int rc = sqlite3_bind_double(stmt_, index, value);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+void TIESqlStatement::BindText(int index, std::string_view text) {
+    // SQLITE_STATIC: the caller keeps the text alive until the next step.
+    const int rc =
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+void TIESqlStatement::BindText(const std::string& name, std::string_view text) {
+    BindText(ParameterIndex(name), text);
+}
+
+std::string_view TIESqlStatement::ColumnText(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+std::string TIESqlStatement::ColumnName(int i) const {
+    const char* p = sqlite3_column_name(stmt_, i);
+    return p ? p : "";
+}
+
+std::string TIESqlStatement::ColumnDeclType(int i) const {
+    const char* p = sqlite3_column_decltype(stmt_, i);
+    return p ? p : "";
+}
+
+// ---- TIESqlConnection ----
+
+void TIESqlConnection::Open() {
+    if (db_) return;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(fileName_.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw EIEError(Format("No se pudo abrir la base de datos \"%s\": %s", fileName_, text));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    // A double-quoted name is always a name: a filter on a column that no
+    // longer exists must fail rather than compare against a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    db_ = db;
+    try {
+        // SQLite reads the header lazily: make a file that is not a database
+        // fail here, with its name, rather than at some later statement.
+        QueryInt("SELECT COUNT(*) FROM sqlite_master");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TIESqlConnection::Close() {
+    if (!db_) return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+std::string_view SkipBlankSql(std::string_view sql) {
+    size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == ';' || static_cast<unsigned char>(c) <= 32) {
+            ++i;
+        } else if (sql.substr(i, 2) == "--") {
+            const size_t e = sql.find('\n', i);
+            i = e == std::string_view::npos ? sql.size() : e + 1;
+        } else if (sql.substr(i, 2) == "/*") {
+            const size_t e = sql.find("*/", i + 2);
+            i = e == std::string_view::npos ? sql.size() : e + 2;
+        } else {
+            break;
+        }
+    }
+    return sql.substr(i);
+}
+
+int64_t TIESqlConnection::Exec(std::string_view sql) {
+    int64_t changed = 0;
+    bool began = false;
+    try {
+        sql = SkipBlankSql(sql);
+        while (!sql.empty()) {
+            std::string_view rest;
+            TIESqlStatement st(db_, sql, fileName_, &rest);
+            rest = SkipBlankSql(rest);
+            // Several statements run all or none; a single one runs as it
+            // is, so BEGIN, COMMIT or VACUUM typed alone still work.
+            if (!began && !rest.empty() && !InTransaction()) {
+                Begin();
+                began = true;
+            }
+            const int64_t before = sqlite3_total_changes64(db_);
+            while (st.Step()) {
+            }
+            // changes() keeps the count of the last data-changing statement;
+            // only count it when this statement changed something.
+            if (sqlite3_total_changes64(db_) != before) changed += sqlite3_changes64(db_);
+            sql = rest;
+        }
+    } catch (...) {
+        if (began) Rollback();
+        throw;
+    }
+    return changed;
+}
+
+int64_t TIESqlConnection::QueryInt(std::string_view sql) {
+    TIESqlStatement st(db_, sql, fileName_);
+    return st.Step() ? st.ColumnInt64(0) : 0;
+}
+
+void TIESqlConnection::Begin() {
+    if (!InTransaction()) TIESqlStatement(db_, "BEGIN", fileName_).Step();
+}
+
+void TIESqlConnection::Commit() {
+    if (InTransaction()) TIESqlStatement(db_, "COMMIT", fileName_).Step();
+}
+
+void TIESqlConnection::Rollback() {
+    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,92 @@
+// A thin RAII layer over the SQLite C API: one connection, prepared
+// statements, and the connection's one transaction. Every failure becomes an
+// EIEError; trouble with the file itself (not a database, damaged, cannot be
+// opened, disk full, read-only) gets a Spanish message naming the file,
+// statement errors carry SQLite's own text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TIESqlStatement {
+public:
+    // Prepares the first statement of sql; rest (when given) receives what
+    // follows it. Empty() is true when sql held only blanks and comments.
+    TIESqlStatement(sqlite3* db, std::string_view sql, const std::string& fileName,
+                    std::string_view* rest = nullptr);
+    ~TIESqlStatement();
+    TIESqlStatement(const TIESqlStatement&) = delete;
+    TIESqlStatement& operator=(const TIESqlStatement&) = delete;
+
+    bool Empty() const { return stmt_ == nullptr; }
+    sqlite3_stmt* Handle() const { return stmt_; }
+
+    // True while it yields a row; false when done. Raises on an error.
+    bool Step();
+    void Reset();
+
+    int ParameterIndex(const std::string& name) const;
+    // The bound text must stay alive until the next Step.
+    void BindNull(int index);
+    void BindInt64(int index, int64_t value);
+    void BindDouble(int index, double value);
+    void BindText(int index, std::string_view text);
+    void BindText(const std::string& name, std::string_view text);
+
+    int ColumnCount() const { return sqlite3_column_count(stmt_); }
+    int ColumnType(int i) const { return sqlite3_column_type(stmt_, i); }
+    int64_t ColumnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
+    double ColumnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+    std::string_view ColumnText(int i) const;
+    std::string ColumnName(int i) const;
+    std::string ColumnDeclType(int i) const;  // "" for an expression
+
+private:
+    [[noreturn]] void Fail(int rc) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    const std::string& fileName_;
+};
+
+class TIESqlConnection {
+public:
+    explicit TIESqlConnection(std::string fileName) : fileName_(std::move(fileName)) {}
+    ~TIESqlConnection() { Close(); }
+    TIESqlConnection(const TIESqlConnection&) = delete;
+    TIESqlConnection& operator=(const TIESqlConnection&) = delete;
+
+    // Opens read-write, creating the file, and checks that it is a database.
+    void Open();
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    sqlite3* Handle() const { return db_; }
+    const std::string& FileName() const { return fileName_; }
+
+    // Runs every statement of sql, discarding rows; returns the rows changed
+    // by the statements that changed data. Several statements outside a
+    // transaction run in one of their own, rolled back when one fails, and
+    // left open for the caller to commit.
+    int64_t Exec(std::string_view sql);
+    // First column of the first row as an integer; 0 without rows.
+    int64_t QueryInt(std::string_view sql);
+
+    bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+    void Begin();
+    void Commit();
+    void Rollback();  // harmless when no transaction is active
+
+private:
+    std::string fileName_;
+    sqlite3* db_ = nullptr;
+};
+
+// What follows blanks, comments and semicolons at the start of sql.
+std::string_view SkipBlankSql(std::string_view sql);
+
+// The EIEError for result code rc on db (SQLite's text, or a Spanish message
+// naming the file for trouble with the file itself).
+[[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName);

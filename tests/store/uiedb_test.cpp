@@ -1,0 +1,222 @@
+// The store's connection, catalogue, result sets and statements, against real
+// database files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "storesupport.h"
+
+TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
+    ASSERT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(store->Connected());
+    EXPECT_EQ(store->SQLiteVersion(), "?");  // no connection yet
+    store->Connect();
+    EXPECT_TRUE(store->Connected());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(store->SQLiteVersion(), sqlite3_libversion());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Conectado a SQLite " + std::string(sqlite3_libversion()) + " -> " + path);
+    store->Connect();  // already open: nothing more
+    EXPECT_EQ(log.size(), 1u);
+    store->Disconnect();
+    EXPECT_FALSE(store->Connected());
+    EXPECT_EQ(store->CountRows("sqlite_master"), 0);  // reconnects on demand
+    EXPECT_TRUE(store->Connected());
+}
+
+TEST_F(StoreTest, AFileThatIsNotADatabaseFailsWithItsNameAndIsLeftAlone) {
+    const std::string bytes = "Nombre;Importe\r\nana;5\r\n" + std::string(200, 'x');
+    testsupport::WriteAll(path, bytes);
+    try {
+        store->Connect();
+        FAIL() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no es una base de datos SQLite"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(store->Connected());
+    EXPECT_EQ(testsupport::ReadAll(path), bytes);
+}
+
+TEST_F(StoreTest, AFolderThatDoesNotExistCannotBeOpened) {
+    TIEStore bad(dir.File("no/hay/datos.db"));
+    try {
+        bad.Connect();
+        FAIL() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_NE(std::string(e.what()).find("No se pudo abrir la base de datos"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(bad.Connected());
+}
+
+TEST_F(StoreTest, CatalogueIgnoresAsciiCaseAndHidesSqliteTables) {
+    store->ExecSQL(
+        "CREATE TABLE ventas (Id INTEGER PRIMARY KEY AUTOINCREMENT, Importe DOUBLE, Notas);"
+        "CREATE TABLE \"mis datos\" (x TEXT); CREATE TABLE Árbol (y INTEGER);"
+        "INSERT INTO ventas (Importe) VALUES (1)");
+    EXPECT_TRUE(store->TableExists("VENTAS"));
+    EXPECT_TRUE(store->TableExists("Mis Datos"));
+    EXPECT_FALSE(store->TableExists("árbol"));  // only ASCII letters fold
+    EXPECT_FALSE(store->TableExists("compras"));
+    TIEStringArray names;
+    store->GetTableNames(names);
+    EXPECT_EQ(names, TIEStringArray({"mis datos", "ventas", "Árbol"}));  // no sqlite_sequence
+    store->GetFieldNames("ventas", names);
+    EXPECT_EQ(names, TIEStringArray({"Id", "Importe", "Notas"}));
+    store->GetFieldTypes("ventas", names);
+    EXPECT_EQ(names, TIEStringArray({"Id=INTEGER", "Importe=DOUBLE", "Notas="}));
+    store->GetFieldNames("compras", names);
+    EXPECT_TRUE(names.empty());
+    store->GetFieldTypes("mis datos", names);
+    EXPECT_EQ(names, TIEStringArray({"x=TEXT"}));
+}
+
+TEST_F(StoreTest, FieldTypesNeedAConnection) {
+    TIEStringArray names = {"old"};
+    store->GetFieldTypes("ventas", names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(store->Connected());
+}
+
+TEST_F(StoreTest, GridQueryHoldsFieldsTypesMasksAndValues) {
+    store->ExecSQL(
+        "CREATE TABLE t (Nombre VARCHAR(12), Notas TEXT, Cantidad INTEGER, Total BIGINT, "
+        "Importe DOUBLE, Activo BOOLEAN, Fecha DATE, Momento DATETIME, Hora TIME, Fecha_Ano "
+        "INTEGER, \"FECHA_AÑO\" INTEGER, \"fecha_año\" INTEGER);"
+        "INSERT INTO t VALUES ('ana', 'larga', 3, 9000000000, 1234.5, 1, '2024-01-31', "
+        "'2024-01-31 10:00:00', '10:00:00', 2024, 2024, 2024);"
+        "INSERT INTO t (Nombre) VALUES (NULL)");
+    store->OpenTable("t");
+    const TIEDataset& q = store->Query();
+    ASSERT_TRUE(q.Active());
+    EXPECT_EQ(q.Name, "IEQuery");
+    EXPECT_EQ(q.SQL, "SELECT * FROM t");
+    ASSERT_EQ(q.FieldCount(), 12);
+    EXPECT_EQ(q.RecordCount(), 2);
+    struct Expect {
+        TIEDataType type;
+        int size;
+        const char* mask;
+        const char* value;
+    } expected[] = {
+        {dtString, 12, "", "ana"},
+        {dtMemo, 0, "", "larga"},
+        {dtInteger, 0, "#,##0", "3"},
+        {dtLargeInt, 0, "#,##0", "9000000000"},
+        {dtFloat, 0, "#,##0.####", "1234.5"},
+        {dtBoolean, 0, "", "1"},
+        {dtDate, 0, "", "2024-01-31"},
+        {dtDateTime, 0, "", "2024-01-31 10:00:00"},
+        {dtTime, 0, "hh:nn:ss", "10:00:00"},
+        {dtInteger, 0, "", "2024"},       // Fecha_Ano: a year
+        {dtInteger, 0, "", "2024"},       // FECHA_AÑO: a year
+        {dtInteger, 0, "#,##0", "2024"},  // small ñ is not turned to capital
+    };
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(q.Field(i).Name);
+        EXPECT_EQ(q.Field(i).DataType, expected[i].type);
+        EXPECT_EQ(q.Field(i).Size, expected[i].size);
+        EXPECT_EQ(q.Field(i).DisplayFormat, expected[i].mask);
+        EXPECT_EQ(q.Cell(0, i), expected[i].value);
+        EXPECT_FALSE(q.CellIsNull(0, i));
+        EXPECT_TRUE(q.CellIsNull(1, i));
+    }
+}
+
+TEST_F(StoreTest, ExpressionsTakeTheirTypeFromTheirValues) {
+    store->ExecSQL("CREATE TABLE t (a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'x'), (2, NULL)");
+    store->OpenSQL("SELECT COUNT(*), SUM(a) * 1.5, b || 'yz', NULL, x'00ff' FROM t");
+    const TIEDataset& q = store->Query();
+    ASSERT_EQ(q.FieldCount(), 5);
+    EXPECT_EQ(q.Field(0).DataType, dtLargeInt);
+    EXPECT_EQ(q.Cell(0, 0), "2");
+    EXPECT_EQ(q.Field(1).DataType, dtFloat);
+    EXPECT_EQ(q.Cell(0, 1), "4.5");
+    EXPECT_EQ(q.Field(2).DataType, dtString);
+    EXPECT_EQ(q.Field(2).Size, 3);
+    EXPECT_EQ(q.Field(3).DataType, dtString);
+    EXPECT_EQ(q.Field(4).DataType, dtBlob);
+    EXPECT_EQ(q.Cell(0, 4), std::string("\0\xff", 2));
+}
+
+TEST_F(StoreTest, AFailedStatementLeavesTheGridQueryClosed) {
+    store->ExecSQL("CREATE TABLE t (a INTEGER)");
+    store->OpenTable("t");
+    ASSERT_TRUE(store->Query().Active());
+    EXPECT_THROW(store->OpenSQL("SELECT * FROM nohay"), EIEError);
+    EXPECT_FALSE(store->Query().Active());
+    EXPECT_EQ(store->Query().FieldCount(), 0);
+    EXPECT_THROW(store->OpenSQL("  -- nada\n"), EIEError);
+    EXPECT_THROW(store->OpenSQL("SELECT 1; DELETE FROM t"), EIEError);
+    EXPECT_THROW(store->OpenQuery("SELEC 1"), EIEError);
+}
+
+TEST_F(StoreTest, OwnQueriesAreIndependentOfTheGridQuery) {
+    store->ExecSQL("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2), (3)");
+    store->OpenSQL("SELECT a FROM t WHERE a > 1");
+    const std::unique_ptr<TIEDataset> own = store->OpenQuery("SELECT * FROM \"t\"");
+    ASSERT_TRUE(own->Active());
+    EXPECT_EQ(own->RecordCount(), 3);
+    EXPECT_EQ(own->Field(0).DisplayFormat, "#,##0");
+    EXPECT_EQ(store->Query().RecordCount(), 2);
+}
+
+TEST_F(StoreTest, ExecSQLCountsChangedRowsCommitsAndClosesTheGrid) {
+    store->ExecSQL("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2), (3), (4)");
+    store->OpenTable("t");
+    EXPECT_EQ(store->ExecSQL("UPDATE t SET a = a + 10 WHERE a < 4"), 3);
+    EXPECT_FALSE(store->Query().Active());
+    EXPECT_FALSE(store->InTransaction());
+    EXPECT_EQ(store->Changes(), 3);
+    // A statement that changes no row does not report the previous count.
+    EXPECT_EQ(store->ExecSQL("CREATE TABLE u (b TEXT)"), 0);
+    EXPECT_EQ(store->ExecSQL("INSERT INTO u VALUES ('x'); DELETE FROM t WHERE a > 11"), 3);
+    // Seen from another connection: committed.
+    EXPECT_EQ(RawColumn(path, "SELECT COUNT(*) FROM t"), std::vector<TCell>({"2"}));
+}
+
+TEST_F(StoreTest, SeveralStatementsRunAllOrNone) {
+    store->ExecSQL("CREATE TABLE t (a INTEGER UNIQUE); INSERT INTO t VALUES (1)");
+    EXPECT_THROW(store->ExecSQL("INSERT INTO t VALUES (2); INSERT INTO t VALUES (1)"), EIEError);
+    EXPECT_FALSE(store->InTransaction());
+    EXPECT_EQ(store->CountRows("t"), 1);
+    // Alone, statements that cannot run inside a transaction still work.
+    EXPECT_EQ(store->ExecSQL("VACUUM"), 0);
+    EXPECT_EQ(store->ExecSQL("BEGIN"), 0);
+    EXPECT_FALSE(store->InTransaction());  // committed right away
+}
+
+TEST_F(StoreTest, QuotedNamesWorkEverywhere) {
+    const std::string table = "ventas \"2024\" [ñ]";
+    store->ExecSQL("CREATE TABLE " + QuoteIdent(table) + " (" + QuoteIdent("Importe total") +
+                   " DOUBLE)");
+    store->ExecSQL("INSERT INTO " + QuoteIdent(table) + " VALUES (1.5), (2)");
+    EXPECT_TRUE(store->TableExists(table));
+    EXPECT_EQ(store->CountRows(table), 2);
+    store->OpenTable(table);
+    EXPECT_EQ(store->Query().Field(0).Name, "Importe total");
+    TIEStringArray names;
+    store->GetFieldTypes(table, names);
+    EXPECT_EQ(names, TIEStringArray({"Importe total=DOUBLE"}));
+    store->DropTable(table);
+    EXPECT_FALSE(store->TableExists(table));
+}
+
+TEST(FileSizeOf, SizeOrMinusOne) {
+    testsupport::TempDir dir;
+    testsupport::WriteAll(dir.File("a.bin"), std::string(1234, 'a'));
+    EXPECT_EQ(FileSizeOf(dir.File("a.bin")), 1234);
+    EXPECT_EQ(FileSizeOf(dir.File("no.bin")), -1);
+    EXPECT_EQ(FileSizeOf(dir.Path().string()), -1);
+}
+
+TEST(IsYearColumn, OnlyTheCapitalEnyeCounts) {
+    EXPECT_TRUE(IsYearColumn("Fecha_Ano"));
+    EXPECT_TRUE(IsYearColumn("fecha_ano"));
+    EXPECT_TRUE(IsYearColumn("FECHA_AÑO"));
+    EXPECT_FALSE(IsYearColumn("Fecha_año"));
+    EXPECT_FALSE(IsYearColumn("Fecha_Anos"));
+    EXPECT_FALSE(IsYearColumn("FechaAno"));
+}
