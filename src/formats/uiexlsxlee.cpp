@@ -376,6 +376,7 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     const int64_t limit =
         options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
     std::unique_ptr<TIEXmlPart> sheet = Parse(member);
+    if (!sheet) Fail(Format("No se encontro la hoja dentro del libro (%s).", FileNameOnly(member)));
     cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
     pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
     if (!data) {
@@ -391,8 +392,8 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (!NameIs(row, "row")) continue;
         // A row never goes back: one numbered before the rows read is appended.
-        const int64_t index =
-            std::max(rowCount, ParseInteger(row.attribute("r").value()).value_or(0) - 1);
+        const std::optional<int64_t> number = ParseInteger(row.attribute("r").value());
+        const int64_t index = number && *number > rowCount ? *number - 1 : rowCount;
         // Rows past the limit would be cut by the import driver anyway.
         if (limit > 0 && index >= limit) break;
         TIERow* target = nullptr;
@@ -436,10 +437,7 @@ void TIEXlsxReading::Run() {
     ReadDateStyles();
     if (!sharedStrings_.empty())
         log_(Format("%d cadena(s) compartida(s) en el libro.", sharedStrings_.size()));
-    const std::string member = ResolveSheet();
-    if (!zip_->Has(member))
-        Fail(Format("No se encontro la hoja dentro del libro (%s).", FileNameOnly(member)));
-    ReadSheet(member);
+    ReadSheet(ResolveSheet());
 }
 
 }  // namespace
