@@ -197,6 +197,7 @@ private:
     std::string_view CellValue(const pugi::xml_node& cell, std::string& buffer) const;
     TIERow& MaterializeRow(int64_t index);
     void EnsureColumns(int count);
+    void CheckCells(int64_t rows, int64_t columns) const;
 
     const std::string& fileName_;
     TIETable& table_;
@@ -344,13 +345,19 @@ std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::stri
     return text;
 }
 
-void TIEXlsxReading::EnsureColumns(int count) {
-    if (count <= table_.ColumnCount()) return;
-    if (int64_t(table_.RowCount()) * count > cellBudget_)
+// The rectangle of rows by columns, gaps filled with null cells, must stay
+// within the budget of the sheet.
+void TIEXlsxReading::CheckCells(int64_t rows, int64_t columns) const {
+    if (rows * std::max<int64_t>(1, columns) > cellBudget_)
         Fail(
             Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para los "
                    "datos que contiene.",
-                   table_.RowCount(), count));
+                   rows, columns));
+}
+
+void TIEXlsxReading::EnsureColumns(int count) {
+    if (count <= table_.ColumnCount()) return;
+    CheckCells(table_.RowCount(), count);
     table_.EnsureColumns(count);
 }
 
@@ -361,11 +368,7 @@ TIERow& TIEXlsxReading::MaterializeRow(int64_t index) {
         Fail(Format("La fila %d pasa de la última fila posible de una hoja (%d).", index + 1,
                     kMaxSheetRows));
     if (index >= table_.RowCount()) {
-        if ((index + 1) * std::max(1, table_.ColumnCount()) > cellBudget_)
-            Fail(
-                Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para "
-                       "los datos que contiene.",
-                       index + 1, table_.ColumnCount()));
+        CheckCells(index + 1, table_.ColumnCount());
         while (table_.RowCount() <= index)
             table_.AddRow();
     }
