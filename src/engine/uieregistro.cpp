@@ -9,7 +9,7 @@ void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
-// void RegisterDbfFormat();
+void RegisterDbfFormat();
 //
 // void RegisterAccessFormat();
 //
@@ -29,7 +29,7 @@ void RegisterAllFormats() {
     //
     RegisterXlsFormat();
     //
-    // RegisterDbfFormat();
+    RegisterDbfFormat();
     //
     // RegisterAccessFormat();
     //
