@@ -31,10 +31,14 @@ std::string Cell(TIEFieldKind kind, int r, int c) {
     const int v = r * 31 + c * 7;
     char buf[64];
     switch (kind) {
-        case fkInteger: return std::to_string(v % 100000 - 5000);
-        case fkLargeInt: return std::to_string(int64_t(v) * 1000003);
-        case fkFloat: return std::to_string(v % 10000) + "." + std::to_string(v % 97);
-        case fkBool: return v % 2 ? "1" : "0";
+        case fkInteger:
+            return std::to_string(v % 100000 - 5000);
+        case fkLargeInt:
+            return std::to_string(int64_t(v) * 1000003);
+        case fkFloat:
+            return std::to_string(v % 10000) + "." + std::to_string(v % 97);
+        case fkBool:
+            return v % 2 ? "1" : "0";
         case fkDate:
             std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 2000 + v % 25, 1 + v % 12, 1 + v % 28);
             return buf;
@@ -45,7 +49,8 @@ std::string Cell(TIEFieldKind kind, int r, int c) {
         case fkTime:
             std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v % 24, v % 60, (v / 3) % 60);
             return buf;
-        default: return "Cliente " + std::to_string(v % 5000) + " de la zona " + std::to_string(c);
+        default:
+            return "Cliente " + std::to_string(v % 5000) + " de la zona " + std::to_string(c);
     }
 }
 
@@ -123,7 +128,9 @@ void PlainLoop(const TIETable& t, const std::string& file) {
                     sqlite3_bind_double(st, c + 1, d);
                     break;
                 }
-                case fkBool: sqlite3_bind_int(st, c + 1, v == "1"); break;
+                case fkBool:
+                    sqlite3_bind_int(st, c + 1, v == "1");
+                    break;
                 default:
                     sqlite3_bind_text(st, c + 1, v.data(), int(v.size()), SQLITE_STATIC);
             }

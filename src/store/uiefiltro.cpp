@@ -41,13 +41,7 @@ std::string QuoteIdent(std::string_view name) {
 }
 
 std::string QuoteSQL(std::string_view text) {
-    std::string s = "'";
-    for (char c : text) {
-        if (c == '\'') s += '\'';
-        s += c;
-    }
-    s += '\'';
-    return s;
+    return "'" + SqlQuote(text) + "'";
 }
 
 std::string EscapeLike(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/uieregistro.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
@@ -220,8 +221,6 @@ TEST(IsYearColumn, OnlyTheCapitalEnyeCounts) {
     EXPECT_FALSE(IsYearColumn("Fecha_Anos"));
     EXPECT_FALSE(IsYearColumn("FechaAno"));
 }
-
-#include "engine/uieregistro.h"
 
 TEST_F(StoreTest, ExportDatasetWritesWhatTheFiltersLeave) {
     RegisterAllFormats();
