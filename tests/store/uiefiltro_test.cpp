@@ -17,6 +17,9 @@ TEST(Literals, QuoteEscapeAndNumbers) {
     EXPECT_EQ(QuoteSQL("O'Neil"), "'O''Neil'");
     EXPECT_EQ(QuoteSQL(""), "''");
     EXPECT_EQ(EscapeLike("a\\b%c_d'e"), "a\\\\b\\%c\\_d''e");
+    // SQL text cannot carry NUL bytes; they are left out.
+    EXPECT_EQ(QuoteSQL(std::string("a\0b", 3)), "'ab'");
+    EXPECT_EQ(EscapeLike(std::string("%\0_", 3)), "\\%\\_");
     EXPECT_EQ(FloatToSQL(5), "5");
     EXPECT_EQ(FloatToSQL(2.50), "2.5");
     EXPECT_EQ(FloatToSQL(-0.125), "-0.125");
