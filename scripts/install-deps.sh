@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbc-mdbtools libsqliteodbc mdbtools
   libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt python3-dbfread python3-pandas
-  qpdf poppler-utils libxml2-utils locales time xauth xvfb
+  qpdf poppler-utils libxml2-utils locales time bc xauth xvfb
 )
 
 missing=()

@@ -393,75 +393,58 @@ size_t NoBreakSpaceBefore(std::string_view text, size_t end) {
 
 // ---- Escaping and markup ----
 
-std::string XmlEscape(std::string_view text) {
+namespace {
+
+// The entity of a character that markup reserves, or null.
+const char* ReservedEntity(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        default:
+            return nullptr;
+    }
+}
+
+std::string EscapeXml(std::string_view text, bool quotes) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                if (c >= 32) out += ch;
-        }
+        if (const char* entity = ReservedEntity(ch); entity && (ch != '"' || quotes))
+            out += entity;
+        else if (ch == '\t' || ch == '\n' || ch == '\r')
+            out += ch == '\t' ? "&#9;" : ch == '\n' ? "&#10;" : "&#13;";
+        else if (c >= 32)
+            out += ch;  // other control characters cannot stand in XML
     }
     return out;
 }
 
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+    return EscapeXml(text, false);
+}
 std::string XmlEscapeAttr(std::string_view text) {
-    std::string escaped = XmlEscape(text);
-    std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
-        if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
+    return EscapeXml(text, true);
 }
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
-        switch (c) {
-            case '\n':
-                out += "<br />";
-                break;
-            case '\r':
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
+        if (const char* entity = ReservedEntity(c))
+            out += entity;
+        else if (c == '\n')
+            out += "<br />";
+        else if (c != '\r')
+            out += c;
     }
     return out;
 }

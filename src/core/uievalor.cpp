@@ -474,9 +474,10 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
     std::string_view t;
     bool hasAmPm = false, isPm = false;
     if (!StripAmPmView(text, t, hasAmPm, isPm)) return false;
-    // A time-zone offset and fractional seconds are dropped; the offset first,
-    // so that "10:30:15.250+02:00" keeps its seconds too.
-    if (size_t plus = t.find('+', 1); plus != std::string_view::npos) t = t.substr(0, plus);
+    // A time-zone offset ("+02:00" or "-05:00") and fractional seconds are
+    // dropped; the offset first, so that "10:30:15.250+02:00" keeps its seconds.
+    if (size_t sign = t.find_first_of("+-", 1); sign != std::string_view::npos)
+        t = t.substr(0, sign);
     if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
     t = TrimView(t);
     std::string_view parts[3];
@@ -767,8 +768,44 @@ std::string FloatText(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";  // also for -0
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    // Fifteen significant digits in scientific form: "-d.dddddddddddddde+XX".
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     (void)ec;
-    return std::string(buf, end);
+    std::string_view sci(buf, end - buf);
+    const size_t e = sci.find('e');
+    int exponent = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                    exponent);
+    if (exponent < -20 || exponent >= 21) {
+        // Far outside everyday magnitudes the exponent form is kept.
+        char general[40];
+        auto [gend, gec] =
+            std::to_chars(general, general + sizeof general, value, std::chars_format::general, 15);
+        (void)gec;
+        return std::string(general, gend);
+    }
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else if (digits.size() <= static_cast<size_t>(exponent) + 1) {
+        out += digits;
+        out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+        // Whole numbers beyond the 64-bit integers keep a fraction, so that
+        // they still read back as numbers.
+        int64_t whole = 0;
+        if (exponent >= 18 && !TryParseInteger(out, whole)) out += ".0";
+    } else {
+        out.append(digits, 0, static_cast<size_t>(exponent) + 1);
+        out += '.';
+        out.append(digits, static_cast<size_t>(exponent) + 1);
+    }
+    return out;
 }

@@ -55,5 +55,6 @@ std::string FormatDate(TIEDateTime value);
 std::string FormatDateTime(TIEDateTime value);
 std::string FormatTime(TIEDateTime value);
 // Shortest text of a double that reads back the same, at most 15 significant
-// digits, "." as separator, no exponent for ordinary magnitudes.
+// digits, "." as separator; no exponent from 1e-20 up to 1e21, so that the
+// text reads back through TryParseNumber or TryParseInteger.
 std::string FloatText(double value);

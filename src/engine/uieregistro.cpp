@@ -5,39 +5,39 @@
 // not yet built keeps its two lines commented out.
 void RegisterCsvFormat();
 //
-// void RegisterXlsxFormat();
+void RegisterXlsxFormat();
 //
 void RegisterXlsFormat();
 //
-// void RegisterDbfFormat();
+void RegisterDbfFormat();
 //
 // void RegisterAccessFormat();
 //
-// void RegisterXmlFormat();
+void RegisterXmlFormat();
 //
-// void RegisterHtmlFormat();
+void RegisterHtmlFormat();
 //
-// void RegisterSqlFormat();
+void RegisterSqlFormat();
 //
-// void RegisterPdfFormat();
+void RegisterPdfFormat();
 
 void RegisterAllFormats() {
     // Registering a class twice is harmless: the registry keeps it once.
     RegisterCsvFormat();
     //
-    // RegisterXlsxFormat();
+    RegisterXlsxFormat();
     //
     RegisterXlsFormat();
     //
-    // RegisterDbfFormat();
+    RegisterDbfFormat();
     //
     // RegisterAccessFormat();
     //
-    // RegisterXmlFormat();
+    RegisterXmlFormat();
     //
-    // RegisterHtmlFormat();
+    RegisterHtmlFormat();
     //
-    // RegisterSqlFormat();
+    RegisterSqlFormat();
     //
-    // RegisterPdfFormat();
+    RegisterPdfFormat();
 }

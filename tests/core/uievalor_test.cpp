@@ -233,6 +233,8 @@ TEST(TryParseTimeOfDay, Cases) {
         {"10:30:15.250Z", true, 10 * 3600 + 30 * 60 + 15},
         {"10:30:15+02:00", true, 10 * 3600 + 30 * 60 + 15},
         {"10:30:15.250+02:00", true, 10 * 3600 + 30 * 60 + 15},
+        {"10:30:15-05:00", true, 10 * 3600 + 30 * 60 + 15},
+        {"-10:30", false, 0},
         {"23:59:59", true, 86399},
         {"24:00", false, 0},
         {"10:60", false, 0},
@@ -267,6 +269,7 @@ TEST(TryParseDateTimeOrder, Cases) {
         {"31/12/2023", 0, true, "2023-12-31 00:00:00", false},
         {"2023-12-31", 0, true, "2023-12-31 00:00:00", false},
         {"2023-12-31T23:59:00", 0, true, "2023-12-31 23:59:00", true},
+        {"2023-12-31T23:59:00.5-05:00", 0, true, "2023-12-31 23:59:00", true},
         {"31-12-23", 0, true, "2023-12-31 00:00:00", false},
         {"1.2.49", 0, true, "2049-02-01 00:00:00", false},
         {"1.2.50", 0, true, "1950-02-01 00:00:00", false},
@@ -577,16 +580,28 @@ TEST(FloatText, Cases) {
         {1.0 / 3.0, "0.333333333333333"},
         {-0.0, "0"},
         {0.0001, "0.0001"},
+        {2.5e-7, "0.00000025"},
+        {-1e-20, "-0.00000000000000000001"},
+        {1e15, "1000000000000000"},
+        {1234567890123456789.0, "1234567890123460000"},
+        {7e19, "70000000000000000000.0"},
+        {9223372036854775808.0, "9223372036854780000.0"},
+        {-9.22337203685477e18, "-9223372036854770000"},
+        {6.02214076e23, "6.02214076e+23"},
+        {1e-21, "1e-21"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatText(c.value), c.expected) << c.expected;
-    // Whatever FloatText writes, TryParseNumber or TryParseInteger reads back to
-    // the same value within 15 significant digits.
-    for (double v : {2.5e-7, 6.02214076e23, 1e15, 98765.4321}) {
+    // In everyday magnitudes what FloatText writes reads back through the
+    // parsers, to the same value within 15 significant digits.
+    for (double v : {2.5e-7, -3.75e-12, 1e15, 98765.4321, 0.1 + 0.2, 123456789.123456789, 7e19}) {
         const std::string text = FloatText(v);
-        EXPECT_EQ(text.find(','), std::string::npos) << text;
         double back = 0;
-        std::from_chars(text.data(), text.data() + text.size(), back);
+        int64_t whole = 0;
+        if (TryParseInteger(text, whole))
+            back = static_cast<double>(whole);
+        else
+            ASSERT_TRUE(TryParseNumber(text, back)) << text;
         EXPECT_NEAR(back, v, std::abs(v) * 1e-14) << text;
     }
 }

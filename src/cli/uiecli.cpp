@@ -1,0 +1,185 @@
+#include "cli/uiecli.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "cli/uiecliargs.h"
+#include "cli/uieclitty.h"
+#include "core/uieformato.h"
+#include "core/uieini.h"
+#include "core/uierutas.h"
+#include "core/uievalor.h"
+#include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+#include "engine/uieregistro.h"
+#include "flujo/uiebitacora.h"
+#include "flujo/uieflujo.h"
+#include "store/uiedb.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 130;
+
+std::string DatabasePath(const TArgumentosCli& args) {
+    if (!args.BaseDatos.empty()) return args.BaseDatos;
+    const TIEIniFile settings(DefaultSettingsFile());
+    return settings.ReadString("General", "BaseDatos", DefaultDatabaseFile());
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+    return kExitError;
+}
+
+// Everything a command needs: the terminal, the log, the store and the
+// workflow context wired together.
+struct Session {
+    explicit Session(const TArgumentosCli& args)
+        : terminal(!args.Silencioso),
+          log((std::filesystem::path(DataFolder()) / "logs").string()),
+          ejecutor(terminal),
+          store(DatabasePath(args)) {
+        log.OnLine = [this](const std::string& line, const std::string&) { terminal.Line(line); };
+        store.OnLog = [this](const std::string& s) { log.Log(s); };
+        ctx.Store = &store;
+        ctx.Bitacora = &log;
+        ctx.Dialogos = &dialogos;
+        ctx.Ejecutor = &ejecutor;
+    }
+
+    int ExitOf(TIEFinFlujo fin) const {
+        switch (fin) {
+            case ffCompletado: return kExitOk;
+            case ffCancelado: return kExitCancelled;
+            default: return Fail(dialogos.UltimoError.empty() ? "no se completó la operación."
+                                                              : dialogos.UltimoError);
+        }
+    }
+
+    TTerminal terminal;
+    TIEBitacora log;
+    TCliEjecutor ejecutor;
+    TCliDialogos dialogos;
+    TIEStore store;
+    TIEContextoFlujo ctx;
+};
+
+TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
+    switch (mode) {
+        case mcAnadir: return rtAnadir;
+        case mcNueva: return rtNueva;
+        default: return rtReemplazar;
+    }
+}
+
+int Import(const TArgumentosCli& args) {
+    Session s(args);
+    s.store.Connect();
+    // The name the import workflow proposes is the sanitized file name; a
+    // script never replaces a table by accident.
+    const std::string target = SanitizeIdentifier(
+        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : args.Tabla, "TABLA");
+    if (!args.Modo && s.store.TableExists(target))
+        return Fail(Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.",
+                           target));
+    s.dialogos.TablaDestino = target;
+    if (args.Modo) s.dialogos.RespuestaTabla = AnswerOf(*args.Modo);
+    const TIEResultadoImportacion r = ImportarArchivo(s.ctx, args.Archivo, args.Formato, args.Opciones);
+    return s.ExitOf(r.Fin);
+}
+
+// The kind of each filtered field, as the grid takes it from the column.
+TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table) {
+    TIEFiltrosColumna filters;
+    for (const auto& f : args.Filtros) {
+        const int field = table.FieldIndex(f.Campo);
+        if (field < 0)
+            throw EUsoIncorrecto(
+                Format("--filter: la tabla \"%s\" no tiene el campo \"%s\".", args.TablaOrigen,
+                       f.Campo));
+        TIEFiltroColumna fc;
+        fc.Campo = table.Field(field).Name;
+        fc.Operador = f.Operador;
+        fc.Valor = f.Valor;
+        fc.Hasta = f.Hasta;
+        fc.Tipo = FieldKindFromDataType(table.Field(field).DataType);
+        filters.push_back(fc);
+    }
+    return filters;
+}
+
+int Export(const TArgumentosCli& args) {
+    Session s(args);
+    s.store.Connect();
+    if (!s.store.TableExists(args.TablaOrigen))
+        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    TIEOptions options = args.Opciones;
+    if (TrimView(options.Title).empty()) options.Title = args.TablaOrigen;
+    if (options.TableName.empty()) options.TableName = args.TablaOrigen;
+    s.ctx.TablaAbierta = args.TablaOrigen;
+
+    bool onlyShown = false;
+    if (!args.Sql.empty()) {
+        s.store.OpenSQL(args.Sql);
+        s.ctx.RejillaEsConsulta = true;
+    } else {
+        s.store.OpenTable(args.TablaOrigen);
+        if (!args.Busqueda.empty() || !args.Filtros.empty()) {
+            const TIEFiltrosColumna filters = FiltersFor(args, s.store.Query());
+            std::string sql;
+            s.store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
+            s.ctx.FiltroActivo = true;
+            onlyShown = true;
+        }
+    }
+    const TIEResultadoExportacion r =
+        ExportarTabla(s.ctx, args.Archivo, args.Formato, options, onlyShown);
+    return s.ExitOf(r.Fin);
+}
+
+int Tables(const TArgumentosCli& args) {
+    Session s(args);
+    s.store.Connect();
+    TIEStringArray names, fields;
+    s.store.GetTableNames(names);
+    for (const auto& name : names) {
+        s.store.GetFieldNames(name, fields);
+        std::printf("%s\t%lld\t%zu\n", name.c_str(), static_cast<long long>(s.store.CountRows(name)),
+                    fields.size());
+    }
+    return kExitOk;
+}
+
+int Run(const TArgumentosCli& args) {
+    switch (args.Orden) {
+        case TOrdenCli::Ayuda: std::fputs(UsageText(), stdout); return kExitOk;
+        case TOrdenCli::Version: std::printf("korvane-cli %s\n", KORVANE_VERSION); return kExitOk;
+        case TOrdenCli::Formatos: std::printf("%s\n", FormatsText().c_str()); return kExitOk;
+        case TOrdenCli::Tablas: return Tables(args);
+        case TOrdenCli::Importar: return Import(args);
+        case TOrdenCli::Exportar: return Export(args);
+        default: return kExitUsage;
+    }
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& argv) {
+    RegisterAllFormats();
+    InstallInterruptHandler();
+    try {
+        return Run(ParseArguments(argv));
+    } catch (const EUsoIncorrecto& e) {
+        std::fprintf(stderr, "ERROR: %s\n%s", e.what(), UsageText());
+        return kExitUsage;
+    } catch (const EIECancelado& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitCancelled;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}

@@ -1,0 +1,46 @@
+// The command line of korvane-cli, parsed into what the commands need.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/uietypes.h"
+#include "engine/uieformat.h"
+#include "store/uiedb.h"
+
+// Bad usage: the message names the argument; the tool exits with status 2.
+class EUsoIncorrecto : public std::runtime_error {
+public:
+    explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
+};
+
+enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version };
+
+struct TArgumentosCli {
+    TOrdenCli Orden = TOrdenCli::Ninguna;
+    std::string BaseDatos;  // empty: the GUI's database
+    bool Silencioso = false;
+    TIEOptions Opciones;
+    TIEFormat Formato = ifUnknown;
+    // import
+    std::string Archivo;
+    std::string Tabla;
+    std::optional<TIEModoCarga> Modo;
+    // export
+    std::string TablaOrigen;
+    std::string Busqueda;
+    // Each filter as given: field, operator and its values; the kind comes
+    // from the table's column when the export runs.
+    struct Filtro {
+        std::string Campo;
+        TIEOperadorFiltro Operador = ofNinguno;
+        std::string Valor, Hasta;
+    };
+    std::vector<Filtro> Filtros;
+    std::string Sql;
+};
+
+TArgumentosCli ParseArguments(const std::vector<std::string>& args);
+const char* UsageText();

@@ -1,0 +1,322 @@
+#include "flujo/uieflujo.h"
+
+#include <memory>
+
+#include "core/uieformato.h"
+#include "core/uietexto.h"
+#include "core/uievalor.h"
+#include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+
+namespace {
+
+// Writes the per-process log whatever way the workflow ends.
+class ProcessLogGuard {
+public:
+    ProcessLogGuard(TIEBitacora& log, const std::string& title, const std::string& detail)
+        : log_(log) {
+        log_.BeginProcessLog(title, detail);
+    }
+    ~ProcessLogGuard() { log_.SaveProcessLog(); }
+
+private:
+    TIEBitacora& log_;
+};
+
+// Hands the progress display to the store for the length of a load.
+class StoreProgressGuard {
+public:
+    StoreProgressGuard(TIEStore& store, TIEProgreso& progress) : store_(store) {
+        store_.OnProgress = [&progress](int64_t c, int64_t t, bool& cancel) {
+            progress.Progress(c, t, cancel);
+        };
+    }
+    ~StoreProgressGuard() { store_.OnProgress = nullptr; }
+
+private:
+    TIEStore& store_;
+};
+
+TIEProgressEvent ProgressOf(TIEProgreso& p) {
+    return [&p](int64_t current, int64_t total, bool& cancel) { p.Progress(current, total, cancel); };
+}
+
+// "#,##0" with the Spanish thousands separator.
+std::string ThousandsText(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+std::string JoinLines(const TIEStringArray& lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
+    return out;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void Refresh(const TIEContextoFlujo& ctx, const std::string& table) {
+    if (ctx.RefreshAndOpen) ctx.RefreshAndOpen(table);
+}
+
+// Reads and analyses the file under the first progress window. Null when the
+// workflow ends here (cancelled or failed; already logged and shown).
+std::unique_ptr<TIETable> ReadFile(TIEContextoFlujo& ctx, const std::string& fileName,
+                                   TIEFormat format, const TIEOptions& options,
+                                   TIEResultadoImportacion& res) {
+    TIEBitacora& log = *ctx.Bitacora;
+    const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
+    std::unique_ptr<TIETable> table;
+    try {
+        const bool ok = ctx.Ejecutor->RunWithProgress(
+            "Importar archivo", fileName, "", [&](TIEProgreso& p) {
+                p.SetStatus("Leyendo y analizando el archivo...");
+                table = ImportFile(fileName, format, &options, onLog, ProgressOf(p));
+            });
+        if (!ok) {
+            log.Log("Importación cancelada por el usuario. No se ha creado ninguna tabla.");
+            res.Fin = ffCancelado;
+            return nullptr;
+        }
+    } catch (const std::exception& e) {
+        log.Log(std::string("ERROR de importación: ") + e.what());
+        ctx.Dialogos->Error("Importar", e.what());
+        res.Fin = ffError;
+        res.Error = e.what();
+        return nullptr;
+    }
+    return table;
+}
+
+// The target table: the open one when accumulating into it, else the name
+// the user confirms. Empty when the user gave none.
+std::string ChooseTarget(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& options) {
+    TIEStore& store = *ctx.Store;
+    if (options.AppendToOpen && !ctx.TablaAbierta.empty() && store.TableExists(ctx.TablaAbierta)) {
+        ctx.Bitacora->Log(
+            Format("Acumular: el destino es la tabla abierta \"%s\".", ctx.TablaAbierta));
+        // The open table is taken as it is named: a name typed in the SQL
+        // console need not be a plain identifier, and sanitizing it would
+        // send the rows to another table.
+        return ctx.TablaAbierta;
+    }
+    const std::string proposal = SanitizeIdentifier(table.Name, "TABLA");
+    const std::string answer = ctx.Dialogos->Entrada(
+        "Tabla destino", "Nombre de la tabla que se creará en SQLite:", proposal);
+    if (TrimView(answer).empty()) return std::string();
+    return SanitizeIdentifier(answer, "TABLA");
+}
+
+// The load mode; false when nothing is to be loaded (already logged/shown).
+bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& options,
+                const std::string& target, TIEModoCarga& mode, TIEResultadoImportacion& res) {
+    TIEStore& store = *ctx.Store;
+    TIEBitacora& log = *ctx.Bitacora;
+    if (options.AppendToOpen && store.TableExists(target)) {
+        TIEStringArray differences;
+        if (!store.CheckStructure(&table, target, &differences)) {
+            log.Log(Format("La estructura del archivo no coincide con la de la tabla \"%s\"; "
+                           "no se importa nada.",
+                           target));
+            for (const auto& d : differences) log.Log("  - " + d);
+            const std::string message =
+                Format("No se puede acumular en \"%s\": la estructura no coincide.", target) +
+                "\r\n\r\n" + JoinLines(differences) + "\r\n" +
+                "No se ha importado nada. Desmarque \"Acumular\" para elegir otra " +
+                "opción, o corrija el archivo.";
+            ctx.Dialogos->Error("Importar", message);
+            res.Fin = ffError;
+            res.Error = message;
+            return false;
+        }
+        mode = mcAnadir;
+        log.Log(Format("Acumulando en \"%s\" (%s fila(s) ya cargadas): la estructura coincide.",
+                       target, ThousandsText(store.CountRows(target))));
+        return true;
+    }
+    if (!PreguntarTablaExistente(ctx, target, mode)) {
+        log.Log("Importación cancelada por el usuario.");
+        res.Fin = ffDesistido;
+        return false;
+    }
+    return true;
+}
+
+// Writes the rows under the second progress window; false when the workflow
+// ends here (cancelled or failed; already logged and shown).
+bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETable& table,
+               const std::string& target, TIEModoCarga mode, TIEResultadoImportacion& res) {
+    TIEStore& store = *ctx.Store;
+    TIEBitacora& log = *ctx.Bitacora;
+    const std::string where = Format("Tabla %s  (%s)", target, ExtractFileName(store.FileName()));
+    try {
+        const bool ok =
+            ctx.Ejecutor->RunWithProgress("Grabar en la base de datos", fileName, where,
+                                          [&](TIEProgreso& p) {
+                                              p.SetStatus(Format(
+                                                  "Grabando %d fila(s) en la tabla \"%s\"...",
+                                                  table.RowCount(), target));
+                                              StoreProgressGuard guard(store, p);
+                                              store.LoadTable(res.Carga, table, target, mode);
+                                          });
+        if (!ok) {
+            log.Log("Grabación cancelada por el usuario.");
+            Refresh(ctx, "");
+            res.Fin = ffCancelado;
+            return false;
+        }
+    } catch (const std::exception& e) {
+        log.Log(std::string("ERROR al grabar en la base de datos: ") + e.what());
+        ctx.Dialogos->Error("Importar", e.what());
+        Refresh(ctx, "");
+        res.Fin = ffError;
+        res.Error = e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName,
+                             TIEModoCarga& mode) {
+    TIEStore& store = *ctx.Store;
+    if (!store.TableExists(tableName)) {
+        mode = mcReemplazar;
+        return true;
+    }
+    const std::string text =
+        Format("La tabla \"%s\" ya existe (%d fila(s)).\r\n\r\n"
+               "Reemplazar  = se borra y se vuelve a crear\r\n"
+               "Añadir      = las filas se suman a la tabla actual\r\n"
+               "Tabla nueva = se crea otra con distinto nombre",
+               tableName, store.CountRows(tableName));
+    switch (ctx.Dialogos->TablaExistente("Tabla existente", text)) {
+        case rtReemplazar: mode = mcReemplazar; return true;
+        case rtAnadir: mode = mcAnadir; return true;
+        case rtNueva: mode = mcNueva; return true;
+        default: return false;
+    }
+}
+
+void InformarEstructura(TIEContextoFlujo& ctx, const TIETable& table, const std::string& sql) {
+    TIEBitacora& log = *ctx.Bitacora;
+    log.Log(Format("Estructura deducida (%d columnas):", table.ColumnCount()));
+    for (int i = 0; i < table.ColumnCount(); ++i) {
+        const TIEColumn& c = table.Column(i);
+        log.Log(Format("   %2d. \"%s\" -> %s  %s (long. máx. %d, %d nulos)", i + 1, c.Name,
+                       c.FieldName, NombresTipo[c.Kind], c.Size, c.NullCount));
+    }
+    if (!sql.empty()) log.Log("DDL ejecutado: " + ReplaceAll(sql, "\r\n", " "));
+}
+
+TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string& fileName,
+                                        TIEFormat format, const TIEOptions& options) {
+    TIEResultadoImportacion res;
+    if (!ctx.Store || !ctx.Store->Connected()) {
+        ctx.Dialogos->Error("Importar", "No hay conexión con la base de datos.");
+        res.Fin = ffError;
+        res.Error = "No hay conexión con la base de datos.";
+        return res;
+    }
+    TIEBitacora& log = *ctx.Bitacora;
+    ProcessLogGuard processLog(log, "Importación", ExtractFileName(fileName));
+    log.Log(std::string("Formato: ") + FormatNames[format]);
+    log.Log("Importando \"" + fileName + "\"");
+
+    std::unique_ptr<TIETable> table = ReadFile(ctx, fileName, format, options, res);
+    if (!table) return res;
+
+    if (table->RowCount() == 0) {
+        log.Log("El archivo no contiene filas de datos.");
+        if (!ctx.Dialogos->Pregunta(
+                "Importar",
+                "El archivo no contiene filas de datos.\r\n¿Crear igualmente la tabla vacía?"))
+            return res;
+    }
+
+    const std::string target = ChooseTarget(ctx, *table, options);
+    if (target.empty()) {
+        log.Log("Importación cancelada por el usuario.");
+        return res;
+    }
+    TIEModoCarga mode = mcReemplazar;
+    if (!ChooseMode(ctx, *table, options, target, mode, res)) return res;
+
+    InformarEstructura(ctx, *table, "");
+    if (!WriteRows(ctx, fileName, *table, target, mode, res)) return res;
+
+    InformarEstructura(ctx, *table, res.Carga.SqlTabla);
+    log.Log(Format("Resultado: tabla \"%s\", %d fila(s) insertadas.", res.Carga.Tabla,
+                   res.Carga.Filas));
+    ReportSourceFiles(*ctx.Store, res.Carga.Tabla, [&log](const std::string& s) { log.Log(s); });
+    Refresh(ctx, res.Carga.Tabla);
+    res.Fin = ffCompletado;
+    return res;
+}
+
+TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& fileName,
+                                      TIEFormat format, const TIEOptions& options,
+                                      bool onlyFiltered) {
+    TIEResultadoExportacion res;
+    if (!ctx.Store || !ctx.Store->Query().Active()) {
+        ctx.Dialogos->Informacion("Exportar", "No hay ninguna tabla abierta.");
+        return res;
+    }
+    TIEStore& store = *ctx.Store;
+    TIEBitacora& log = *ctx.Bitacora;
+    const std::string table = ctx.TablaAbierta;
+    const std::string formatName = FormatNames[format];
+    ProcessLogGuard processLog(log, "Exportación",
+                               Format("%s -> %s", table, ExtractFileName(fileName)));
+    if (onlyFiltered && ctx.FiltroActivo)
+        log.Log(Format("Exportando \"%s\" (sólo lo filtrado: %d fila(s)) a %s...", table,
+                       store.Query().RecordCount(), formatName));
+    else
+        log.Log(Format("Exportando \"%s\" a %s...", table, formatName));
+
+    const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
+    const std::string source = Format("Tabla %s  (%s)", table, ExtractFileName(store.FileName()));
+    try {
+        const bool ok =
+            ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
+                p.SetStatus(Format("Escribiendo el archivo %s...", formatName));
+                if (onlyFiltered || ctx.RejillaEsConsulta || table.empty()) {
+                    ExportDataset(&store.Query(), fileName, format, &options, onLog,
+                                  ProgressOf(p));
+                } else {
+                    std::unique_ptr<TIEDataset> rows =
+                        store.OpenQuery("SELECT * FROM " + QuotedIdent(table));
+                    ExportDataset(rows.get(), fileName, format, &options, onLog, ProgressOf(p));
+                }
+            });
+        if (!ok) {
+            log.Log(
+                "Exportación cancelada por el usuario. No se ha dejado ningún archivo a medias.");
+            res.Fin = ffCancelado;
+            return res;
+        }
+    } catch (const std::exception& e) {
+        log.Log(std::string("ERROR de exportación: ") + e.what());
+        ctx.Dialogos->Error("Exportar", e.what());
+        res.Fin = ffError;
+        res.Error = e.what();
+        return res;
+    }
+    log.Log("Archivo generado: " + fileName);
+    res.Fin = ffCompletado;
+    if (ctx.Dialogos->Pregunta("Exportar",
+                               "Archivo generado:\r\n" + fileName + "\r\n\r\n¿Abrirlo ahora?"))
+        ctx.Dialogos->AbrirArchivo(fileName);
+    return res;
+}

@@ -1,0 +1,44 @@
+#include "formats/uiecomun.h"
+
+#include <ctime>
+
+#include "core/uieformato.h"
+
+std::string FileMessage(std::string_view message, const std::string& fileName) {
+    return Format("%s Archivo: \"%s\".", message, fileName);
+}
+
+void RaiseFileError(std::string_view message, const std::string& fileName) {
+    throw EIEError(FileMessage(message, fileName));
+}
+
+TIECellBudget::TIECellBudget(size_t inputBytes, const std::string& fileName)
+    : limit_(kFloorCells + kCellsPerByte * static_cast<int64_t>(inputBytes)), fileName_(fileName) {}
+
+void TIECellBudget::Check(const TIETable& table) const {
+    const int64_t cells = int64_t(table.ColumnCount()) * int64_t(table.RowCount());
+    if (cells <= limit_) return;
+    RaiseFileError(Format("El archivo pide %d columna(s) para %d fila(s), más celdas de las que "
+                          "su tamaño justifica; no se importa.",
+                          table.ColumnCount(), table.RowCount()),
+                   fileName_);
+}
+
+TIEMoment CurrentMoment() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string TwoDigits(int value) {
+    std::string text(2, '0');
+    text[0] = char('0' + (value / 10) % 10);
+    text[1] = char('0' + value % 10);
+    return text;
+}
+
+std::string FourDigits(int value) {
+    return TwoDigits(value / 100) + TwoDigits(value % 100);
+}

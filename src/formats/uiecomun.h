@@ -1,0 +1,41 @@
+// Small services shared by the markup and script formats: error messages that
+// name the file, a bound on the cells a reader may create from a small input,
+// and the current local date and time for the headers that writers put on top.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/uietypes.h"
+
+// message followed by the file it concerns: 'message Archivo: "fileName".'
+std::string FileMessage(std::string_view message, const std::string& fileName);
+[[noreturn]] void RaiseFileError(std::string_view message, const std::string& fileName);
+
+// Every cell of a table costs memory whether the file wrote it or not (rows
+// are padded to the column count), so a small file that declares many columns
+// and many short rows could ask for far more memory than it occupies. Readers
+// check, when they add a row, that the table stays within a fixed number of
+// cells per input byte plus a floor that no ordinary file comes near.
+class TIECellBudget {
+public:
+    TIECellBudget(size_t inputBytes, const std::string& fileName);
+    // Raises EIEError naming the file when the table outgrows the budget.
+    void Check(const TIETable& table) const;
+
+    static constexpr int64_t kCellsPerByte = 16;
+    static constexpr int64_t kFloorCells = int64_t(1) << 24;
+
+private:
+    int64_t limit_;
+    std::string fileName_;
+};
+
+struct TIEMoment {
+    int Year, Month, Day, Hour, Minute, Second;
+};
+TIEMoment CurrentMoment();
+// Two-digit, zero-padded text of 0..99; four digits for years.
+std::string TwoDigits(int value);
+std::string FourDigits(int value);

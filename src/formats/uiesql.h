@@ -1,0 +1,46 @@
+// SQL scripts: one table rebuilt from the CREATE TABLE and INSERT statements
+// of a dump without running any of them, and tables written as a script with
+// an optional DROP/CREATE TABLE and INSERT statements in batches.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/uieengine.h"
+#include "formats/uiesqlscan.h"
+
+class TIECellBudget;
+
+class TIESqlImporter : public TIEImporter {
+public:
+    TIEFormat FileFormat() const override { return ifSql; }
+    std::string Description() const override;
+    void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
+
+private:
+    void ReadCreateTable(std::string_view statement);
+    // False when the statement used up the row limit.
+    bool ReadInsert(std::string_view statement, const TIECellBudget& budget);
+    void ReadTuple(std::string_view inside, const std::vector<std::string>& listed,
+                   std::vector<int>& targets);
+    void NoteOtherTable(const std::string& name);
+
+    TIETable* table_ = nullptr;
+    TIESqlDialect dialect_;
+    int maxRows_ = 0;
+    std::string wanted_;  // the table being read; empty until one is known
+    bool taken_ = false;  // a CREATE TABLE gave the structure
+    bool warnedExtraValues_ = false;
+    std::vector<std::string> others_;
+};
+
+class TIESqlExporter : public TIEExporter {
+public:
+    TIEFormat FileFormat() const override { return ifSql; }
+    std::string Description() const override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
+};
+
+void RegisterSqlFormat();

@@ -1,0 +1,263 @@
+#include "formats/uiexml.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/uietexto.h"
+#include "core/uievalor.h"
+#include "formats/uiecomun.h"
+
+namespace {
+
+constexpr int kMaxFlattenDepth = 3;
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return lower;
+}
+
+bool IsElement(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element;
+}
+
+pugi::xml_node FirstChildElement(const pugi::xml_node& node) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (IsElement(c)) return c;
+    return {};
+}
+
+pugi::xml_node NextSiblingElement(const pugi::xml_node& node) {
+    for (pugi::xml_node c = node.next_sibling(); c; c = c.next_sibling())
+        if (IsElement(c)) return c;
+    return {};
+}
+
+bool IsLeaf(const pugi::xml_node& node) {
+    return !FirstChildElement(node);
+}
+
+// Direct text and CDATA children; nested elements contribute nothing.
+std::string ElementText(const pugi::xml_node& node) {
+    std::string text;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    return text;
+}
+
+struct TIERowElement {
+    pugi::xml_node Container;
+    std::string Name;
+    int Count = 0;
+};
+
+// The child name that repeats most under one element (ASCII case ignored,
+// the first one met wins a tie), with its spelling at first appearance.
+void MostFrequentChild(const pugi::xml_node& element, std::string& name, int& count) {
+    std::vector<std::pair<std::string, int>> seen;  // spelling, count; order of appearance
+    std::unordered_map<std::string, size_t> slot;
+    for (pugi::xml_node c = FirstChildElement(element); c; c = NextSiblingElement(c)) {
+        auto [it, fresh] = slot.try_emplace(LowerAscii(c.name()), seen.size());
+        if (fresh) seen.emplace_back(c.name(), 0);
+        ++seen[it->second].second;
+    }
+    count = 0;
+    for (const auto& [spelling, n] : seen)
+        if (n > count) {
+            name = spelling;
+            count = n;
+        }
+}
+
+// Visits every element in document order without recursion, so that a
+// document nested to any depth cannot exhaust the stack.
+TIERowElement FindRowElement(const pugi::xml_node& root) {
+    TIERowElement best;
+    pugi::xml_node node = root;
+    while (true) {
+        std::string name;
+        int count = 0;
+        MostFrequentChild(node, name, count);
+        if (count > best.Count) best = {node, name, count};
+        pugi::xml_node next = FirstChildElement(node);
+        while (!next) {
+            if (node == root) return best;
+            next = NextSiblingElement(node);
+            if (!next) node = node.parent();
+        }
+        node = next;
+    }
+}
+
+const char* ParseProblem(pugi::xml_parse_status status) {
+    switch (status) {
+        case pugi::status_out_of_memory:
+            return "memoria insuficiente";
+        case pugi::status_unrecognized_tag:
+            return "etiqueta no reconocible";
+        case pugi::status_bad_pi:
+            return "declaración o instrucción de proceso mal formada";
+        case pugi::status_bad_comment:
+            return "comentario mal formado";
+        case pugi::status_bad_cdata:
+            return "sección CDATA mal formada";
+        case pugi::status_bad_doctype:
+            return "declaración DOCTYPE mal formada";
+        case pugi::status_bad_pcdata:
+            return "texto mal formado";
+        case pugi::status_bad_start_element:
+            return "etiqueta de apertura mal formada";
+        case pugi::status_bad_attribute:
+            return "atributo mal formado";
+        case pugi::status_bad_end_element:
+            return "etiqueta de cierre mal formada";
+        case pugi::status_end_element_mismatch:
+            return "las etiquetas de apertura y de cierre no se corresponden";
+        default:
+            return nullptr;
+    }
+}
+
+// The reader's own complaint in Spanish, with the line where it stopped.
+[[noreturn]] void RaiseParseError(const pugi::xml_parse_result& result, const std::string& bytes,
+                                  const std::string& fileName) {
+    const char* problem = ParseProblem(result.status);
+    if (!problem) RaiseFileError("No se pudo leer el documento XML.", fileName);
+    std::string message = Format("No se pudo leer el documento XML: %s", problem);
+    if (result.encoding == pugi::encoding_utf8 && result.offset >= 0 &&
+        size_t(result.offset) <= bytes.size()) {
+        auto line = 1 + std::count(bytes.begin(), bytes.begin() + result.offset, '\n');
+        message += Format(" (línea %d)", line);
+    }
+    RaiseFileError(message + ".", fileName);
+}
+
+}  // namespace
+
+std::string TIEXmlImporter::Description() const {
+    return "XML generico: detecta el elemento que se repite como fila";
+}
+
+void TIEXmlImporter::SetField(TIERow& row, const std::string& name, std::string_view value) {
+    auto [it, fresh] = columnIndex_.try_emplace(LowerAscii(name), table_->ColumnCount());
+    if (fresh) table_->AddColumn(name, fkText);
+    row.SetValue(it->second, trimValues_ ? TrimView(value) : value);
+}
+
+void TIEXmlImporter::FlattenInto(TIERow& row, const pugi::xml_node& element,
+                                 const std::string& prefix, int depth) {
+    if (depth > kMaxFlattenDepth) return;
+    auto qualified = [&](const std::string& name) {
+        return prefix.empty() ? name : prefix + "_" + name;
+    };
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+        SetField(row, qualified(a.name()), a.value());
+    for (pugi::xml_node c = FirstChildElement(element); c; c = NextSiblingElement(c)) {
+        const std::string name = qualified(c.name());
+        if (!IsLeaf(c)) {
+            FlattenInto(row, c, name, depth + 1);
+            continue;
+        }
+        SetField(row, name, ElementText(c));
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+            SetField(row, name + "_" + a.name(), a.value());
+    }
+    if (depth == 0 && IsLeaf(element)) {
+        // Blanks alone between the tags of a row are layout, not a value.
+        const std::string text = ElementText(element);
+        if (!TrimView(text).empty()) SetField(row, element.name(), text);
+    }
+}
+
+void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
+                            const TIEOptions& options) {
+    table_ = &table;
+    trimValues_ = options.TrimValues;
+    columnIndex_.clear();
+    for (int i = 0; i < table.ColumnCount(); ++i)
+        columnIndex_.try_emplace(LowerAscii(table.Column(i).Name), i);
+
+    std::string bytes = ReadFileBytes(fileName);
+    const TIECellBudget budget(bytes.size(), fileName);
+    pugi::xml_document doc;
+    // Neither the DOCTYPE nor any entity it declares is ever read or expanded:
+    // only the predefined and numeric character references are decoded.
+    const pugi::xml_parse_result result = doc.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!result) RaiseParseError(result, bytes, fileName);
+    std::string().swap(bytes);
+    const pugi::xml_node root = doc.document_element();
+    if (!root) RaiseFileError("No se pudo leer el documento XML.", fileName);
+
+    const TIERowElement rows = FindRowElement(root);
+    if (!rows.Container || rows.Count == 0) {
+        Log("No se detectaron elementos repetidos; se importa una unica fila.");
+        FlattenInto(table.AddRow(), root, "", 0);
+        table.NormalizeRows();
+        return;
+    }
+    LogFmt("Elemento de fila detectado: <%s> dentro de <%s> (%d ocurrencias).", rows.Name,
+           rows.Container.name(), rows.Count);
+    table.Name = SanitizeIdentifier(rows.Container.name(), table.Name);
+
+    int count = 0;
+    for (pugi::xml_node c = FirstChildElement(rows.Container); c; c = NextSiblingElement(c)) {
+        if (rows.Name != c.name()) continue;
+        budget.Check(table);
+        FlattenInto(table.AddRow(), c, "", 0);
+        ++count;
+        if (options.MaxRows > 0 && count >= options.MaxRows) break;
+        if (!Progress(count, rows.Count)) {
+            Log("Importacion cancelada por el usuario.");
+            break;
+        }
+    }
+    budget.Check(table);
+    table.NormalizeRows();
+}
+
+std::string TIEXmlExporter::Description() const {
+    return "XML <dataset><row><CAMPO>...</CAMPO></row></dataset>";
+}
+
+void TIEXmlExporter::Export(const TIETable& table, const std::string& fileName,
+                            const TIEOptions& /*options*/) {
+    std::vector<std::string> names;
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        names.push_back(SanitizeIdentifier(table.Column(c).Name, "CAMPO_" + std::to_string(c + 1)));
+
+    const TIEMoment now = CurrentMoment();
+    const std::string stamp = FourDigits(now.Year) + "-" + TwoDigits(now.Month) + "-" +
+                              TwoDigits(now.Day) + "T" + TwoDigits(now.Hour) + ":" +
+                              TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
+    TIEStringArray lines;
+    lines.reserve(size_t(table.RowCount()) * (table.ColumnCount() + 2) + 3);
+    lines.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    lines.push_back(Format("<dataset nombre=\"%s\" filas=\"%d\" columnas=\"%d\" generado=\"%s\">",
+                           XmlEscapeAttr(table.Name.empty() ? "dataset" : table.Name),
+                           table.RowCount(), table.ColumnCount(), stamp));
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const TIERow& row = table.Row(r);
+        lines.push_back("  <row>");
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            if (row.IsNull(c)) continue;
+            lines.push_back("    <" + names[c] + ">" + XmlEscape(row.ValueView(c)) + "</" +
+                            names[c] + ">");
+        }
+        lines.push_back("  </row>");
+        if (!Progress(r, table.RowCount())) {
+            Log("Exportacion cancelada por el usuario.");
+            break;
+        }
+    }
+    lines.push_back("</dataset>");
+    WriteLines(fileName, lines, false);
+}
+
+void RegisterXmlFormat() {
+    RegisterImporter<TIEXmlImporter>();
+    RegisterExporter<TIEXmlExporter>();
+}

@@ -1,0 +1,40 @@
+// XML: any document read as a table by taking the element that repeats most
+// often under one parent as the row, with attributes and nested elements
+// flattened into columns; tables written as a simple dataset document.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/uieengine.h"
+
+namespace pugi {
+class xml_node;
+}
+
+class TIEXmlImporter : public TIEImporter {
+public:
+    TIEFormat FileFormat() const override { return ifXml; }
+    std::string Description() const override;
+    void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
+
+private:
+    TIETable* table_ = nullptr;
+    bool trimValues_ = true;
+    // Lower-cased column name -> index: IndexOfColumn without its linear scan.
+    std::unordered_map<std::string, int> columnIndex_;
+
+    void FlattenInto(TIERow& row, const pugi::xml_node& element, const std::string& prefix,
+                     int depth);
+    void SetField(TIERow& row, const std::string& name, std::string_view value);
+};
+
+class TIEXmlExporter : public TIEExporter {
+public:
+    TIEFormat FileFormat() const override { return ifXml; }
+    std::string Description() const override;
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) override;
+};
+
+void RegisterXmlFormat();

@@ -1,0 +1,203 @@
+// korvane-cli as a process: arguments, exit statuses, what lands in the
+// database and in the exported files.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "store/uiedb.h"
+#include "testsupport.h"
+
+using testsupport::ReadAll;
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    std::string Db() const { return dir.File("datos.sqlite"); }
+
+    Outcome Run(const std::string& args) {
+        const std::string errFile = dir.File("stderr.txt");
+        Outcome o;
+        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(Db()) + " " + args +
+                                  " 2>" + ShellQuote(errFile),
+                              &o.out);
+        o.err = ReadAll(errFile);
+        return o;
+    }
+    std::string Csv(const std::string& name, const std::string& text) {
+        const std::string path = dir.File(name);
+        WriteAll(path, text);
+        return ShellQuote(path);
+    }
+    std::string Ventas() {
+        return Csv("ventas.csv",
+                   "Fecha;Importe;Cliente;Activo\r\n"
+                   "05/03/2024;10,5;Ana;sí\r\n"
+                   "06/03/2024;20;Luis;no\r\n"
+                   "07/03/2024;;Marta O'Neil;sí\r\n"
+                   "08/03/2024;40,25;Ana;no\r\n");
+    }
+    int64_t Rows(const std::string& table) {
+        TIEStore store(Db());
+        store.Connect();
+        return store.TableExists(table) ? store.CountRows(table) : -1;
+    }
+
+    TempDir dir;
+};
+
+size_t LineCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
+    const Outcome o = Run("import " + Ventas() + " --quiet");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Resultado: tabla \"ventas\", 4 fila(s) insertadas."), std::string::npos);
+    EXPECT_NE(o.err.find("Estructura deducida ("), std::string::npos);
+    TIEStore store(Db());
+    store.Connect();
+    TIEStringArray types;
+    store.GetFieldTypes("ventas", types);
+    const TIEStringArray want = {"Fecha=DATE", "Importe=DOUBLE", "Cliente=VARCHAR(12)", "Activo=BOOLEAN"};
+    ASSERT_GE(types.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(types[i], want[i]);
+    store.OpenSQL("SELECT Fecha, Importe, Activo FROM ventas WHERE Cliente='Ana' ORDER BY Fecha");
+    TIEDataset& q = store.Query();
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(q.AsText(0), "2024-03-05");
+    EXPECT_EQ(q.AsText(1), "10.5");
+    EXPECT_EQ(q.AsText(2), "1");
+}
+
+TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    Outcome o = Run("import " + Ventas());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
+              std::string::npos);
+    EXPECT_EQ(Rows("ventas"), 4);
+    EXPECT_EQ(Run("import " + Ventas() + " --mode append").status, 0);
+    EXPECT_EQ(Rows("ventas"), 8);
+    EXPECT_EQ(Run("import " + Ventas() + " --mode new").status, 0);
+    EXPECT_EQ(Rows("ventas_2"), 4);
+    EXPECT_EQ(Run("import " + Ventas() + " --mode replace --table Otra").status, 0);
+    EXPECT_EQ(Rows("Otra"), 4);
+}
+
+TEST_F(Cli, ExportWithSearchFiltersAndSql) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    struct Case {
+        std::string args;
+        size_t lines;  // header included
+        std::string mustHave;
+    };
+    const Case cases[] = {
+        {"", 5, "Marta O'Neil"},
+        {"--search ana", 3, "Ana"},
+        {"--filter Cliente igual Luis", 2, "Luis"},
+        {"--filter Importe vacio", 2, "Marta"},
+        {"--filter Importe rango 15 ''", 3, "40.25"},
+        {"--filter Importe norango '' 30", 3, "40.25"},  // a negated filter keeps NULL cells
+        {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 3, "Luis"},
+        {"--sql 'SELECT Cliente FROM ventas WHERE Importe > 15'", 3, "Luis"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string target = dir.File("salida" + std::to_string(++n) + ".csv");
+        const Outcome o = Run("export ventas " + ShellQuote(target) + " " + c.args);
+        ASSERT_EQ(o.status, 0) << c.args << "\n" << o.err;
+        const std::string text = ReadAll(target);
+        EXPECT_EQ(LineCount(text), c.lines) << c.args << "\n" << text;
+        EXPECT_NE(text.find(c.mustHave), std::string::npos) << c.args;
+    }
+}
+
+TEST_F(Cli, TablesAndFormatsGoToStandardOutput) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    Outcome o = Run("tables");
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.rfind("ventas\t4\t", 0), 0u) << o.out;
+    o = Run("formats");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.rfind("CSV / texto (importar/exportar)", 0), 0u) << o.out;
+}
+
+TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", 2, "Falta la orden."},
+        {"frobnicate", 2, "Orden desconocida: \"frobnicate\"."},
+        {"import", 2, "Falta el archivo a importar."},
+        {"import x.csv --mode sometimes", 2, "--mode"},
+        {"import x.csv --max-rows lots", 2, "--max-rows"},
+        {"export t f.csv --filter A raro 1", 2, "Operador desconocido en --filter: \"raro\"."},
+        {"export t f.csv --filter A rango 1", 2, "Falta el valor de --filter rango."},
+        {"tables --search x", 2, "--search"},
+        {"import " + ShellQuote(dir.File("no-esta.csv")), 1, "ERROR: No existe el archivo"},
+        {"export nada " + ShellQuote(dir.File("f.csv")), 1, "ERROR: No existe la tabla \"nada\"."},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+    }
+    EXPECT_EQ(Run("--help").status, 0);
+}
+
+TEST_F(Cli, InterruptDuringTheLoadLeavesNoTable) {
+    std::string text = "Id;Nombre;Importe\n";
+    for (int i = 0; i < 400000; ++i)
+        text += std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
+    const std::string csv = dir.File("grande.csv");
+    WriteAll(csv, text);
+    const std::string errFile = dir.File("err.txt");
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        freopen(errFile.c_str(), "w", stderr);
+        execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait for the load to start, then press Ctrl+C.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadAll(errFile).find("Grabando") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string err = ReadAll(errFile);
+    if (err.find("Resultado: tabla") != std::string::npos)
+        GTEST_SKIP() << "the load finished before the interrupt arrived";
+    EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+    EXPECT_NE(err.find("Grabación cancelada por el usuario."), std::string::npos) << err;
+    EXPECT_EQ(Rows("grande"), -1);
+}

@@ -1,0 +1,255 @@
+#include "flujo/uieflujo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/uieregistro.h"
+#include "flujo_support.h"
+#include "testsupport.h"
+
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+std::string CsvRows(int n, const std::string& header = "Fecha;Importe;Cliente") {
+    std::string text = header + "\r\n";
+    for (int i = 1; i <= n; ++i)
+        text += "0" + std::to_string(i % 9 + 1) + "/03/2024;" + std::to_string(i) + ",5;Cliente " +
+                std::to_string(i) + "\r\n";
+    return text;
+}
+
+class Workflow : public ::testing::Test {
+protected:
+    Workflow() : log(dir.File("logs")), store(dir.File("datos.sqlite")) {
+        RegisterAllFormats();
+        store.OnLog = [this](const std::string& s) { log.Log(s); };
+        store.Connect();
+        ctx.Store = &store;
+        ctx.Bitacora = &log;
+        ctx.Dialogos = &dialogs;
+        ctx.Ejecutor = &runner;
+        ctx.RefreshAndOpen = [this](const std::string& t) { refreshed.push_back(t); };
+    }
+
+    std::string Csv(const std::string& name, const std::string& text) {
+        const std::string path = dir.File(name);
+        WriteAll(path, text);
+        return path;
+    }
+    TIEResultadoImportacion Import(const std::string& path, const TIEOptions& o = TIEOptions()) {
+        return ImportarArchivo(ctx, path, ifUnknown, o);
+    }
+    bool Logged(const std::string& text) const {
+        for (const auto& l : log.Lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int64_t Rows(const std::string& table) { return store.CountRows(table); }
+
+    TempDir dir;
+    TIEBitacora log;
+    TIEStore store;
+    ScriptedDialogos dialogs;
+    ScriptedEjecutor runner;
+    TIEContextoFlujo ctx;
+    std::vector<std::string> refreshed;
+};
+
+}  // namespace
+
+TEST_F(Workflow, ImportProposesTheSanitizedFileNameAndLoads) {
+    const auto r = Import(Csv("Ventas 2024.csv", CsvRows(5)));
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    EXPECT_EQ(r.Carga.Tabla, "Ventas_2024");
+    EXPECT_EQ(r.Carga.Filas, 5);
+    EXPECT_EQ(Rows("Ventas_2024"), 5);
+    ASSERT_FALSE(dialogs.Asked.empty());
+    EXPECT_EQ(dialogs.Asked[0], "Tabla destino|Nombre de la tabla que se creará en SQLite:|Ventas_2024");
+    EXPECT_EQ(runner.Captions, (std::vector<std::string>{"Importar archivo", "Grabar en la base de datos"}));
+    EXPECT_EQ(runner.Statuses[1], "Grabando 5 fila(s) en la tabla \"Ventas_2024\"...");
+    EXPECT_TRUE(Logged("Formato: Desconocido"));
+    EXPECT_TRUE(Logged("Resultado: tabla \"Ventas_2024\", 5 fila(s) insertadas."));
+    EXPECT_TRUE(Logged("DDL ejecutado: CREATE TABLE Ventas_2024 ("));
+    EXPECT_TRUE(Logged("    1. \"Fecha\" -> Fecha  Fecha (long. máx. 10, 0 nulos)"));
+    EXPECT_EQ(refreshed.back(), "Ventas_2024");
+    EXPECT_FALSE(log.ProcessRunning());
+    // The process file holds the whole import.
+    const auto files = std::filesystem::directory_iterator(dir.File("logs"));
+    const std::string text = ReadAll(files->path().string());
+    EXPECT_NE(text.find("=== Importación: Ventas 2024.csv ==="), std::string::npos);
+    EXPECT_NE(text.find("Resultado: tabla"), std::string::npos);
+}
+
+TEST_F(Workflow, TypedNameIsSanitizedAndBlankNameCancels) {
+    dialogs.Name = "2024 ventas";
+    EXPECT_EQ(Import(Csv("a.csv", CsvRows(2))).Carga.Tabla, "C_2024_ventas");
+    dialogs.Name = "   ";
+    const auto r = Import(Csv("b.csv", CsvRows(2)));
+    EXPECT_EQ(r.Fin, ffDesistido);
+    EXPECT_FALSE(store.TableExists("b"));
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
+}
+
+TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
+    const std::string path = Csv("ventas.csv", CsvRows(3));
+    ASSERT_EQ(Import(path).Fin, ffCompletado);
+
+    struct Case {
+        TIERespuestaTabla answer;
+        TIEFinFlujo fin;
+        std::string table;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {rtAnadir, ffCompletado, "ventas", 6},
+        {rtReemplazar, ffCompletado, "ventas", 3},
+        {rtNueva, ffCompletado, "ventas_2", 3},
+        {rtNinguna, ffDesistido, "ventas", 3},
+    };
+    for (const auto& c : cases) {
+        dialogs.Asked.clear();
+        dialogs.Table = c.answer;
+        const auto r = Import(path);
+        EXPECT_EQ(r.Fin, c.fin);
+        EXPECT_EQ(Rows(c.table), c.rows) << c.table;
+        ASSERT_EQ(dialogs.Asked.size(), 2u);
+        EXPECT_EQ(dialogs.Asked[1].rfind("Tabla existente|La tabla \"ventas\" ya existe (", 0), 0u);
+    }
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
+}
+
+TEST_F(Workflow, AcumularAppendsWithoutAskingOnlyWhenStructureMatches) {
+    ASSERT_EQ(Import(Csv("enero.csv", CsvRows(4))).Fin, ffCompletado);
+    TIEOptions o;
+    o.AppendToOpen = true;
+    ctx.TablaAbierta = "enero";
+    dialogs.Asked.clear();
+    auto r = Import(Csv("febrero.csv", CsvRows(2)), o);
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    EXPECT_TRUE(dialogs.Asked.empty());
+    EXPECT_EQ(Rows("enero"), 6);
+    EXPECT_TRUE(Logged("Acumulando en \"enero\" (4 fila(s) ya cargadas): la estructura coincide."));
+
+    r = Import(Csv("marzo.csv", CsvRows(2, "Fecha;Importe;Cliente;Extra")), o);
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_EQ(Rows("enero"), 6);
+    ASSERT_EQ(dialogs.Asked.size(), 1u);
+    EXPECT_EQ(dialogs.Asked[0].rfind("Importar|No se puede acumular en \"enero\": la estructura no coincide.", 0), 0u);
+    EXPECT_NE(dialogs.Asked[0].find("No se ha importado nada. Desmarque \"Acumular\" para elegir otra opción"),
+              std::string::npos);
+    EXPECT_TRUE(Logged("  - "));
+}
+
+TEST_F(Workflow, AcumularWithoutAnOpenTableAsksForTheName) {
+    TIEOptions o;
+    o.AppendToOpen = true;
+    ASSERT_EQ(Import(Csv("solo.csv", CsvRows(2)), o).Fin, ffCompletado);
+    ASSERT_FALSE(dialogs.Asked.empty());
+    EXPECT_EQ(dialogs.Asked[0].rfind("Tabla destino|", 0), 0u);
+}
+
+TEST_F(Workflow, EmptyFileAsksBeforeCreatingAnEmptyTable) {
+    const std::string path = Csv("vacio.csv", "A;B\r\n");
+    dialogs.Answers = {false};
+    EXPECT_EQ(Import(path).Fin, ffDesistido);
+    EXPECT_FALSE(store.TableExists("vacio"));
+    EXPECT_TRUE(Logged("El archivo no contiene filas de datos."));
+    dialogs.Answers = {true};
+    EXPECT_EQ(Import(path).Fin, ffCompletado);
+    EXPECT_TRUE(store.TableExists("vacio"));
+    EXPECT_EQ(Rows("vacio"), 0);
+}
+
+TEST_F(Workflow, CancelWhileReadingCreatesNothing) {
+    runner.CancelRun = 1;
+    runner.CancelAt = 10;
+    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    EXPECT_EQ(r.Fin, ffCancelado);
+    EXPECT_FALSE(store.TableExists("largo"));
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario. No se ha creado ninguna tabla."));
+    EXPECT_FALSE(log.ProcessRunning());
+}
+
+TEST_F(Workflow, CancelWhileWritingDropsTheNewTable) {
+    runner.CancelRun = 2;
+    runner.CancelAt = 50;
+    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    EXPECT_EQ(r.Fin, ffCancelado);
+    EXPECT_FALSE(store.TableExists("largo"));
+    EXPECT_TRUE(Logged("Grabación cancelada por el usuario."));
+    EXPECT_EQ(refreshed.back(), "");
+}
+
+TEST_F(Workflow, ReadErrorIsLoggedAndShown) {
+    const auto r = Import(dir.File("no-existe.csv"));
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_TRUE(Logged("ERROR de importación: No existe el archivo"));
+    ASSERT_FALSE(dialogs.Asked.empty());
+    EXPECT_EQ(dialogs.Asked.back().rfind("Importar|No existe el archivo", 0), 0u);
+}
+
+TEST_F(Workflow, ImportWithoutConnectionIsRefused) {
+    TIEStore closed(dir.File("otra.sqlite"));
+    ctx.Store = &closed;
+    EXPECT_EQ(Import(Csv("a.csv", CsvRows(1))).Fin, ffError);
+    EXPECT_EQ(dialogs.Asked.back(), "Importar|No hay conexión con la base de datos.");
+}
+
+TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
+    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(10))).Fin, ffCompletado);
+    ctx.TablaAbierta = "ventas";
+    std::string sql;
+    TIEFiltroColumna f;
+    f.Campo = "Cliente";
+    f.Operador = ofIgual;
+    f.Valor = "Cliente 3";
+    store.OpenFiltered(sql, "ventas", "", {f});
+    ctx.FiltroActivo = true;
+    TIEOptions o;
+    o.Delimiter = ';';
+
+    const std::string all = dir.File("todo.csv");
+    ASSERT_EQ(ExportarTabla(ctx, all, ifCsv, o, false).Fin, ffCompletado);
+    EXPECT_TRUE(Logged("Exportando \"ventas\" a CSV / texto..."));
+    const std::string some = dir.File("filtrado.csv");
+    ASSERT_EQ(ExportarTabla(ctx, some, ifCsv, o, true).Fin, ffCompletado);
+    EXPECT_TRUE(Logged("Exportando \"ventas\" (sólo lo filtrado: 1 fila(s)) a CSV / texto..."));
+    EXPECT_TRUE(Logged("Archivo generado: " + some));
+
+    auto lines = [](const std::string& text) {
+        size_t n = 0;
+        for (char c : text) n += c == '\n';
+        return n;
+    };
+    EXPECT_EQ(lines(ReadAll(all)), 11u);
+    EXPECT_EQ(lines(ReadAll(some)), 2u);
+    EXPECT_NE(ReadAll(some).find("Cliente 3"), std::string::npos);
+    EXPECT_TRUE(dialogs.Opened.empty());
+    EXPECT_EQ(dialogs.Asked.back(), "Exportar|Archivo generado:\r\n" + some + "\r\n\r\n¿Abrirlo ahora?");
+}
+
+TEST_F(Workflow, ExportCancelledLeavesNoFileAndAnswerYesOpensIt) {
+    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(50))).Fin, ffCompletado);
+    store.OpenTable("ventas");
+    ctx.TablaAbierta = "ventas";
+    const std::string target = dir.File("salida.csv");
+    runner.CancelRun = runner.Captions.size() + 1;
+    runner.CancelAt = 10;
+    EXPECT_EQ(ExportarTabla(ctx, target, ifCsv, TIEOptions(), false).Fin, ffCancelado);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(Logged("Exportación cancelada por el usuario. No se ha dejado ningún archivo a medias."));
+
+    runner.CancelAt = -1;
+    dialogs.Answers = {true};
+    EXPECT_EQ(ExportarTabla(ctx, target, ifCsv, TIEOptions(), false).Fin, ffCompletado);
+    EXPECT_EQ(dialogs.Opened, std::vector<std::string>{target});
+}
+
+TEST_F(Workflow, ExportWithoutAnOpenTableIsRefused) {
+    EXPECT_EQ(ExportarTabla(ctx, dir.File("x.csv"), ifCsv, TIEOptions(), false).Fin, ffDesistido);
+    EXPECT_EQ(dialogs.Asked.back(), "Exportar|No hay ninguna tabla abierta.");
+}

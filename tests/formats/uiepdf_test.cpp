@@ -1,0 +1,553 @@
+#include "formats/uiepdf.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <charconv>
+
+#include "core/uietypes.h"
+#include "testsupport.h"
+
+using testing::HasSubstr;
+using testsupport::ReadAll;
+using testsupport::RunCommand;
+using testsupport::SharedFixture;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+using Cells = std::vector<std::vector<const char*>>;  // nullptr is a null cell
+
+std::unique_ptr<TIETable> MakeTable(const std::vector<std::string>& names, const Cells& rows,
+                                    const std::vector<TIEFieldKind>& kinds = {}) {
+    auto t = std::make_unique<TIETable>();
+    t->Name = "ventas";
+    for (size_t c = 0; c < names.size(); ++c)
+        t->AddColumn(names[c], c < kinds.size() ? kinds[c] : fkText);
+    for (const auto& cells : rows) {
+        TIERow& row = t->AddRow();
+        for (size_t c = 0; c < cells.size(); ++c)
+            if (cells[c]) row.SetValue(static_cast<int>(c), cells[c]);
+    }
+    return t;
+}
+
+std::unique_ptr<TIETable> NumberedTable(int rows) {
+    auto t = MakeTable({"Numero", "Nombre", "Nota"}, {});
+    for (int i = 1; i <= rows; ++i) {
+        TIERow& row = t->AddRow();
+        row.SetValue(0, std::to_string(i));
+        row.SetValue(1, "fila " + std::to_string(i));
+        row.SetValue(2, "n" + std::to_string(i % 7));
+    }
+    return t;
+}
+
+struct Exported {
+    std::string file;
+    std::string bytes;
+    std::vector<std::string> pages;  // content streams
+    std::vector<std::string> log;
+};
+
+// Exports through the exporter itself; cancelAt > 0 asks to cancel at that
+// progress call.
+Exported Export(const TempDir& dir, const TIETable& t, const TIEOptions& o, int cancelAt = 0) {
+    Exported e;
+    e.file = dir.File("t.pdf");
+    TIEPdfExporter x;
+    x.OnLog = [&](const std::string& s) { e.log.push_back(s); };
+    int calls = 0;
+    x.OnProgress = [&](int64_t, int64_t, bool& cancel) { cancel = ++calls == cancelAt; };
+    x.Export(t, e.file, o);
+    e.bytes = ReadAll(e.file);
+    for (size_t p = e.bytes.find("/Length "); p != std::string::npos;
+         p = e.bytes.find("/Length ", p + 1)) {
+        size_t length = 0;
+        std::from_chars(e.bytes.data() + p + 8, e.bytes.data() + e.bytes.size(), length);
+        const size_t start = e.bytes.find("stream\n", p) + 7;
+        e.pages.push_back(e.bytes.substr(start, length));
+    }
+    return e;
+}
+
+TIEOptions Portrait() {
+    TIEOptions o;
+    o.Landscape = false;
+    return o;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+std::unique_ptr<TIETable> Import(const std::string& file, const TIEOptions& o = {},
+                                 std::vector<std::string>* log = nullptr) {
+    auto t = std::make_unique<TIETable>();
+    TIEPdfImporter imp;
+    if (log) imp.OnLog = [log](const std::string& s) { log->push_back(s); };
+    imp.Import(file, *t, o);
+    return t;
+}
+
+std::string Deflate(const std::string& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
+    out.resize(size);
+    return out;
+}
+
+// A minimal PDF around the given content streams; enough for the importer,
+// which finds streams by their keywords.
+std::string MakePdf(const std::vector<std::string>& contents, bool compressed = false) {
+    std::string pdf = "%PDF-1.4\n";
+    int n = 1;
+    for (const auto& c : contents) {
+        const std::string data = compressed ? Deflate(c) : c;
+        pdf += std::to_string(n++) + " 0 obj\n<< " + (compressed ? "/Filter /FlateDecode " : "") +
+               "/Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream\nendobj\n";
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(n) + " >>\n%%EOF\n";
+}
+
+// One text per fragment: "x y (text)".
+std::string Page(const std::vector<std::tuple<double, double, std::string>>& texts) {
+    std::string s;
+    for (const auto& [x, y, text] : texts)
+        s += "BT /F1 8 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + text +
+             ") Tj ET\n";
+    return s;
+}
+
+std::vector<std::string> RowTexts(const TIETable& t, int r) {
+    std::vector<std::string> v;
+    for (int c = 0; c < t.ColumnCount(); ++c)
+        v.push_back(t.Row(r).IsNull(c) ? "<null>" : t.Row(r).GetValue(c));
+    return v;
+}
+
+std::vector<std::string> Names(const TIETable& t) {
+    std::vector<std::string> v;
+    for (const auto& c : t.Columns)
+        v.push_back(c->Name);
+    return v;
+}
+
+}  // namespace
+
+// ---- Export ----
+
+TEST(PdfExport, EmptyTableGivesOnePageWithTitleHeaderAndFooter) {
+    TempDir dir;
+    auto t = MakeTable({"Cliente", "Importe"}, {});
+    const Exported e = Export(dir, *t, Portrait());
+    ASSERT_EQ(e.pages.size(), 1u);
+    const std::string& p = e.pages[0];
+    EXPECT_TRUE(p.starts_with("0.4 w 0.65 G\r\nBT /F2 12 Tf 28 802 Td (ventas) Tj ET\r\n"));
+    EXPECT_THAT(p, HasSubstr("BT /F1 7 Tf 417 802 Td (0 fila\\(s\\) - "));
+    EXPECT_THAT(p, HasSubstr("0.87 g 28 780 539 13 re f 0 g\r\n"));
+    EXPECT_THAT(p, HasSubstr("BT /F2 8 Tf 30 783 Td (Cliente) Tj ET\r\n"));
+    EXPECT_TRUE(p.ends_with("BT /F1 7 Tf 267.5 20 Td (Pagina 1 de 1) Tj ET\r\n"));
+    // Two horizontal rules around the header, three verticals.
+    EXPECT_EQ(Count(p, " l S\r\n"), 5);
+    EXPECT_THAT(e.bytes, HasSubstr("<< /Type /Pages /Kids [6 0 R] /Count 1 >>"));
+    EXPECT_THAT(e.bytes, HasSubstr("/MediaBox [0 0 595 842]"));
+    EXPECT_THAT(e.bytes, HasSubstr("<< /Producer (Korvane) /Title (ventas) /CreationDate (D:"));
+    EXPECT_THAT(e.bytes, HasSubstr("trailer\n<< /Size 8 /Root 1 0 R /Info 5 0 R >>\nstartxref\n"));
+}
+
+TEST(PdfExport, TitleFallsBackFromOptionToTableNameToDefault) {
+    TempDir dir;
+    auto t = MakeTable({"A"}, {});
+    TIEOptions o = Portrait();
+    o.Title = "Informe (2024)";
+    EXPECT_THAT(Export(dir, *t, o).pages[0], HasSubstr("(Informe \\(2024\\)) Tj"));
+    t->Name.clear();
+    EXPECT_THAT(Export(dir, *t, Portrait()).pages[0], HasSubstr("(Datos exportados) Tj"));
+}
+
+TEST(PdfExport, PaginatesAndRepeatsTheHeader) {
+    const struct {
+        int rows;
+        bool landscape;
+        bool header;
+        std::vector<int> perPage;
+        const char* mediaBox;
+    } cases[] = {
+        {57, false, true, {56, 1}, "/MediaBox [0 0 595 842]"},
+        {56, false, true, {56}, "/MediaBox [0 0 595 842]"},
+        {75, true, true, {37, 37, 1}, "/MediaBox [0 0 842 595]"},
+        {38, true, false, {37, 1}, "/MediaBox [0 0 842 595]"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto t = NumberedTable(c.rows);
+        TIEOptions o;
+        o.Landscape = c.landscape;
+        o.WriteHeader = c.header;
+        const Exported e = Export(dir, *t, o);
+        ASSERT_EQ(e.pages.size(), c.perPage.size()) << c.rows;
+        EXPECT_EQ(Count(e.bytes, c.mediaBox), static_cast<int>(c.perPage.size()));
+        const int pages = static_cast<int>(c.perPage.size());
+        for (int j = 0; j < pages; ++j) {
+            const std::string& p = e.pages[static_cast<size_t>(j)];
+            // Body cells are 8 pt regular, three per row.
+            EXPECT_EQ(Count(p, "BT /F1 8 Tf"), 3 * c.perPage[static_cast<size_t>(j)]) << j;
+            EXPECT_EQ(Count(p, "(Numero) Tj"), c.header ? 1 : 0);
+            EXPECT_THAT(p, HasSubstr("(Pagina " + std::to_string(j + 1) + " de " +
+                                     std::to_string(pages) + ") Tj"));
+            EXPECT_EQ(Count(p, " l S\r\n"),
+                      c.perPage[static_cast<size_t>(j)] + (c.header ? 1 : 0) + 1 + 4);
+        }
+        EXPECT_EQ(e.log.back(), "PDF de " + std::to_string(pages) + " pagina(s), " +
+                                    std::to_string(c.perPage[0]) + " fila(s) por pagina.");
+    }
+}
+
+TEST(PdfExport, CellsAreEscapedCutAlignedAndEncoded) {
+    TempDir dir;
+    auto wide = MakeTable({"Texto"}, {{"Ventas (Q1) \\ total"}});
+    EXPECT_THAT(Export(dir, *wide, Portrait()).pages[0],
+                HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) \\\\ total) Tj ET\r\n"));
+
+    // Nine columns of weight 6 share 539 points: 59.89 each, room for 13
+    // characters at 8 pt.
+    std::vector<std::string> names = {"Texto", "Cifra", "c", "d", "e", "f", "g", "h", "i"};
+    auto t = MakeTable(names,
+                       {{"Ventas (Q1) \\ total", "3.5", "ñé α", nullptr, "",
+                         "123456789012345678901234567890123456789012345678901234567890",
+                         "a\tb\r\n  c\xC2\xA0"
+                         "d"}},
+                       {fkText, fkFloat});
+    const std::string p = Export(dir, *t, Portrait()).pages[0];
+    EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) ~) Tj ET\r\n"));
+    // Right-aligned: 28 + 2 * 539 / 9 - 2 - 3 * 0.52 * 8 = 133.298
+    EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 133.3 770 Td (3.5) Tj ET\r\n"));
+    EXPECT_THAT(p, HasSubstr("(\xF1\xE9 ) Tj"));
+    EXPECT_THAT(p, HasSubstr("(123456789012~) Tj"));
+    EXPECT_THAT(p, HasSubstr("(a b c d) Tj"));
+    // Null and empty cells draw nothing: seven cells, five drawn.
+    EXPECT_EQ(Count(p, "BT /F1 8 Tf"), 5);
+}
+
+TEST(PdfExport, ValidForIndependentReaders) {
+    TempDir dir;
+    auto t = MakeTable({"Ciudad", "Población", "Año"},
+                       {{"Logroño", "152485", "2023"},
+                        {"Cádiz", "111811", "2022"},
+                        {"Ávila (capital)", "57744", "2021"}},
+                       {fkText, fkInteger, fkInteger});
+    for (int i = 0; i < 70; ++i)
+        t->AddRow().SetValue(0, "relleno " + std::to_string(i));
+    const Exported e = Export(dir, *t, Portrait());
+    std::string out;
+    const int rc = RunCommand("qpdf --check " + ShellQuote(e.file) + " 2>&1", &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_THAT(out, HasSubstr("No syntax or stream encoding errors"));
+    EXPECT_EQ(RunCommand("pdftotext -layout " + ShellQuote(e.file) + " - 2>&1", &out), 0);
+    for (const char* text : {"Logroño", "Población", "Año", "Cádiz", "Ávila (capital)", "152485",
+                             "111811", "57744", "relleno 69", "Pagina 2 de 2"})
+        EXPECT_THAT(out, HasSubstr(text));
+}
+
+TEST(PdfExport, CancelKeepsAValidFileOfThePagesMade) {
+    TempDir dir;
+    auto t = NumberedTable(200);
+    const Exported e = Export(dir, *t, Portrait(), 2);
+    EXPECT_EQ(e.pages.size(), 2u);
+    EXPECT_THAT(e.log, testing::Contains("Exportacion cancelada por el usuario."));
+    EXPECT_THAT(e.bytes, HasSubstr("/Kids [6 0 R 8 0 R] /Count 2 >>"));
+    std::string out;
+    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(e.file) + " 2>&1", &out), 0) << out;
+}
+
+// ---- Round trips ----
+
+TEST(PdfRoundTrip, OnePageComesBackCellForCell) {
+    for (bool landscape : {false, true}) {
+        TempDir dir;
+        auto t = MakeTable({"Cliente", "Ciudad", "Importe"},
+                           {{"Peña (SL)", "Logroño", "1250.5"},
+                            {"Müller", nullptr, "-3"},
+                            {"O'Neill \\ hijos", "Cádiz", "0.25"}},
+                           {fkText, fkText, fkFloat});
+        TIEOptions o;
+        o.Landscape = landscape;
+        const Exported e = Export(dir, *t, o);
+        auto back = Import(e.file);
+        EXPECT_EQ(Names(*back), Names(*t));
+        ASSERT_EQ(back->RowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(RowTexts(*back, r), RowTexts(*t, r)) << r;
+    }
+}
+
+TEST(PdfRoundTrip, LaterPagesAddTheirTitleLineAsARow) {
+    TempDir dir;
+    auto t = NumberedTable(120);  // 56 + 56 + 8
+    auto back = Import(Export(dir, *t, Portrait()).file);
+    ASSERT_EQ(back->RowCount(), 122);
+    int next = 1;
+    for (int r = 0; r < back->RowCount(); ++r) {
+        if (r == 56 || r == 113) {
+            EXPECT_EQ(back->Row(r).GetValue(0), "ventas");
+            continue;
+        }
+        EXPECT_EQ(RowTexts(*back, r),
+                  (std::vector<std::string>{std::to_string(next), "fila " + std::to_string(next),
+                                            "n" + std::to_string(next % 7)}));
+        ++next;
+    }
+    EXPECT_EQ(next, 121);
+}
+
+// ---- Import ----
+
+TEST(PdfImport, CompressedAndPlainStreamsReadAlike) {
+    TempDir dir;
+    const std::string page = Page({{50, 700, "Nombre"},
+                                   {150, 700, "Edad"},
+                                   {50, 680, "Ana"},
+                                   {150, 680, "31"},
+                                   {50, 660, "Luis"},
+                                   {150, 660, "40"}});
+    for (bool compressed : {false, true}) {
+        WriteAll(dir.File("p.pdf"), MakePdf({page}, compressed));
+        std::vector<std::string> log;
+        auto t = Import(dir.File("p.pdf"), {}, &log);
+        EXPECT_EQ(Names(*t), (std::vector<std::string>{"Nombre", "Edad"}));
+        ASSERT_EQ(t->RowCount(), 2);
+        EXPECT_EQ(RowTexts(*t, 1), (std::vector<std::string>{"Luis", "40"}));
+        EXPECT_THAT(log, testing::Contains("6 fragmento(s) de texto localizados en 1 flujo(s)."));
+        EXPECT_THAT(log, testing::Contains("Encabezado detectado con 2 columna(s) en la linea 1."));
+    }
+}
+
+TEST(PdfImport, LinesByHeightAndColumnsByPosition) {
+    TempDir dir;
+    WriteAll(dir.File("p.pdf"), MakePdf({Page({{100, 700, "Titulo"},  // above
+                                               {100, 650, "A"},
+                                               {200, 650.5, "B"},
+                                               {300, 650, "C"},  // header
+                                               {100, 630.7, "a1"},
+                                               {200, 630.7, "b1"},
+                                               {301, 630, "c1"},
+                                               {100, 630, "d1"},
+                                               {40, 610, "izq"},
+                                               {210, 610, "b2"},
+                                               {240, 610, "mas"},
+                                               {100, 590, "sola"},
+                                               {300, 570, "derecha"},
+                                               {100, 550, "P\xE1gina 2"},
+                                               {100, 530, "Pagina 3 de 9"},
+                                               {100, 510, "A"},
+                                               {200, 510, "B"},
+                                               {300, 510, "C"}})}));
+    auto t = Import(dir.File("p.pdf"));
+    EXPECT_EQ(Names(*t), (std::vector<std::string>{"A", "B", "C"}));
+    const std::vector<std::vector<std::string>> want = {
+        {"a1", "b1", "<null>"},  // 0.7 higher: a line of its own
+        {"d1", "<null>", "c1"},
+        {"izq", "b2 mas", "<null>"},
+        {"sola", "<null>", "<null>"},
+    };
+    ASSERT_EQ(t->RowCount(), static_cast<int>(want.size()));
+    for (size_t r = 0; r < want.size(); ++r)
+        EXPECT_EQ(RowTexts(*t, static_cast<int>(r)), want[r]) << r;
+}
+
+TEST(PdfImport, MaxRowsAndCancellationStopEarly) {
+    TempDir dir;
+    auto t = NumberedTable(30);
+    const std::string file = Export(dir, *t, Portrait()).file;
+    TIEOptions o;
+    o.MaxRows = 10;
+    EXPECT_EQ(Import(file, o)->RowCount(), 10);
+
+    TIETable into;
+    TIEPdfImporter imp;
+    std::vector<std::string> log;
+    imp.OnLog = [&](const std::string& s) { log.push_back(s); };
+    imp.OnProgress = [](int64_t current, int64_t, bool& cancel) { cancel = current == 5; };
+    imp.Import(file, into, {});
+    EXPECT_TRUE(imp.Cancelled());
+    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(into.RowCount(), 3);  // lines 0 and 1 are the title and header
+}
+
+TEST(PdfImport, UnreadableFilesSayWhy) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"texto.pdf", "hola, no soy un PDF", "El archivo no empieza por %PDF: no es un PDF."},
+        {"vacio.pdf", "", "El archivo no empieza por %PDF: no es un PDF."},
+        {"cifrado.pdf", MakePdf({Page({{1, 1, "x"}})}) + "<< /encrypt 5 0 R >>",
+         "El PDF esta cifrado; no se puede extraer su texto."},
+        {"imagenes.pdf",
+         "%PDF-1.4\n1 0 obj\n<< /Subtype /Image /Length 9 >>\nstream\n(x) Tj ET\nendstream\n"
+         "2 0 obj\n<< /Length 5 >>\nstream\n0 0 m\nendstream\n",
+         "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"blancos.pdf", MakePdf({"BT (   ) Tj ET"}),
+         "El PDF no contiene texto extraible (¿escaneado?)."},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.File(c.name);
+        WriteAll(file, c.bytes);
+        try {
+            Import(file);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EIEError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
+            EXPECT_THAT(e.what(), HasSubstr(file)) << c.name;
+        }
+    }
+}
+
+TEST(PdfImport, DamagedFilesGiveATableOrACleanError) {
+    TempDir dir;
+    const std::string good =
+        Page({{50, 700, "Nombre"}, {150, 700, "Edad"}, {50, 680, "Ana"}, {150, 680, "31"}});
+    auto header = [](int columns) {
+        std::string s;
+        for (int i = 0; i < columns; ++i)
+            s += "BT " + std::to_string(10 * i) + " 9 Td (h) Tj ET ";
+        return s;
+    };
+    std::string manyRows = header(10000);
+    for (int i = 0; i < 4000; ++i)
+        manyRows += "BT 5 " + std::to_string(-i) + " Td (r) Tj ET ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int rows;  // -1: an EIEError naming the file
+    } cases[] = {
+        // Offsets and lengths pointing outside the file are never followed.
+        {"xref.pdf", MakePdf({good}) + "xref\n0 2\n9999999999 00000 n \nstartxref\n999999999\n", 1},
+        {"longitud.pdf",
+         "%PDF-1.4\n1 0 obj\n<< /Length 99999999 >>\nstream\n" + good + "\nendstream\nendobj\n", 1},
+        {"sinfin.pdf", "%PDF-1.4\n1 0 obj\n<< >>\nstream\n" + good, -1},
+        {"cadena.pdf", MakePdf({good + "BT (nunca se cierra Tj ET"}), 1},
+        {"anidado.pdf", MakePdf({std::string(200000, '[') + good + std::string(200000, ']')}), 1},
+        {"flate.pdf",
+         "%PDF-1.4\n1 0 obj\n<< /Filter /FlateDecode >>\nstream\nxx\nendstream\n" +
+             MakePdf({good}).substr(9),
+         1},
+        {"bomba.pdf", MakePdf({std::string(64 << 20, ' ') + good}, true), -1},
+        {"columnas.pdf", MakePdf({header(20000)}, true), -1},
+        {"celdas.pdf", MakePdf({manyRows}, true), -1},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.File(c.name);
+        WriteAll(file, c.bytes);
+        try {
+            auto t = Import(file);
+            EXPECT_EQ(t->RowCount(), c.rows) << c.name;
+        } catch (const EIEError& e) {
+            EXPECT_EQ(c.rows, -1) << c.name << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr(file)) << c.name;
+        }
+    }
+}
+
+// ---- Files made by other programs ----
+
+TEST(PdfImport, EncryptedFixtureIsRefused) {
+    try {
+        Import(SharedFixture("pdf/encrypted.pdf"));
+        FAIL() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("El PDF esta cifrado; no se puede extraer su texto."));
+    }
+}
+
+TEST(PdfImport, LiteralStringFixturesReadAsTheirTablesShow) {
+    auto t = Import(SharedFixture("pdf/should_detect_rulings.pdf"));
+    EXPECT_EQ(Names(*t),
+              (std::vector<std::string>{"Full Name", "Grouping", "Sub-Type", "Reason",
+                                        "Date Incurred", "Amount £", "Amount £", "Notes"}));
+    ASSERT_GE(t->RowCount(), 2);
+    EXPECT_EQ(RowTexts(*t, 0),
+              (std::vector<std::string>{"Helen Boaden", "Hotels", "Hotel", "Taunton", "15/03/2012",
+                                        "£94.67", "0", "<null>"}));
+    EXPECT_EQ(RowTexts(*t, 1),
+              (std::vector<std::string>{"Helen Boaden", "Taxis", "MINICAB", "<null>", "16/11/2011",
+                                        "£13.22", "0", "<null>"}));
+
+    // Words spaced by kerning alone come out joined: only the operators'
+    // strings are read, not the glyph advances.
+    t = Import(SharedFixture("pdf/frx_2012_disclosure.pdf"));
+    ASSERT_EQ(t->ColumnCount(), 5);
+    EXPECT_EQ(t->Column(0).Name, "Physician");
+    ASSERT_GE(t->RowCount(), 2);
+    EXPECT_EQ(t->Row(0).GetValue(0), "AALAEI,BEHZAD");
+    EXPECT_EQ(t->Row(0).GetValue(4), "$51.24");
+    EXPECT_EQ(t->Row(1).GetValue(0), "TOTAL");
+}
+
+TEST(PdfImport, EveryFixtureGivesATableOrTheReason) {
+    const struct {
+        const char* file;
+        const char* message;  // nullptr: a table
+    } cases[] = {
+        {"12s0324.pdf", nullptr},
+        {"20.pdf", nullptr},
+        {"AnimalSounds.pdf", "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"argentina_diputados_voting_record.pdf", nullptr},
+        {"encrypted.pdf", "El PDF esta cifrado; no se puede extraer su texto."},
+        {"failing_sort.pdf", nullptr},
+        {"frx_2012_disclosure.pdf", nullptr},
+        {"indictb1h_14.pdf", nullptr},
+        {"schools.pdf", nullptr},
+        {"should_detect_rulings.pdf", nullptr},
+        {"spanning_cells.pdf", nullptr},
+        {"sydney_disclosure_contract.pdf", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string file = SharedFixture(std::string("pdf/") + c.file);
+        try {
+            auto t = Import(file);
+            EXPECT_EQ(c.message, nullptr) << c.file;
+            EXPECT_GE(t->ColumnCount(), 1) << c.file;
+            for (const auto& row : t->Rows)
+                EXPECT_EQ(row->Count(), t->ColumnCount()) << c.file;
+        } catch (const EIEError& e) {
+            ASSERT_NE(c.message, nullptr) << c.file << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.file;
+        }
+    }
+}
+
+// ---- Through the drivers ----
+
+TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
+    RegisterPdfFormat();
+    ASSERT_TRUE(HasImporter(ifPdf));
+    ASSERT_TRUE(HasExporter(ifPdf));
+    TempDir dir;
+    const std::string file = dir.File("informe.pdf");
+    auto t = MakeTable({"Producto", "Unidades", "Precio"},
+                       {{"Tornillo", "120", "0.15"}, {"Tuerca", "80", "0.1"}},
+                       {fkText, fkInteger, fkFloat});
+    std::vector<std::string> log;
+    auto onLog = [&](const std::string& s) { log.push_back(s); };
+    ExportTable(t.get(), file, ifUnknown, nullptr, onLog, nullptr);
+    EXPECT_THAT(log, testing::Contains("PDF de 1 pagina(s), 37 fila(s) por pagina."));
+    TIEOptions o;
+    o.DeriveDates = o.DeriveLogicals = o.AddSourceColumn = false;
+    auto back = ImportFile(file, ifUnknown, &o, onLog, nullptr);
+    EXPECT_EQ(Names(*back), Names(*t));
+    ASSERT_EQ(back->RowCount(), 2);
+    EXPECT_EQ(RowTexts(*back, 1), RowTexts(*t, 1));
+}
