@@ -7,6 +7,7 @@
 // KORVANE_BENCH_ROWS changes the row count (default 1,000,000; 24 columns).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -74,7 +75,9 @@ const TIETable& Table() {
 }
 
 std::string FreshFile(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() / "korvane_bench";
+    // A folder per process: two runs at once must not share files.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvane_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / name;
     std::filesystem::remove(file);
@@ -93,7 +96,11 @@ void Check(int rc, sqlite3* db) {
 // against the C API.
 void PlainLoop(const TIETable& t, const std::string& file) {
     sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
+    // The store's own open flags, so that only the work around the calls differs.
+    Check(
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
     Check(sqlite3_exec(db, CreateTableSQL(t, "datos").c_str(), nullptr, nullptr, nullptr), db);
     std::string sql = "INSERT INTO datos (";
     std::string params;
@@ -202,4 +209,10 @@ BENCHMARK(BM_PlainCLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(std::filesystem::path(FreshFile("x")).parent_path());
+    return 0;
+}

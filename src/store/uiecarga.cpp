@@ -1,6 +1,5 @@
 // Loading an imported table into the store, and comparing an imported table
 // with an existing one.
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -200,10 +199,10 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
     GetFieldNames(name, names);
     TLoadTargets kept;
     for (const auto& [column, fieldName] : targets) {
-        const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
-            return SameTextAscii(n, fieldName);
-        });
-        if (found != names.end()) {
+        const std::string* found = nullptr;
+        for (const std::string& n : names)
+            if (SameTextAscii(n, fieldName)) found = &n;
+        if (found) {
             kept.emplace_back(column, *found);  // the table's own spelling
         } else {
             ++result.Omitidas;
