@@ -105,6 +105,16 @@ TIEDataType DataTypeOf(SQLSMALLINT sqlType) {
     }
 }
 
+// Integers count as numbers too: TryParseNumber alone wants a separator.
+bool ReadNumber(const std::string& text, double& value) {
+    int64_t integer;
+    if (TryParseInteger(text, integer)) {
+        value = double(integer);
+        return true;
+    }
+    return TryParseNumber(text, value);
+}
+
 // The cell text of a field's text form, by the column's kind.
 std::string CellText(TIEFieldKind kind, const std::string& text) {
     TIEDateTime moment;
@@ -116,7 +126,7 @@ std::string CellText(TIEFieldKind kind, const std::string& text) {
             bool b;
             double number;
             if (TryParseBool(text, b)) return b ? "1" : "0";
-            if (TryParseNumber(text, number)) return number != 0 ? "1" : "0";
+            if (ReadNumber(text, number)) return number != 0 ? "1" : "0";
             return text;
         }
         case fkDate:
@@ -177,10 +187,12 @@ void BindCell(TIEOdbcStatement& insert, int index, TIEFieldKind kind, const std:
             if (TryParseInteger(text, integer)) return insert.BindDouble(index, double(integer));
             break;
         case fkFloat:
-            if (TryParseNumber(text, number)) return insert.BindDouble(index, number);
+            if (ReadNumber(text, number)) return insert.BindDouble(index, number);
             break;
         case fkBool:
-            return insert.BindBool(index, TryParseBool(text, logical) && logical);
+            // Canonical logicals are "1" and "0", which are numbers, not words.
+            if (TryParseBool(text, logical)) return insert.BindBool(index, logical);
+            return insert.BindBool(index, ReadNumber(text, number) && number != 0);
         case fkDate:
         case fkDateTime:
             if (TryParseDateTime(text, moment, hasTime)) return insert.BindDateTime(index, moment);
