@@ -3,6 +3,7 @@
 // plain getline-and-split reader that knows nothing of quotes; the import
 // driver as a whole; and the writer.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,14 +79,18 @@ BENCHMARK(BM_GetlineSplitPeer)->Unit(benchmark::kMillisecond);
 
 void BM_CsvImporter(benchmark::State& state) {
     TIEOptions options;
+    size_t heapPerRow = 0;
     for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
         TIETable table;
         TIECsvImporter importer;
         importer.OnProgress = [](int64_t, int64_t, bool&) {};  // as the GUI: a call per row
         importer.Import(SampleFile(), table, options);
+        heapPerRow = (mallinfo2().uordblks - before) / kRows;
         benchmark::DoNotOptimize(table.Rows.data());
     }
     state.SetBytesProcessed(state.iterations() * FileBytes());
+    state.counters["heap_bytes_per_row"] = static_cast<double>(heapPerRow);
 }
 BENCHMARK(BM_CsvImporter)->Unit(benchmark::kMillisecond);
 
@@ -115,6 +120,10 @@ BENCHMARK(BM_CsvExporter)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keep freed memory in the process, so that every iteration measures the
+    // work and not the page faults of memory handed back by the one before.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

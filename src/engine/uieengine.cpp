@@ -128,6 +128,9 @@ void CheckImportFile(const std::string& fileName) {
     if (ec || !fs::exists(status)) throw EIEError(Format("No existe el archivo \"%s\".", fileName));
     if (fs::is_directory(status))
         throw EIEError(Format("\"%s\" es una carpeta, no un archivo.", fileName));
+    // A pipe or a device could block the reading or never end.
+    if (!fs::is_regular_file(status))
+        throw EIEError(Format("\"%s\" no es un archivo normal.", fileName));
 }
 
 // Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
@@ -181,8 +184,10 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
     }
     if (cancelled) throw EIECancelado("Importación cancelada por el usuario.");
 
-    table->NormalizeRows();
+    // Empty rows go before the others are padded: a blank line of a wide
+    // file then costs nothing.
     const int removed = table->RemoveEmptyRows();
+    table->NormalizeRows();
     if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
     if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
 
@@ -230,14 +235,17 @@ std::string WriteErrorReason(int error) {
 }
 
 // The path the export really replaces: a symbolic link is followed, so the
-// link keeps pointing at the new contents.
+// link keeps pointing at the new contents. A file the user may not write
+// stays protected, although renaming over it would succeed.
 fs::path ExportTarget(const std::string& fileName) {
-    const fs::path target(fileName);
+    fs::path target(fileName);
     std::error_code ec;
     if (fs::is_symlink(target, ec)) {
         fs::path resolved = fs::canonical(target, ec);
-        if (!ec) return resolved;
+        if (!ec) target = std::move(resolved);
     }
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
+        RaiseWriteError(fileName, errno);
     return target;
 }
 

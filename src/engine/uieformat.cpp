@@ -1,8 +1,7 @@
 #include "engine/uieformat.h"
 
 #include <array>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 
@@ -117,6 +116,8 @@ TIEFormat SniffText(std::string_view head) {
 
 // Up to the first 1024 bytes of the file; empty when it cannot be read.
 std::string ReadHead(const std::string& fileName) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return {};  // a pipe would block
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return {};
     std::string head(1024, '\0');

@@ -13,8 +13,9 @@ constexpr char kDefaultSeparator = ';';
 
 // Reads delimited text into a table in one pass over the characters. CR LF
 // and a lone CR count as LF, also inside quotes, so the text needs no
-// separate line-end normalisation. Unquoted fields go straight from the text
-// into the row; only quoted ones pass through the reusable field buffer.
+// separate line-end normalisation. The cells of a line gather in reusable
+// buffers; a finished line becomes a row sized exactly to its cells, so a
+// row costs two allocations and no slack.
 class TCsvReader {
 public:
     TCsvReader(std::string_view text, TIETable& table, char separator, char quote, bool trim)
@@ -30,26 +31,34 @@ public:
     void Read(int64_t rowLimit, LineEnd&& atLineEnd) {
         const char* p = text_.data();
         const char* const end = p + text_.size();
-        StartRow();
         for (;;) {
             bool quoted = false;
             const std::string_view field = ScanField(p, end, quoted);
             if (p == end) {
-                if (!field.empty() || quoted || column_ > 0) EndField(field, quoted);
+                if (!field.empty() || quoted || !cells_.empty()) {
+                    EndField(field, quoted);
+                    EndRow();
+                }
                 return;
             }
             EndField(field, quoted);
             const char c = *p++;
             if (c == separator_ && c != '\n' && c != '\r') continue;
             if (c == '\r' && p < end && *p == '\n') ++p;
+            EndRow();
             if (rowLimit > 0 && table_.RowCount() >= rowLimit) return;
             if (!atLineEnd(p - text_.data(), static_cast<int64_t>(text_.size()))) return;
             if (p == end) return;  // the last line ended: no empty row after it
-            StartRow();
         }
     }
 
 private:
+    struct TCell {
+        size_t offset;
+        size_t length;
+        bool null;
+    };
+
     // Scans one field up to (not past) the separator or line end that ends it,
     // or to the end of the text. A quote opens a quoted stretch only where
     // nothing but blanks precedes it in the field; anywhere else it is an
@@ -64,15 +73,15 @@ private:
                 ++p;  // a quote inside the text
                 continue;
             }
-            buffer_.assign(run, p);
+            quoteBuffer_.assign(run, p);
             quoted = true;
             ++p;
             ScanQuoted(p, end);
             run = p;
         }
         if (!quoted) return std::string_view(run, p - run);
-        buffer_.append(run, p);
-        return buffer_;
+        quoteBuffer_.append(run, p);
+        return quoteBuffer_;
     }
 
     static bool OnlyBlanks(const char* from, const char* to) {
@@ -86,14 +95,14 @@ private:
             const char* run = p;
             while (p < end && *p != quote_ && *p != '\r')
                 ++p;
-            buffer_.append(run, p);
+            quoteBuffer_.append(run, p);
             if (p == end) return;
             if (*p == '\r') {
-                buffer_ += '\n';
+                quoteBuffer_ += '\n';
                 ++p;
                 if (p < end && *p == '\n') ++p;
             } else if (p + 1 < end && p[1] == quote_) {
-                buffer_ += quote_;
+                quoteBuffer_ += quote_;
                 p += 2;
             } else {
                 ++p;
@@ -102,28 +111,29 @@ private:
         }
     }
 
-    // Rows of one file tend to look alike: each is given room for as many
-    // cells and bytes as the row before it.
-    void StartRow() {
-        const int cells = row_ ? column_ : table_.ColumnCount();
-        table_.Rows.push_back(std::make_unique<TIERow>());
-        row_ = table_.Rows.back().get();
-        row_->Reserve(std::max(cells, 1), rowBytes_);
-        column_ = 0;
-        rowBytes_ = 0;
-    }
-
     // Stores a finished field: an empty unquoted field is null, a quoted one
     // is text even when empty.
     void EndField(std::string_view field, bool quoted) {
         if (trim_ && !quoted) field = TrimView(field);
-        if (column_ >= table_.ColumnCount()) table_.EnsureColumns(column_ + 1);
-        if (!field.empty() || quoted)
-            row_->Append(field);
-        else
-            row_->AppendNull();
-        ++column_;
-        rowBytes_ += field.size();
+        cells_.push_back({lineText_.size(), field.size(), field.empty() && !quoted});
+        lineText_.append(field);
+    }
+
+    void EndRow() {
+        const int count = static_cast<int>(cells_.size());
+        if (count > table_.ColumnCount()) table_.EnsureColumns(count);
+        auto row = std::make_unique<TIERow>();
+        row->Reserve(count, lineText_.size());
+        const std::string_view text(lineText_);
+        for (const TCell& cell : cells_) {
+            if (cell.null)
+                row->AppendNull();
+            else
+                row->Append(text.substr(cell.offset, cell.length));
+        }
+        table_.Rows.push_back(std::move(row));
+        cells_.clear();
+        lineText_.clear();
     }
 
     std::string_view text_;
@@ -132,10 +142,9 @@ private:
     const char quote_;
     const bool trim_;
     std::array<bool, 256> special_;
-    std::string buffer_;
-    TIERow* row_ = nullptr;
-    int column_ = 0;
-    size_t rowBytes_ = 0;
+    std::string quoteBuffer_;  // the field being read when it has quotes
+    std::string lineText_;     // the texts of the line's cells, one after another
+    std::vector<TCell> cells_;
 };
 
 void LogSeparator(char detected, const TIELogEvent& log) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -239,6 +242,8 @@ TEST_F(Drivers, ImportCancelledAtRowNRaisesCancelado) {
 
 TEST_F(Drivers, ImportErrorsNameTheFile) {
     const std::string missing = dir_.File("no-existe.csv");
+    const std::string fifo = dir_.File("tuberia.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
         TIEFormat format;
@@ -247,6 +252,7 @@ TEST_F(Drivers, ImportErrorsNameTheFile) {
         {missing, ifUnknown, "No existe el archivo \"" + missing + "\"."},
         {dir_.Path().string(), ifUnknown,
          "\"" + dir_.Path().string() + "\" es una carpeta, no un archivo."},
+        {fifo, ifUnknown, "\"" + fifo + "\" no es un archivo normal."},
         {Write("a.pdf", "%PDF-1.4"), ifUnknown,
          "No hay importador registrado para el formato PDF."},
         {Write("b.csv", "x"), ifDbf,
@@ -423,6 +429,19 @@ TEST_F(Drivers, OverwriteKeepsTheOlderFilesPermissions) {
     ExportTable(SmallTable(1).get(), older, ifCsv, nullptr, nullptr, nullptr);
     EXPECT_EQ(fs::status(older).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Drivers, ReadOnlyTargetIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string older = Write("protegido.csv", "x");
+    fs::permissions(older, fs::perms::owner_read);
+    try {
+        ExportTable(SmallTable(1).get(), older, ifCsv, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_EQ(e.what(), "No se puede escribir el archivo \"" + older + "\": permiso denegado.");
+    }
+    EXPECT_EQ(ReadAll(older), "x");
 }
 
 TEST_F(Drivers, ExportThroughASymbolicLinkKeepsTheLink) {

@@ -1,6 +1,7 @@
 #include "engine/uieformat.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testsupport.h"
 
@@ -97,9 +98,12 @@ TEST_F(Sniffing, RecognisesEachFormatByItsFirstBytes) {
         EXPECT_EQ(SniffFormat(Write("f.bin", c.bytes)), c.expected) << c.name;
 }
 
-TEST_F(Sniffing, MissingFileOrFolderIsUnknown) {
+TEST_F(Sniffing, MissingFileFolderOrPipeIsUnknown) {
     EXPECT_EQ(SniffFormat(dir_.File("no-existe.pdf")), ifUnknown);
     EXPECT_EQ(SniffFormat(dir_.Path().string()), ifUnknown);
+    const std::string fifo = dir_.File("tuberia.pdf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(SniffFormat(fifo), ifUnknown);  // without waiting for a writer
 }
 
 TEST_F(Sniffing, DetectionWeighsContentAgainstExtension) {

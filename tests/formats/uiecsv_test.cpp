@@ -219,6 +219,28 @@ TEST(CsvImport, DecodesTheFileBeforeSplitting) {
             << c.name;
 }
 
+// Decoding is lenient: a broken byte costs one character, never the file.
+TEST(CsvImport, BrokenEncodingsLoseOnlyTheBrokenCharacter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* second;
+    } cases[] = {
+        {"UTF-16LE with an odd byte count",
+         std::string("\xFF\xFE"
+                     "a\0;\0b\0c",
+                     9),
+         "b\xEF\xBF\xBD"},  // U+FFFD for the lone byte
+        {"UTF-8 BOM before an invalid byte",
+         "\xEF\xBB\xBF"
+         "a;b\xC3",
+         "b\xC3\x83"},  // read as 1252
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableCells(*ImportBytes(c.bytes, NoHeader()).table), (Cells{{"a", c.second}}))
+            << c.name;
+}
+
 TEST(CsvImport, UnreadableFileIsAnErrorNamingIt) {
     TempDir dir;
     TIETable table;
