@@ -15,7 +15,6 @@ public:
     // Takes the value of a CODEPAGE record; unknown values keep Windows-1252.
     void Set(uint16_t codePage);
     std::string Decode(std::string_view bytes) const;
-    const char* Name() const { return name_; }
 
 private:
     const char* name_ = "CP1252";
@@ -37,8 +36,6 @@ public:
     bool Next();
     uint16_t Id() const { return id_; }
     size_t Length() const { return body_.size(); }
-    // Offset of the current record's header in the stream.
-    size_t RecordOffset() const { return recordOffset_; }
     std::string_view Body() const { return body_; }
 
     // Field readers advance the position; past the body's end they give 0.
@@ -62,7 +59,6 @@ public:
     std::string ReadString(bool count16, bool biff8, const TIEBiffCodePage& codePage);
 
     [[noreturn]] void Damaged(const std::string& detail) const;
-    const std::string& FileName() const { return fileName_; }
 
 private:
     std::string_view stream_;

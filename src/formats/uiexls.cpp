@@ -422,7 +422,6 @@ private:
         else
             cells.SetValue(col, text);
         highestRow_ = std::max(highestRow_, row);
-        highestCol_ = std::max(highestCol_, col);
     }
 
     TIEBiff biff_;
@@ -449,7 +448,6 @@ private:
     int pendingRow_ = 0;
     int pendingCol_ = 0;
     int highestRow_ = -1;
-    int highestCol_ = -1;
     int64_t declaredRows_ = 0;
     std::optional<int64_t> rowLimit_;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/uievalor.h"
+#include "engine/uieengine.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
 #include "formats/uiexls.h"
@@ -426,4 +427,24 @@ TEST(TIEXlsExporter, AnIndependentReaderReadsEveryCell) {
               "00:00:00|serial:1.25|0000-00-00 23:59:59\n"
               "x|y|no es número|12.0|1e-07|<vacia>|serial:59.0|2000-01-01 00:00:00|0000-00-00 "
               "12:30:00\n");
+}
+
+TEST(RegisterXlsFormat, RoundTripsThroughTheDrivers) {
+    RegisterXlsFormat();
+    const TIEImporterClass* importer = FindImporter(ifXls);
+    const TIEExporterClass* exporter = FindExporter(ifXls);
+    ASSERT_NE(importer, nullptr);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(importer->Description, "MS Excel 97-2003 (xls, BIFF8)");
+    EXPECT_EQ(exporter->Description, "MS Excel 97-2003 (xls, BIFF8)");
+
+    testsupport::TempDir dir;
+    auto t = EveryKind();
+    ExportTable(t.get(), dir.File("drivers.xls"), ifUnknown, nullptr, nullptr, nullptr);
+    auto back = ImportFile(dir.File("drivers.xls"), ifUnknown, nullptr, nullptr, nullptr);
+    ASSERT_EQ(back->RowCount(), 3);
+    EXPECT_EQ(back->Column(3).Kind, fkLargeInt);
+    EXPECT_EQ(back->Column(6).Kind, fkDate);
+    EXPECT_EQ(back->Column(8).Kind, fkTime);
+    EXPECT_EQ(back->Row(0).GetValue(0), "Ñandú");
 }
