@@ -1,6 +1,7 @@
 #include "core/uietypes.h"
 
 #include <algorithm>
+#include <cstring>
 
 const char* const NombresTipo[kFieldKindCount] = {
     "Texto", "Memo", "Entero", "Entero largo", "Decimal", "Logico", "Fecha", "Fecha y hora", "Hora",
@@ -36,99 +37,115 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 
 // ---- TIERow ----
 
+void TIERow::Reallocate(uint32_t cellCap, uint32_t byteCap) {
+    std::unique_ptr<char[]> fresh(new char[size_t(cellCap) * sizeof(uint32_t) + byteCap]);
+    if (count_) std::memcpy(fresh.get(), block_.get(), size_t(count_) * sizeof(uint32_t));
+    if (bytes_) std::memcpy(fresh.get() + size_t(cellCap) * sizeof(uint32_t), Text(), bytes_);
+    block_ = std::move(fresh);
+    cellCap_ = cellCap;
+    byteCap_ = byteCap;
+}
+
+void TIERow::Ensure(size_t cells, size_t bytes) {
+    if (cells <= cellCap_ && bytes <= byteCap_) return;
+    if (bytes >= kNullBit || cells >= kNullBit)
+        throw EIEError("Una fila supera el tamaño máximo admitido (2 GB).");
+    const size_t newCells = cells <= cellCap_ ? cellCap_ : std::max(cells, size_t(cellCap_) * 3 / 2 + 4);
+    const size_t newBytes =
+        bytes <= byteCap_ ? byteCap_ : std::max(bytes, size_t(byteCap_) * 3 / 2 + 32);
+    Reallocate(static_cast<uint32_t>(newCells), static_cast<uint32_t>(std::min<size_t>(newBytes, kNullBit - 1)));
+}
+
 void TIERow::SetCount(int n) {
-    if (n < 0) n = 0;
-    if (n == Count()) return;
-    if (n < Count()) {
-        for (int i = n; i < Count(); ++i)
-            if (cells_[i].length != kNullLength) dead_ += cells_[i].length;
-        cells_.resize(n);
-        if (n == 0) {
-            data_.clear();
-            dead_ = 0;
-        }
-    } else {
-        cells_.resize(n);
+    const uint32_t want = n < 0 ? 0 : static_cast<uint32_t>(n);
+    if (want == count_) return;
+    if (want < count_) {
+        bytes_ = want == 0 ? 0 : End(want - 1);
+        count_ = want;
+        return;
     }
+    // Rows grow by whole columns at a time (padding, derived columns): make
+    // room for exactly those cells, so that a million rows carry no spare.
+    if (want > cellCap_) Reallocate(want, byteCap_);
+    for (uint32_t i = count_; i < want; ++i) Ends()[i] = bytes_ | kNullBit;
+    count_ = want;
 }
 
 std::string_view TIERow::ValueView(int i) const {
-    if (i < 0 || i >= Count()) return {};
-    const Cell& c = cells_[i];
-    if (c.length == kNullLength) return {};
-    return std::string_view(data_).substr(c.offset, c.length);
+    if (i < 0 || static_cast<uint32_t>(i) >= count_) return {};
+    const uint32_t c = static_cast<uint32_t>(i);
+    if (Ends()[c] & kNullBit) return {};
+    return std::string_view(Text() + Start(c), End(c) - Start(c));
 }
 
 bool TIERow::IsNull(int i) const {
-    if (i < 0 || i >= Count()) return true;
-    return cells_[i].length == kNullLength;
+    if (i < 0 || static_cast<uint32_t>(i) >= count_) return true;
+    return (Ends()[i] & kNullBit) != 0;
 }
 
-void TIERow::Grow(int i) {
-    if (i >= Count()) cells_.resize(i + 1);
+// Puts text (or a null) in cell i, moving the texts behind it.
+void TIERow::Replace(uint32_t i, std::string_view text, bool null) {
+    const uint32_t start = Start(i), end = End(i);
+    const int64_t delta = int64_t(text.size()) - int64_t(end - start);
+    if (delta > 0) Ensure(count_, size_t(bytes_) + size_t(delta));
+    char* t = Text();
+    std::memmove(t + start + text.size(), t + end, bytes_ - end);
+    if (!text.empty()) std::memcpy(t + start, text.data(), text.size());
+    bytes_ = static_cast<uint32_t>(int64_t(bytes_) + delta);
+    Ends()[i] = (start + static_cast<uint32_t>(text.size())) | (null ? kNullBit : 0);
+    if (delta != 0)
+        for (uint32_t j = i + 1; j < count_; ++j)
+            Ends()[j] = static_cast<uint32_t>(int64_t(Ends()[j]) + delta);
 }
 
 void TIERow::SetValue(int i, std::string_view text) {
     if (i < 0) return;
-    if (!text.empty() && text.data() >= data_.data() && text.data() < data_.data() + data_.size()) {
-        // The text lies in our own buffer, which appending may move.
+    const char* t = block_.get();
+    if (!text.empty() && t && text.data() >= t && text.data() < Text() + byteCap_) {
+        // The text lies in our own block, which the change may move.
         const std::string copy(text);
         SetValue(i, copy);
         return;
     }
-    Grow(i);
-    Cell& c = cells_[i];
-    if (c.length != kNullLength && text.size() <= c.length) {
-        // Rewrite in place; the bytes given up become dead space.
-        dead_ += c.length - text.size();
-        std::copy(text.begin(), text.end(), data_.begin() + c.offset);
-        c.length = static_cast<uint32_t>(text.size());
-        return;
-    }
-    if (c.length != kNullLength) dead_ += c.length;
-    c.offset = static_cast<uint32_t>(data_.size());
-    c.length = static_cast<uint32_t>(text.size());
-    data_.append(text);
-    if (dead_ > 4096 && dead_ * 2 > data_.size()) Compact();
+    if (static_cast<uint32_t>(i) >= count_) SetCount(i + 1);
+    Replace(static_cast<uint32_t>(i), text, false);
 }
 
 void TIERow::SetNull(int i, bool flag) {
     if (i < 0) return;
-    Grow(i);
-    Cell& c = cells_[i];
-    if (flag) {
-        if (c.length != kNullLength) dead_ += c.length;
-        c.length = kNullLength;
-        c.offset = 0;
-    } else if (c.length == kNullLength) {
-        c.offset = static_cast<uint32_t>(data_.size());
-        c.length = 0;
+    if (static_cast<uint32_t>(i) >= count_) {
+        SetCount(i + 1);
+        if (!flag) Ends()[i] &= ~kNullBit;
+        return;
     }
+    if (flag) Replace(static_cast<uint32_t>(i), std::string_view(), true);
+    else Ends()[i] &= ~kNullBit;
 }
 
 void TIERow::Append(std::string_view text) {
-    cells_.push_back(Cell{static_cast<uint32_t>(data_.size()), static_cast<uint32_t>(text.size())});
-    data_.append(text);
+    Ensure(size_t(count_) + 1, size_t(bytes_) + text.size());
+    if (!text.empty()) std::memcpy(Text() + bytes_, text.data(), text.size());
+    bytes_ += static_cast<uint32_t>(text.size());
+    Ends()[count_++] = bytes_;
 }
 
-void TIERow::AppendNull() { cells_.push_back(Cell{}); }
+void TIERow::AppendNull() {
+    Ensure(size_t(count_) + 1, bytes_);
+    Ends()[count_++] = bytes_ | kNullBit;
+}
 
 void TIERow::Reserve(int cells, size_t bytes) {
-    cells_.reserve(cells);
-    data_.reserve(bytes);
+    Ensure(cells < 0 ? 0 : size_t(cells), bytes);
 }
 
-void TIERow::Compact() {
-    std::string fresh;
-    fresh.reserve(data_.size() - dead_);
-    for (Cell& c : cells_) {
-        if (c.length == kNullLength) continue;
-        uint32_t at = static_cast<uint32_t>(fresh.size());
-        fresh.append(data_, c.offset, c.length);
-        c.offset = at;
+void TIERow::ShrinkToFit() {
+    if (count_ == cellCap_ && bytes_ == byteCap_) return;
+    if (count_ == 0 && bytes_ == 0) {
+        block_.reset();
+        cellCap_ = byteCap_ = 0;
+        return;
     }
-    data_.swap(fresh);
-    dead_ = 0;
+    Reallocate(count_, bytes_);
 }
 
 // ---- TIETable ----

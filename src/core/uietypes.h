@@ -83,14 +83,14 @@ public:
 
 // One row of cell texts with null flags.
 //
-// Cells live in one byte buffer: each cell is an (offset, length) pair into it,
-// and a length of kNullLength marks a null cell. A rewritten cell that no longer
-// fits its old place is appended; the buffer is compacted when more than half
-// of it is dead. A cell thus costs 8 bytes plus its text, and a row one buffer
-// and one index vector, which keeps millions of rows affordable.
+// A row is one heap block: the cells' 32-bit end offsets (the top bit marks a
+// null cell) followed by the cells' texts back to back. A cell thus costs 4
+// bytes plus its text and a row 24 bytes plus one allocation, which keeps
+// millions of rows affordable. Rewriting a cell moves the texts after it; rows
+// are short, and importers fill them left to right with Append.
 class TIERow {
 public:
-    int Count() const { return static_cast<int>(cells_.size()); }
+    int Count() const { return static_cast<int>(count_); }
     void SetCount(int n);
 
     std::string GetValue(int i) const { return std::string(ValueView(i)); }
@@ -104,19 +104,24 @@ public:
     void Append(std::string_view text);
     void AppendNull();
     void Reserve(int cells, size_t bytes);
+    // Gives back the spare capacity of the block.
+    void ShrinkToFit();
 
 private:
-    static constexpr uint32_t kNullLength = UINT32_MAX;
-    struct Cell {
-        uint32_t offset = 0;
-        uint32_t length = kNullLength;
-    };
-    void Grow(int i);
-    void Compact();
+    static constexpr uint32_t kNullBit = 0x80000000u;
+    uint32_t* Ends() const { return reinterpret_cast<uint32_t*>(block_.get()); }
+    char* Text() const { return block_.get() + size_t(cellCap_) * sizeof(uint32_t); }
+    uint32_t Start(uint32_t i) const { return i == 0 ? 0 : Ends()[i - 1] & ~kNullBit; }
+    uint32_t End(uint32_t i) const { return Ends()[i] & ~kNullBit; }
+    void Ensure(size_t cells, size_t bytes);
+    void Reallocate(uint32_t cellCap, uint32_t byteCap);
+    void Replace(uint32_t i, std::string_view text, bool null);
 
-    std::string data_;
-    std::vector<Cell> cells_;
-    size_t dead_ = 0;
+    std::unique_ptr<char[]> block_;
+    uint32_t count_ = 0;
+    uint32_t cellCap_ = 0;
+    uint32_t bytes_ = 0;
+    uint32_t byteCap_ = 0;
 };
 
 class TIETable {

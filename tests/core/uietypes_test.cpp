@@ -107,3 +107,29 @@ TEST(TIEOperadorFiltro, Classification) {
     EXPECT_TRUE(SinValor(ofNoVacio));
     EXPECT_FALSE(SinValor(ofIgual));
 }
+
+TEST(TIERow, NullingAMiddleCellShiftsTheOthers) {
+    TIERow row;
+    row.Append("alfa");
+    row.Append("beta");
+    row.Append("gamma");
+    row.SetNull(1);
+    EXPECT_TRUE(row.IsNull(1));
+    EXPECT_EQ(row.GetValue(0), "alfa");
+    EXPECT_EQ(row.GetValue(2), "gamma");
+    row.SetNull(1, false);
+    EXPECT_FALSE(row.IsNull(1));
+    EXPECT_EQ(row.GetValue(1), "");
+    row.SetValue(1, "b");
+    row.SetValue(5, "fin");
+    row.ShrinkToFit();
+    EXPECT_EQ(row.GetValue(1), "b");
+    EXPECT_EQ(row.GetValue(2), "gamma");
+    EXPECT_TRUE(row.IsNull(4));
+    EXPECT_EQ(row.GetValue(5), "fin");
+    row.SetCount(2);
+    row.SetCount(4);
+    EXPECT_TRUE(row.IsNull(2));
+    EXPECT_TRUE(row.IsNull(3));
+    EXPECT_EQ(row.GetValue(1), "b");
+}
