@@ -3,6 +3,7 @@
 // HTML to text, list splitting, code pages (through iconv) and file names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,11 @@ extern const TEntidad Entidades[26];
 std::string ReadFileBytes(const std::string& fileName);
 // Whole file decoded to UTF-8 (BOM, UTF-16, UTF-8 or Windows-1252 guess).
 std::string ReadTextFile(const std::string& fileName);
-// Decodes bytes read from fileName (named in error messages) as ReadTextFile does.
+// Decodes bytes read from fileName as ReadTextFile does. Decoding never fails
+// and always gives valid UTF-8: in UTF-16 a final odd byte and a lone
+// surrogate become U+FFFD; after a UTF-8 mark each byte that is not part of a
+// valid sequence is read as Windows-1252; Windows-1252's five unassigned bytes
+// become the control characters of the same number.
 std::string DecodeText(std::string bytes, const std::string& fileName);
 void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom);
 void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool withBom);
@@ -41,9 +46,13 @@ std::string XmlEscape(std::string_view text);
 std::string XmlEscapeAttr(std::string_view text);
 std::string HtmlEscape(std::string_view text);
 std::string SqlQuote(std::string_view text);
+// UTF-8 of a code point; U+FFFD for a surrogate or a code beyond U+10FFFF.
 std::string Utf8Char(uint32_t code);
+// Named and numeric references; a numeric one that names no character (0, a
+// surrogate, beyond U+10FFFF) is left as written.
 std::string DecodeEntities(std::string_view text);
 std::string HtmlToText(std::string_view text);
+// Runs of TAB, LF, CR, blanks and no-break spaces become one blank.
 std::string CollapseSpaces(std::string_view text);
 std::string NormalizeLineEnds(std::string_view text);
 TIEStringArray SplitList(std::string_view text);

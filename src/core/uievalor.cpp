@@ -138,14 +138,14 @@ int DecimalsOf(std::string_view text) {
     return p == std::string_view::npos ? 0 : static_cast<int>(text.size() - p - 1);
 }
 
-struct TDateHypotheses {
+struct TKindHypotheses {
     bool integer = true, number = true, logical = true, time = true;
     bool dayFirst = true, monthFirst = true;
     bool hasTime = false, hasLineBreak = false, large = false;
     int maxLength = 0, maxDecimals = 0, nonBlank = 0, nulls = 0;
 };
 
-void TestCell(std::string_view raw, TDateHypotheses& h) {
+void TestCell(std::string_view raw, TKindHypotheses& h) {
     std::string_view text = TrimView(raw);
     h.nonBlank++;
     if (static_cast<int64_t>(raw.size()) > h.maxLength)
@@ -325,19 +325,30 @@ bool TryParseNumber(std::string_view text, double& value) {
         }
     }
     if (lastSep == std::string_view::npos) return false;
-    std::string plain;
-    plain.reserve(text.size() + 2);
-    if (text[0] == '-') plain += '-';
+    // The plain form "-digits.digits" is built on the stack for ordinary
+    // lengths; from_chars then reads it whatever the C locale says.
+    char stack[64];
+    std::string heap;
+    char* plain = stack;
+    if (text.size() + 3 > sizeof stack) {
+        heap.resize(text.size() + 3);
+        plain = heap.data();
+    }
+    char* p = plain;
+    if (text[0] == '-') *p++ = '-';
     const size_t from = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const char* integerStart = p;
     for (size_t i = from; i < lastSep; ++i)
-        if (IsDigit(text[i])) plain += text[i];
-    if (plain.empty() || plain == "-") plain += '0';
-    plain += '.';
-    std::string_view fraction = text.substr(lastSep + 1);
-    plain += fraction.empty() ? std::string_view("0") : fraction;
+        if (IsDigit(text[i])) *p++ = text[i];
+    if (p == integerStart) *p++ = '0';
+    *p++ = '.';
+    const std::string_view fraction = text.substr(lastSep + 1);
+    if (fraction.empty()) *p++ = '0';
+    for (char c : fraction)
+        *p++ = c;
     double v = 0;
-    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-    if (ec != std::errc() || end != plain.data() + plain.size()) return false;
+    auto [end, ec] = std::from_chars(plain, p, v);
+    if (ec != std::errc() || end != p) return false;
     value = v;
     return true;
 }
@@ -539,7 +550,7 @@ bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime) 
 void InferKinds(TIETable& table, int sampleRows) {
     const int rows = sampleRows <= 0 ? table.RowCount() : std::min(sampleRows, table.RowCount());
     for (int c = 0; c < table.ColumnCount(); ++c) {
-        TDateHypotheses h;
+        TKindHypotheses h;
         for (int r = 0; r < rows; ++r) {
             const TIERow& row = table.Row(r);
             std::string_view cell = row.ValueView(c);

@@ -147,6 +147,15 @@ TEST(TryParseNumber, Cases) {
     }
 }
 
+TEST(TryParseNumber, LongTexts) {
+    double v = 0;
+    ASSERT_TRUE(TryParseNumber("1" + std::string(70, '0') + ",5", v));
+    EXPECT_DOUBLE_EQ(v, 1e70);
+    ASSERT_TRUE(TryParseNumber("-0," + std::string(80, '0') + "25", v));
+    EXPECT_DOUBLE_EQ(v, -2.5e-81);
+    EXPECT_FALSE(TryParseNumber("1" + std::string(400, '0') + ".0", v));  // beyond a double
+}
+
 TEST(TryParseBool, Words) {
     struct Case {
         const char* text;

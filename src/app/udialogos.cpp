@@ -1,0 +1,144 @@
+#include "app/udialogos.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+// Message texts use CR LF line breaks; Qt wants LF.
+QString Text(const std::string& s) { return Q(s).replace("\r\n", "\n"); }
+
+QMessageBox::Icon IconOf(TIETipoAviso kind) {
+    switch (kind) {
+        case taAdvertencia: return QMessageBox::Warning;
+        case taError: return QMessageBox::Critical;
+        default: return QMessageBox::Information;
+    }
+}
+
+void Show(QWidget* parent, const std::string& caption, const std::string& text,
+          QMessageBox::Icon icon) {
+    QMessageBox box(icon, Q(caption), Text(text), QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText("Aceptar");
+    box.exec();
+}
+
+}  // namespace
+
+QStringList QtFilters(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString caption = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        // Qt reads the patterns from the brackets; keep the caption's own.
+        caption.remove(QRegularExpression("\\s*\\([^)]*\\)\\s*$"));
+        out << QString("%1 (%2)").arg(caption, patterns);
+    }
+    return out;
+}
+
+TIEInterfazComando TIEDialogosApp::Comandos(const TIELogEvent& onLog) {
+    TIEInterfazComando ui;
+    ui.OnLog = onLog;
+    ui.Confirmar = [this](const std::string& c, const std::string& t, TIETipoAviso k) {
+        return Confirmar(c, t, k, true);
+    };
+    ui.Mostrar = [this](const std::string& c, const std::string& t, TIETipoAviso k) {
+        if (k == taError) Error(c, t);
+        else Informacion(c, t);
+    };
+    return ui;
+}
+
+bool TIEDialogosQt::Pregunta(const std::string& caption, const std::string& text) {
+    return Confirmar(caption, text, taInformacion, false);
+}
+
+bool TIEDialogosQt::Confirmar(const std::string& caption, const std::string& text,
+                              TIETipoAviso kind, bool defaultNo) {
+    QMessageBox box(kind == taInformacion ? QMessageBox::Question : IconOf(kind), Q(caption),
+                    Text(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText("Sí");
+    box.button(QMessageBox::No)->setText("No");
+    if (defaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string TIEDialogosQt::Entrada(const std::string& caption, const std::string& prompt,
+                                   const std::string& value) {
+    QInputDialog dlg(parent_);
+    dlg.setWindowTitle(Q(caption));
+    dlg.setLabelText(Q(prompt));
+    dlg.setTextValue(Q(value));
+    dlg.setOkButtonText("Aceptar");
+    dlg.setCancelButtonText("Cancelar");
+    // A cancelled box answers the value it proposed.
+    if (dlg.exec() != QDialog::Accepted) return value;
+    return dlg.textValue().toStdString();
+}
+
+TIERespuestaTabla TIEDialogosQt::TablaExistente(const std::string& caption,
+                                                const std::string& text) {
+    QMessageBox box(QMessageBox::Question, Q(caption), Text(text), QMessageBox::NoButton, parent_);
+    QPushButton* replace = box.addButton("Reemplazar", QMessageBox::YesRole);
+    QPushButton* append = box.addButton("Añadir", QMessageBox::NoRole);
+    QPushButton* fresh = box.addButton("Tabla nueva", QMessageBox::RejectRole);
+    // "Tabla nueva" carries the cancel result: closing the box chooses it.
+    box.setEscapeButton(fresh);
+    box.exec();
+    if (box.clickedButton() == replace) return rtReemplazar;
+    if (box.clickedButton() == append) return rtAnadir;
+    if (box.clickedButton() == fresh || box.clickedButton() == nullptr) return rtNueva;
+    return rtNinguna;
+}
+
+void TIEDialogosQt::Error(const std::string& caption, const std::string& text) {
+    Show(parent_, caption, text, QMessageBox::Critical);
+}
+
+void TIEDialogosQt::Informacion(const std::string& caption, const std::string& text) {
+    Show(parent_, caption, text, QMessageBox::Information);
+}
+
+void TIEDialogosQt::AbrirArchivo(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+QString TIEDialogosQt::ElegirArchivo(const QString& title, const QString& folder,
+                                     const QString& filter, int& filterIndex) {
+    QFileDialog dlg(parent_, title, folder);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = QtFilters(filter);
+    dlg.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size()) dlg.selectNameFilter(filters[filterIndex - 1]);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    return dlg.selectedFiles().first();
+}
+
+QString TIEDialogosQt::ElegirDestino(const QString& title, const QString& folder,
+                                     const QString& filter, const QString& defaultExt,
+                                     const QString& proposedName) {
+    QFileDialog dlg(parent_, title, folder);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(QtFilters(filter));
+    QString ext = defaultExt;
+    if (ext.startsWith('.')) ext.remove(0, 1);
+    dlg.setDefaultSuffix(ext);
+    dlg.selectFile(proposedName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+}
