@@ -1,12 +1,14 @@
 // The .xlsx writer and reader on a 100,000-row by 12-column table of mixed
-// kinds, against the floor every DOM reader pays: inflating the sheet member
-// and parsing it with pugixml, without making a single cell.
+// kinds, against two peers in the same run: the floor every DOM reader pays
+// (inflating the sheet member and parsing it with pugixml, without making a
+// single cell) and the delimited-text writer and reader on the same table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <pugixml.hpp>
 
+#include "formats/uiecsv.h"
 #include "formats/uiexlsx.h"
 #include "formats/uiezip.h"
 
@@ -14,10 +16,17 @@ namespace {
 
 constexpr int kRows = 100000;
 
+std::string TempFile(const std::string& extension) {
+    return (std::filesystem::temp_directory_path() /
+            ("korvane-bench-xlsx-" + std::to_string(getpid()) + extension))
+        .string();
+}
 std::string BenchFile() {
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                     ("korvane-bench-xlsx-" + std::to_string(getpid()) + ".xlsx"))
-                                        .string();
+    static const std::string path = TempFile(".xlsx");
+    return path;
+}
+std::string CsvFile() {
+    static const std::string path = TempFile(".csv");
     return path;
 }
 
@@ -87,11 +96,35 @@ void BM_XlsxSheetParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_XlsxSheetParseOnly)->Unit(benchmark::kMillisecond);
 
+void BM_CsvExportPeer(benchmark::State& state) {
+    SampleTable();
+    for (auto _ : state) {
+        TIECsvExporter exporter;
+        exporter.Export(SampleTable(), CsvFile(), TIEOptions());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_CsvExportPeer)->Unit(benchmark::kMillisecond);
+
+void BM_CsvImportPeer(benchmark::State& state) {
+    TIECsvExporter exporter;
+    exporter.Export(SampleTable(), CsvFile(), TIEOptions());
+    for (auto _ : state) {
+        TIETable table;
+        TIECsvImporter importer;
+        importer.Import(CsvFile(), table, TIEOptions());
+        benchmark::DoNotOptimize(table.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_CsvImportPeer)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::filesystem::remove(BenchFile());
+    std::filesystem::remove(CsvFile());
     return 0;
 }

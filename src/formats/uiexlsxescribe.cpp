@@ -113,24 +113,28 @@ void AppendColumnWidths(std::string& out, const TIETable& table) {
     out += "</cols>";
 }
 
-void AppendInlineString(std::string& out, std::string_view ref, std::string_view style,
-                        std::string_view text) {
+void AppendCellStart(std::string& out, std::string_view ref, std::string_view attributes,
+                     std::string_view type) {
     out += "<c r=\"";
     out += ref;
     out += '"';
-    out += style;
-    out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+    out += attributes;
+    out += type;
+    out += '>';
+}
+
+void AppendInlineString(std::string& out, std::string_view ref, std::string_view style,
+                        std::string_view text) {
+    AppendCellStart(out, ref, style, " t=\"inlineStr\"");
+    out += "<is><t xml:space=\"preserve\">";
     out += XmlEscape(text);
     out += "</t></is></c>";
 }
 
 void AppendNumberCell(std::string& out, std::string_view ref, std::string_view attributes,
                       std::string_view number) {
-    out += "<c r=\"";
-    out += ref;
-    out += '"';
-    out += attributes;
-    out += "><v>";
+    AppendCellStart(out, ref, attributes, "");
+    out += "<v>";
     out += number;
     out += "</v></c>";
 }

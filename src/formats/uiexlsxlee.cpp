@@ -197,6 +197,7 @@ private:
     std::string_view CellValue(const pugi::xml_node& cell, std::string& buffer) const;
     TIERow& MaterializeRow(int64_t index);
     void EnsureColumns(int count);
+    void CheckCells(int64_t rows, int64_t columns) const;
 
     const std::string& fileName_;
     TIETable& table_;
@@ -344,13 +345,19 @@ std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::stri
     return text;
 }
 
-void TIEXlsxReading::EnsureColumns(int count) {
-    if (count <= table_.ColumnCount()) return;
-    if (int64_t(table_.RowCount()) * count > cellBudget_)
+// The rectangle of rows by columns, gaps filled with null cells, must stay
+// within the budget of the sheet.
+void TIEXlsxReading::CheckCells(int64_t rows, int64_t columns) const {
+    if (rows * std::max<int64_t>(1, columns) > cellBudget_)
         Fail(
             Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para los "
                    "datos que contiene.",
-                   table_.RowCount(), count));
+                   rows, columns));
+}
+
+void TIEXlsxReading::EnsureColumns(int count) {
+    if (count <= table_.ColumnCount()) return;
+    CheckCells(table_.RowCount(), count);
     table_.EnsureColumns(count);
 }
 
@@ -361,11 +368,7 @@ TIERow& TIEXlsxReading::MaterializeRow(int64_t index) {
         Fail(Format("La fila %d pasa de la última fila posible de una hoja (%d).", index + 1,
                     kMaxSheetRows));
     if (index >= table_.RowCount()) {
-        if ((index + 1) * std::max(1, table_.ColumnCount()) > cellBudget_)
-            Fail(
-                Format("La hoja ocupa %d filas por %d columnas: demasiadas celdas vacías para "
-                       "los datos que contiene.",
-                       index + 1, table_.ColumnCount()));
+        CheckCells(index + 1, table_.ColumnCount());
         while (table_.RowCount() <= index)
             table_.AddRow();
     }
@@ -376,6 +379,7 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     const int64_t limit =
         options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
     std::unique_ptr<TIEXmlPart> sheet = Parse(member);
+    if (!sheet) Fail(Format("No se encontro la hoja dentro del libro (%s).", FileNameOnly(member)));
     cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
     pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
     if (!data) {
@@ -391,8 +395,8 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (!NameIs(row, "row")) continue;
         // A row never goes back: one numbered before the rows read is appended.
-        const int64_t index =
-            std::max(rowCount, ParseInteger(row.attribute("r").value()).value_or(0) - 1);
+        const std::optional<int64_t> number = ParseInteger(row.attribute("r").value());
+        const int64_t index = number && *number > rowCount ? *number - 1 : rowCount;
         // Rows past the limit would be cut by the import driver anyway.
         if (limit > 0 && index >= limit) break;
         TIERow* target = nullptr;
@@ -436,10 +440,7 @@ void TIEXlsxReading::Run() {
     ReadDateStyles();
     if (!sharedStrings_.empty())
         log_(Format("%d cadena(s) compartida(s) en el libro.", sharedStrings_.size()));
-    const std::string member = ResolveSheet();
-    if (!zip_->Has(member))
-        Fail(Format("No se encontro la hoja dentro del libro (%s).", FileNameOnly(member)));
-    ReadSheet(member);
+    ReadSheet(ResolveSheet());
 }
 
 }  // namespace

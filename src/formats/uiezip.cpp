@@ -177,6 +177,7 @@ struct TIEZipWriter::TIEStreamState {
     TIEChunkSource source;
     std::string chunk;
     size_t position = 0;
+    bool opened = false;
     bool finished = false;
     std::exception_ptr failure;
     zip_error_t error;
@@ -209,9 +210,13 @@ zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t length, zip_
     auto& s = *static_cast<TIEZipWriter::TIEStreamState*>(userdata);
     switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            s.chunk.clear();
-            s.position = 0;
-            s.finished = false;
+            // A chunk source runs once: reading it again would give a
+            // different member, so a second pass is refused.
+            if (s.opened) {
+                zip_error_set(&s.error, ZIP_ER_INTERNAL, 0);
+                return -1;
+            }
+            s.opened = true;
             return 0;
         case ZIP_SOURCE_READ:
             try {

@@ -84,17 +84,15 @@ std::string Width10Cols(int n) {
     return cols + "</cols>";
 }
 
+const std::vector<Column> kSevenKinds = {
+    {"Id", fkInteger},       {"Importe", fkFloat}, {"Activo", fkBool}, {"Fecha", fkDate},
+    {"Momento", fkDateTime}, {"Hora", fkTime},     {"Nota", fkText}};
+
 }  // namespace
 
 TEST(XlsxWriter, WorksheetOfEveryKind) {
     auto table = MakeTable(
-        {{"Id", fkInteger},
-         {"Importe", fkFloat},
-         {"Activo", fkBool},
-         {"Fecha", fkDate},
-         {"Momento", fkDateTime},
-         {"Hora", fkTime},
-         {"Nota", fkText}},
+        kSevenKinds,
         {{"1", "0.1", "1", "2023-03-15", "2023-03-15 12:00:00", "18:00:00", "a<b\tc&d\r\n"},
          {"12a", "7", "0", "1900-01-01", std::nullopt, "00:00:00", "x\x01y"},
          {"-9223372036854775808", "1.5", "sí", "1899-12-31", "no es fecha", "25:00",
@@ -265,17 +263,10 @@ TEST(XlsxWriter, RoundTripKeepsCanonicalTexts) {
 TEST(XlsxWriter, IndependentReaderSeesTheCells) {
     if (!testsupport::PythonHasModule("openpyxl"))
         GTEST_SKIP() << "python3-openpyxl no está instalado";
-    auto table = MakeTable(
-        {{"Id", fkInteger},
-         {"Importe", fkFloat},
-         {"Activo", fkBool},
-         {"Fecha", fkDate},
-         {"Momento", fkDateTime},
-         {"Hora", fkTime},
-         {"Nota", fkText}},
-        {{"1", "2.5", "1", "2023-03-15", "2023-03-15 12:30:00", "18:00:00", "Año & <más>"},
-         {"-7", std::nullopt, "0", "1900-03-01", "2000-01-01 00:00:01", "00:00:01",
-          "dos\nlíneas"}});
+    auto table = MakeTable(kSevenKinds, {{"1", "2.5", "1", "2023-03-15", "2023-03-15 12:30:00",
+                                          "18:00:00", "Año & <más>"},
+                                         {"-7", std::nullopt, "0", "1900-03-01",
+                                          "2000-01-01 00:00:01", "00:00:01", "dos\nlíneas"}});
     TempDir dir;
     const std::string path = dir.File("ajeno.xlsx");
     TIEOptions o;

@@ -89,10 +89,14 @@ TEST(XlsxReader, RowGapsBecomeNullRowsAndRowsNeverGoBack) {
 
     Result back =
         ImportMembers(OneSheet("<row r=\"3\"><c><v>3</v></c></row>"
-                               "<row r=\"2\"><c><v>2</v></c></row>"));
-    ASSERT_EQ(back.table->RowCount(), 4);
+                               "<row r=\"2\"><c><v>2</v></c></row>"
+                               "<row r=\"-9223372036854775808\"><c><v>m</v></c></row>"
+                               "<row r=\"x\"><c><v>x</v></c></row>"));
+    ASSERT_EQ(back.table->RowCount(), 6);
     EXPECT_EQ(Cell(*back.table, 2, 0), "3");
     EXPECT_EQ(Cell(*back.table, 3, 0), "2");
+    EXPECT_EQ(Cell(*back.table, 4, 0), "m");
+    EXPECT_EQ(Cell(*back.table, 5, 0), "x");
 }
 
 TEST(XlsxReader, CellReferencesPlaceColumns) {
