@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kMaxFlattenDepth = 3;
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return lower;
-}
-
 bool IsElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
 }
