@@ -152,6 +152,9 @@ TEST_F(StoreTest, AFailedStatementLeavesTheGridQueryClosed) {
     EXPECT_THROW(store->OpenSQL("  -- nada\n"), EIEError);
     EXPECT_THROW(store->OpenSQL("SELECT 1; DELETE FROM t"), EIEError);
     EXPECT_THROW(store->OpenQuery("SELEC 1"), EIEError);
+    // Opening never changes data.
+    EXPECT_THROW(store->OpenQuery("INSERT INTO t VALUES (1)"), EIEError);
+    EXPECT_EQ(store->CountRows("t"), 0);
 }
 
 TEST_F(StoreTest, OwnQueriesAreIndependentOfTheGridQuery) {
