@@ -185,39 +185,38 @@ TIEOdbcStatement::Parameter& TIEOdbcStatement::NewParameter() {
     return parameters_.emplace_back();
 }
 
+void TIEOdbcStatement::Bind(int index, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
+                            SQLPOINTER value, SQLLEN length, SQLLEN* indicator) {
+    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, cType, sqlType, size, 0,
+                           value, length, indicator),
+          "asignar un parametro");
+}
+
 void TIEOdbcStatement::BindText(int index, const std::string& text) {
     Parameter& p = NewParameter();
     p.text = text;
     p.indicator = SQLLEN(p.text.size());
     const SQLULEN size = std::max<SQLULEN>(1, p.text.size());
-    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                           size > 255 ? SQL_LONGVARCHAR : SQL_VARCHAR, size, 0, p.text.data(),
-                           SQLLEN(p.text.size()), &p.indicator),
-          "asignar un parametro");
+    Bind(index, SQL_C_CHAR, size > 255 ? SQL_LONGVARCHAR : SQL_VARCHAR, size, p.text.data(),
+         SQLLEN(p.text.size()), &p.indicator);
 }
 
 void TIEOdbcStatement::BindInteger(int index, int32_t value) {
     Parameter& p = NewParameter();
     p.integer = value;
-    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, SQL_C_SLONG,
-                           SQL_INTEGER, 0, 0, &p.integer, 0, &p.indicator),
-          "asignar un parametro");
+    Bind(index, SQL_C_SLONG, SQL_INTEGER, 0, &p.integer, 0, &p.indicator);
 }
 
 void TIEOdbcStatement::BindDouble(int index, double value) {
     Parameter& p = NewParameter();
     p.real = value;
-    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                           SQL_DOUBLE, 0, 0, &p.real, 0, &p.indicator),
-          "asignar un parametro");
+    Bind(index, SQL_C_DOUBLE, SQL_DOUBLE, 0, &p.real, 0, &p.indicator);
 }
 
 void TIEOdbcStatement::BindBool(int index, bool value) {
     Parameter& p = NewParameter();
     p.bit = value ? 1 : 0;
-    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1,
-                           0, &p.bit, 0, &p.indicator),
-          "asignar un parametro");
+    Bind(index, SQL_C_BIT, SQL_BIT, 1, &p.bit, 0, &p.indicator);
 }
 
 void TIEOdbcStatement::BindDateTime(int index, TIEDateTime value) {
@@ -231,9 +230,7 @@ void TIEOdbcStatement::BindDateTime(int index, TIEDateTime value) {
                    SQLUSMALLINT(minute),
                    SQLUSMALLINT(second),
                    0};
-    Check(SQLBindParameter(stmt_, SQLUSMALLINT(index + 1), SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
-                           SQL_TYPE_TIMESTAMP, 19, 0, &p.timestamp, 0, &p.indicator),
-          "asignar un parametro");
+    Bind(index, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, &p.timestamp, 0, &p.indicator);
 }
 
 int TIEOdbcStatement::ColumnCount() {

@@ -88,6 +88,8 @@ private:
         SQLLEN indicator = 0;
     };
     Parameter& NewParameter();
+    void Bind(int index, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLPOINTER value,
+              SQLLEN length, SQLLEN* indicator);
     void Check(SQLRETURN rc, const char* what);
 
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
