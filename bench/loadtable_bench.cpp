@@ -7,6 +7,7 @@
 // KORVANE_BENCH_ROWS changes the row count (default 1,000,000; 24 columns).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -31,10 +32,14 @@ std::string Cell(TIEFieldKind kind, int r, int c) {
     const int v = r * 31 + c * 7;
     char buf[64];
     switch (kind) {
-        case fkInteger: return std::to_string(v % 100000 - 5000);
-        case fkLargeInt: return std::to_string(int64_t(v) * 1000003);
-        case fkFloat: return std::to_string(v % 10000) + "." + std::to_string(v % 97);
-        case fkBool: return v % 2 ? "1" : "0";
+        case fkInteger:
+            return std::to_string(v % 100000 - 5000);
+        case fkLargeInt:
+            return std::to_string(int64_t(v) * 1000003);
+        case fkFloat:
+            return std::to_string(v % 10000) + "." + std::to_string(v % 97);
+        case fkBool:
+            return v % 2 ? "1" : "0";
         case fkDate:
             std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 2000 + v % 25, 1 + v % 12, 1 + v % 28);
             return buf;
@@ -45,7 +50,8 @@ std::string Cell(TIEFieldKind kind, int r, int c) {
         case fkTime:
             std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v % 24, v % 60, (v / 3) % 60);
             return buf;
-        default: return "Cliente " + std::to_string(v % 5000) + " de la zona " + std::to_string(c);
+        default:
+            return "Cliente " + std::to_string(v % 5000) + " de la zona " + std::to_string(c);
     }
 }
 
@@ -69,7 +75,9 @@ const TIETable& Table() {
 }
 
 std::string FreshFile(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() / "korvane_bench";
+    // A folder per process: two runs at once must not share files.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvane_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / name;
     std::filesystem::remove(file);
@@ -88,7 +96,11 @@ void Check(int rc, sqlite3* db) {
 // against the C API.
 void PlainLoop(const TIETable& t, const std::string& file) {
     sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
+    // The store's own open flags, so that only the work around the calls differs.
+    Check(
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
     Check(sqlite3_exec(db, CreateTableSQL(t, "datos").c_str(), nullptr, nullptr, nullptr), db);
     std::string sql = "INSERT INTO datos (";
     std::string params;
@@ -123,7 +135,9 @@ void PlainLoop(const TIETable& t, const std::string& file) {
                     sqlite3_bind_double(st, c + 1, d);
                     break;
                 }
-                case fkBool: sqlite3_bind_int(st, c + 1, v == "1"); break;
+                case fkBool:
+                    sqlite3_bind_int(st, c + 1, v == "1");
+                    break;
                 default:
                     sqlite3_bind_text(st, c + 1, v.data(), int(v.size()), SQLITE_STATIC);
             }
@@ -195,4 +209,10 @@ BENCHMARK(BM_PlainCLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(std::filesystem::path(FreshFile("x")).parent_path());
+    return 0;
+}

@@ -1,6 +1,6 @@
 // PDF export of a 100,000 x 12 table against the CSV export of the same table,
-// both through the export driver, in the same run; and the import of the PDF
-// written.
+// both through the drivers, in the same run; and the import of what each
+// wrote.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -56,13 +56,18 @@ std::string TempFile(const char* ext) {
         .string();
 }
 
-// Peak resident memory of the process so far, in bytes.
-double PeakResident() {
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:"), in bytes.
+double StatusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) * 1024;
     return 0;
+}
+
+// Starts a new peak of resident memory at the present size.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_Export(benchmark::State& state, TIEFormat format, const char* ext) {
@@ -71,25 +76,26 @@ void BM_Export(benchmark::State& state, TIEFormat format, const char* ext) {
     const std::string file = TempFile(ext);
     TIEOptions options;
     options.Landscape = false;
-    const double peakBefore = PeakResident();
+    ResetPeak();
+    const double before = StatusBytes("VmRSS:");
     for (auto _ : state)
         ExportTable(&table, file, format, &options, nullptr, nullptr);
     state.counters["MB_archivo"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-    // Growth of the peak over the table already built: what the export
-    // itself held (meaningful for the first benchmark of the run).
-    state.counters["MB_pico_extra"] = (PeakResident() - peakBefore) / 1e6;
+    // What the export held at its peak beyond the table already in memory.
+    state.counters["MB_pico_extra"] = (StatusBytes("VmHWM:") - before) / 1e6;
     state.SetItemsProcessed(state.iterations() * kRows);
     std::remove(file.c_str());
 }
 
-void BM_ImportPdf(benchmark::State& state) {
+// Reads back what the export wrote, through the import driver.
+void BM_Import(benchmark::State& state, TIEFormat format, const char* ext) {
     RegisterAllFormats();
-    const std::string file = TempFile(".pdf");
+    const std::string file = TempFile(ext);
     TIEOptions options;
     options.Landscape = false;
-    ExportTable(&Table(), file, ifPdf, &options, nullptr, nullptr);
+    ExportTable(&Table(), file, format, &options, nullptr, nullptr);
     for (auto _ : state) {
-        auto t = ImportFile(file, ifPdf, &options, nullptr, nullptr);
+        auto t = ImportFile(file, format, &options, nullptr, nullptr);
         benchmark::DoNotOptimize(t->RowCount());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -98,9 +104,9 @@ void BM_ImportPdf(benchmark::State& state) {
 
 }  // namespace
 
-// PDF first, so that its peak memory is not hidden under the CSV's.
 BENCHMARK_CAPTURE(BM_Export, pdf, ifPdf, ".pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, csv, ifCsv, ".csv")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, pdf, ifPdf, ".pdf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, csv, ifCsv, ".csv")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

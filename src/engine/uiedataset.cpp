@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/uievalor.h"
 
 namespace {
 
 constexpr uint32_t kNullBit = 0x80000000u;
+constexpr size_t kBlockBytes = size_t(4) << 20;
 
 std::string UpperAscii(std::string_view text) {
     std::string s(text);
@@ -25,8 +27,7 @@ TIEDataset::~TIEDataset() = default;
 
 void TIEDataset::Clear() {
     fields_.clear();
-    arena_.clear();
-    arena_.shrink_to_fit();
+    blocks_.clear();
     rowStarts_.clear();
     rowStarts_.shrink_to_fit();
     ends_.clear();
@@ -45,31 +46,52 @@ void TIEDataset::AddField(TIEField field) {
 void TIEDataset::Reserve(int64_t rows, size_t bytes) {
     rowStarts_.reserve(static_cast<size_t>(rows));
     ends_.reserve(static_cast<size_t>(rows) * fields_.size());
-    arena_.reserve(bytes);
+    MakeRoom(bytes);
 }
 
-void TIEDataset::CheckRowSize(size_t extra) const {
-    const uint64_t start = cellInRow_ == 0 ? arena_.size() : rowStarts_.back();
-    if (arena_.size() + extra - start >= kNullBit)
+size_t TIEDataset::RowBytes() const {
+    return cellInRow_ == 0 ? 0 : (ends_.back() & ~kNullBit);
+}
+
+void TIEDataset::MakeRoom(size_t n) {
+    const size_t rowBytes = RowBytes();
+    if (rowBytes + n >= kNullBit)
         throw EIEError("Una fila del resultado ocupa más de 2 GB y no se puede cargar.");
+    if (!blocks_.empty() && blocks_.back().size + n <= blocks_.back().capacity) return;
+    TBlock block;
+    block.capacity = std::max(kBlockBytes, 2 * (rowBytes + n));
+    block.data.reset(new char[block.capacity]);
+    if (rowBytes > 0) {
+        // The row so far moves along, so that it stays in one piece.
+        std::memcpy(block.data.get(), rowStarts_.back(), rowBytes);
+        block.size = rowBytes;
+        blocks_.back().size -= rowBytes;
+        rowStarts_.back() = block.data.get();
+    }
+    blocks_.push_back(std::move(block));
 }
 
 void TIEDataset::AppendText(std::string_view text) {
-    CheckRowSize(text.size());
-    if (cellInRow_ == 0) rowStarts_.push_back(arena_.size());
-    arena_.append(text);
-    ends_.push_back(static_cast<uint32_t>(arena_.size() - rowStarts_.back()));
+    MakeRoom(text.size());
+    TBlock& block = blocks_.back();
+    if (cellInRow_ == 0) rowStarts_.push_back(block.data.get() + block.size);
+    if (!text.empty()) std::memcpy(block.data.get() + block.size, text.data(), text.size());
+    block.size += text.size();
+    ends_.push_back(static_cast<uint32_t>(RowBytes() + text.size()));
     ++cellInRow_;
 }
 
 void TIEDataset::AppendNull() {
-    if (cellInRow_ == 0) rowStarts_.push_back(arena_.size());
-    ends_.push_back(static_cast<uint32_t>(arena_.size() - rowStarts_.back()) | kNullBit);
+    if (cellInRow_ == 0) {
+        MakeRoom(0);
+        rowStarts_.push_back(blocks_.back().data.get() + blocks_.back().size);
+    }
+    ends_.push_back(static_cast<uint32_t>(RowBytes()) | kNullBit);
     ++cellInRow_;
 }
 
 void TIEDataset::EndRow() {
-    if (cellInRow_ == 0) rowStarts_.push_back(arena_.size());
+    if (FieldCount() == 0) rowStarts_.push_back(nullptr);
     while (cellInRow_ < FieldCount())
         AppendNull();
     cellInRow_ = 0;
@@ -97,7 +119,7 @@ std::string_view TIEDataset::Cell(int64_t row, int field) const {
     const size_t base = static_cast<size_t>(row) * fields_.size();
     const uint32_t end = ends_[base + field] & ~kNullBit;
     const uint32_t begin = field == 0 ? 0 : (ends_[base + field - 1] & ~kNullBit);
-    return std::string_view(arena_).substr(rowStarts_[row] + begin, end - begin);
+    return std::string_view(rowStarts_[row] + begin, end - begin);
 }
 
 bool TIEDataset::AsBool(int field) const {
@@ -118,8 +140,11 @@ double TIEDataset::AsDateTime(int field) const {
 }
 
 size_t TIEDataset::MemoryBytes() const {
-    return arena_.capacity() + rowStarts_.capacity() * sizeof(uint64_t) +
-           ends_.capacity() * sizeof(uint32_t) + fields_.capacity() * sizeof(TIEField);
+    size_t bytes = rowStarts_.capacity() * sizeof(const char*) +
+                   ends_.capacity() * sizeof(uint32_t) + fields_.capacity() * sizeof(TIEField);
+    for (const TBlock& b : blocks_)
+        bytes += b.capacity;
+    return bytes;
 }
 
 // ---- Field types ----

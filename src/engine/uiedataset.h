@@ -35,9 +35,11 @@ struct TIEField {
     std::string DisplayFormat;  // "#,##0", "#,##0.####", "hh:nn:ss" or empty
 };
 
-// Rows are stored as one byte arena: per row a 64-bit start offset, per cell
-// a 32-bit end offset relative to its row (the top bit marks null), so a cell
-// costs 4 bytes plus its text and a row 8 bytes more.
+// Row texts are packed into fixed blocks of a few megabytes that never move
+// (a row never straddles two blocks); per row one pointer to its first byte,
+// per cell a 32-bit end offset from it (the top bit marks null). A cell thus
+// costs 4 bytes plus its text, a row 8 bytes more, and a large result does
+// not need twice its size while it grows.
 class TIEDataset {
 public:
     TIEDataset();
@@ -100,12 +102,20 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    std::vector<TIEField> fields_;
-    void CheckRowSize(size_t extra) const;
+    struct TBlock {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    size_t RowBytes() const;  // bytes of the row being added so far
+    // Room for n more bytes of the row being added, moving it to a new block
+    // when the current one is full.
+    void MakeRoom(size_t n);
 
-    std::string arena_;
-    std::vector<uint64_t> rowStarts_;  // per row: offset of its first byte in arena_
-    std::vector<uint32_t> ends_;       // per cell: end offset from its row start, top bit = null
+    std::vector<TIEField> fields_;
+    std::vector<TBlock> blocks_;
+    std::vector<const char*> rowStarts_;  // per row: its first byte
+    std::vector<uint32_t> ends_;          // per cell: end offset from its row start, top bit = null
     int64_t rows_ = 0;
     int64_t recNo_ = 0;
     int cellInRow_ = 0;

@@ -13,7 +13,9 @@ void RaiseFileError(std::string_view message, const std::string& fileName) {
 }
 
 TIECellBudget::TIECellBudget(size_t inputBytes, const std::string& fileName)
-    : limit_(kFloorCells + kCellsPerByte * static_cast<int64_t>(inputBytes)), fileName_(fileName) {}
+    : limit_(kFloorCells + kCellsPerByte * static_cast<int64_t>(inputBytes)),
+      widthLimit_(kFloorColumns + static_cast<int64_t>(inputBytes)),
+      fileName_(fileName) {}
 
 void TIECellBudget::Check(const TIETable& table) const {
     const int64_t cells = int64_t(table.ColumnCount()) * int64_t(table.RowCount());
@@ -41,4 +43,12 @@ std::string TwoDigits(int value) {
 
 std::string FourDigits(int value) {
     return TwoDigits(value / 100) + TwoDigits(value % 100);
+}
+
+void TIECellBudget::CheckWidth(int64_t columns) const {
+    if (columns <= widthLimit_) return;
+    RaiseFileError(Format("La tabla pide %d columna(s), más de las que el tamaño del archivo "
+                          "justifica; no se importa.",
+                          columns),
+                   fileName_);
 }

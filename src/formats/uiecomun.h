@@ -23,12 +23,17 @@ public:
     TIECellBudget(size_t inputBytes, const std::string& fileName);
     // Raises EIEError naming the file when the table outgrows the budget.
     void Check(const TIETable& table) const;
+    // The same for a width that the file asks for without writing the cells
+    // (a column span): each column costs memory even while a row is built.
+    void CheckWidth(int64_t columns) const;
 
     static constexpr int64_t kCellsPerByte = 16;
     static constexpr int64_t kFloorCells = int64_t(1) << 24;
+    static constexpr int64_t kFloorColumns = int64_t(1) << 16;
 
 private:
     int64_t limit_;
+    int64_t widthLimit_;
     std::string fileName_;
 };
 

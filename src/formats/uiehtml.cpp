@@ -1,5 +1,7 @@
 #include "formats/uiehtml.h"
 
+#include <algorithm>
+
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "formats/uiecomun.h"
@@ -40,6 +42,7 @@ TIETableText TableExtent(std::string_view text, size_t start, TIETagFinder& open
 // The visible text of a cell: the page's own blanks and line breaks collapse
 // (they are layout), while line-break tags become line breaks of the value.
 std::string CellText(std::string_view html) {
+    if (html.find_first_of("<&") == std::string_view::npos) return CollapseSpaces(html);
     const std::string text = HtmlToText(CollapseSpaces(html));
     std::string value;
     size_t from = 0;
@@ -57,9 +60,10 @@ std::string CellText(std::string_view html) {
 class TIECellScanner {
 public:
     TIECellScanner(std::string_view text, TIETable& table, const TIEOptions& options,
-                   const TIELogEvent& onLog)
+                   const TIECellBudget& budget, const TIELogEvent& onLog)
         : text_(text),
           table_(table),
+          budget_(budget),
           options_(options),
           log_(onLog),
           tdOpen_(text, "td", false),
@@ -68,8 +72,7 @@ public:
           thClose_(text, "th", true),
           tagEnds_(text) {}
 
-    // Reads the cells between from and to into a new row; false when there
-    // were none (the row is then not added).
+    // Adds a row holding the cells that start between from and to.
     void ReadRow(size_t from, size_t to);
     bool SawHeaderCell() const { return sawHeader_; }
     bool HasCell(size_t from, size_t to) {
@@ -81,6 +84,7 @@ private:
 
     std::string_view text_;
     TIETable& table_;
+    const TIECellBudget& budget_;
     const TIEOptions& options_;
     const TIELogEvent& log_;
     TIETagFinder tdOpen_, thOpen_, tdClose_, thClose_;
@@ -126,6 +130,7 @@ void TIECellScanner::StoreCell(TIERow& row, int& column, std::string_view startT
     if (TryParseInteger(AttributeValue(startTag, "colspan"), span) && span > 1) {
         span = std::min(span, kMaxColSpan);
         column += int(span - 1);
+        budget_.CheckWidth(column);
         table_.EnsureColumns(column);
         row.SetCount(table_.ColumnCount());
     }
@@ -177,7 +182,7 @@ void TIEHtmlImporter::Import(const std::string& fileName, TIETable& table,
         ++total;
     const int64_t limit = options.MaxRows > 0 ? options.MaxRows + (options.HasHeader ? 1 : 0) : 0;
 
-    TIECellScanner cells(tableText, table, options, OnLog);
+    TIECellScanner cells(tableText, table, options, budget, OnLog);
     // Cells written before the first row start (a header of th cells put
     // straight into thead) form a row of their own rather than being lost.
     const size_t firstRow = std::min(rowOpens.Find(0), tableText.size());

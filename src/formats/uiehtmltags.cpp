@@ -63,6 +63,7 @@ size_t TIETagEndFinder::Find(size_t from) {
 }
 
 std::string AttributeValue(std::string_view startTag, std::string_view name) {
+    if (startTag.find('=') == std::string_view::npos) return {};
     std::string pattern;
     for (char c : name)
         pattern += Lower(c);

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/uietexto.h"
@@ -56,13 +57,34 @@ struct TIERowElement {
 
 // The child name that repeats most under one element (ASCII case ignored,
 // the first one met wins a tie), with its spelling at first appearance.
+// Children mostly come in runs of one name, and an element rarely has many
+// different child names, so a hash map is only built when it pays.
 void MostFrequentChild(const pugi::xml_node& element, std::string& name, int& count) {
-    std::vector<std::pair<std::string, int>> seen;  // spelling, count; order of appearance
+    constexpr size_t kLinearNames = 8;
+    std::vector<std::pair<const char*, int>> seen;  // spelling, count; order of appearance
     std::unordered_map<std::string, size_t> slot;
+    const char* previous = nullptr;
+    size_t previousSlot = 0;
     for (pugi::xml_node c = FirstChildElement(element); c; c = NextSiblingElement(c)) {
-        auto [it, fresh] = slot.try_emplace(LowerAscii(c.name()), seen.size());
-        if (fresh) seen.emplace_back(c.name(), 0);
-        ++seen[it->second].second;
+        const char* childName = c.name();
+        size_t k = seen.size();
+        if (previous && std::strcmp(childName, previous) == 0) {
+            k = previousSlot;
+        } else if (slot.empty()) {
+            for (size_t i = 0; i < seen.size(); ++i)
+                if (SameTextAscii(seen[i].first, childName)) k = i;
+        } else {
+            k = slot.try_emplace(LowerAscii(childName), seen.size()).first->second;
+        }
+        if (k == seen.size()) {
+            seen.emplace_back(childName, 0);
+            if (slot.empty() && seen.size() > kLinearNames)
+                for (size_t i = 0; i < seen.size(); ++i)
+                    slot.try_emplace(LowerAscii(seen[i].first), i);
+        }
+        ++seen[k].second;
+        previous = childName;
+        previousSlot = k;
     }
     count = 0;
     for (const auto& [spelling, n] : seen)
@@ -142,9 +164,27 @@ std::string TIEXmlImporter::Description() const {
 }
 
 void TIEXmlImporter::SetField(TIERow& row, const std::string& name, std::string_view value) {
-    auto [it, fresh] = columnIndex_.try_emplace(LowerAscii(name), table_->ColumnCount());
-    if (fresh) table_->AddColumn(name, fkText);
-    row.SetValue(it->second, trimValues_ ? TrimView(value) : value);
+    // Rows of one document mostly list their fields in the same order: the
+    // field at this position in the previous row is tried before the index.
+    int index = -1;
+    if (fieldPos_ < fieldOrder_.size() && fieldOrder_[fieldPos_].first == name) {
+        index = fieldOrder_[fieldPos_].second;
+    } else {
+        auto [it, fresh] = columnIndex_.try_emplace(LowerAscii(name), table_->ColumnCount());
+        if (fresh) table_->AddColumn(name, fkText);
+        index = it->second;
+        if (fieldPos_ < fieldOrder_.size())
+            fieldOrder_[fieldPos_] = {name, index};
+        else
+            fieldOrder_.emplace_back(name, index);
+    }
+    ++fieldPos_;
+    row.SetValue(index, trimValues_ ? TrimView(value) : value);
+}
+
+void TIEXmlImporter::FlattenRow(TIERow& row, const pugi::xml_node& element) {
+    fieldPos_ = 0;
+    FlattenInto(row, element, "", 0);
 }
 
 void TIEXmlImporter::FlattenInto(TIERow& row, const pugi::xml_node& element,
@@ -177,6 +217,7 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
     table_ = &table;
     trimValues_ = options.TrimValues;
     columnIndex_.clear();
+    fieldOrder_.clear();
     for (int i = 0; i < table.ColumnCount(); ++i)
         columnIndex_.try_emplace(LowerAscii(table.Column(i).Name), i);
 
@@ -195,7 +236,7 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
     const TIERowElement rows = FindRowElement(root);
     if (!rows.Container || rows.Count == 0) {
         Log("No se detectaron elementos repetidos; se importa una unica fila.");
-        FlattenInto(table.AddRow(), root, "", 0);
+        FlattenRow(table.AddRow(), root);
         table.NormalizeRows();
         return;
     }
@@ -207,7 +248,7 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
     for (pugi::xml_node c = FirstChildElement(rows.Container); c; c = NextSiblingElement(c)) {
         if (rows.Name != c.name()) continue;
         budget.Check(table);
-        FlattenInto(table.AddRow(), c, "", 0);
+        FlattenRow(table.AddRow(), c);
         ++count;
         if (options.MaxRows > 0 && count >= options.MaxRows) break;
         if (!Progress(count, rows.Count)) {

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/uieengine.h"
 
@@ -23,7 +25,11 @@ private:
     bool trimValues_ = true;
     // Lower-cased column name -> index: IndexOfColumn without its linear scan.
     std::unordered_map<std::string, int> columnIndex_;
+    // Name and column of each field of the previous row, in the order met.
+    std::vector<std::pair<std::string, int>> fieldOrder_;
+    size_t fieldPos_ = 0;
 
+    void FlattenRow(TIERow& row, const pugi::xml_node& element);
     void FlattenInto(TIERow& row, const pugi::xml_node& element, const std::string& prefix,
                      int depth);
     void SetField(TIERow& row, const std::string& name, std::string_view value);

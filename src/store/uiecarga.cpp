@@ -152,31 +152,19 @@ void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_vie
     }
 }
 
-struct TTarget {
-    int column;        // position in the imported table
-    std::string name;  // the target table's spelling
-};
-
 }  // namespace
 
 // ---- Loading ----
 
-void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
-                         const std::string& tableName, TIEModoCarga mode) {
-    result = TIEResultadoCarga{tableName, 0, "", 0};
-    if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
-    Connect();
-    CloseQuery();
-
-    std::vector<TTarget> targets;
+bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table,
+                                 TIEModoCarga mode, TLoadTargets& targets) {
+    targets.clear();
     for (int c = 0; c < table.ColumnCount(); ++c)
-        targets.push_back({c, table.Column(c).FieldName});
-    bool created = false;
-    int32_t committed = 0;
-    std::string name = tableName;
-
-    // A failed DROP + CREATE leaves the former table as it was.
-    const auto createTable = [&](bool dropFirst) {
+        targets.emplace_back(c, table.Column(c).FieldName);
+    std::string& name = result.Tabla;
+    // DROP and CREATE are one transaction: a CREATE that SQLite refuses
+    // leaves the former table as it was.
+    const auto create = [&](bool dropFirst) {
         result.SqlTabla = CreateTableSQL(table, name);
         try {
             if (dropFirst) ExecDirect("DROP TABLE IF EXISTS " + QuoteIdent(name));
@@ -186,94 +174,112 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
             conn_->Rollback();
             throw;
         }
-        created = true;
+        return true;
     };
+    const int columns = table.ColumnCount();
+    switch (mode) {
+        case mcReemplazar:
+            create(true);
+            Log(Format("Tabla \"%s\" creada de nuevo con %d campo(s).", name, columns));
+            return true;
+        case mcNueva:
+            name = UniqueTableName(name);
+            create(false);
+            Log(Format("Tabla \"%s\" creada con %d campo(s).", name, columns));
+            return true;
+        case mcAnadir:
+            break;
+    }
+    if (!TableExists(name)) {
+        create(false);
+        Log(Format("La tabla \"%s\" no existia: se ha creado.", name));
+        return true;
+    }
+    TIEStringArray names;
+    GetFieldNames(name, names);
+    TLoadTargets kept;
+    for (const auto& [column, fieldName] : targets) {
+        const std::string* found = nullptr;
+        for (const std::string& n : names)
+            if (SameTextAscii(n, fieldName)) found = &n;
+        if (found) {
+            kept.emplace_back(column, *found);  // the table's own spelling
+        } else {
+            ++result.Omitidas;
+            Log(Format("La columna \"%s\" no existe en \"%s\": se omite.",
+                       table.Column(column).Name, name));
+        }
+    }
+    targets = std::move(kept);
+    return false;
+}
 
-    if (mode == mcReemplazar) {
-        createTable(true);
-        Log(Format("Tabla \"%s\" creada de nuevo con %d campo(s).", name, table.ColumnCount()));
-    } else if (mode == mcAnadir && TableExists(name)) {
-        TIEStringArray names;
-        GetFieldNames(name, names);
-        std::vector<TTarget> kept;
-        for (TTarget& t : targets) {
-            const std::string* found = nullptr;
-            for (const std::string& n : names)
-                if (SameTextAscii(n, t.name)) found = &n;
-            if (found) {
-                kept.push_back({t.column, *found});
+bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table,
+                          const TLoadTargets& targets, int32_t& committed) {
+    std::string columns, params;
+    for (const auto& [column, name] : targets) {
+        if (!columns.empty()) columns += ", ", params += ", ";
+        columns += QuoteIdent(name);
+        params += ":p" + std::to_string(column);
+    }
+    TIESqlStatement st(
+        conn_->Handle(),
+        "INSERT INTO " + QuoteIdent(result.Tabla) + " (" + columns + ") VALUES (" + params + ")",
+        fileName_);
+    std::vector<int> index;
+    std::vector<TIEFieldKind> kinds;
+    for (const auto& target : targets) {
+        index.push_back(st.ParameterIndex(":p" + std::to_string(target.first)));
+        kinds.push_back(table.Column(target.first).Kind);
+    }
+    std::vector<std::string> scratch(targets.size());
+    conn_->Begin();
+    const int rows = table.RowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (OnProgress) {
+            bool cancel = false;
+            OnProgress(r, rows, cancel);
+            if (cancel) return false;
+        }
+        const TIERow& row = table.Row(r);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const int c = targets[i].first;
+            if (row.IsNull(c)) {
+                st.BindNull(index[i]);
             } else {
-                ++result.Omitidas;
-                Log(Format("La columna \"%s\" no existe en \"%s\": se omite.",
-                           table.Column(t.column).Name, name));
+                BindCell(st, index[i], kinds[i], row.ValueView(c), scratch[i]);
             }
         }
-        targets = std::move(kept);
-    } else if (mode == mcAnadir) {
-        createTable(false);
-        Log(Format("La tabla \"%s\" no existia: se ha creado.", name));
-    } else {
-        name = UniqueTableName(tableName);
-        result.Tabla = name;
-        createTable(false);
-        Log(Format("Tabla \"%s\" creada con %d campo(s).", name, table.ColumnCount()));
+        st.Step();
+        st.Reset();
+        if (++result.Filas % 2000 == 0) {
+            // Commit and go on in a new transaction; the statement stays.
+            conn_->Commit();
+            conn_->Begin();
+            committed = result.Filas;
+        }
     }
+    conn_->Commit();
+    committed = result.Filas;
+    return true;
+}
 
+void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
+                         const std::string& tableName, TIEModoCarga mode) {
+    result = TIEResultadoCarga{tableName, 0, "", 0};
+    if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
+    Connect();
+    CloseQuery();
+    TLoadTargets targets;
+    const bool created = PrepareLoadTarget(result, table, mode, targets);
+    const std::string& name = result.Tabla;
     if (targets.empty())
         throw EIEError(Format("Ninguna columna del archivo coincide con la tabla \"%s\".", name));
 
-    std::string columns, params;
-    for (const TTarget& t : targets) {
-        if (!columns.empty()) columns += ", ", params += ", ";
-        columns += QuoteIdent(t.name);
-        params += ":p" + std::to_string(t.column);
-    }
-    const std::string insert =
-        "INSERT INTO " + QuoteIdent(name) + " (" + columns + ") VALUES (" + params + ")";
-
-    bool cancelled = false;
+    int32_t committed = 0;
+    bool finished = false;
     try {
-        TIESqlStatement st(conn_->Handle(), insert, fileName_);
-        std::vector<int> index;
-        std::vector<TIEFieldKind> kinds;
-        for (const TTarget& t : targets) {
-            index.push_back(st.ParameterIndex(":p" + std::to_string(t.column)));
-            kinds.push_back(table.Column(t.column).Kind);
-        }
-        std::vector<std::string> scratch(targets.size());
-        conn_->Begin();
-        const int rows = table.RowCount();
-        for (int r = 0; r < rows; ++r) {
-            if (OnProgress) {
-                bool cancel = false;
-                OnProgress(r, rows, cancel);
-                if (cancel) {
-                    cancelled = true;
-                    break;
-                }
-            }
-            const TIERow& row = table.Row(r);
-            for (size_t i = 0; i < targets.size(); ++i) {
-                const int c = targets[i].column;
-                if (row.IsNull(c)) {
-                    st.BindNull(index[i]);
-                } else {
-                    BindCell(st, index[i], kinds[i], row.ValueView(c), scratch[i]);
-                }
-            }
-            st.Step();
-            st.Reset();
-            if (++result.Filas % 2000 == 0) {
-                // Commit and go on in a new transaction; the statement stays.
-                conn_->Commit();
-                conn_->Begin();
-                committed = result.Filas;
-            }
-        }
-        if (!cancelled) {
-            conn_->Commit();
-            committed = result.Filas;
-        }
+        finished = InsertRows(result, table, targets, committed);
     } catch (...) {
         // Only what was committed stays: a later commit must not make the
         // rows of a half-done block permanent.
@@ -281,8 +287,7 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
         result.Filas = committed;
         throw;
     }
-
-    if (!cancelled) {
+    if (finished) {
         if (OnProgress) {
             bool ignored = false;
             OnProgress(table.RowCount(), table.RowCount(), ignored);

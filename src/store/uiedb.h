@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
@@ -185,6 +187,15 @@ private:
     void Log(const std::string& text) const {
         if (OnLog) OnLog(text);
     }
+    // Column position in the imported table and the target table's name for it.
+    using TLoadTargets = std::vector<std::pair<int, std::string>>;
+    // Creates, replaces or reads the target table by mode (result.Tabla may
+    // change); true when this load created it.
+    bool PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table, TIEModoCarga mode,
+                           TLoadTargets& targets);
+    // Inserts the rows, committing every 2000; false when cancelled.
+    bool InsertRows(TIEResultadoCarga& result, const TIETable& table, const TLoadTargets& targets,
+                    int32_t& committed);
     std::string FilterCondition(std::string_view table, std::string_view searchText,
                                 const TIEFiltrosColumna& filters);
     void Fetch(const std::string& sql, TIEDataset& dataset);

@@ -40,20 +40,26 @@ std::string QuoteIdent(std::string_view name) {
     return IsPlainIdentifier(name) ? std::string(name) : QuotedIdent(name);
 }
 
-std::string QuoteSQL(std::string_view text) {
-    std::string s = "'";
-    for (char c : text) {
-        if (c == '\'') s += '\'';
-        s += c;
-    }
-    s += '\'';
+namespace {
+
+// SQL text cannot carry a NUL byte: SQLite would end the statement there.
+std::string WithoutNul(std::string_view text) {
+    std::string s(text);
+    std::erase(s, '\0');
     return s;
+}
+
+}  // namespace
+
+std::string QuoteSQL(std::string_view text) {
+    return "'" + SqlQuote(WithoutNul(text)) + "'";
 }
 
 std::string EscapeLike(std::string_view text) {
     std::string s;
     s.reserve(text.size() + 8);
     for (char c : text) {
+        if (c == '\0') continue;  // see WithoutNul
         if (c == '\\' || c == '%' || c == '_') s += '\\';
         if (c == '\'') s += '\'';
         s += c;

@@ -108,8 +108,9 @@ std::string TIESqlStatement::ColumnDeclType(int i) const {
 void TIESqlConnection::Open() {
     if (db_) return;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(fileName_.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(fileName_.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -122,7 +123,8 @@ void TIESqlConnection::Open() {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     db_ = db;
     try {
-        // SQLite reads the header lazily: make a file that is not a database
+        // One thread uses the connection (SQLITE_OPEN_NOMUTEX spares a lock per
+        // call). SQLite reads the header lazily: make a file that is not a database
         // fail here, with its name, rather than at some later statement.
         QueryInt("SELECT COUNT(*) FROM sqlite_master");
     } catch (...) {

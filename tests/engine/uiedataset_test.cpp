@@ -15,7 +15,8 @@ std::unique_ptr<TIEDataset> Make(const std::vector<std::pair<std::string, std::s
                                  const std::vector<std::vector<TCell>>& rows) {
     auto d = std::make_unique<TIEDataset>();
     d->Name = "IEQuery";
-    for (const auto& [name, type] : fields) d->AddField(FieldFromDeclared(name, type));
+    for (const auto& [name, type] : fields)
+        d->AddField(FieldFromDeclared(name, type));
     for (const auto& row : rows) {
         for (const auto& cell : row) {
             if (cell) {
@@ -63,16 +64,35 @@ TEST(Dataset, ShortRowsArePaddedWithNulls) {
 
 TEST(Dataset, ACellCostsFourBytesPlusItsText) {
     TIEDataset d;
-    for (int i = 0; i < 24; ++i) d.AddField(FieldFromDeclared("c" + std::to_string(i), "TEXT"));
+    for (int i = 0; i < 24; ++i)
+        d.AddField(FieldFromDeclared("c" + std::to_string(i), "TEXT"));
     const int rows = 100000;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < 24; ++c) d.AppendText("12345678");
+        for (int c = 0; c < 24; ++c)
+            d.AppendText("12345678");
         d.EndRow();
     }
     d.SetActive(true);
     const double perCell = double(d.MemoryBytes()) / (rows * 24.0);
     EXPECT_LT(perCell, 2 * (4 + 8 + 8 / 24.0));  // vector growth may double the need
     EXPECT_EQ(d.Cell(rows - 1, 23), "12345678");
+}
+
+TEST(Dataset, RowsLargerThanABlockStayWhole) {
+    TIEDataset d;
+    for (int i = 0; i < 3; ++i)
+        d.AddField(FieldFromDeclared("c" + std::to_string(i), "BLOB"));
+    std::vector<std::string> cells;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            cells.push_back(std::string(size_t(1500000) + r * 1000 + c, char('a' + r + c)));
+            d.AppendText(cells.back());
+        }
+        d.EndRow();
+    }
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(d.Cell(r, c) == cells[r * 3 + c]) << r << c;
 }
 
 TEST(Dataset, CursorAndBookmark) {

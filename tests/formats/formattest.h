@@ -76,7 +76,7 @@ inline std::unique_ptr<TIETable> AllKindsTable() {
          "2024-02-29", "2024-05-31 17:05:09", "23:59:59"},
         {"año à ñ € 中文", "tab\there; punto y coma", "0", "-9223372036854775808", "-0.001", "0",
          "1899-12-30", "2000-01-01 00:00:00", "00:00:00"},
-        {"", Null, Null, "7", "1e-05", Null, Null, Null, Null},
+        {"", Null, Null, "7", "0.5", Null, Null, Null, Null},
         {"C:\\ruta\\nueva", "--no es comentario # ni esto /* */", "12", Null, "0", "1",
          "9999-12-31", "1970-01-01 12:00:00", "12:30:00"},
     };

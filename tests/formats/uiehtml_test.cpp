@@ -91,6 +91,19 @@ TEST(HtmlImport, HugeColspanIsCapped) {
                             NoHeader());
     EXPECT_EQ(r.Table->ColumnCount(), 1001);
     EXPECT_EQ(r.Table->Row(0).GetValue(1000), "b");
+
+    // Spans still cannot widen a short page without bound.
+    std::string wide = "<table><tr>";
+    for (int i = 0; i < 100; ++i)
+        wide += "<td colspan=1000>x";
+    try {
+        ImportHtml(dir, wide, NoHeader());
+        ADD_FAILURE() << "sin error";
+    } catch (const EIEError& e) {
+        EXPECT_NE(std::string(e.what()).find("más de las que el tamaño del archivo justifica"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(HtmlImport, RowspanWarnsOnceAndDoesNotShift) {

@@ -2,11 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <charconv>
 
 #include "core/uietypes.h"
+#include "pdfdeflate.h"
 #include "testsupport.h"
 
 using testing::HasSubstr;
@@ -94,15 +94,6 @@ std::unique_ptr<TIETable> Import(const std::string& file, const TIEOptions& o = 
     if (log) imp.OnLog = [log](const std::string& s) { log->push_back(s); };
     imp.Import(file, *t, o);
     return t;
-}
-
-std::string Deflate(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size,
-             reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
-    out.resize(size);
-    return out;
 }
 
 // A minimal PDF around the given content streams; enough for the importer,

@@ -2,18 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "core/uietypes.h"
-
-static std::string Deflate(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size,
-             reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
-    out.resize(size);
-    return out;
-}
+#include "pdfdeflate.h"
 
 static std::vector<TFragmento> Interpret(const std::string& content) {
     std::vector<TFragmento> f;

@@ -94,7 +94,11 @@ TEST(TIEXlsImporter, ReadsRealWorkbooksAsTheirManifestSays) {
          2,
          {{0, 0, "US date"}, {0, 1, "2007-08-10"}, {4, 1, "2007-08-10"}}},
         {"1904DateWindowing.xls", "", 1, 2, {{0, 0, "2000-01-01"}, {0, 1, "2000-01-01"}}},
-        {"testEXCEL_95.xls", "", 22, 5, {{3, 1, "Number"}, {7, 2, "9"}}},
+        {"testEXCEL_95.xls",
+         "",
+         22,
+         5,
+         {{3, 1, "Number"}, {7, 2, "9"}, {17, 4, "169"}, {19, 4, "1253.82"}}},
         {"testEXCEL_4.xls",
          "",
          163,
@@ -282,6 +286,33 @@ TEST(TIEXlsImporter, TurnsNumbersWithDateFormatsIntoDates) {
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(r.Cell(static_cast<int>(i), 0), cases[i].text)
             << "xf " << cases[i].xf << " " << cases[i].v;
+}
+
+TEST(IsDateFormatCode, LooksOnlyAtTheCodesOwnLetters) {
+    struct Case {
+        const char* code;
+        bool date;
+    } cases[] = {
+        {"dd/mm/yyyy", true},
+        {"YYYY-MM-DD", true},
+        {"h:mm AM/PM", true},
+        {"[h]:mm:ss", true},
+        {"[$-409]d-mmm-yy", true},
+        {"[$-F800]dddd\\, mmmm dd\\, yyyy", true},
+        {"mm:ss", false},
+        {"0.00", false},
+        {"General", false},
+        {"#,##0.00;[Red]-#,##0.00", false},
+        {"[$$-409]#,##0.00;[RED]\\-[$$-409]#,##0.00", false},
+        {"#,##0\\ \"р.\";[Red]\\-#,##0\\ \"р.\"", false},
+        {"0\" dias\"", false},
+        {"0\\h", false},
+        {"_-* #,##0_h", false},
+        {"[>100]0;0.0", false},
+        {"\"sin cerrar", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDateFormatCode(c.code), c.date) << c.code;
 }
 
 TEST(TIEXlsImporter, ReadsDatesOfThe1904DateSystem) {

@@ -22,7 +22,8 @@ inline const TCell kNull = std::nullopt;
 inline std::unique_ptr<TIETable> MakeTable(
     const std::vector<std::pair<std::string, TIEFieldKind>>& columns, const TRows& rows) {
     auto table = std::make_unique<TIETable>();
-    for (const auto& [name, kind] : columns) table->AddColumn(name, kind).Size = 40;
+    for (const auto& [name, kind] : columns)
+        table->AddColumn(name, kind).Size = 40;
     for (const auto& cells : rows) {
         TIERow& row = table->AddRow();
         for (size_t i = 0; i < cells.size(); ++i)
@@ -58,7 +59,8 @@ inline TRows RawQuery(const std::string& file, const std::string& sql) {
 // First column of every row.
 inline std::vector<TCell> RawColumn(const std::string& file, const std::string& sql) {
     std::vector<TCell> out;
-    for (const auto& row : RawQuery(file, sql)) out.push_back(row.empty() ? kNull : row[0]);
+    for (const auto& row : RawQuery(file, sql))
+        out.push_back(row.empty() ? kNull : row[0]);
     return out;
 }
 

@@ -36,23 +36,23 @@ TEST(CreateTableSQL, OneLinePerColumnWithCrLf) {
 
 TEST_F(StoreTest, ReplaceCreatesAgainAndBindsEveryKind) {
     store->ExecSQL("CREATE TABLE datos (viejo TEXT); INSERT INTO datos VALUES ('x')");
-    auto table = MakeTable({{"Entero", fkInteger},
-                            {"Grande", fkLargeInt},
-                            {"Importe", fkFloat},
-                            {"Activo", fkBool},
-                            {"Fecha", fkDate},
-                            {"Momento", fkDateTime},
-                            {"Hora", fkTime},
-                            {"Nombre", fkText},
-                            {"Notas", fkMemo}},
-                           {
-                               {"42", "9000000000", "1234.5", "1", "2024-01-31",
-                                "2024-01-31 10:20:30", "10:20:30", "O'Neil", "línea\r\notra"},
-                               {"1.000", "-7", "1,5", "Sí", "31/01/2024", "31/01/2024 10:20",
-                                "9:05", "", "x"},
-                               {"abc", "007", "abc", "no", "mañana", "nunca", "tarde", " a ", "y"},
-                               {kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull},
-                           });
+    auto table = MakeTable(
+        {{"Entero", fkInteger},
+         {"Grande", fkLargeInt},
+         {"Importe", fkFloat},
+         {"Activo", fkBool},
+         {"Fecha", fkDate},
+         {"Momento", fkDateTime},
+         {"Hora", fkTime},
+         {"Nombre", fkText},
+         {"Notas", fkMemo}},
+        {
+            {"42", "9000000000", "1234.5", "1", "2024-01-31", "2024-01-31 10:20:30", "10:20:30",
+             "O'Neil", "línea\r\notra"},
+            {"1.000", "-7", "1,5", "Sí", "31/01/2024", "31/01/2024 10:20", "9:05", "", "x"},
+            {"abc", "007", "abc", "no", "mañana", "nunca", "tarde", " a ", "y"},
+            {kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull},
+        });
     TIEResultadoCarga result;
     store->LoadTable(result, *table, "datos", mcReemplazar);
     EXPECT_EQ(result.Tabla, "datos");
@@ -165,18 +165,42 @@ TEST_F(StoreTest, CancelledLoads) {
         const char* logLine;
         std::vector<TCell> countAfter;  // rows in ventas after; empty: no table
     } cases[] = {
-        {"append", mcAnadir, true, 3000, 2000,
+        {"append",
+         mcAnadir,
+         true,
+         3000,
+         2000,
          "Carga cancelada: se descartaron las filas sin confirmar, pero 2000 fila(s) ya "
          "confirmadas siguen en \"ventas\".",
          {"2005"}},
-        {"append before the first commit", mcAnadir, true, 1500, 0,
-         "Carga cancelada: no se ha añadido ninguna fila a \"ventas\".", {"5"}},
-        {"append creating", mcAnadir, false, 3000, 0,
-         "Carga cancelada: se ha eliminado la tabla \"ventas\".", {}},
-        {"new", mcNueva, false, 3000, 0, "Carga cancelada: se ha eliminado la tabla \"ventas\".",
+        {"append before the first commit",
+         mcAnadir,
+         true,
+         1500,
+         0,
+         "Carga cancelada: no se ha añadido ninguna fila a \"ventas\".",
+         {"5"}},
+        {"append creating",
+         mcAnadir,
+         false,
+         3000,
+         0,
+         "Carga cancelada: se ha eliminado la tabla \"ventas\".",
          {}},
-        {"replace", mcReemplazar, true, 3000, 0,
-         "Carga cancelada: se ha eliminado la tabla \"ventas\".", {}},
+        {"new",
+         mcNueva,
+         false,
+         3000,
+         0,
+         "Carga cancelada: se ha eliminado la tabla \"ventas\".",
+         {}},
+        {"replace",
+         mcReemplazar,
+         true,
+         3000,
+         0,
+         "Carga cancelada: se ha eliminado la tabla \"ventas\".",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +240,8 @@ TEST_F(StoreTest, AFailedInsertKeepsOnlyWhatWasCommitted) {
     EXPECT_FALSE(store->InTransaction());
     store->ExecSQL("CREATE TABLE otra (a TEXT)");
     store.reset();  // closes the file
-    EXPECT_EQ(RawColumn(path, "SELECT COUNT(*), MAX(Id) FROM ventas"), std::vector<TCell>({"2000"}));
+    EXPECT_EQ(RawColumn(path, "SELECT COUNT(*), MAX(Id) FROM ventas"),
+              std::vector<TCell>({"2000"}));
 }
 
 TEST_F(StoreTest, AReplaceWhoseCreateFailsKeepsTheFormerTable) {
@@ -274,7 +299,10 @@ TEST_F(StoreTest, CheckStructureListsEveryDifference) {
           "La tabla tiene el campo \"Nombre\" y el archivo no lo trae.",
           "La tabla tiene el campo \"Notas\" y el archivo no lo trae."}},
         {"extra file column",
-         {{"Fecha", fkDate}, {"Importe", fkFloat}, {"Nombre", fkText}, {"Notas", fkMemo},
+         {{"Fecha", fkDate},
+          {"Importe", fkFloat},
+          {"Nombre", fkText},
+          {"Notas", fkMemo},
           {"Extra", fkBool}},
          false,
          {"La tabla tiene 4 campo(s) y el archivo trae 5.",

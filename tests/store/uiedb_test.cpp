@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/uieregistro.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
@@ -219,4 +220,34 @@ TEST(IsYearColumn, OnlyTheCapitalEnyeCounts) {
     EXPECT_FALSE(IsYearColumn("Fecha_año"));
     EXPECT_FALSE(IsYearColumn("Fecha_Anos"));
     EXPECT_FALSE(IsYearColumn("FechaAno"));
+}
+
+TEST_F(StoreTest, ExportDatasetWritesWhatTheFiltersLeave) {
+    RegisterAllFormats();
+    store->ExecSQL(
+        "CREATE TABLE t (Nombre VARCHAR(5), Importe DOUBLE, Fecha DATE);"
+        "INSERT INTO t VALUES ('ana', 1234.5, '2024-01-31'), ('luis', 0.125, NULL),"
+        " ('Ana', 7, '2024-02-01')");
+    std::string sql;
+    store->OpenFiltered(sql, "t", "", {{"Nombre", ofIgual, "ana", "", fkText}});
+    store->Query().MoveTo(1);
+    const std::string file = dir.File("salida.csv");
+    ExportDataset(&store->Query(), file, ifUnknown, nullptr, nullptr, nullptr);
+    EXPECT_EQ(store->Query().RecNo(), 1);
+
+    TIEOptions options;
+    options.InferTypes = false;
+    options.AddSourceColumn = false;
+    options.DeriveDates = false;
+    const auto back = ImportFile(file, ifCsv, &options, nullptr, nullptr);
+    ASSERT_EQ(back->RowCount(), 2);
+    ASSERT_EQ(back->ColumnCount(), 3) << testsupport::ReadAll(file);
+    EXPECT_EQ(back->Column(1).Name, "Importe");
+    EXPECT_EQ(back->Row(0).GetValue(0), "ana");
+    EXPECT_EQ(back->Row(0).GetValue(1), "1234.5");
+    EXPECT_EQ(back->Row(0).GetValue(2), "2024-01-31");
+    EXPECT_EQ(back->Row(1).GetValue(0), "Ana");
+
+    store->CloseQuery();
+    EXPECT_THROW(ExportDataset(&store->Query(), file, ifCsv, nullptr, nullptr, nullptr), EIEError);
 }

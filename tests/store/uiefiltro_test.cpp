@@ -17,6 +17,9 @@ TEST(Literals, QuoteEscapeAndNumbers) {
     EXPECT_EQ(QuoteSQL("O'Neil"), "'O''Neil'");
     EXPECT_EQ(QuoteSQL(""), "''");
     EXPECT_EQ(EscapeLike("a\\b%c_d'e"), "a\\\\b\\%c\\_d''e");
+    // SQL text cannot carry NUL bytes; they are left out.
+    EXPECT_EQ(QuoteSQL(std::string("a\0b", 3)), "'ab'");
+    EXPECT_EQ(EscapeLike(std::string("%\0_", 3)), "\\%\\_");
     EXPECT_EQ(FloatToSQL(5), "5");
     EXPECT_EQ(FloatToSQL(2.50), "2.5");
     EXPECT_EQ(FloatToSQL(-0.125), "-0.125");
@@ -93,7 +96,8 @@ protected:
         store->OpenFiltered(sql, "t", search, filters);
         std::vector<int> ids;
         TIEDataset& q = store->Query();
-        for (q.First(); !q.Eof(); q.Next()) ids.push_back(std::stoi(std::string(q.AsText(0))));
+        for (q.First(); !q.Eof(); q.Next())
+            ids.push_back(std::stoi(std::string(q.AsText(0))));
         EXPECT_EQ(store->CountFiltered("t", search, filters), static_cast<int64_t>(ids.size()));
         return ids;
     }
@@ -106,40 +110,50 @@ TEST_F(FilterTable, EachFilterAsSqlAndAsRows) {
         std::vector<int> ids;
     } cases[] = {
         {F("Nombre", ofContiene, "ab%c", fkText),
-         "CAST(\"Nombre\" AS TEXT) LIKE '%ab\\%c%' ESCAPE '\\'", {4}},
+         "CAST(\"Nombre\" AS TEXT) LIKE '%ab\\%c%' ESCAPE '\\'",
+         {4}},
         {F("Nombre", ofIgual, "O'Neil", fkText), "\"Nombre\" = 'O''Neil' COLLATE NOCASE", {3}},
         {F("Nombre", ofIgual, "ANA", fkText), "\"Nombre\" = 'ANA' COLLATE NOCASE", {1, 2}},
         // Non-ASCII letters only match in the same case.
         {F("Nombre", ofIgual, "ÑANDÚ", fkText), "\"Nombre\" = 'ÑANDÚ' COLLATE NOCASE", {}},
         {F("Nombre", ofContiene, "a\\b", fkText),
-         "CAST(\"Nombre\" AS TEXT) LIKE '%a\\\\b%' ESCAPE '\\'", {9}},
+         "CAST(\"Nombre\" AS TEXT) LIKE '%a\\\\b%' ESCAPE '\\'",
+         {9}},
         {F("Nombre", ofEmpiezaCon, "a_", fkText),
-         "CAST(\"Nombre\" AS TEXT) LIKE 'a\\_%' ESCAPE '\\'", {}},
+         "CAST(\"Nombre\" AS TEXT) LIKE 'a\\_%' ESCAPE '\\'",
+         {}},
         {F("Estado", ofIgual, "5", fkInteger),
-         "(\"Estado\" = 5 OR CAST(\"Estado\" AS TEXT) = '5')", {3, 5}},
+         "(\"Estado\" = 5 OR CAST(\"Estado\" AS TEXT) = '5')",
+         {3, 5}},
         {F("Fecha", ofIgual, "31/01/2024", fkDateTime),
-         "CAST(\"Fecha\" AS TEXT) LIKE '2024-01-31%' ESCAPE '\\'", {1, 6}},
+         "CAST(\"Fecha\" AS TEXT) LIKE '2024-01-31%' ESCAPE '\\'",
+         {1, 6}},
         {F("Fecha", ofRango, "01/01/2024", fkDateTime, "31/01/2024"),
-         "CAST(\"Fecha\" AS TEXT) BETWEEN '2024-01-01' AND '2024-01-31 23:59:59'", {1, 3, 6, 7}},
+         "CAST(\"Fecha\" AS TEXT) BETWEEN '2024-01-01' AND '2024-01-31 23:59:59'",
+         {1, 3, 6, 7}},
         {F("Importe", ofRango, "1", fkInteger, "10"), "\"Importe\" BETWEEN 1 AND 10", {1, 6}},
         {F("Importe", ofRango, "", fkFloat, "100"), "\"Importe\" <= 100", {1, 2, 3, 5, 6, 7, 8, 9}},
         {F("Importe", ofRango, "abc", fkFloat), "CAST(\"Importe\" AS TEXT) >= 'abc'", {}},
         {F("Hora", ofIgual, "10:30", fkTime),
-         "CAST(\"Hora\" AS TEXT) LIKE '10:30%' ESCAPE '\\'", {1}},
+         "CAST(\"Hora\" AS TEXT) LIKE '10:30%' ESCAPE '\\'",
+         {1}},
         {F("Hora", ofRango, "10:00", fkTime, "10:31"),
-         "CAST(\"Hora\" AS TEXT) BETWEEN '10:00' AND '10:31:59'", {1, 2}},
+         "CAST(\"Hora\" AS TEXT) BETWEEN '10:00' AND '10:31:59'",
+         {1, 2}},
         {F("Estado", ofNoLista, "1, 2", fkInteger),
          "(NOT (((\"Estado\" = 1 OR CAST(\"Estado\" AS TEXT) = '1') OR (\"Estado\" = 2 OR "
          "CAST(\"Estado\" AS TEXT) = '2'))) OR \"Estado\" IS NULL)",
          {3, 4, 5, 6, 7, 8, 9}},
         {F("Estado", ofLista, "3", fkInteger),
-         "(\"Estado\" = 3 OR CAST(\"Estado\" AS TEXT) = '3')", {7}},
+         "(\"Estado\" = 3 OR CAST(\"Estado\" AS TEXT) = '3')",
+         {7}},
         {F("Nombre", ofLista, "ana, \"b, c\", O'Neil", fkText),
          "(\"Nombre\" = 'ana' COLLATE NOCASE OR \"Nombre\" = 'b, c' COLLATE NOCASE OR "
          "\"Nombre\" = 'O''Neil' COLLATE NOCASE)",
          {1, 2, 3}},
         {F("Nombre", ofVacio, "", fkText),
-         "(\"Nombre\" IS NULL OR TRIM(CAST(\"Nombre\" AS TEXT)) = '')", {6, 7}},
+         "(\"Nombre\" IS NULL OR TRIM(CAST(\"Nombre\" AS TEXT)) = '')",
+         {6, 7}},
         {F("Nombre", ofNoVacio, "ignored", fkText),
          "(\"Nombre\" IS NOT NULL AND TRIM(CAST(\"Nombre\" AS TEXT)) <> '')",
          {1, 2, 3, 4, 5, 8, 9}},
@@ -164,7 +178,8 @@ TEST_F(FilterTable, FiltersWithoutValueDoNotFilter) {
         F("Nombre", ofContiene, "  ", fkText), F("", ofIgual, "x", fkText),
         F("Nombre", ofNinguno, "x", fkText), F("Importe", ofRango, "", fkFloat, ""),
         F("Nombre", ofLista, " , ,", fkText)};
-    for (const auto& f : none) EXPECT_EQ(FilterToSQL(f), "") << f.Campo << f.Valor;
+    for (const auto& f : none)
+        EXPECT_EQ(FilterToSQL(f), "") << f.Campo << f.Valor;
     EXPECT_EQ(CountActiveFilters(none), 0);
     EXPECT_EQ(FiltersToWhere(none), "");
     EXPECT_EQ(Ids(none).size(), 9u);

@@ -137,7 +137,8 @@ TEST_F(StoreTest, SourceFilesByName) {
         "CREATE TABLE t (a INTEGER, archivo_origen TEXT); CREATE TABLE u (a INTEGER);"
         "INSERT INTO t VALUES (1, 'b.csv'), (2, 'a=1.csv'), (3, 'b.csv'), (4, NULL),"
         " (5, 'c.xls')");
-    for (int i = 0; i < 1234; ++i) store->ExecSQL("INSERT INTO t VALUES (0, 'c.xls')");
+    for (int i = 0; i < 1234; ++i)
+        store->ExecSQL("INSERT INTO t VALUES (0, 'c.xls')");
     EXPECT_EQ(store->CountSourceFiles("u", list), -1);
     EXPECT_EQ(store->CountSourceFiles("t", list), 4);
     EXPECT_EQ(list, TIEStringArray({"=1", "a=1.csv=1", "b.csv=2", "c.xls=1235"}));
@@ -197,7 +198,8 @@ TEST_F(StoreTest, StructureOfAMissingTableWritesNoFile) {
 TEST_F(StoreTest, CompactRecoversDeletedSpace) {
     TIEResultadoCarga result;
     auto table = MakeTable({{"Texto", fkMemo}}, {});
-    for (int i = 0; i < 3000; ++i) table->AddRow().SetValue(0, std::string(200, 'a' + i % 26));
+    for (int i = 0; i < 3000; ++i)
+        table->AddRow().SetValue(0, std::string(200, 'a' + i % 26));
     store->LoadTable(result, *table, "t", mcReemplazar);
     int64_t before = 0, after = 0;
     store->Compact(before, after);
@@ -208,8 +210,8 @@ TEST_F(StoreTest, CompactRecoversDeletedSpace) {
     store->Compact(before, after);
     EXPECT_LT(after, before / 4);
     EXPECT_EQ(after, FileSizeOf(path));
-    EXPECT_TRUE(Logged("Base de datos compactada (VACUUM): de " + std::to_string(before) +
-                       " a " + std::to_string(after) + " byte(s)."));
+    EXPECT_TRUE(Logged("Base de datos compactada (VACUUM): de " + std::to_string(before) + " a " +
+                       std::to_string(after) + " byte(s)."));
 }
 
 TEST_F(StoreTest, CompactRefusedWhileAnotherStatementIsOpen) {
@@ -217,9 +219,9 @@ TEST_F(StoreTest, CompactRefusedWhileAnotherStatementIsOpen) {
     // Another connection in the middle of a write holds the file.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (3)", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     int64_t before = 0, after = 0;
     try {
         store->Compact(before, after);
@@ -242,5 +244,6 @@ TEST_F(StoreTest, ExecLoggedNeedsAConnection) {
     store->Connect();
     ExecLogged(*store, "CREATE TABLE t (a INTEGER)", onLog);
     EXPECT_EQ(ExecLogged(*store, "INSERT INTO t VALUES (1), (2)", onLog), 2);
-    EXPECT_EQ(lines.back(), "Sentencia ejecutada (2 fila(s) afectadas): INSERT INTO t VALUES (1), (2)");
+    EXPECT_EQ(lines.back(),
+              "Sentencia ejecutada (2 fila(s) afectadas): INSERT INTO t VALUES (1), (2)");
 }
