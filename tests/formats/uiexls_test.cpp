@@ -511,6 +511,39 @@ TEST(TIEXlsImporter, DelimitedTextNamedXlsIsImportedAsCsv) {
                          FormatNames[ifCsv] + ": se importa con ese formato."));
 }
 
+TEST(TIEXlsImporter, MarkupNamedXlsIsImportedByItsOwnImporter) {
+    RegisterAllFormats();
+    struct Case {
+        const char* fixture;
+        TIEFormat format;
+    } cases[] = {{"html/table3.html", ifHtml}, {"xml/SampleSS.xml", ifXml}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        testsupport::TempDir dir;
+        const std::string original = testsupport::SharedFixture(c.fixture);
+        testsupport::WriteAll(dir.File("informe.xls"), testsupport::ReadAll(original));
+        TIEOptions options;
+        options.AddSourceColumn = false;  // the file names differ
+        std::vector<std::string> log;
+        auto viaXls = ImportFile(
+            dir.File("informe.xls"), ifXls, &options,
+            [&log](const std::string& line) { log.push_back(line); }, nullptr);
+        auto direct = ImportFile(original, c.format, &options, nullptr, nullptr);
+        EXPECT_THAT(log, testing::Contains(
+                             std::string("El archivo tiene extension .xls, pero su contenido es ") +
+                             FormatNames[c.format] + ": se importa con ese formato."));
+        ASSERT_GT(direct->RowCount(), 0);
+        ASSERT_EQ(viaXls->RowCount(), direct->RowCount());
+        ASSERT_EQ(viaXls->ColumnCount(), direct->ColumnCount());
+        for (int col = 0; col < direct->ColumnCount(); ++col)
+            EXPECT_EQ(viaXls->Column(col).Name, direct->Column(col).Name);
+        for (int r = 0; r < direct->RowCount(); ++r)
+            for (int col = 0; col < direct->ColumnCount(); ++col)
+                EXPECT_EQ(viaXls->Row(r).GetValue(col), direct->Row(r).GetValue(col))
+                    << r << "," << col;
+    }
+}
+
 // ---- Damaged files ----
 
 TEST(TIEXlsImporter, ContainerWithoutWorkbookStream) {
