@@ -374,7 +374,8 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     const int64_t limit =
         options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
     std::unique_ptr<TIEXmlPart> sheet = Parse(member);
-    if (!sheet) Fail(Format("No se encontro la hoja dentro del libro (%s).", ExtractFileName(member)));
+    if (!sheet)
+        Fail(Format("No se encontro la hoja dentro del libro (%s).", ExtractFileName(member)));
     cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
     pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
     if (!data) {

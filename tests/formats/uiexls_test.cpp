@@ -574,6 +574,10 @@ TEST(TIEXlsImporter, DamagedRecordsAreErrorsNamingTheFile) {
         {"string beyond its record",
          Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(40).u8(0).raw("corto"))}}),
          "no cabe en"},
+        {"string going on in a CONTINUE record",
+         Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(6).u8(0).raw("abc")) +
+                                 Rec(0x003C, Body().u8(0).raw("def"))}}),
+         "sigue en un registro CONTINUE"},
         {"wide string beyond its record",
          Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(3).u8(1).raw("ab"))}}),
          "no cabe en"},
