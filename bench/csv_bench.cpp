@@ -1,11 +1,13 @@
-// Delimited text: the reader against two peers measured in the same run,
-// the bare read-and-decode of the file (the floor any reader pays) and a
-// plain getline-and-split reader that knows nothing of quotes; the import
-// driver as a whole; and the writer.
+// Delimited text: the reader against peers measured in the same run: the
+// bare read-and-decode of the file (the floor any reader pays), a plain
+// getline-and-split reader that knows nothing of quotes, and Debian's Python
+// csv module (C code) collecting the rows in a list; the import driver as a
+// whole; and the writer.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,6 +78,38 @@ void BM_GetlineSplitPeer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 BENCHMARK(BM_GetlineSplitPeer)->Unit(benchmark::kMillisecond);
+
+// Seconds Python's csv module takes to read the file into a list of rows,
+// timed inside Python (start-up excluded); negative when it cannot run.
+double TimePythonCsv() {
+    const std::string command =
+        "/usr/bin/python3 -c \"import csv, sys, time\n"
+        "t = time.perf_counter()\n"
+        "with open(sys.argv[1], encoding='utf-8', newline='') as f:\n"
+        "    rows = list(csv.reader(f, delimiter=';'))\n"
+        "print(time.perf_counter() - t, len(rows))\" '" +
+        SampleFile() + "' 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    double seconds = -1;
+    long rows = 0;
+    if (std::fscanf(p, "%lf %ld", &seconds, &rows) != 2 || rows != kRows + 1) seconds = -1;
+    pclose(p);
+    return seconds;
+}
+
+void BM_PythonCsvPeer(benchmark::State& state) {
+    for (auto _ : state) {
+        const double seconds = TimePythonCsv();
+        if (seconds < 0) {
+            state.SkipWithError("Debian's python3 is not available");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_PythonCsvPeer)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CsvImporter(benchmark::State& state) {
     TIEOptions options;

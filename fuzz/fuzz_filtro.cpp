@@ -12,18 +12,27 @@
 
 namespace {
 
-TIEStore& Store() {
-    static std::unique_ptr<TIEStore> store = [] {
-        const std::string file = "/dev/shm/fuzz_filtro_" + std::to_string(getpid()) + ".db";
+// A small table in a private file, removed when the process ends.
+struct TFuzzStore {
+    std::string file = "/dev/shm/fuzz_filtro_" + std::to_string(getpid()) + ".db";
+    std::unique_ptr<TIEStore> store;
+    TFuzzStore() {
         std::remove(file.c_str());
-        auto s = std::make_unique<TIEStore>(file);
-        s->ExecSQL(
+        store = std::make_unique<TIEStore>(file);
+        store->ExecSQL(
             "CREATE TABLE t (c, \"d \"\"x\"\"\" TEXT);"
             "INSERT INTO t VALUES (1, 'a'), (2.5, 'b%'), ('2024-01-31 10:00:00', NULL),"
             " ('10:30:00', ''), (NULL, 'O''Neil'), ('texto', '\\')");
-        return s;
-    }();
-    return *store;
+    }
+    ~TFuzzStore() {
+        store.reset();
+        std::remove(file.c_str());
+    }
+};
+
+TIEStore& Store() {
+    static TFuzzStore fuzzStore;
+    return *fuzzStore.store;
 }
 
 }  // namespace

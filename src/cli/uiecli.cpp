@@ -15,6 +15,7 @@
 #include "engine/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "formats/uieaccess.h"
 #include "store/uiedb.h"
 
 namespace {
@@ -170,6 +171,8 @@ int Run(const TArgumentosCli& args) {
 
 int RunCli(const std::vector<std::string>& argv) {
     RegisterAllFormats();
+    // The Access driver is a setting of the program's settings file.
+    SetAccessSettingsFile(DefaultSettingsFile());
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));

@@ -235,8 +235,9 @@ std::string WriteErrorReason(int error) {
 }
 
 // The path the export really replaces: a symbolic link is followed, so the
-// link keeps pointing at the new contents. A file the user may not write
-// stays protected, although renaming over it would succeed.
+// link keeps pointing at the new contents. A folder is refused before any
+// work, and a file the user may not write stays protected, although
+// renaming over it would succeed.
 fs::path ExportTarget(const std::string& fileName) {
     fs::path target(fileName);
     std::error_code ec;
@@ -244,8 +245,9 @@ fs::path ExportTarget(const std::string& fileName) {
         fs::path resolved = fs::canonical(target, ec);
         if (!ec) target = std::move(resolved);
     }
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
-        RaiseWriteError(fileName, errno);
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status)) RaiseWriteError(fileName, EISDIR);
+    if (fs::exists(status) && ::access(target.c_str(), W_OK) != 0) RaiseWriteError(fileName, errno);
     return target;
 }
 
@@ -302,7 +304,6 @@ void CopyExistingTarget(const fs::path& target, const fs::path& temporary,
 void ReplaceTarget(const fs::path& temporary, const fs::path& target, const std::string& fileName) {
     std::error_code ec;
     const fs::file_status old = fs::status(target, ec);
-    if (fs::is_directory(old)) RaiseWriteError(fileName, EISDIR);
     if (fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
     fs::rename(temporary, target, ec);
     if (ec) RaiseWriteError(fileName, ec.value());

@@ -11,7 +11,7 @@ void RegisterXlsFormat();
 //
 void RegisterDbfFormat();
 //
-// void RegisterAccessFormat();
+void RegisterAccessFormat();
 //
 void RegisterXmlFormat();
 //
@@ -31,7 +31,7 @@ void RegisterAllFormats() {
     //
     RegisterDbfFormat();
     //
-    // RegisterAccessFormat();
+    RegisterAccessFormat();
     //
     RegisterXmlFormat();
     //

@@ -287,12 +287,18 @@ std::string TIEBiff::ReadString(bool count16, bool biff8, const TIEBiffCodePage&
         if (options & 0x04) trailer += Dword();
         if (options & 0x01) bytes = 2 * count;
     }
-    if (Remaining() < bytes)
+    if (Remaining() < bytes) {
+        // A cell's text runs within its own record: one that goes on in a
+        // CONTINUE record is refused rather than read in part.
+        const bool continued =
+            stream_.size() - next_ >= 4 && GetLe16(stream_.data() + next_) == 0x003C;
         Damaged(
             Format("una cadena de %d caracteres en la posicion %d del registro %s no cabe en "
-                   "los %d bytes que le quedan al registro",
+                   "los %d bytes que le quedan al registro%s",
                    static_cast<int64_t>(count), static_cast<int64_t>(headerAt), RecordIdText(id_),
-                   static_cast<int64_t>(Remaining())));
+                   static_cast<int64_t>(Remaining()),
+                   continued ? " y sigue en un registro CONTINUE" : ""));
+    }
     const std::string_view chars = body_.substr(pos_, bytes);
     pos_ += bytes;
     if (!biff8) return codePage.Decode(chars);

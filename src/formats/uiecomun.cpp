@@ -26,6 +26,13 @@ void TIECellBudget::Check(const TIETable& table) const {
                    fileName_);
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = LowerAsciiChar(c);
+    return lower;
+}
+
 TIEMoment CurrentMoment() {
     std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -37,6 +37,12 @@ private:
     std::string fileName_;
 };
 
+// ASCII letters only change case, as column names are compared.
+inline char LowerAsciiChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+std::string LowerAscii(std::string_view text);
+
 struct TIEMoment {
     int Year, Month, Day, Hour, Minute, Second;
 };

@@ -43,6 +43,7 @@ public:
             }
             EndField(field, quoted);
             const char c = *p++;
+            // A line end stays a line end even when chosen as the separator.
             if (c == separator_ && c != '\n' && c != '\r') continue;
             if (c == '\r' && p < end && *p == '\n') ++p;
             EndRow();

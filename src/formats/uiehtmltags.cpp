@@ -1,15 +1,13 @@
 #include "formats/uiehtmltags.h"
 
-namespace {
+#include "formats/uiecomun.h"
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
+namespace {
 
 bool MatchesAt(std::string_view text, size_t at, std::string_view lowerPattern) {
     if (text.size() - at < lowerPattern.size()) return false;
     for (size_t i = 0; i < lowerPattern.size(); ++i)
-        if (Lower(text[at + i]) != lowerPattern[i]) return false;
+        if (LowerAsciiChar(text[at + i]) != lowerPattern[i]) return false;
     return true;
 }
 
@@ -21,7 +19,8 @@ bool EndsName(char c) {
 size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
     if (lowerPattern.empty()) return 0;
     for (size_t at = 0; at + lowerPattern.size() <= text.size(); ++at)
-        if (Lower(text[at]) == lowerPattern[0] && MatchesAt(text, at, lowerPattern)) return at;
+        if (LowerAsciiChar(text[at]) == lowerPattern[0] && MatchesAt(text, at, lowerPattern))
+            return at;
     return std::string_view::npos;
 }
 
@@ -30,7 +29,7 @@ size_t FindNoCase(std::string_view text, std::string_view lowerPattern) {
 TIETagFinder::TIETagFinder(std::string_view text, std::string_view name, bool endTag)
     : text_(text), pattern_(endTag ? "/" : "") {
     for (char c : name)
-        pattern_ += Lower(c);
+        pattern_ += LowerAsciiChar(c);
 }
 
 size_t TIETagFinder::Find(size_t from) {
@@ -66,7 +65,7 @@ std::string AttributeValue(std::string_view startTag, std::string_view name) {
     if (startTag.find('=') == std::string_view::npos) return {};
     std::string pattern;
     for (char c : name)
-        pattern += Lower(c);
+        pattern += LowerAsciiChar(c);
     pattern += '=';
     const size_t at = FindNoCase(startTag, pattern);
     if (at == std::string_view::npos) return {};

@@ -83,10 +83,6 @@ struct Token {
     double Value = 0;      // a number's value; 0 for everything else
 };
 
-bool IsBlank(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 bool IsDelimiter(char c) {
     switch (c) {
         case '\t':
@@ -140,7 +136,7 @@ public:
             const char c = data_[pos_];
             if (c == '(') return ReadLiteral(token);
             if (c == '<') return ReadHex(token);
-            if (IsDelimiter(c) || IsBlank(c)) {
+            if (IsDelimiter(c)) {
                 ++pos_;  // blanks, brackets, and delimiters that cannot start a token
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "formats/uiesql.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/uietexto.h"
 #include "core/uievalor.h"
@@ -16,9 +17,8 @@ bool IsConstraintWord(std::string_view word) {
 }
 
 size_t FindNoCase(std::string_view text, std::string_view lowerWord) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
     auto it = std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
-                          [&](char a, char b) { return lower(a) == b; });
+                          [](char a, char b) { return LowerAsciiChar(a) == b; });
     return it == text.end() ? std::string_view::npos : size_t(it - text.begin());
 }
 
@@ -134,13 +134,15 @@ void TIESqlImporter::ReadTuple(std::string_view inside, const std::vector<std::s
     const std::vector<std::string_view> literals = SplitTopLevel(inside, dialect_);
     if (table_->ColumnCount() == 0) table_->EnsureColumns(int(literals.size()));
     if (!listed.empty() && targets.empty()) {
+        // One look-up per listed name through an index of the columns, so
+        // that a list of many names stays linear.
+        std::unordered_map<std::string, int> index;
+        for (int c = table_->ColumnCount() - 1; c >= 0; --c)
+            index[LowerAscii(table_->Column(c).Name)] = c;
         for (const std::string& column : listed) {
-            int index = table_->IndexOfColumn(column);
-            if (index < 0) {
-                index = table_->ColumnCount();
-                table_->AddColumn(column, fkText);
-            }
-            targets.push_back(index);
+            auto [it, fresh] = index.try_emplace(LowerAscii(column), table_->ColumnCount());
+            if (fresh) table_->AddColumn(column, fkText);
+            targets.push_back(it->second);
         }
     }
     TIERow& row = table_->AddRow();

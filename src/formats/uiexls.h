@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/uieengine.h"
 
@@ -34,5 +35,9 @@ bool IsBiffFile(const std::string& fileName);
 // table's name, else "Hoja1"; at most 31 bytes of UTF-8 without splitting a
 // character, with * / : ? [ \ ] replaced by blanks.
 std::string XlsSheetName(const std::string& wanted, const std::string& tableName);
+
+// True when a number format code shows a date or a time: it has a y, d or h
+// of its own, outside literals and brackets.
+bool IsDateFormatCode(std::string_view code);
 
 void RegisterXlsFormat();

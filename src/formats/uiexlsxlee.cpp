@@ -131,11 +131,6 @@ bool ParseFloat(std::string_view text, double& value) {
            std::isfinite(value);
 }
 
-std::string FileNameOnly(std::string_view path) {
-    const size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // Sheet names as one line: separated by commas, a name with a blank, a control
 // character, a comma or a double quote between double quotes (doubled inside).
 std::string NameList(const std::vector<std::string>& names) {
@@ -212,7 +207,7 @@ private:
 };
 
 void TIEXlsxReading::Fail(const std::string& message) const {
-    throw EIEError(Format("%s Archivo: \"%s\".", message, FileNameOnly(fileName_)));
+    throw EIEError(Format("%s Archivo: \"%s\".", message, ExtractFileName(fileName_)));
 }
 
 std::optional<std::string> TIEXlsxReading::Member(const std::string& name) const {
@@ -379,7 +374,8 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
     const int64_t limit =
         options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
     std::unique_ptr<TIEXmlPart> sheet = Parse(member);
-    if (!sheet) Fail(Format("No se encontro la hoja dentro del libro (%s).", FileNameOnly(member)));
+    if (!sheet)
+        Fail(Format("No se encontro la hoja dentro del libro (%s).", ExtractFileName(member)));
     cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
     pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
     if (!data) {

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kMaxFlattenDepth = 3;
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return lower;
-}
-
 bool IsElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
 }
@@ -157,6 +150,33 @@ const char* ParseProblem(pugi::xml_parse_status status) {
     RaiseFileError(message + ".", fileName);
 }
 
+// The encoding named by the declaration of a document that starts in ASCII
+// (a UTF-16 or UTF-32 document starts otherwise), or "".
+std::string DeclaredEncoding(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 5) != "<?xml") return {};
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return {};
+    const size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string_view::npos) return {};
+    const size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == std::string_view::npos) return {};
+    return LowerAscii(declaration.substr(quote + 1, close - quote - 1));
+}
+
+// The XML reader decodes the Unicode encodings and Latin-1 itself; a
+// document declared in another code page (windows-1252, the usual one of
+// older Windows programs) is turned into UTF-8 first, or its bytes would
+// reach the table undecoded.
+bool ReaderDecodes(const std::string& encoding) {
+    for (const char* known :
+         {"", "utf-8", "utf8", "utf-16", "utf-16le", "utf-16be", "utf-32", "utf-32le", "utf-32be",
+          "ucs-2", "ucs-4", "iso-8859-1", "latin1", "iso_8859-1", "latin-1"})
+        if (encoding == known) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string TIEXmlImporter::Description() const {
@@ -226,8 +246,19 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
     pugi::xml_document doc;
     // Neither the DOCTYPE nor any entity it declares is ever read or expanded:
     // only the predefined and numeric character references are decoded.
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (const std::string declared = DeclaredEncoding(bytes); !ReaderDecodes(declared)) {
+        try {
+            bytes = ConvertCodePage(bytes, declared.c_str(), "UTF-8");
+        } catch (const EIEError&) {
+            RaiseFileError(
+                Format("El documento XML declara una codificación desconocida: \"%s\".", declared),
+                fileName);
+        }
+        encoding = pugi::encoding_utf8;
+    }
     const pugi::xml_parse_result result = doc.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, encoding);
     if (!result) RaiseParseError(result, bytes, fileName);
     std::string().swap(bytes);
     const pugi::xml_node root = doc.document_element();

@@ -183,6 +183,10 @@ void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
         if (!SkipBlankSql(rest).empty())
             throw EIEError("La consulta tiene más de una sentencia; ejecútelas de una en una.");
         const int cols = st.ColumnCount();
+        // Opening is for reading: a statement without result columns
+        // (INSERT, DELETE, CREATE...) is not run behind the caller's back.
+        if (cols == 0)
+            throw EIEError("La sentencia no devuelve filas; ejecútela en lugar de abrirla.");
         std::vector<TValueKinds> kinds(cols);
         for (int i = 0; i < cols; ++i)
             dataset.AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));

@@ -122,7 +122,7 @@ public:
     void Commit();
     void Rollback();
 
-    // ---- Catalogue ----
+    // ---- Catalogue (each connects when needed, except GetFieldTypes) ----
     bool TableExists(std::string_view name);   // ASCII case ignored
     void GetTableNames(TIEStringArray& list);  // sqlite_ tables left out, by name
     void GetFieldNames(std::string_view table, TIEStringArray& list);  // empty when missing
@@ -133,6 +133,7 @@ public:
     TIEDataset& Query() { return *query_; }
     const TIEDataset& Query() const { return *query_; }
     // Runs sql into the grid query; on an error the grid query stays closed.
+    // One statement with result columns: anything else is refused, not run.
     void OpenSQL(const std::string& sql);
     void OpenTable(std::string_view table);  // SELECT * FROM table
     void CloseQuery();

@@ -110,16 +110,24 @@ void TIEStore::SaveStructure(std::string_view table, const std::string& fileName
 
 void TIEStore::Compact(int64_t& before, int64_t& after) {
     Connect();
-    before = FileSizeOf(fileName_);
     // VACUUM cannot run inside a transaction.
     CloseQuery();
     conn_->Commit();
-    char* error = nullptr;
-    if (sqlite3_exec(conn_->Handle(), "VACUUM", nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : sqlite3_errmsg(conn_->Handle());
-        sqlite3_free(error);
-        throw EIEError(Format("No se pudo compactar la base de datos: %s", message));
-    }
+    auto run = [this](const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(conn_->Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : sqlite3_errmsg(conn_->Handle());
+            sqlite3_free(error);
+            throw EIEError(Format("No se pudo compactar la base de datos: %s", message));
+        }
+    };
+    // Sizes are those of the file alone: fold the write-ahead log into it
+    // before measuring, both times.
+    const char* checkpoint = "PRAGMA wal_checkpoint(TRUNCATE)";
+    run(checkpoint);
+    before = FileSizeOf(fileName_);
+    run("VACUUM");
+    run(checkpoint);
     after = FileSizeOf(fileName_);
     Log(Format("Base de datos compactada (VACUUM): de %d a %d byte(s).", before, after));
 }

@@ -127,6 +127,14 @@ void TIESqlConnection::Open() {
         // call). SQLite reads the header lazily: make a file that is not a database
         // fail here, with its name, rather than at some later statement.
         QueryInt("SELECT COUNT(*) FROM sqlite_master");
+        // Loads commit every 2000 rows: with a write-ahead log and NORMAL
+        // sync a commit costs no disk flush, while a crash or power loss can
+        // still only lose the last commits, never damage the file. Closing the
+        // last connection folds the log back into the file, so a copy taken
+        // after Disconnect is whole. A file that cannot switch (read-only, or
+        // on a file system without shared memory) keeps its journal.
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     } catch (...) {
         Close();
         throw;

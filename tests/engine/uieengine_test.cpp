@@ -327,6 +327,8 @@ TEST_F(Drivers, ExportErrors) {
     };
     auto table = SmallTable(1);
     const std::string noFolder = dir_.File("no/existe/x.csv");
+    const std::string folder = dir_.File("carpeta.csv");
+    fs::create_directory(folder);
     const Case cases[] = {
         {nullptr, dir_.File("a.csv"), ifCsv, "No hay datos que exportar."},
         {table.get(), dir_.File("a.xyz"), ifUnknown,
@@ -335,6 +337,8 @@ TEST_F(Drivers, ExportErrors) {
          "No hay exportador registrado para el formato PDF."},
         {table.get(), noFolder, ifCsv,
          "No se puede escribir el archivo \"" + noFolder + "\": la carpeta no existe."},
+        {table.get(), folder, ifCsv,
+         "No se puede escribir el archivo \"" + folder + "\": es una carpeta."},
     };
     for (const Case& c : cases) {
         try {
@@ -344,7 +348,7 @@ TEST_F(Drivers, ExportErrors) {
             EXPECT_EQ(e.what(), c.message);
         }
     }
-    EXPECT_TRUE(Listing().empty());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"carpeta.csv"});
 }
 
 TEST_F(Drivers, ExportFormatComesFromTheExtension) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <regex>
 
 #include "core/uietypes.h"
 #include "pdfdeflate.h"
@@ -144,7 +145,11 @@ TEST(PdfExport, EmptyTableGivesOnePageWithTitleHeaderAndFooter) {
     ASSERT_EQ(e.pages.size(), 1u);
     const std::string& p = e.pages[0];
     EXPECT_TRUE(p.starts_with("0.4 w 0.65 G\r\nBT /F2 12 Tf 28 802 Td (ventas) Tj ET\r\n"));
-    EXPECT_THAT(p, HasSubstr("BT /F1 7 Tf 417 802 Td (0 fila\\(s\\) - "));
+    // The moment is zero-padded: "dd/mm/yyyy hh:nn" and "yyyymmddhhnnss".
+    EXPECT_TRUE(std::regex_search(
+        p, std::regex(
+               R"(BT /F1 7 Tf 417 802 Td \(0 fila\\\(s\\\) - \d\d/\d\d/\d{4} \d\d:\d\d\) Tj)")));
+    EXPECT_TRUE(std::regex_search(e.bytes, std::regex(R"(/CreationDate \(D:\d{14}\) >>)")));
     EXPECT_THAT(p, HasSubstr("0.87 g 28 780 539 13 re f 0 g\r\n"));
     EXPECT_THAT(p, HasSubstr("BT /F2 8 Tf 30 783 Td (Cliente) Tj ET\r\n"));
     EXPECT_TRUE(p.ends_with("BT /F1 7 Tf 267.5 20 Td (Pagina 1 de 1) Tj ET\r\n"));

@@ -94,7 +94,11 @@ TEST(TIEXlsImporter, ReadsRealWorkbooksAsTheirManifestSays) {
          2,
          {{0, 0, "US date"}, {0, 1, "2007-08-10"}, {4, 1, "2007-08-10"}}},
         {"1904DateWindowing.xls", "", 1, 2, {{0, 0, "2000-01-01"}, {0, 1, "2000-01-01"}}},
-        {"testEXCEL_95.xls", "", 22, 5, {{3, 1, "Number"}, {7, 2, "9"}}},
+        {"testEXCEL_95.xls",
+         "",
+         22,
+         5,
+         {{3, 1, "Number"}, {7, 2, "9"}, {17, 4, "169"}, {19, 4, "1253.82"}}},
         {"testEXCEL_4.xls",
          "",
          163,
@@ -282,6 +286,33 @@ TEST(TIEXlsImporter, TurnsNumbersWithDateFormatsIntoDates) {
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(r.Cell(static_cast<int>(i), 0), cases[i].text)
             << "xf " << cases[i].xf << " " << cases[i].v;
+}
+
+TEST(IsDateFormatCode, LooksOnlyAtTheCodesOwnLetters) {
+    struct Case {
+        const char* code;
+        bool date;
+    } cases[] = {
+        {"dd/mm/yyyy", true},
+        {"YYYY-MM-DD", true},
+        {"h:mm AM/PM", true},
+        {"[h]:mm:ss", true},
+        {"[$-409]d-mmm-yy", true},
+        {"[$-F800]dddd\\, mmmm dd\\, yyyy", true},
+        {"mm:ss", false},
+        {"0.00", false},
+        {"General", false},
+        {"#,##0.00;[Red]-#,##0.00", false},
+        {"[$$-409]#,##0.00;[RED]\\-[$$-409]#,##0.00", false},
+        {"#,##0\\ \"р.\";[Red]\\-#,##0\\ \"р.\"", false},
+        {"0\" dias\"", false},
+        {"0\\h", false},
+        {"_-* #,##0_h", false},
+        {"[>100]0;0.0", false},
+        {"\"sin cerrar", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDateFormatCode(c.code), c.date) << c.code;
 }
 
 TEST(TIEXlsImporter, ReadsDatesOfThe1904DateSystem) {
@@ -480,6 +511,39 @@ TEST(TIEXlsImporter, DelimitedTextNamedXlsIsImportedAsCsv) {
                          FormatNames[ifCsv] + ": se importa con ese formato."));
 }
 
+TEST(TIEXlsImporter, MarkupNamedXlsIsImportedByItsOwnImporter) {
+    RegisterAllFormats();
+    struct Case {
+        const char* fixture;
+        TIEFormat format;
+    } cases[] = {{"html/table3.html", ifHtml}, {"xml/SampleSS.xml", ifXml}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        testsupport::TempDir dir;
+        const std::string original = testsupport::SharedFixture(c.fixture);
+        testsupport::WriteAll(dir.File("informe.xls"), testsupport::ReadAll(original));
+        TIEOptions options;
+        options.AddSourceColumn = false;  // the file names differ
+        std::vector<std::string> log;
+        auto viaXls = ImportFile(
+            dir.File("informe.xls"), ifXls, &options,
+            [&log](const std::string& line) { log.push_back(line); }, nullptr);
+        auto direct = ImportFile(original, c.format, &options, nullptr, nullptr);
+        EXPECT_THAT(log, testing::Contains(
+                             std::string("El archivo tiene extension .xls, pero su contenido es ") +
+                             FormatNames[c.format] + ": se importa con ese formato."));
+        ASSERT_GT(direct->RowCount(), 0);
+        ASSERT_EQ(viaXls->RowCount(), direct->RowCount());
+        ASSERT_EQ(viaXls->ColumnCount(), direct->ColumnCount());
+        for (int col = 0; col < direct->ColumnCount(); ++col)
+            EXPECT_EQ(viaXls->Column(col).Name, direct->Column(col).Name);
+        for (int r = 0; r < direct->RowCount(); ++r)
+            for (int col = 0; col < direct->ColumnCount(); ++col)
+                EXPECT_EQ(viaXls->Row(r).GetValue(col), direct->Row(r).GetValue(col))
+                    << r << "," << col;
+    }
+}
+
 // ---- Damaged files ----
 
 TEST(TIEXlsImporter, ContainerWithoutWorkbookStream) {
@@ -510,6 +574,10 @@ TEST(TIEXlsImporter, DamagedRecordsAreErrorsNamingTheFile) {
         {"string beyond its record",
          Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(40).u8(0).raw("corto"))}}),
          "no cabe en"},
+        {"string going on in a CONTINUE record",
+         Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(6).u8(0).raw("abc")) +
+                                 Rec(0x003C, Body().u8(0).raw("def"))}}),
+         "sigue en un registro CONTINUE"},
         {"wide string beyond its record",
          Workbook({{"Hoja1", Rec(0x0204, Body().u16(0).u16(0).u16(0).u16(3).u8(1).raw("ab"))}}),
          "no cabe en"},

@@ -387,7 +387,7 @@ TEST(TIEXlsExporter, AnIndependentReaderReadsEveryCell) {
     testsupport::TempDir dir;
     auto t = EveryKind();
     TIEOptions o;
-    o.SheetName = "Prueba";
+    o.SheetName = "Prueba/Данные";
     TIEXlsExporter exporter;
     exporter.Export(*t, dir.File("todo.xls"), o);
     // xlrd prints each cell as kind:value, dates through its own date conversion.
@@ -418,7 +418,7 @@ TEST(TIEXlsExporter, AnIndependentReaderReadsEveryCell) {
         0)
         << output;
     EXPECT_EQ(output,
-              "Prueba\n"
+              "Prueba Данные\n"
               "Texto|Memo|Entero|Grande|Real|Logico|Fecha|FechaHora|Hora\n"
               "Ñandú|línea 1\\nlínea 2|-17.0|9007199254740992.0|3.14159265358979|bool:1|2024-02-29 "
               "00:00:00|"

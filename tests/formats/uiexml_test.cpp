@@ -154,6 +154,27 @@ TEST(XmlImport, DoctypeEntitiesAreNeverExpanded) {
     EXPECT_EQ(TableCells(*r.Table), (Cells{{"&lol9;"}, {"&ñ"}}));
 }
 
+TEST(XmlImport, DeclaredCodePagesAreDecoded) {
+    TempDir dir;
+    const std::string body = "<a><b>a\xF1o \x80</b><b>x</b></a>";
+    EXPECT_EQ(
+        TableCells(
+            *ImportXml(dir, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body).Table),
+        (Cells{{"año €"}, {"x"}}));
+    EXPECT_EQ(
+        TableCells(*ImportXml(dir, "<?xml version='1.0' encoding='ISO-8859-1'?>" + body).Table)
+            .front(),
+        (std::vector<Cell>{"año \xC2\x80"}));
+    try {
+        ImportXml(dir, "<?xml version=\"1.0\" encoding=\"x-nada\"?><a/>");
+        ADD_FAILURE() << "sin error";
+    } catch (const EIEError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "El documento XML declara una codificación desconocida: \"x-nada\". Archivo: \"" +
+                      dir.File("datos.xml") + "\".");
+    }
+}
+
 TEST(XmlImport, DeeplyNestedDocumentDoesNotExhaustTheStack) {
     TempDir dir;
     const int depth = 100000;

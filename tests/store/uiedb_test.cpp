@@ -152,6 +152,26 @@ TEST_F(StoreTest, AFailedStatementLeavesTheGridQueryClosed) {
     EXPECT_THROW(store->OpenSQL("  -- nada\n"), EIEError);
     EXPECT_THROW(store->OpenSQL("SELECT 1; DELETE FROM t"), EIEError);
     EXPECT_THROW(store->OpenQuery("SELEC 1"), EIEError);
+    // Opening never changes data.
+    EXPECT_THROW(store->OpenQuery("INSERT INTO t VALUES (1)"), EIEError);
+    EXPECT_EQ(store->CountRows("t"), 0);
+}
+
+TEST_F(StoreTest, FetchingALargeResultCanBeCancelled) {
+    store->ExecSQL(
+        "CREATE TABLE t AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 10000) SELECT i FROM n");
+    std::vector<int64_t> seen;
+    store->OnFetchProgress = [&](int64_t current, int64_t, bool& cancel) {
+        seen.push_back(current);
+        cancel = current >= 8192;
+    };
+    EXPECT_THROW(store->OpenTable("t"), EIECancelado);
+    EXPECT_EQ(seen, std::vector<int64_t>({0, 4096, 8192}));
+    EXPECT_FALSE(store->Query().Active());
+    store->OnFetchProgress = nullptr;
+    store->OpenTable("t");
+    EXPECT_EQ(store->Query().RecordCount(), 10000);
 }
 
 TEST_F(StoreTest, OwnQueriesAreIndependentOfTheGridQuery) {
