@@ -104,6 +104,8 @@ public:
     void Append(std::string_view text);
     void AppendNull();
     void Reserve(int cells, size_t bytes);
+    // Bytes taken by the texts of all cells.
+    size_t TextBytes() const { return bytes_; }
     // Gives back the spare capacity of the block.
     void ShrinkToFit();
 
