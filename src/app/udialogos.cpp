@@ -10,15 +10,22 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 // Message texts use CR LF line breaks; Qt wants LF.
-QString Text(const std::string& s) { return Q(s).replace("\r\n", "\n"); }
+QString Text(const std::string& s) {
+    return Q(s).replace("\r\n", "\n");
+}
 
 QMessageBox::Icon IconOf(TIETipoAviso kind) {
     switch (kind) {
-        case taAdvertencia: return QMessageBox::Warning;
-        case taError: return QMessageBox::Critical;
-        default: return QMessageBox::Information;
+        case taAdvertencia:
+            return QMessageBox::Warning;
+        case taError:
+            return QMessageBox::Critical;
+        default:
+            return QMessageBox::Information;
     }
 }
 
@@ -52,8 +59,10 @@ TIEInterfazComando TIEDialogosApp::Comandos(const TIELogEvent& onLog) {
         return Confirmar(c, t, k, true);
     };
     ui.Mostrar = [this](const std::string& c, const std::string& t, TIETipoAviso k) {
-        if (k == taError) Error(c, t);
-        else Informacion(c, t);
+        if (k == taError)
+            Error(c, t);
+        else
+            Informacion(c, t);
     };
     return ui;
 }
@@ -122,7 +131,8 @@ QString TIEDialogosQt::ElegirArchivo(const QString& title, const QString& folder
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = QtFilters(filter);
     dlg.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size()) dlg.selectNameFilter(filters[filterIndex - 1]);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dlg.selectNameFilter(filters[filterIndex - 1]);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     return dlg.selectedFiles().first();

@@ -21,8 +21,8 @@ public:
                                   const QString& proposedName) = 0;
     // A question with "Sí" and "No"; with defaultNo "No" is the default and
     // the cancel button. True only for "Sí".
-    virtual bool Confirmar(const std::string& caption, const std::string& text,
-                           TIETipoAviso kind, bool defaultNo) = 0;
+    virtual bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
+                           bool defaultNo) = 0;
 
     // The store's main-window commands ask and show through this.
     TIEInterfazComando Comandos(const TIELogEvent& onLog);

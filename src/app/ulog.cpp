@@ -56,7 +56,8 @@ void TfrmLog::FollowEnd() {
 
 void TfrmLog::SetLines(const std::deque<std::string>& lines) {
     QString text;
-    for (const auto& l : lines) text += QString::fromStdString(l) + '\n';
+    for (const auto& l : lines)
+        text += QString::fromStdString(l) + '\n';
     if (!text.isEmpty()) text.chop(1);
     memo_->setPlainText(text);
     FollowEnd();
@@ -81,13 +82,15 @@ void TfrmLog::ClearAll() {
 }
 
 void TfrmLog::SaveAs() {
-    const QString proposed = QString::fromStdString("registro_" + StampMinutesText(std::time(nullptr)) + ".txt");
+    const QString proposed =
+        QString::fromStdString("registro_" + StampMinutesText(std::time(nullptr)) + ".txt");
     const QString path = dialogs_.ElegirDestino(
-        "Guardar el registro", QString(), "Archivo de texto (*.txt)|*.txt|Todos los archivos (*.*)|*.*",
-        ".txt", proposed);
+        "Guardar el registro", QString(),
+        "Archivo de texto (*.txt)|*.txt|Todos los archivos (*.*)|*.*", ".txt", proposed);
     if (path.isEmpty()) return;
     TIEStringArray lines;
-    for (const QString& l : memo_->toPlainText().split('\n')) lines.push_back(l.toStdString());
+    for (const QString& l : memo_->toPlainText().split('\n'))
+        lines.push_back(l.toStdString());
     try {
         WriteLines(path.toStdString(), lines, false);
         log_.Log("Registro guardado en " + path.toStdString());

@@ -1,5 +1,6 @@
 #include "app/umodelo.h"
 
+#include <QColor>
 #include <QFont>
 #include <charconv>
 
@@ -27,7 +28,8 @@ int TIEModeloRejilla::columnCount(const QModelIndex& parent) const {
 }
 
 QString ApplyDisplayMask(const QString& mask, std::string_view text, const QLocale& locale) {
-    if (mask.isEmpty() || mask == "hh:nn:ss") return QString::fromUtf8(text.data(), int(text.size()));
+    if (mask.isEmpty() || mask == "hh:nn:ss")
+        return QString::fromUtf8(text.data(), int(text.size()));
     double value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
@@ -37,21 +39,26 @@ QString ApplyDisplayMask(const QString& mask, std::string_view text, const QLoca
     QString s = locale.toString(value, 'f', 4);
     const QChar dp = locale.decimalPoint().at(0);
     if (s.contains(dp)) {
-        while (s.endsWith('0')) s.chop(1);
+        while (s.endsWith('0'))
+            s.chop(1);
         if (s.endsWith(dp)) s.chop(1);
     }
     return s;
 }
 
 QString TIEModeloRejilla::DisplayText(int row, int field) const {
+    // Checked against the dataset itself as well: the store may have closed
+    // or refilled it before the view was told.
     if (!dataset_ || row < 0 || row >= rows_ || field < 0 || field >= fields_) return QString();
+    if (row >= dataset_->RecordCount() || field >= dataset_->FieldCount()) return QString();
     if (dataset_->CellIsNull(row, field)) return QString();
     return ApplyDisplayMask(QString::fromStdString(dataset_->Field(field).DisplayFormat),
                             dataset_->Cell(row, field), locale_);
 }
 
 QVariant TIEModeloRejilla::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !dataset_) return QVariant();
+    if (!index.isValid() || !dataset_ || index.column() >= dataset_->FieldCount())
+        return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         QString text = DisplayText(index.row(), index.column());
         if (role == Qt::DisplayRole) text.replace('\n', ' ').remove('\r');
@@ -66,14 +73,29 @@ QVariant TIEModeloRejilla::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TIEModeloRejilla::headerData(int section, Qt::Orientation o, int role) const {
-    if (o == Qt::Horizontal && dataset_ && section >= 0 && section < fields_) {
+    if (o == Qt::Horizontal && dataset_ && section >= 0 && section < fields_ &&
+        section < dataset_->FieldCount()) {
         if (role == Qt::DisplayRole) return QString::fromStdString(dataset_->Field(section).Name);
         if (role == Qt::FontRole) {
             QFont f;
             f.setBold(true);
             return f;
         }
+        if (ColumnFiltered(section)) {
+            if (role == Qt::BackgroundRole) return QColor(Qt::red);
+            if (role == Qt::ForegroundRole) return QColor(Qt::white);
+        }
     }
     if (o == Qt::Vertical && role == Qt::DisplayRole) return QVariant();
     return QAbstractTableModel::headerData(section, o, role);
+}
+
+void TIEModeloRejilla::SetFilteredColumns(std::vector<bool> filtered) {
+    if (filtered == filtered_) return;
+    filtered_ = std::move(filtered);
+    if (fields_ > 0) emit headerDataChanged(Qt::Horizontal, 0, fields_ - 1);
+}
+
+bool TIEModeloRejilla::ColumnFiltered(int field) const {
+    return field >= 0 && field < static_cast<int>(filtered_.size()) && filtered_[field];
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <vector>
 
 #include "engine/uiedataset.h"
 
@@ -25,12 +26,16 @@ public:
 
     // The text a cell shows: its display mask applied (what a copy takes).
     QString DisplayText(int row, int field) const;
+    // Titles of filtered columns are drawn white on red.
+    void SetFilteredColumns(std::vector<bool> filtered);
+    bool ColumnFiltered(int field) const;
 
 private:
     const TIEDataset* dataset_ = nullptr;
     int64_t rows_ = 0;
     int fields_ = 0;
     QLocale locale_;
+    std::vector<bool> filtered_;
 };
 
 // A cell's text with a display mask ("#,##0", "#,##0.####", "hh:nn:ss").

@@ -32,7 +32,8 @@ void TIEBarraPestanas::paintEvent(QPaintEvent*) {
         QFont f = font();
         f.setBold(i == currentIndex());
         painter.setFont(f);
-        painter.setPen(i == currentIndex() ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+        painter.setPen(i == currentIndex() ? QColor(Qt::red)
+                                           : palette().color(QPalette::ButtonText));
         // "&" is shown as it is: no accelerator prefix.
         painter.drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, caption);
     }
@@ -49,9 +50,10 @@ void TIEBarraPestanas::mousePressEvent(QMouseEvent* event) {
 void TIEBarraPestanas::mouseReleaseEvent(QMouseEvent* event) {
     QTabBar::mouseReleaseEvent(event);
     const int at = tabAt(event->position().toPoint());
-    const bool open = at >= 0 && (event->button() == Qt::RightButton ||
-                                  (event->button() == Qt::LeftButton && pressedOnActive_ &&
-                                   at == currentIndex()));
+    const bool open =
+        at >= 0 &&
+        (event->button() == Qt::RightButton ||
+         (event->button() == Qt::LeftButton && pressedOnActive_ && at == currentIndex()));
     pressedOnActive_ = false;
     if (open) emit TabMenuRequested(event->globalPosition().toPoint());
 }
@@ -77,7 +79,8 @@ QMenu* TIEBarraPestanas::BuildTabMenu() {
     return menu_;
 }
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), barra_(new TIEBarraPestanas(this)) {
+TPageControl::TPageControl(QWidget* parent)
+    : QTabWidget(parent), barra_(new TIEBarraPestanas(this)) {
     setTabBar(barra_);
     connect(barra_, &TIEBarraPestanas::TabMenuRequested, this, &TPageControl::ShowTabMenu);
 }

@@ -12,12 +12,12 @@
 
 class TIEDialogosGuion : public TIEDialogosApp {
 public:
-    std::vector<std::string> Asked;      // "caption|text" of each box
-    std::deque<bool> Answers;            // Pregunta / Confirmar; "No" when exhausted
-    std::deque<std::string> Names;       // Entrada; the proposal when exhausted
+    std::vector<std::string> Asked;        // "caption|text" of each box
+    std::deque<bool> Answers;              // Pregunta / Confirmar; "No" when exhausted
+    std::deque<std::string> Names;         // Entrada; the proposal when exhausted
     std::deque<TIERespuestaTabla> Tables;  // TablaExistente; none when exhausted
-    std::deque<QString> Files;           // ElegirArchivo / ElegirDestino; "" when exhausted
-    std::deque<int> FilterIndexes;       // the filter chosen in ElegirArchivo
+    std::deque<QString> Files;             // ElegirArchivo / ElegirDestino; "" when exhausted
+    std::deque<int> FilterIndexes;         // the filter chosen in ElegirArchivo
     std::vector<std::string> Opened;
 
     bool Pregunta(const std::string& c, const std::string& t) override { return Answer(c, t); }
@@ -38,12 +38,15 @@ public:
         Tables.pop_front();
         return r;
     }
-    void Error(const std::string& c, const std::string& t) override { Asked.push_back(c + "|" + t); }
+    void Error(const std::string& c, const std::string& t) override {
+        Asked.push_back(c + "|" + t);
+    }
     void Informacion(const std::string& c, const std::string& t) override {
         Asked.push_back(c + "|" + t);
     }
     void AbrirArchivo(const std::string& path) override { Opened.push_back(path); }
-    QString ElegirArchivo(const QString& title, const QString&, const QString&, int& index) override {
+    QString ElegirArchivo(const QString& title, const QString&, const QString&,
+                          int& index) override {
         Asked.push_back("archivo|" + title.toStdString());
         if (!FilterIndexes.empty()) {
             index = FilterIndexes.front();

@@ -1,0 +1,135 @@
+// The "Datos" tab: the read-only grid over the store's grid query, the
+// "Buscar por:" search over every field, one filter editor per column placed
+// under the grid's columns, and the records label. Every change re-queries
+// the database through the store; nothing is filtered here.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "core/uietypes.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TIEDialogosApp;
+class TIEModeloRejilla;
+class TIEStore;
+
+// What the tab needs from the main window around it.
+class TIEAnfitrionDatos {
+public:
+    virtual ~TIEAnfitrionDatos() = default;
+    virtual TIEStore* Store() = 0;  // null or not connected: the tab does nothing
+    virtual std::string OpenTableName() const = 0;
+    virtual std::string SettingsPath() const = 0;
+    virtual void Log(const std::string& text) = 0;
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+    virtual void UpdateStatus() = 0;
+    virtual TIEDialogosApp& Dialogs() = 0;
+    // The rows the grid shows changed (the chart part clears itself).
+    virtual void GridDataChanged() {}
+};
+
+// Saved filter values: every backslash doubled, then "|" written as "\p".
+std::string EscapeFilterValue(const std::string& text);
+std::string UnescapeFilterValue(const std::string& text);
+
+class TfrmDatos : public QWidget {
+    Q_OBJECT
+public:
+    TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent = nullptr);
+
+    void ApplySearch(const QString& text);
+    void UpdateRecordsLabel();
+    void BuildFilterBar();
+    void LayoutFilterBar();
+    TIEFiltrosColumna CollectFilters() const;
+    void ClearColumnFilters(bool reapply);
+    void SaveFilterState(const std::string& table);
+    void LoadFilterState(const std::string& table);
+    void EraseFilterState(const std::string& table);
+    void SaveColumnWidths(const std::string& table);
+    void RestoreColumnWidths(const std::string& table);
+    void CopyCell();
+    void CopyRow();
+
+    // Called by the main window around opening a table.
+    void ForgetSearch();  // search text, active filters, SQL-result flag
+    void GridReset();     // the grid query changed: show it again
+    void SetShowingSql(bool showing) { showingSql_ = showing; }
+    bool ShowingSql() const { return showingSql_; }
+
+    QString SearchText() const { return searchText_; }
+    int ActiveFilters() const { return activeFilters_; }
+    int64_t RowsShown() const;
+    bool HasActiveFilter() const { return !searchText_.isEmpty() || activeFilters_ > 0; }
+
+    // The Ver menu switches.
+    void SetSearchBarVisible(bool visible);
+    void SetFilterRowVisible(bool visible);
+    void SetSavedFiltersVisible(bool visible);
+    bool SearchBarVisible() const;
+    bool FilterRowVisible() const;
+    bool SavedFiltersVisible() const;
+
+    QTableView* Grid() const { return grid_; }
+    TIEModeloRejilla* Model() const { return model_; }
+    QMenu* PopupMenu() const { return popGrid_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TEditorFiltro {
+        QComboBox* Operador = nullptr;
+        QLineEdit* Valor = nullptr;
+        QLineEdit* Hasta = nullptr;
+        std::string Campo;
+        TIEFieldKind Tipo = fkText;
+    };
+
+    void BuildSearchPanel();
+    void BuildNavPanel();
+    void BuildGrid();
+    void RemoveEditors();
+    void AddEditor(int index, const std::string& field, TIEFieldKind kind);
+    void OperatorChanged(int index);
+    void UpdateFilterHints(int index);
+    void HighlightFilteredTitles();
+    bool EntryFilters(const TEditorFiltro& e) const;
+    void QueueLayout();
+    void QueueFilterReapply();
+    bool AnyFilterCondition() const;
+    void FitColumns();
+    void ShowGridMenu(const QPoint& pos);
+    bool GridOpen() const;
+
+    TIEAnfitrionDatos& host_;
+    QWidget* pnlBuscar_ = nullptr;
+    QLabel* lblBuscarPor_ = nullptr;
+    QLineEdit* buscarPor_ = nullptr;
+    QPushButton* btnBuscar_ = nullptr;
+    QPushButton* btnQuitarFiltro_ = nullptr;
+    QLabel* lblRegistros_ = nullptr;
+    QWidget* pnlNav_ = nullptr;
+    QWidget* pnlFiltrosGuardados_ = nullptr;
+    QWidget* pnlFiltros_ = nullptr;
+    QTableView* grid_ = nullptr;
+    TIEModeloRejilla* model_ = nullptr;
+    QMenu* popGrid_ = nullptr;
+
+    std::vector<TEditorFiltro> editors_;
+    std::string editorsTable_;
+    QString searchText_;
+    int activeFilters_ = 0;
+    bool showingSql_ = false;
+    bool placing_ = false;
+    bool loadingFilters_ = false;
+    bool layoutQueued_ = false;
+};

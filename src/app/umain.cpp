@@ -1,0 +1,568 @@
+#include "app/umain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/uacerca.h"
+#include "app/udialogos.h"
+#include "app/uiconos.h"
+#include "app/ulog.h"
+#include "app/umodelo.h"
+#include "app/upestanas.h"
+#include "core/uieformato.h"
+#include "core/uieini.h"
+#include "core/uierutas.h"
+#include "core/uievalor.h"
+#include "engine/uieengine.h"
+#include "store/uiedb.h"
+
+namespace {
+
+constexpr int kDesignWidth = 1280;
+constexpr int kDesignHeight = 800;
+constexpr const char* kVentana = "Ventana";
+constexpr const char* kGeneral = "General";
+constexpr const char* kOpciones = "Opciones";
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+int FontSizeOrDefault(int64_t size) {
+    return size >= 8 && size <= 96 ? static_cast<int>(size) : 36;
+}
+
+}  // namespace
+
+TIERutasApp TIERutasApp::Defaults() {
+    TIERutasApp paths;
+    paths.SettingsFile = DefaultSettingsFile();
+    paths.DatabaseFile = DefaultDatabaseFile();
+    paths.LogsFolder = DataFolder() + "/logs";
+    paths.ProgramFolder = ExecutableFolder();
+    return paths;
+}
+
+TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
+    : paths_(std::move(paths)), dialogs_(dialogs), log_(paths_.LogsFolder) {
+    setObjectName("frmMain");
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<TIEDialogosQt>(this);
+        dialogs_ = ownDialogs_.get();
+    }
+    resize(kDesignWidth, kDesignHeight);
+    setWindowIcon(ProgramIcon(icoGrafica));
+    BuildPages();
+    BuildMenu();
+    BuildToolBar();
+    BuildStatusBar();
+    panels_[3]->setText(kBuildLabel);
+    log_.OnLine = [this](const std::string& line, const std::string& text) {
+        panels_[2]->setText(QString::fromStdString(text));
+        if (frmLog_ && frmLog_->isVisible()) frmLog_->AddLine(line);
+    };
+    UpdateCaption();
+    workFolder_ = paths_.ProgramFolder;
+    LoadSettings();
+    std::string database = paths_.DatabaseFile;
+    if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {
+        try {
+            database = TIEIniFile(paths_.SettingsFile).ReadString(kGeneral, "BaseDatos", database);
+        } catch (const std::exception&) {
+        }
+    }
+    if (database.empty()) database = paths_.DatabaseFile;
+    store_ = std::make_unique<TIEStore>(database);
+    store_->OnLog = [this](const std::string& text) { Log(text); };
+    Log("Korvane iniciado.");
+    Log("Formatos disponibles: " + FormatsText());
+    ConnectStore();
+    UpdateStatus();
+}
+
+TfrmMain::~TfrmMain() {
+    SaveSettings();
+    datos_->Model()->SetDataset(nullptr);
+    log_.OnLine = nullptr;
+    store_.reset();
+}
+
+// ---- Building the window ----
+
+void TfrmMain::BuildPages() {
+    pcCentro_ = new TPageControl(this);
+    pcCentro_->setObjectName("pcCentro");
+    auto* tabDatos = new QWidget;
+    tabDatos->setObjectName("tabDatos");
+    auto* datosLayout = new QVBoxLayout(tabDatos);
+    datosLayout->setContentsMargins(0, 0, 0, 0);
+    datos_ = new TfrmDatos(*this, tabDatos);
+    datosLayout->addWidget(datos_);
+    pcCentro_->addTab(tabDatos, "Datos");
+    auto* tabGrafica = new QWidget;
+    tabGrafica->setObjectName("tabGrafica");
+    auto* graficaLayout = new QVBoxLayout(tabGrafica);
+    pnlGrafGuardadas_ = new QWidget(tabGrafica);
+    pnlGrafGuardadas_->setObjectName("pnlGrafGuardadas");
+    graficaLayout->addWidget(pnlGrafGuardadas_);
+    graficaLayout->addStretch();
+    pcCentro_->addTab(tabGrafica, "Gráfica");
+    setCentralWidget(pcCentro_);
+}
+
+QAction* TfrmMain::AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+void TfrmMain::NotAvailable(const QString& caption) {
+    QString plain = caption;
+    plain.remove('&');
+    if (plain.endsWith("...")) plain.chop(3);
+    dialogs_->Informacion(plain.toStdString(), kNotAvailable);
+}
+
+void TfrmMain::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("mnuPrincipal");
+    QMenu* sistema = bar->addMenu("&Sistema");
+    sistema->setObjectName("mnuSistema");
+    QAction* config = sistema->addAction("&Configuración...");
+    config->setObjectName("mnuConfiguracion");
+    connect(config, &QAction::triggered, this, [this, config] { NotAvailable(config->text()); });
+    QAction* salir = sistema->addAction(ProgramIcon(icoSalir), "&Salir");
+    salir->setObjectName("mnuSalir");
+    connect(salir, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edicion = bar->addMenu("&Edición");
+    edicion->setObjectName("mnuEdicion");
+    QAction* copiar = edicion->addAction(ProgramIcon(icoCopiar), "&Copiar");
+    copiar->setObjectName("mnuCopiar");
+    copiar->setShortcut(QKeySequence("Ctrl+C"));
+    QAction* copiarFila = edicion->addAction("Copiar &fila");
+    copiarFila->setObjectName("mnuCopiarFila");
+    copiarFila->setShortcut(QKeySequence("Ctrl+Shift+C"));
+    QAction* pegar = edicion->addAction(ProgramIcon(icoPegar), "&Pegar");
+    pegar->setObjectName("mnuPegar");
+    pegar->setShortcut(QKeySequence("Ctrl+V"));
+    QAction* cortar = edicion->addAction(ProgramIcon(icoCortar), "Cor&tar");
+    cortar->setObjectName("mnuCortar");
+    cortar->setShortcut(QKeySequence("Ctrl+X"));
+    connect(copiar, &QAction::triggered, this, &TfrmMain::EditCopy);
+    connect(copiarFila, &QAction::triggered, datos_, &TfrmDatos::CopyRow);
+    connect(pegar, &QAction::triggered, this, &TfrmMain::EditPaste);
+    connect(cortar, &QAction::triggered, this, &TfrmMain::EditCut);
+
+    QMenu* ver = bar->addMenu("&Ver");
+    ver->setObjectName("mnuVer");
+    mnuVerBarra_ = AddCheck(ver, "Ver Barra de &Herramientas", "mnuVerBarra", true);
+    mnuVerEstado_ = AddCheck(ver, "Ver Barra de &Estado", "mnuVerEstado", true);
+    mnuVerFiltros_ = AddCheck(ver, "Ver &Filtros por Columna", "mnuVerFiltros", true);
+    mnuVerFiltrosG_ = AddCheck(ver, "Ver Filtros G&uardados", "mnuVerFiltrosG", true);
+    mnuVerGrafGuardadas_ =
+        AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true);
+    QMenu* grafica = ver->addMenu("&Gráfica");
+    grafica->setObjectName("mnuVerGrafica");
+    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuResaltarValor", true);
+    QAction* tamano = grafica->addAction("&Tamaño de la letra del valor...");
+    tamano->setObjectName("mnuTamanoValor");
+    mnuVerBuscar_ = AddCheck(ver, "Ver &Buscar por", "mnuVerBuscar", true);
+    connect(mnuVerBarra_, &QAction::toggled, this, [this](bool on) { tbBarra_->setVisible(on); });
+    connect(mnuVerEstado_, &QAction::toggled, this,
+            [this](bool on) { statusBar()->setVisible(on); });
+    connect(mnuVerFiltros_, &QAction::toggled, datos_, &TfrmDatos::SetFilterRowVisible);
+    connect(mnuVerFiltrosG_, &QAction::toggled, datos_, &TfrmDatos::SetSavedFiltersVisible);
+    connect(mnuVerGrafGuardadas_, &QAction::toggled, this,
+            [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
+    connect(mnuVerBuscar_, &QAction::toggled, datos_, &TfrmDatos::SetSearchBarVisible);
+    connect(mnuResaltar_, &QAction::toggled, this, [this](bool on) { resaltar_ = on; });
+    connect(tamano, &QAction::triggered, this, &TfrmMain::AskHighlightSize);
+
+    QAction* importar = bar->addAction("&Importar");
+    importar->setObjectName("mnuImportar");
+    connect(importar, &QAction::triggered, this, [this] { NotAvailable("Importar"); });
+    mnuExportar_ = bar->addAction("E&xportar");
+    mnuExportar_->setObjectName("mnuExportar");
+    connect(mnuExportar_, &QAction::triggered, this, [this] { NotAvailable("Exportar"); });
+    QMenu* analisis = bar->addMenu("&Análisis");
+    analisis->setObjectName("mnuAnalisis");
+    mnuAnalisisGrafico_ = analisis->addAction(ProgramIcon(icoGrafica), "Análisis &Gráfico...");
+    mnuAnalisisGrafico_->setObjectName("mnuAnalisisGrafico");
+    mnuCambioDatos_ = analisis->addAction(ProgramIcon(icoTabla), "Cambio de &Datos...");
+    mnuCambioDatos_->setObjectName("mnuCambioDatos");
+    connect(mnuAnalisisGrafico_, &QAction::triggered, this,
+            [this] { NotAvailable("Análisis Gráfico"); });
+    connect(mnuCambioDatos_, &QAction::triggered, this,
+            [this] { NotAvailable("Cambio de Datos"); });
+    mnuManttoDB_ = bar->addAction("Mantto&DB");
+    mnuManttoDB_->setObjectName("mnuManttoDB");
+    mnuManttoDB_->setVisible(false);
+    connect(mnuManttoDB_, &QAction::triggered, this, [this] { NotAvailable("ManttoDB"); });
+    QAction* log = bar->addAction("&Log");
+    log->setObjectName("mnuLog");
+    connect(log, &QAction::triggered, this, &TfrmMain::ShowLogWindow);
+    QAction* acerca = bar->addAction("Acerca &de");
+    acerca->setObjectName("mnuAcerca");
+    connect(acerca, &QAction::triggered, this, [this] {
+        TfrmAcerca about(this);
+        about.exec();
+    });
+}
+
+void TfrmMain::BuildToolBar() {
+    tbBarra_ = addToolBar("Barra de herramientas");
+    tbBarra_->setObjectName("tbBarra");
+    tbBarra_->setMovable(false);
+    tbBarra_->setIconSize(QSize(24, 24));
+    tbBarra_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto add = [this](int icon, const char* caption, const char* hint, const char* name) {
+        QAction* a = tbBarra_->addAction(ProgramIcon(icon), QString::fromUtf8(caption));
+        a->setToolTip(QString::fromUtf8(hint));
+        a->setObjectName(name);
+        return a;
+    };
+    QAction* salir = add(icoSalir, "Salir", "Cerrar la aplicación", "tbSalir");
+    QAction* importar =
+        add(icoImportar, "Importar", "Importar un archivo a la base de datos", "tbImportar");
+    tbExportar_ = add(icoExportar, "Exportar", "Exportar lo que muestra la rejilla", "tbExportar");
+    tbCambioDatos_ = add(icoTabla, "Cambio de Datos",
+                         "Elegir la tabla de datos con la que se trabaja", "tbCambioDatos");
+    tbAnalisis_ = add(icoGrafica, "Análisis", "Análisis gráfico de los datos", "tbAnalisis");
+    connect(salir, &QAction::triggered, this, &QWidget::close);
+    connect(importar, &QAction::triggered, this, [this] { NotAvailable("Importar"); });
+    connect(tbExportar_, &QAction::triggered, this, [this] { NotAvailable("Exportar"); });
+    connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
+    connect(tbAnalisis_, &QAction::triggered, this, [this] { NotAvailable("Análisis Gráfico"); });
+}
+
+void TfrmMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("sbEstado");
+    const int widths[4] = {480, 380, 300, 100};
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(bar);
+        panels_[i]->setObjectName(QString("sbPanel%1").arg(i));
+        // The last panel grows to show the whole build label.
+        if (i == 3)
+            panels_[i]->setMinimumWidth(widths[i]);
+        else
+            panels_[i]->setFixedWidth(widths[i]);
+        bar->addWidget(panels_[i]);
+    }
+}
+
+// ---- Settings ----
+
+void TfrmMain::LoadSettings() {
+    if (!Exists(paths_.SettingsFile)) return;
+    std::unique_ptr<TIEIniFile> ini;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(paths_.SettingsFile, ec))
+            throw EIEError(Format("No se puede leer el archivo de configuración \"%s\".",
+                                  paths_.SettingsFile));
+        ini = std::make_unique<TIEIniFile>(paths_.SettingsFile);
+    } catch (const std::exception& e) {
+        // Go on with the defaults and leave the file as it is.
+        settingsUnreadable_ = true;
+        Log(std::string("ERROR al leer la configuración: ") + e.what());
+        return;
+    }
+    const int64_t width = ini->ReadInteger(kVentana, "Width", kDesignWidth);
+    const int64_t height = ini->ReadInteger(kVentana, "Height", kDesignHeight);
+    if (width > 0 && height > 0 && width < 100000 && height < 100000)
+        setGeometry(static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Left", x()),
+                                                         -100000, 100000)),
+                    static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Top", y()),
+                                                         -100000, 100000)),
+                    static_cast<int>(width), static_cast<int>(height));
+    startMaximized_ = ini->ReadBool(kVentana, "Maximizada", false);
+    pcCentro_->setCurrentIndex(0);
+    mnuManttoDB_->setVisible(ini->ReadInteger(kGeneral, "ManttoDB", 0) == 1);
+    mnuVerBarra_->setChecked(ini->ReadBool(kVentana, "BarraHerramientas", true));
+    mnuVerEstado_->setChecked(ini->ReadBool(kVentana, "BarraEstado", true));
+    mnuVerFiltros_->setChecked(ini->ReadBool(kVentana, "FiltrosColumna", true));
+    mnuVerBuscar_->setChecked(ini->ReadBool(kVentana, "BarraBuscar", true));
+    mnuVerFiltrosG_->setChecked(ini->ReadBool(kVentana, "FiltrosGuardados", true));
+    mnuVerGrafGuardadas_->setChecked(ini->ReadBool(kVentana, "GraficasGuardadas", true));
+    mnuResaltar_->setChecked(ini->ReadBool(kVentana, "ResaltarValorSerie", true));
+    resaltarFuente_ = FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36));
+    workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
+    currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
+    importOptions_.HasHeader = ini->ReadBool(kOpciones, "Encabezado", true);
+    importOptions_.InferTypes = ini->ReadBool(kOpciones, "DeducirTipos", true);
+    const int64_t delimiter = ini->ReadInteger(kOpciones, "SeparadorChar", 0);
+    importOptions_.Delimiter = delimiter > 0 && delimiter < 128 ? static_cast<char>(delimiter) : 0;
+    importOptions_.SheetName = ini->ReadString(kOpciones, "Hoja", "");
+    importOptions_.HtmlTableIndex = static_cast<int32_t>(
+        std::clamp<int64_t>(ini->ReadInteger(kOpciones, "TablaHtml", 0), 0, INT32_MAX));
+    importOptions_.MaxRows = static_cast<int32_t>(
+        std::clamp<int64_t>(ini->ReadInteger(kOpciones, "MaxFilas", 0), 0, INT32_MAX));
+    importOptions_.DeriveDates = ini->ReadBool(kOpciones, "DesglosarFechas", true);
+    importOptions_.DeriveLogicals = ini->ReadBool(kOpciones, "AlternoLogicos", true);
+    importOptions_.AddSourceColumn = ini->ReadBool(kOpciones, "GuardarOrigen", true);
+    importOptions_.AppendToOpen = false;
+}
+
+void TfrmMain::SaveSettings() {
+    if (settingsUnreadable_) return;
+    try {
+        TIEIniFile ini(paths_.SettingsFile);
+        const bool maximized = isMaximized();
+        ini.WriteBool(kVentana, "Maximizada", maximized);
+        if (!maximized && !isMinimized()) {
+            ini.WriteInteger(kVentana, "Left", x());
+            ini.WriteInteger(kVentana, "Top", y());
+            ini.WriteInteger(kVentana, "Width", width());
+            ini.WriteInteger(kVentana, "Height", height());
+        }
+        ini.DeleteKey(kVentana, "Pestana");
+        ini.WriteBool(kVentana, "BarraHerramientas", mnuVerBarra_->isChecked());
+        ini.WriteBool(kVentana, "BarraEstado", mnuVerEstado_->isChecked());
+        ini.WriteBool(kVentana, "FiltrosColumna", mnuVerFiltros_->isChecked());
+        ini.WriteBool(kVentana, "BarraBuscar", mnuVerBuscar_->isChecked());
+        ini.WriteBool(kVentana, "FiltrosGuardados", mnuVerFiltrosG_->isChecked());
+        ini.WriteBool(kVentana, "GraficasGuardadas", mnuVerGrafGuardadas_->isChecked());
+        ini.WriteBool(kVentana, "ResaltarValorSerie", resaltar_);
+        ini.WriteInteger(kVentana, "ResaltarValorFuente", resaltarFuente_);
+        ini.WriteString(kGeneral, "Carpeta", workFolder_);
+        ini.WriteString(kGeneral, "Tabla", currentTable_);
+        if (store_) ini.WriteString(kGeneral, "BaseDatos", store_->FileName());
+        ini.WriteBool(kOpciones, "Encabezado", importOptions_.HasHeader);
+        ini.WriteBool(kOpciones, "DeducirTipos", importOptions_.InferTypes);
+        ini.WriteInteger(kOpciones, "SeparadorChar",
+                         static_cast<unsigned char>(importOptions_.Delimiter));
+        ini.WriteString(kOpciones, "Hoja", importOptions_.SheetName);
+        ini.WriteInteger(kOpciones, "TablaHtml", importOptions_.HtmlTableIndex);
+        ini.WriteInteger(kOpciones, "MaxFilas", importOptions_.MaxRows);
+        ini.WriteBool(kOpciones, "DesglosarFechas", importOptions_.DeriveDates);
+        ini.WriteBool(kOpciones, "AlternoLogicos", importOptions_.DeriveLogicals);
+        ini.WriteBool(kOpciones, "GuardarOrigen", importOptions_.AddSourceColumn);
+        ini.DeleteKey(kOpciones, "Acumular");
+        ini.UpdateFile();
+    } catch (const std::exception& e) {
+        Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
+        return;
+    }
+    datos_->SaveColumnWidths(currentTable_);
+    datos_->SaveFilterState(currentTable_);
+}
+
+void TfrmMain::AskHighlightSize() {
+    const std::string answer = dialogs_->Entrada(
+        "Tamaño de la letra",
+        "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
+    int64_t size = 0;
+    if (TryParseInteger(answer, size) && size >= 8 && size <= 96)
+        resaltarFuente_ = static_cast<int>(size);
+}
+
+// ---- Database and tables ----
+
+void TfrmMain::ConnectStore() {
+    try {
+        store_->Connect();
+        RefreshAndOpen();
+    } catch (const std::exception& e) {
+        Log(std::string("ERROR al abrir la base de datos: ") + e.what());
+        dialogs_->Error("Base de datos",
+                        std::string("No se pudo abrir la base de datos SQLite:\r\n") + e.what() +
+                            "\r\n\r\nCompruebe que la carpeta de la base de datos existe y "
+                            "que se puede escribir en ella.");
+    }
+}
+
+bool TfrmMain::IsConnected() const {
+    return store_ && store_->Connected();
+}
+
+bool TfrmMain::HasOpenTable() const {
+    return IsConnected() && store_->Query().Active() && store_->Query().FieldCount() > 0;
+}
+
+int64_t TfrmMain::RowsShown() const {
+    return HasOpenTable() ? store_->Query().RecordCount() : 0;
+}
+int TfrmMain::FieldsShown() const {
+    return HasOpenTable() ? store_->Query().FieldCount() : 0;
+}
+std::string TfrmMain::DatabasePath() const {
+    return store_ ? store_->FileName() : std::string();
+}
+
+void TfrmMain::OpenTable(const std::string& name) {
+    if (!IsConnected() || name.empty()) return;
+    BeginBusy();
+    try {
+        if (!currentTable_.empty()) {
+            datos_->SaveColumnWidths(currentTable_);
+            datos_->SaveFilterState(currentTable_);
+        }
+        datos_->ForgetSearch();
+        currentTable_ = name;
+        store_->OpenTable(name);
+        datos_->GridReset();
+        GridDataChanged();
+        UpdateStatus();
+        EndBusy();
+        datos_->LoadFilterState(name);
+        return;
+    } catch (const std::exception& e) {
+        datos_->GridReset();
+        Log(std::string("ERROR al abrir la tabla: ") + e.what());
+    }
+    UpdateStatus();
+    EndBusy();
+}
+
+void TfrmMain::RefreshAndOpen(const std::string& preferred) {
+    if (!IsConnected()) return;
+    BeginBusy();
+    try {
+        const std::string wanted = preferred.empty() ? currentTable_ : preferred;
+        TIEStringArray names;
+        store_->GetTableNames(names);
+        std::string candidate;
+        for (const auto& n : names)
+            if (QString::fromStdString(n).compare(QString::fromStdString(wanted),
+                                                  Qt::CaseInsensitive) == 0)
+                candidate = n;
+        if (candidate.empty() && !names.empty()) candidate = names.front();
+        if (!candidate.empty()) {
+            OpenTable(candidate);
+        } else {
+            currentTable_.clear();
+            datos_->ForgetSearch();
+            store_->CloseQuery();
+            datos_->GridReset();
+            GridDataChanged();
+            UpdateStatus();
+        }
+    } catch (const std::exception& e) {
+        Log(std::string("ERROR al abrir la tabla: ") + e.what());
+        datos_->GridReset();
+        UpdateStatus();
+    }
+    EndBusy();
+}
+
+// ---- Caption, status, busy state ----
+
+void TfrmMain::UpdateCaption() {
+    setWindowTitle(currentTable_.empty() ? QString("Korvane")
+                                         : "Korvane: " + QString::fromStdString(currentTable_));
+}
+
+void TfrmMain::UpdateStatus() {
+    UpdateCaption();
+    panels_[0]->setText(IsConnected() ? "BD: " + QString::fromStdString(store_->FileName())
+                                      : "Sin conexión");
+    panels_[1]->setText(
+        HasOpenTable() ? QString::fromStdString(Format("%s: %d fila(s), %d campo(s)", currentTable_,
+                                                       RowsShown(), FieldsShown()))
+                       : "Ninguna tabla abierta");
+    const bool open = HasOpenTable();
+    mnuExportar_->setEnabled(open);
+    tbExportar_->setEnabled(open);
+    mnuAnalisisGrafico_->setEnabled(open);
+    tbAnalisis_->setEnabled(open);
+    mnuCambioDatos_->setEnabled(IsConnected());
+    tbCambioDatos_->setEnabled(IsConnected());
+    datos_->BuildFilterBar();
+    datos_->UpdateRecordsLabel();
+}
+
+void TfrmMain::Log(const std::string& text) {
+    log_.Log(text);
+}
+
+void TfrmMain::BeginBusy() {
+    if (busy_++ == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TfrmMain::EndBusy() {
+    if (busy_ == 0) return;
+    if (--busy_ == 0) QApplication::restoreOverrideCursor();
+}
+
+bool TfrmMain::Confirmar(const std::string& caption, const std::string& text, bool defaultNo) {
+    return dialogs_->Confirmar(caption, text, taInformacion, defaultNo);
+}
+
+// ---- Log window, edit commands, closing ----
+
+void TfrmMain::ShowLogWindow() {
+    if (!frmLog_) {
+        frmLog_ = new TfrmLog(log_, *dialogs_, this);
+        frmLog_->setWindowFlag(Qt::Window);
+        connect(frmLog_, &TfrmLog::Cleared, this, [this] { panels_[2]->clear(); });
+    }
+    frmLog_->ShowLog();
+    frmLog_->move(geometry().center() - frmLog_->rect().center());
+}
+
+void TfrmMain::EditCopy() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        if (edit->hasSelectedText()) QApplication::clipboard()->setText(edit->selectedText());
+    } else if (auto* combo = qobject_cast<QComboBox*>(focus)) {
+        QApplication::clipboard()->setText(combo->currentText());
+    } else if (focus == datos_->Grid() || HasOpenTable()) {
+        datos_->CopyCell();
+    } else {
+        Log("Copiar: no hay nada que copiar en el control activo.");
+    }
+}
+
+void TfrmMain::EditPaste() {
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        edit->paste();
+    else
+        Log("Pegar: sólo se puede pegar en un cuadro de texto (la rejilla es de sólo lectura).");
+}
+
+void TfrmMain::EditCut() {
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        edit->cut();
+    else
+        Log("Cortar: sólo se puede cortar en un cuadro de texto (la rejilla es de sólo lectura).");
+}
+
+void TfrmMain::BringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (log_.ProcessRunning()) {
+        dialogs_->Informacion("Salir",
+                              "Hay un proceso en marcha. Espere a que termine o cancélelo.");
+        event->ignore();
+        return;
+    }
+    if (!Confirmar("Salir", "¿Cerrar la aplicación?", false)) {
+        event->ignore();
+        return;
+    }
+    if (frmLog_) frmLog_->close();
+    event->accept();
+}

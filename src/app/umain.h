@@ -1,0 +1,138 @@
+// The main window: menu, tool bar, status bar, the page control with the
+// "Datos" and "Gráfica" tabs, the settings file, the activity log, and the
+// opening of a table in the grid.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "app/udatos.h"
+#include "core/uietypes.h"
+#include "flujo/uiebitacora.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TfrmLog;
+class TIEDialogosApp;
+class TIEStore;
+class TPageControl;
+
+// The files the main window works with; tests point them at a temporary
+// folder.
+struct TIERutasApp {
+    std::string SettingsFile;
+    std::string DatabaseFile;  // used when the settings name none
+    std::string LogsFolder;
+    std::string ProgramFolder;  // the first working folder
+    static TIERutasApp Defaults();
+};
+
+inline constexpr const char* kBuildLabel = "Construido:261111_1715";
+inline constexpr const char* kNotAvailable = "Función no disponible todavía.";
+
+class TfrmMain : public QMainWindow, public TIEAnfitrionDatos {
+    Q_OBJECT
+public:
+    // dialogs may be null (the real message boxes); otherwise it must outlive
+    // the window.
+    explicit TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs = nullptr);
+    ~TfrmMain() override;
+
+    // ---- Used by the tabs and the workflows ----
+    void Log(const std::string& text) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    int BusyCount() const { return busy_; }
+    bool Confirmar(const std::string& caption, const std::string& text, bool defaultNo);
+    void UpdateCaption();
+    void UpdateStatus() override;
+    void OpenTable(const std::string& name);
+    void RefreshAndOpen(const std::string& preferred = std::string());
+
+    bool IsConnected() const;
+    bool HasOpenTable() const;
+    int64_t RowsShown() const;
+    int FieldsShown() const;
+    std::string DatabasePath() const;
+    bool HasActiveFilter() const { return datos_->HasActiveFilter(); }
+
+    TIEStore* Store() override { return store_.get(); }
+    std::string OpenTableName() const override { return currentTable_; }
+    std::string SettingsPath() const override { return paths_.SettingsFile; }
+    TIEDialogosApp& Dialogs() override { return *dialogs_; }
+    TIEBitacora& Bitacora() { return log_; }
+    TfrmDatos* Datos() const { return datos_; }
+    TPageControl* Paginas() const { return pcCentro_; }
+    TIEOptions& ImportOptions() { return importOptions_; }
+    const std::string& WorkFolder() const { return workFolder_; }
+    void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
+    bool StartMaximized() const { return startMaximized_; }
+    bool ResaltarValor() const { return resaltar_; }
+    int ResaltarFuente() const { return resaltarFuente_; }
+
+    void ShowLogWindow();
+    TfrmLog* LogWindow() const { return frmLog_; }
+    // Saves the settings now (also done when the window is destroyed).
+    void SaveSettings();
+    // Brings the window forward (a second start of the program asked for it).
+    void BringToFront();
+
+    // The Edición menu.
+    void EditCopy();
+    void EditPaste();
+    void EditCut();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildPages();
+    QAction* AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked);
+    void NotAvailable(const QString& caption);
+    void LoadSettings();
+    void ConnectStore();
+    void ApplyBarVisibility();
+    void AskHighlightSize();
+
+    TIERutasApp paths_;
+    std::unique_ptr<TIEDialogosApp> ownDialogs_;
+    TIEDialogosApp* dialogs_;
+    TIEBitacora log_;
+    std::unique_ptr<TIEStore> store_;
+    std::string currentTable_;
+    std::string workFolder_;
+    TIEOptions importOptions_;
+    int busy_ = 0;
+    bool settingsUnreadable_ = false;
+    bool startMaximized_ = false;
+    bool resaltar_ = true;
+    int resaltarFuente_ = 36;
+
+    TPageControl* pcCentro_ = nullptr;
+    TfrmDatos* datos_ = nullptr;
+    QWidget* pnlGrafGuardadas_ = nullptr;
+    QToolBar* tbBarra_ = nullptr;
+    QLabel* panels_[4] = {};
+    TfrmLog* frmLog_ = nullptr;
+
+    QAction* mnuVerBarra_ = nullptr;
+    QAction* mnuVerEstado_ = nullptr;
+    QAction* mnuVerFiltros_ = nullptr;
+    QAction* mnuVerFiltrosG_ = nullptr;
+    QAction* mnuVerGrafGuardadas_ = nullptr;
+    QAction* mnuVerBuscar_ = nullptr;
+    QAction* mnuResaltar_ = nullptr;
+    QAction* mnuExportar_ = nullptr;
+    QAction* mnuAnalisisGrafico_ = nullptr;
+    QAction* mnuCambioDatos_ = nullptr;
+    QAction* mnuManttoDB_ = nullptr;
+    QAction* tbExportar_ = nullptr;
+    QAction* tbAnalisis_ = nullptr;
+    QAction* tbCambioDatos_ = nullptr;
+};

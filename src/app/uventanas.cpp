@@ -1,0 +1,71 @@
+#include "app/uventanas.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/uieini.h"
+#include "store/uiedb.h"
+
+QRect FitIntoWorkArea(QRect rect, const QRect& area) {
+    rect.setWidth(std::min(rect.width(), area.width()));
+    rect.setHeight(std::min(rect.height(), area.height()));
+    if (rect.right() > area.right()) rect.moveRight(area.right());
+    if (rect.bottom() > area.bottom()) rect.moveBottom(area.bottom());
+    if (rect.left() < area.left()) rect.moveLeft(area.left());
+    if (rect.top() < area.top()) rect.moveTop(area.top());
+    return rect;
+}
+
+namespace {
+
+QRect WorkAreaNear(const QRect& rect) {
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : rect;
+}
+
+}  // namespace
+
+bool RestorePlacement(QWidget* window, const std::string& settingsFile, const std::string& name) {
+    if (!window || settingsFile.empty() || FileSizeOf(settingsFile) < 0) return false;
+    try {
+        TIEIniFile ini(settingsFile);
+        const std::string section = "Ventana." + name;
+        const int64_t width = ini.ReadInteger(section, "Width", 0);
+        const int64_t height = ini.ReadInteger(section, "Height", 0);
+        if (width < 1 || height < 1 || width > 100000 || height > 100000) return false;
+        const int64_t top = ini.ReadInteger(section, "Top", window->y());
+        const int64_t left = ini.ReadInteger(section, "Left", window->x());
+        const bool maximized = ini.ReadBool(section, "Maximizada", false);
+        const QRect wanted(static_cast<int>(std::clamp<int64_t>(left, -100000, 100000)),
+                           static_cast<int>(std::clamp<int64_t>(top, -100000, 100000)),
+                           static_cast<int>(width), static_cast<int>(height));
+        const QRect fitted = FitIntoWorkArea(wanted, WorkAreaNear(wanted));
+        window->setGeometry(fitted);
+        if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SavePlacement(QWidget* window, const std::string& settingsFile, const std::string& name) {
+    if (!window || settingsFile.empty()) return;
+    const bool maximized = window->isMaximized();
+    const QRect rect =
+        (maximized || window->isMinimized()) ? window->normalGeometry() : window->geometry();
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    try {
+        TIEIniFile ini(settingsFile);
+        const std::string section = "Ventana." + name;
+        ini.WriteInteger(section, "Left", rect.left());
+        ini.WriteInteger(section, "Top", rect.top());
+        ini.WriteInteger(section, "Width", rect.width());
+        ini.WriteInteger(section, "Height", rect.height());
+        ini.WriteBool(section, "Maximizada", maximized);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        // A placement that cannot be written is simply not remembered.
+    }
+}
