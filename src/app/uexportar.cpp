@@ -168,5 +168,12 @@ void TfrmExportar::ChooseAndExport() {
     if (chosen.isEmpty()) return;
     workFolder_ = QFileInfo(chosen).absolutePath();
     const std::string target = EnsureExtension(chosen.toStdString(), format);
+    // The save dialog asked about the name as typed; a completed name is
+    // another file, which must not be replaced without asking either.
+    if (target != chosen.toStdString() && QFileInfo::exists(QString::fromStdString(target)) &&
+        !dialogs_.Confirmar("Exportar",
+                            Format("El archivo \"%s\" ya existe.\r\n¿Desea reemplazarlo?", target),
+                            taAdvertencia, true))
+        return;
     if (exportTable_) exportTable_(target, format, Options(table_), chkSoloFiltrado_->isChecked());
 }

@@ -222,6 +222,21 @@ private slots:
         QVERIFY(d.bench.Logged("Archivo generado: " + d.bench.Path(written.toStdString())));
     }
 
+    void ACompletedNameThatExistsIsReplacedOnlyWhenConfirmed() {
+        Dialogo d;
+        d.SelectFormat(ifExcel);
+        const std::string older = d.bench.Write("informe.xlsx", "older report");
+        d.bench.dialogs.Answers.push_back(false);
+        d.Export("informe.csv");
+        QVERIFY(d.results.empty());
+        QCOMPARE(d.bench.dialogs.Asked.back(),
+                 "Exportar|El archivo \"" + older + "\" ya existe.\r\n¿Desea reemplazarlo?");
+        QCOMPARE(BancoFlujo::Read(older), std::string("older report"));
+        d.bench.dialogs.Answers.push_back(true);
+        QCOMPARE(d.Export("informe.csv").Fin, ffCompletado);
+        QVERIFY(BancoFlujo::Read(older) != "older report");
+    }
+
     void CancelledSaveDialogExportsNothing() {
         Dialogo d;
         QTest::mouseClick(d.Get<QPushButton>("btnExportar"), Qt::LeftButton);
