@@ -67,7 +67,9 @@ private slots:
         QCOMPARE(t.w->WorkFolder(), t.app.dir.path().toStdString());
         QCOMPARE(t.w->ImportOptions().Delimiter, ';');
         QCOMPARE(t.w->ImportOptions().MaxRows, 2);
-        QCOMPARE(t.w->findChild<QLabel*>("sbPanel1")->text(), QString("Ventas_2024: 2 fila(s), 3 campo(s)")  // with Archivo_Origen);
+        // a, b and the source column Archivo_Origen
+        QCOMPARE(t.w->findChild<QLabel*>("sbPanel1")->text(),
+                 QString("Ventas_2024: 2 fila(s), 3 campo(s)"));
         QCOMPARE(LogFiles(t.app), size_t(1));
         QVERIFY(!t.w->Bitacora().ProcessRunning());
     }
