@@ -104,6 +104,8 @@ public:
     void Append(std::string_view text);
     void AppendNull();
     void Reserve(int cells, size_t bytes);
+    // Bytes taken by the texts of all cells.
+    size_t TextBytes() const { return bytes_; }
     // Gives back the spare capacity of the block.
     void ShrinkToFit();
 
@@ -182,5 +184,14 @@ public:
 // Trims characters of code 32 and below from both ends.
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
+// Position of the first byte of text (from from on) that is one of set, or
+// npos. For the few-character sets of the parsers this plain loop is much
+// faster than string_view::find_first_of, which searches set once per byte.
+inline size_t FindAnyOf(std::string_view text, std::string_view set, size_t from = 0) {
+    for (size_t i = from; i < text.size(); ++i)
+        for (char c : set)
+            if (text[i] == c) return i;
+    return std::string_view::npos;
+}
 // Compares ASCII letters without case; every other byte exactly.
 bool SameTextAscii(std::string_view a, std::string_view b);

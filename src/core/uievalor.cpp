@@ -150,7 +150,7 @@ void TestCell(std::string_view raw, TKindHypotheses& h) {
     h.nonBlank++;
     if (static_cast<int64_t>(raw.size()) > h.maxLength)
         h.maxLength = raw.size() > INT32_MAX ? INT32_MAX : static_cast<int>(raw.size());
-    if (!h.hasLineBreak && raw.find_first_of("\r\n") != std::string_view::npos)
+    if (!h.hasLineBreak && FindAnyOf(raw, "\r\n") != std::string_view::npos)
         h.hasLineBreak = true;
 
     int64_t iv = 0;
@@ -487,7 +487,7 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
     if (!StripAmPmView(text, t, hasAmPm, isPm)) return false;
     // A time-zone offset ("+02:00" or "-05:00") and fractional seconds are
     // dropped; the offset first, so that "10:30:15.250+02:00" keeps its seconds.
-    if (size_t sign = t.find_first_of("+-", 1); sign != std::string_view::npos)
+    if (size_t sign = FindAnyOf(t, "+-", 1); sign != std::string_view::npos)
         t = t.substr(0, sign);
     if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
     t = TrimView(t);
@@ -514,7 +514,7 @@ bool TryParseTime(std::string_view text, double& value) {
 bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value, bool& hasTime) {
     std::string_view datePart, timePart;
     if (!SplitDateTimeView(text, datePart, timePart)) return false;
-    const size_t sepAt = datePart.find_first_of("-./");
+    const size_t sepAt = FindAnyOf(datePart, "-./");
     if (sepAt == std::string_view::npos) return false;
     std::string_view parts[3];
     if (SplitInto(datePart, datePart[sepAt], parts, 3) != 3) return false;
@@ -598,7 +598,7 @@ void MeasureColumns(TIETable& table, bool resetKinds) {
                 continue;
             }
             if (cell.size() > size) size = cell.size();
-            if (resetKinds && !lineBreak && cell.find_first_of("\r\n") != std::string_view::npos)
+            if (resetKinds && !lineBreak && FindAnyOf(cell, "\r\n") != std::string_view::npos)
                 lineBreak = true;
         }
         TIEColumn& col = table.Column(c);

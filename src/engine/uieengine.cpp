@@ -145,8 +145,27 @@ void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& 
     }
 }
 
+// The derived columns are appended to every row; making room for them at
+// once spares each of a million rows three or four reallocations. The room
+// asked for is an upper bound of what the derivations below write.
+void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOptions& options) {
+    int cells = 0;
+    size_t bytes = 0;
+    for (const auto& column : table.Columns) {
+        const TIEFieldKind k = column->Kind;
+        if (options.DeriveDates && (k == fkDate || k == fkDateTime)) cells += 4, bytes += 15;
+        if (options.DeriveDates && (k == fkDateTime || k == fkTime)) cells += 2, bytes += 4;
+        if (options.DeriveLogicals && k == fkBool) cells += 1, bytes += 1;
+    }
+    if (options.AddSourceColumn) cells += 1, bytes += fileName.size();
+    if (cells == 0) return;
+    const int width = table.ColumnCount() + cells;
+    for (auto& row : table.Rows) row->Reserve(width, row->TextBytes() + bytes);
+}
+
 void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
                        const TIELogEvent& onLog) {
+    ReserveForDerived(table, fileName, options);
     if (options.DeriveDates) DesglosarFechas(&table, onLog);
     if (options.DeriveLogicals) AgregarAlternosLogicos(&table, onLog);
     if (options.AddSourceColumn) AgregarArchivoOrigen(&table, fileName, onLog);
