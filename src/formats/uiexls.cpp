@@ -1,4 +1,5 @@
 #include "formats/uiexls.h"
+#include "formats/uieformatonum.h"
 
 #include <charconv>
 #include <cmath>
@@ -61,37 +62,12 @@ bool IsBuiltInDateFormat(uint32_t id) {
     return (id >= 14 && id <= 22) || id == 27 || id == 30 || id == 36 || (id >= 45 && id <= 47);
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 }  // namespace
 
 // Letters in quoted literals, after a backslash, after the padding and fill
 // marks _ and *, and in brackets ([Red], [$-409], [>100]) are text or
 // conditions, so "#,##0.00;[Red]-#,##0.00" stays a number; only the
 // elapsed-hours bracket [h] counts.
-bool IsDateFormatCode(std::string_view code) {
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char c = AsciiLower(code[i]);
-        if (c == '"') {
-            const size_t end = code.find('"', i + 1);
-            if (end == std::string_view::npos) return false;
-            i = end;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '[') {
-            const size_t end = code.find(']', i + 1);
-            if (end == std::string_view::npos) return false;
-            if (end > i + 1 && AsciiLower(code[i + 1]) == 'h') return true;
-            i = end;
-        } else if (c == 'y' || c == 'd' || c == 'h') {
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace {
 
 struct TIEXlsSheet {

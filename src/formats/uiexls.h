@@ -36,8 +36,4 @@ bool IsBiffFile(const std::string& fileName);
 // character, with * / : ? [ \ ] replaced by blanks.
 std::string XlsSheetName(const std::string& wanted, const std::string& tableName);
 
-// True when a number format code shows a date or a time: it has a y, d or h
-// of its own, outside literals and brackets.
-bool IsDateFormatCode(std::string_view code);
-
 void RegisterXlsFormat();

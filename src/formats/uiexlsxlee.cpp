@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/uietexto.h"
+#include "formats/uieformatonum.h"
 #include "formats/uiexlsx.h"
 #include "formats/uiezip.h"
 
@@ -245,15 +246,12 @@ void TIEXlsxReading::ReadDateStyles() {
     dateStyles_.clear();
     std::unique_ptr<TIEXmlPart> part = Parse("xl/styles.xml");
     if (!part) return;
-    // Custom formats count as dates when their code holds y, d or h anywhere,
-    // quoted literals and bracketed sections included.
+    // Custom formats count as dates when their code has a y, d or h of its
+    // own: a letter inside a quoted literal or a bracketed section ("horas",
+    // "[$-409]", "USD") does not make amounts into dates.
     std::unordered_set<std::string> customDates;
     ForEachChildNamed(ChildNamed(part->Root(), "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
-        std::string_view code = f.attribute("formatCode").value();
-        if (std::any_of(code.begin(), code.end(), [](char c) {
-                c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-                return c == 'y' || c == 'd' || c == 'h';
-            }))
+        if (IsDateFormatCode(f.attribute("formatCode").value()))
             customDates.insert(f.attribute("numFmtId").value());
     });
     pugi::xml_node cellXfs = ChildNamed(part->Root(), "cellXfs");

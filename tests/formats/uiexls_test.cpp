@@ -2,6 +2,7 @@
 // cell formats, sheet choice, row limits, hand-over of other content, and
 // damaged files.
 #include "formats/uiexls.h"
+#include "formats/uieformatonum.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
