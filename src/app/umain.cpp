@@ -15,7 +15,6 @@
 
 #include "app/uacerca.h"
 #include "app/udialogos.h"
-#include "app/uflujosmain.h"
 #include "app/uiconos.h"
 #include "app/ulog.h"
 #include "app/umodelo.h"
@@ -25,7 +24,6 @@
 #include "core/uierutas.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
-#include "flujo/uieopciones.h"
 #include "store/uiedb.h"
 
 namespace {
@@ -34,6 +32,7 @@ constexpr int kDesignWidth = 1280;
 constexpr int kDesignHeight = 800;
 constexpr const char* kVentana = "Ventana";
 constexpr const char* kGeneral = "General";
+constexpr const char* kOpciones = "Opciones";
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -195,10 +194,10 @@ void TfrmMain::BuildMenu() {
 
     QAction* importar = bar->addAction("&Importar");
     importar->setObjectName("mnuImportar");
-    connect(importar, &QAction::triggered, this, [this] { MostrarImportar(*this); });
+    connect(importar, &QAction::triggered, this, [this] { NotAvailable("Importar"); });
     mnuExportar_ = bar->addAction("E&xportar");
     mnuExportar_->setObjectName("mnuExportar");
-    connect(mnuExportar_, &QAction::triggered, this, [this] { MostrarExportar(*this); });
+    connect(mnuExportar_, &QAction::triggered, this, [this] { NotAvailable("Exportar"); });
     QMenu* analisis = bar->addMenu("&Análisis");
     analisis->setObjectName("mnuAnalisis");
     mnuAnalisisGrafico_ = analisis->addAction(ProgramIcon(icoGrafica), "Análisis &Gráfico...");
@@ -244,8 +243,8 @@ void TfrmMain::BuildToolBar() {
                          "Elegir la tabla de datos con la que se trabaja", "tbCambioDatos");
     tbAnalisis_ = add(icoGrafica, "Análisis", "Análisis gráfico de los datos", "tbAnalisis");
     connect(salir, &QAction::triggered, this, &QWidget::close);
-    connect(importar, &QAction::triggered, this, [this] { MostrarImportar(*this); });
-    connect(tbExportar_, &QAction::triggered, this, [this] { MostrarExportar(*this); });
+    connect(importar, &QAction::triggered, this, [this] { NotAvailable("Importar"); });
+    connect(tbExportar_, &QAction::triggered, this, [this] { NotAvailable("Exportar"); });
     connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
     connect(tbAnalisis_, &QAction::triggered, this, [this] { NotAvailable("Análisis Gráfico"); });
 }
@@ -304,7 +303,19 @@ void TfrmMain::LoadSettings() {
     resaltarFuente_ = FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36));
     workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
     currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
-    LoadImportOptions(*ini, importOptions_);
+    importOptions_.HasHeader = ini->ReadBool(kOpciones, "Encabezado", true);
+    importOptions_.InferTypes = ini->ReadBool(kOpciones, "DeducirTipos", true);
+    const int64_t delimiter = ini->ReadInteger(kOpciones, "SeparadorChar", 0);
+    importOptions_.Delimiter = delimiter > 0 && delimiter < 128 ? static_cast<char>(delimiter) : 0;
+    importOptions_.SheetName = ini->ReadString(kOpciones, "Hoja", "");
+    importOptions_.HtmlTableIndex = static_cast<int32_t>(
+        std::clamp<int64_t>(ini->ReadInteger(kOpciones, "TablaHtml", 0), 0, INT32_MAX));
+    importOptions_.MaxRows = static_cast<int32_t>(
+        std::clamp<int64_t>(ini->ReadInteger(kOpciones, "MaxFilas", 0), 0, INT32_MAX));
+    importOptions_.DeriveDates = ini->ReadBool(kOpciones, "DesglosarFechas", true);
+    importOptions_.DeriveLogicals = ini->ReadBool(kOpciones, "AlternoLogicos", true);
+    importOptions_.AddSourceColumn = ini->ReadBool(kOpciones, "GuardarOrigen", true);
+    importOptions_.AppendToOpen = false;
 }
 
 void TfrmMain::SaveSettings() {
@@ -331,7 +342,17 @@ void TfrmMain::SaveSettings() {
         ini.WriteString(kGeneral, "Carpeta", workFolder_);
         ini.WriteString(kGeneral, "Tabla", currentTable_);
         if (store_) ini.WriteString(kGeneral, "BaseDatos", store_->FileName());
-        SaveImportOptions(ini, importOptions_);
+        ini.WriteBool(kOpciones, "Encabezado", importOptions_.HasHeader);
+        ini.WriteBool(kOpciones, "DeducirTipos", importOptions_.InferTypes);
+        ini.WriteInteger(kOpciones, "SeparadorChar",
+                         static_cast<unsigned char>(importOptions_.Delimiter));
+        ini.WriteString(kOpciones, "Hoja", importOptions_.SheetName);
+        ini.WriteInteger(kOpciones, "TablaHtml", importOptions_.HtmlTableIndex);
+        ini.WriteInteger(kOpciones, "MaxFilas", importOptions_.MaxRows);
+        ini.WriteBool(kOpciones, "DesglosarFechas", importOptions_.DeriveDates);
+        ini.WriteBool(kOpciones, "AlternoLogicos", importOptions_.DeriveLogicals);
+        ini.WriteBool(kOpciones, "GuardarOrigen", importOptions_.AddSourceColumn);
+        ini.DeleteKey(kOpciones, "Acumular");
         ini.UpdateFile();
     } catch (const std::exception& e) {
         Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
