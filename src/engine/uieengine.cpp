@@ -157,7 +157,10 @@ void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOp
         if (options.DeriveDates && (k == fkDateTime || k == fkTime)) cells += 2, bytes += 4;
         if (options.DeriveLogicals && k == fkBool) cells += 1, bytes += 1;
     }
-    if (options.AddSourceColumn) cells += 1, bytes += fileName.size();
+    if (options.AddSourceColumn) {
+        const std::string name = ExtractFileName(fileName);
+        cells += 1, bytes += name.empty() ? fileName.size() : name.size();
+    }
     if (cells == 0) return;
     const int width = table.ColumnCount() + cells;
     for (auto& row : table.Rows) row->Reserve(width, row->TextBytes() + bytes);
