@@ -104,4 +104,4 @@ private slots:
 };
 
 QTEST_MAIN(FlujosMainTest)
-#include "uflujosmain_test.moc"
+#include "umenus_flujo_test.moc"
