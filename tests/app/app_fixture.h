@@ -38,6 +38,13 @@ struct TAppFolder {
     std::unique_ptr<TfrmMain> Open() { return std::make_unique<TfrmMain>(paths, &dialogs); }
 };
 
+// True when a line of the window's activity log contains text.
+inline bool Logged(TfrmMain& w, const std::string& text) {
+    for (const auto& line : w.Bitacora().Lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
 // Two small tables: "ventas" (4 rows) and "clientes" (2 rows).
 inline void FillSample(TAppFolder& app) {
     app.Sql(

@@ -287,6 +287,17 @@ private slots:
         QCOMPARE(t.Rows(), 4);
     }
 
+    void SearchErrorClosesTheGridAndSaysSo() {
+        TDatos t;
+        t.app.Sql("DROP TABLE ventas");  // gone behind the window's back
+        QTest::mouseClick(t.Get<QPushButton>("btnBuscar"), Qt::LeftButton);
+        QVERIFY(Logged(*t.w, "ERROR en la búsqueda: "));
+        QVERIFY(t.app.dialogs.Asked.back().rfind("Buscar|", 0) == 0);
+        QCOMPARE(t.Label(), QString("Registros: ninguna tabla abierta"));
+        QVERIFY(!t.w->findChild<QComboBox*>("cbFiltro0"));
+        QCOMPARE(t.Rows(), 0);
+    }
+
     void SearchWithoutTableSaysSo() {
         TAppFolder app;
         auto w = app.Open();

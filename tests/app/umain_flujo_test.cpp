@@ -18,12 +18,6 @@ std::string WriteFile(const TAppFolder& app, const std::string& name, const std:
     return path;
 }
 
-bool Logged(TfrmMain& w, const std::string& text) {
-    for (const auto& line : w.Bitacora().Lines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 size_t LogFiles(const TAppFolder& app) {
     std::error_code ec;
     size_t n = 0;

@@ -13,6 +13,7 @@
 
 #include "app/uinstancia.h"
 #include "app/ulog.h"
+#include "app/usplash.h"
 #include "app/uventanas.h"
 #include "app_fixture.h"
 #include "core/uieini.h"
@@ -24,12 +25,6 @@ QString PanelText(TfrmMain& w, int i) {
 }
 QAction* Action(TfrmMain& w, const char* name) {
     return w.findChild<QAction*>(name);
-}
-
-bool Logged(TfrmMain& w, const std::string& text) {
-    for (const auto& line : w.Bitacora().Lines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
 }
 
 }  // namespace
@@ -197,6 +192,21 @@ private slots:
         QCOMPARE(app.dialogs.Asked.back(), std::string("Salir|¿Cerrar la aplicación?"));
         app.dialogs.Answers = {true};
         QVERIFY(w->close());
+    }
+
+    void SplashSizeFollowsDpiAndScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("96 dpi") << QSize(1920, 1080) << 96.0 << QSize(484, 324);
+        QTest::newRow("192 dpi") << QSize(3840, 2160) << 192.0 << QSize(964, 644);
+        QTest::newRow("small screen") << QSize(600, 400) << 96.0 << QSize(398, 266);
+    }
+    void SplashSizeFollowsDpiAndScreen() {
+        QFETCH(QSize, screen);
+        QFETCH(double, dpi);
+        QFETCH(QSize, size);
+        QCOMPARE(TIESplash::SizeFor(screen, dpi), size);
     }
 
     void SecondInstanceRaisesTheFirst() {
