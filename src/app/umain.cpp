@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,14 +16,17 @@
 
 #include "app/uacerca.h"
 #include "app/udialogos.h"
-#include "app/uflujosmain.h"
+#include "app/uexportar.h"
 #include "app/uiconos.h"
+#include "app/uimportar.h"
 #include "app/ulog.h"
 #include "app/umodelo.h"
 #include "app/upestanas.h"
+#include "app/uprogreso.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
+#include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
 #include "flujo/uieopciones.h"
@@ -38,6 +42,10 @@ constexpr const char* kGeneral = "General";
 bool Exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+std::string FolderOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
 }
 
 int FontSizeOrDefault(int64_t size) {
@@ -62,6 +70,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
         ownDialogs_ = std::make_unique<TIEDialogosQt>(this);
         dialogs_ = ownDialogs_.get();
     }
+    SetEjecutor(nullptr);
     resize(kDesignWidth, kDesignHeight);
     setWindowIcon(ProgramIcon(icoGrafica));
     BuildPages();
@@ -195,10 +204,10 @@ void TfrmMain::BuildMenu() {
 
     QAction* importar = bar->addAction("&Importar");
     importar->setObjectName("mnuImportar");
-    connect(importar, &QAction::triggered, this, [this] { MostrarImportar(*this); });
+    connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
     mnuExportar_ = bar->addAction("E&xportar");
     mnuExportar_->setObjectName("mnuExportar");
-    connect(mnuExportar_, &QAction::triggered, this, [this] { MostrarExportar(*this); });
+    connect(mnuExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
     QMenu* analisis = bar->addMenu("&Análisis");
     analisis->setObjectName("mnuAnalisis");
     mnuAnalisisGrafico_ = analisis->addAction(ProgramIcon(icoGrafica), "Análisis &Gráfico...");
@@ -244,8 +253,8 @@ void TfrmMain::BuildToolBar() {
                          "Elegir la tabla de datos con la que se trabaja", "tbCambioDatos");
     tbAnalisis_ = add(icoGrafica, "Análisis", "Análisis gráfico de los datos", "tbAnalisis");
     connect(salir, &QAction::triggered, this, &QWidget::close);
-    connect(importar, &QAction::triggered, this, [this] { MostrarImportar(*this); });
-    connect(tbExportar_, &QAction::triggered, this, [this] { MostrarExportar(*this); });
+    connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
+    connect(tbExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
     connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
     connect(tbAnalisis_, &QAction::triggered, this, [this] { NotAvailable("Análisis Gráfico"); });
 }
@@ -483,6 +492,99 @@ void TfrmMain::EndBusy() {
 
 bool TfrmMain::Confirmar(const std::string& caption, const std::string& text, bool defaultNo) {
     return dialogs_->Confirmar(caption, text, taInformacion, defaultNo);
+}
+
+// ---- Import and export ----
+
+void TfrmMain::SetEjecutor(TIEEjecutor* ejecutor) {
+    if (!ejecutor) {
+        if (!ownEjecutor_) ownEjecutor_ = std::make_unique<TIEEjecutorGui>(this);
+        ejecutor = ownEjecutor_.get();
+    }
+    ejecutor_ = ejecutor;
+}
+
+TIEContextoFlujo TfrmMain::Contexto() {
+    TIEContextoFlujo ctx;
+    ctx.Store = store_.get();
+    ctx.Bitacora = &log_;
+    ctx.Dialogos = dialogs_;
+    ctx.Ejecutor = ejecutor_;
+    ctx.TablaAbierta = currentTable_;
+    ctx.FiltroActivo = HasActiveFilter();
+    ctx.RejillaEsConsulta = datos_->ShowingSql();
+    ctx.RefreshAndOpen = [this](const std::string& table) { RefreshAndOpen(table); };
+    return ctx;
+}
+
+void TfrmMain::ShowImportDialog() {
+    TfrmImportar dialog(
+        this, *dialogs_,
+        [this](const std::string& file, TIEFormat format, const TIEOptions& options) {
+            ImportarArchivo(file, format, options);
+        });
+    dialog.SetOptions(importOptions_);
+    dialog.SetWorkFolder(QString::fromStdString(workFolder_));
+    dialog.exec();
+    // Whatever the dialog shows is remembered for the next one.
+    importOptions_ = dialog.Options();
+    workFolder_ = dialog.WorkFolder().toStdString();
+    UpdateStatus();
+}
+
+TIEOrigenExportacion TfrmMain::ExportSource() const {
+    TIEOrigenExportacion source;
+    source.Tabla = HasOpenTable() ? currentTable_ : std::string();
+    source.Filas = RowsShown();
+    source.Campos = FieldsShown();
+    source.BaseDatos = DatabasePath();
+    source.FiltroActivo = HasActiveFilter();
+    return source;
+}
+
+void TfrmMain::ShowExportDialog() {
+    if (!HasOpenTable()) {
+        dialogs_->Informacion("Exportar", "Abra primero una tabla en la pestaña Datos.");
+        return;
+    }
+    TfrmExportar dialog(
+        this, *dialogs_, [this] { return ExportSource(); },
+        [this](const std::string& file, TIEFormat format, const TIEOptions& options,
+               bool onlyFiltered) { ExportarTabla(file, format, options, onlyFiltered); });
+    dialog.SetWorkFolder(QString::fromStdString(workFolder_));
+    dialog.exec();
+    workFolder_ = dialog.WorkFolder().toStdString();
+    UpdateStatus();
+}
+
+void TfrmMain::ImportarArchivo(const std::string& fileName, TIEFormat format,
+                               const TIEOptions& options) {
+    if (!IsConnected()) {
+        dialogs_->Error("Importar", "No hay conexión con la base de datos.");
+        return;
+    }
+    workFolder_ = FolderOf(fileName);
+    importOptions_ = options;
+    TIEContextoFlujo ctx = Contexto();
+    try {
+        ::ImportarArchivo(ctx, fileName, format, options);
+    } catch (const std::exception& e) {
+        // The workflow reports its own failures; this is the last guard.
+        Log(std::string("ERROR de importación: ") + e.what());
+    }
+    UpdateStatus();
+}
+
+void TfrmMain::ExportarTabla(const std::string& fileName, TIEFormat format,
+                             const TIEOptions& options, bool onlyFiltered) {
+    workFolder_ = FolderOf(fileName);
+    TIEContextoFlujo ctx = Contexto();
+    try {
+        ::ExportarTabla(ctx, fileName, format, options, onlyFiltered);
+    } catch (const std::exception& e) {
+        Log(std::string("ERROR de exportación: ") + e.what());
+    }
+    UpdateStatus();
 }
 
 // ---- Log window, edit commands, closing ----

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "app/udatos.h"
+#include "app/uexportar.h"
 #include "core/uietypes.h"
+#include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
+#include "flujo/uieflujo.h"
 
 class QAction;
 class QLabel;
@@ -73,6 +76,17 @@ public:
     bool ResaltarValor() const { return resaltar_; }
     int ResaltarFuente() const { return resaltarFuente_; }
 
+    // ---- Import and export ----
+    // The dialogs (modal); the menu and tool buttons call these.
+    void ShowImportDialog();
+    void ShowExportDialog();
+    // The workflows, with this window's store, log, questions and progress.
+    void ImportarArchivo(const std::string& fileName, TIEFormat format, const TIEOptions& options);
+    void ExportarTabla(const std::string& fileName, TIEFormat format, const TIEOptions& options,
+                       bool onlyFiltered);
+    // Tests run the work without progress windows; null restores the real one.
+    void SetEjecutor(TIEEjecutor* ejecutor);
+
     void ShowLogWindow();
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
@@ -99,11 +113,15 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
+    TIEContextoFlujo Contexto();
+    TIEOrigenExportacion ExportSource() const;
 
     TIERutasApp paths_;
     std::unique_ptr<TIEDialogosApp> ownDialogs_;
     TIEDialogosApp* dialogs_;
     TIEBitacora log_;
+    std::unique_ptr<TIEEjecutor> ownEjecutor_;
+    TIEEjecutor* ejecutor_ = nullptr;
     std::unique_ptr<TIEStore> store_;
     std::string currentTable_;
     std::string workFolder_;

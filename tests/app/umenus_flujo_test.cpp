@@ -1,4 +1,4 @@
-#include "app/uflujosmain.h"
+#include "app/umain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,11 +97,11 @@ private slots:
     void ExportWithoutAnOpenTableOnlyInforms() {
         TAppFolder app;
         auto w = app.Open();
-        MostrarExportar(*w);
+        w->ShowExportDialog();
         QCOMPARE(app.dialogs.Asked.back(),
                  std::string("Exportar|Abra primero una tabla en la pestaña Datos."));
     }
 };
 
 QTEST_MAIN(FlujosMainTest)
-#include "uflujosmain_test.moc"
+#include "umenus_flujo_test.moc"
