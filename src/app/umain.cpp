@@ -266,13 +266,16 @@ void TfrmMain::BuildStatusBar() {
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(bar);
         panels_[i]->setObjectName(QString("sbPanel%1").arg(i));
-        // The last panel grows to show the whole build label.
-        if (i == 3)
-            panels_[i]->setMinimumWidth(widths[i]);
-        else
-            panels_[i]->setFixedWidth(widths[i]);
-        bar->addWidget(panels_[i]);
+        panels_[i]->setFixedWidth(widths[i]);
     }
+    // The message panel gives way on narrow windows; the build label is
+    // always shown whole.
+    panels_[2]->setMinimumWidth(100);
+    panels_[2]->setMaximumWidth(QWIDGETSIZE_MAX);
+    panels_[3]->setFixedWidth(
+        std::max(widths[3], panels_[3]->fontMetrics().horizontalAdvance(kBuildLabel) + 12));
+    for (int i = 0; i < 4; ++i)
+        bar->addWidget(panels_[i], i == 2 ? 1 : 0);
 }
 
 // ---- Settings ----
