@@ -724,7 +724,10 @@ bool TfrmDatos::SavedFiltersVisible() const {
 }
 
 bool TfrmDatos::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pnlFiltros_ && event->type() == QEvent::Resize) {
+    // Placed again when the row is resized or comes back into view (the
+    // columns may have changed while the tab was hidden).
+    if (watched == pnlFiltros_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         LayoutFilterBar();
         return false;
     }

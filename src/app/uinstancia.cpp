@@ -15,6 +15,8 @@ TIEInstanciaUnica::TIEInstanciaUnica(QString name, QString folder) : name_(std::
     if (folder.isEmpty()) folder = QDir::tempPath();
     QDir().mkpath(folder);
     lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(name_ + ".lock"));
+    // The socket lives beside the lock, in this user's own folder.
+    socketName_ = QDir(folder).filePath(name_ + ".socket");
 }
 
 TIEInstanciaUnica::~TIEInstanciaUnica() {
@@ -26,8 +28,8 @@ bool TIEInstanciaUnica::Acquire() {
     if (lock_->tryLock(0)) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(name_);
-        server_->listen(name_);
+        QLocalServer::removeServer(socketName_);
+        server_->listen(socketName_);
         connect(server_, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* socket = server_->nextPendingConnection()) {
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -37,7 +39,7 @@ bool TIEInstanciaUnica::Acquire() {
         return true;
     }
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(socketName_);
     if (socket.waitForConnected(kConnectMsecs)) {
         socket.write("activar");
         socket.waitForBytesWritten(kConnectMsecs);

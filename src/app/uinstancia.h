@@ -26,6 +26,7 @@ signals:
 
 private:
     QString name_;
+    QString socketName_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };
