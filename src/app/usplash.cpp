@@ -50,10 +50,14 @@ void TIESplash::mousePressEvent(QMouseEvent*) {
     emit Clicked();
 }
 
+void TIESplash::showEvent(QShowEvent* event) {
+    if (!shown_.isValid()) shown_.start();
+    QWidget::showEvent(event);
+}
+
 void TIESplash::WaitUntil(qint64 msecs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!clicked_ && clock.elapsed() < msecs) {
+    if (!shown_.isValid()) shown_.start();
+    while (!clicked_ && shown_.elapsed() < msecs) {
         QEventLoop loop;
         QTimer::singleShot(30, &loop, &QEventLoop::quit);
         loop.exec();

@@ -2,6 +2,7 @@
 // on a dark blue-grey background. A click ends the wait for it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QScreen;
@@ -13,7 +14,7 @@ public:
     // The picture's 480 x 320 at 96 dpi scaled to the screen, plus 4 pixels,
     // kept within two thirds of the screen.
     static QSize SizeFor(const QSize& screen, double dpi);
-    // Shows the window until msecs have passed since it appeared or it was
+    // Waits until msecs have passed since the window appeared or it was
     // clicked, letting events run meanwhile.
     void WaitUntil(qint64 msecs);
 
@@ -23,8 +24,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPixmap picture_;
+    QElapsedTimer shown_;
     bool clicked_ = false;
 };

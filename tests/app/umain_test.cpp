@@ -209,6 +209,18 @@ private slots:
         QCOMPARE(TIESplash::SizeFor(screen, dpi), size);
     }
 
+    void SplashClickEndsTheWait() {
+        TIESplash splash;
+        splash.show();
+        QSignalSpy clicked(&splash, &TIESplash::Clicked);
+        QTimer::singleShot(50, &splash, [&] { QTest::mouseClick(&splash, Qt::LeftButton); });
+        QElapsedTimer clock;
+        clock.start();
+        splash.WaitUntil(60000);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(clock.elapsed() < 30000);  // ended by the click, not by the time
+    }
+
     void SecondInstanceRaisesTheFirst() {
         QTemporaryDir dir;
         const QString name = QString("KorvaneTest%1").arg(QCoreApplication::applicationPid());
