@@ -30,6 +30,7 @@
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
 #include "flujo/uieopciones.h"
+#include "formats/uieaccess.h"
 #include "store/uiedb.h"
 
 namespace {
@@ -84,6 +85,8 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     };
     UpdateCaption();
     workFolder_ = paths_.ProgramFolder;
+    // The Access driver to use is a setting of this same file.
+    SetAccessSettingsFile(paths_.SettingsFile);
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {
