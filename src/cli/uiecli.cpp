@@ -54,10 +54,13 @@ struct Session {
 
     int ExitOf(TIEFinFlujo fin) const {
         switch (fin) {
-            case ffCompletado: return kExitOk;
-            case ffCancelado: return kExitCancelled;
-            default: return Fail(dialogos.UltimoError.empty() ? "no se completó la operación."
-                                                              : dialogos.UltimoError);
+            case ffCompletado:
+                return kExitOk;
+            case ffCancelado:
+                return kExitCancelled;
+            default:
+                return Fail(dialogos.UltimoError.empty() ? "no se completó la operación."
+                                                         : dialogos.UltimoError);
         }
     }
 
@@ -71,9 +74,12 @@ struct Session {
 
 TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
     switch (mode) {
-        case mcAnadir: return rtAnadir;
-        case mcNueva: return rtNueva;
-        default: return rtReemplazar;
+        case mcAnadir:
+            return rtAnadir;
+        case mcNueva:
+            return rtNueva;
+        default:
+            return rtReemplazar;
     }
 }
 
@@ -85,11 +91,12 @@ int Import(const TArgumentosCli& args) {
     const std::string target = SanitizeIdentifier(
         args.Tabla.empty() ? TableNameFromFile(args.Archivo) : args.Tabla, "TABLA");
     if (!args.Modo && s.store.TableExists(target))
-        return Fail(Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.",
-                           target));
+        return Fail(
+            Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.", target));
     s.dialogos.TablaDestino = target;
     if (args.Modo) s.dialogos.RespuestaTabla = AnswerOf(*args.Modo);
-    const TIEResultadoImportacion r = ImportarArchivo(s.ctx, args.Archivo, args.Formato, args.Opciones);
+    const TIEResultadoImportacion r =
+        ImportarArchivo(s.ctx, args.Archivo, args.Formato, args.Opciones);
     return s.ExitOf(r.Fin);
 }
 
@@ -99,9 +106,8 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
     for (const auto& f : args.Filtros) {
         const int field = table.FieldIndex(f.Campo);
         if (field < 0)
-            throw EUsoIncorrecto(
-                Format("--filter: la tabla \"%s\" no tiene el campo \"%s\".", args.TablaOrigen,
-                       f.Campo));
+            throw EUsoIncorrecto(Format("--filter: la tabla \"%s\" no tiene el campo \"%s\".",
+                                        args.TablaOrigen, f.Campo));
         TIEFiltroColumna fc;
         fc.Campo = table.Field(field).Name;
         fc.Operador = f.Operador;
@@ -149,21 +155,31 @@ int Tables(const TArgumentosCli& args) {
     s.store.GetTableNames(names);
     for (const auto& name : names) {
         s.store.GetFieldNames(name, fields);
-        std::printf("%s\t%lld\t%zu\n", name.c_str(), static_cast<long long>(s.store.CountRows(name)),
-                    fields.size());
+        std::printf("%s\t%lld\t%zu\n", name.c_str(),
+                    static_cast<long long>(s.store.CountRows(name)), fields.size());
     }
     return kExitOk;
 }
 
 int Run(const TArgumentosCli& args) {
     switch (args.Orden) {
-        case TOrdenCli::Ayuda: std::fputs(UsageText(), stdout); return kExitOk;
-        case TOrdenCli::Version: std::printf("korvane-cli %s\n", KORVANE_VERSION); return kExitOk;
-        case TOrdenCli::Formatos: std::printf("%s\n", FormatsText().c_str()); return kExitOk;
-        case TOrdenCli::Tablas: return Tables(args);
-        case TOrdenCli::Importar: return Import(args);
-        case TOrdenCli::Exportar: return Export(args);
-        default: return kExitUsage;
+        case TOrdenCli::Ayuda:
+            std::fputs(UsageText(), stdout);
+            return kExitOk;
+        case TOrdenCli::Version:
+            std::printf("korvane-cli %s\n", KORVANE_VERSION);
+            return kExitOk;
+        case TOrdenCli::Formatos:
+            std::printf("%s\n", FormatsText().c_str());
+            return kExitOk;
+        case TOrdenCli::Tablas:
+            return Tables(args);
+        case TOrdenCli::Importar:
+            return Import(args);
+        case TOrdenCli::Exportar:
+            return Export(args);
+        default:
+            return kExitUsage;
     }
 }
 

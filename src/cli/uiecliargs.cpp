@@ -11,8 +11,8 @@ struct NombreFormato {
     TIEFormat Formato;
 };
 constexpr NombreFormato kFormatos[] = {
-    {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls},   {"dbf", ifDbf}, {"access", ifAccess},
-    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql},   {"pdf", ifPdf},
+    {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls}, {"dbf", ifDbf}, {"access", ifAccess},
+    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf},
 };
 
 struct NombreOperador {
@@ -20,10 +20,18 @@ struct NombreOperador {
     TIEOperadorFiltro Operador;
 };
 constexpr NombreOperador kOperadores[] = {
-    {"contiene", ofContiene},      {"empieza", ofEmpiezaCon},   {"igual", ofIgual},
-    {"rango", ofRango},            {"lista", ofLista},          {"nocontiene", ofNoContiene},
-    {"noempieza", ofNoEmpiezaCon}, {"diferente", ofDiferente},  {"norango", ofNoRango},
-    {"nolista", ofNoLista},        {"vacio", ofVacio},          {"novacio", ofNoVacio},
+    {"contiene", ofContiene},
+    {"empieza", ofEmpiezaCon},
+    {"igual", ofIgual},
+    {"rango", ofRango},
+    {"lista", ofLista},
+    {"nocontiene", ofNoContiene},
+    {"noempieza", ofNoEmpiezaCon},
+    {"diferente", ofDiferente},
+    {"norango", ofNoRango},
+    {"nolista", ofNoLista},
+    {"vacio", ofVacio},
+    {"novacio", ofNoVacio},
 };
 
 class Cursor {
@@ -94,43 +102,71 @@ TArgumentosCli::Filtro FilterValue(Cursor& c) {
 // Options of one command; false when the option is not one of them.
 bool ImportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     TIEOptions& o = r.Opciones;
-    if (a == "--table") r.Tabla = c.Value(a);
-    else if (a == "--mode") r.Modo = ModeValue(c.Value(a));
-    else if (a == "--no-header") o.HasHeader = false;
-    else if (a == "--no-infer") o.InferTypes = false;
-    else if (a == "--quote") o.QuoteChar = CharValue(a, c.Value(a));
-    else if (a == "--max-rows") o.MaxRows = IntegerValue(a, c.Value(a), 0);
-    else if (a == "--table-index") o.HtmlTableIndex = IntegerValue(a, c.Value(a), 1) - 1;
-    else if (a == "--source-table") o.SourceTable = c.Value(a);
-    else if (a == "--no-derive-dates") o.DeriveDates = false;
-    else if (a == "--no-derive-logicals") o.DeriveLogicals = false;
-    else if (a == "--no-source-column") o.AddSourceColumn = false;
-    else return false;
+    if (a == "--table")
+        r.Tabla = c.Value(a);
+    else if (a == "--mode")
+        r.Modo = ModeValue(c.Value(a));
+    else if (a == "--no-header")
+        o.HasHeader = false;
+    else if (a == "--no-infer")
+        o.InferTypes = false;
+    else if (a == "--quote")
+        o.QuoteChar = CharValue(a, c.Value(a));
+    else if (a == "--max-rows")
+        o.MaxRows = IntegerValue(a, c.Value(a), 0);
+    else if (a == "--table-index")
+        o.HtmlTableIndex = IntegerValue(a, c.Value(a), 1) - 1;
+    else if (a == "--source-table")
+        o.SourceTable = c.Value(a);
+    else if (a == "--no-derive-dates")
+        o.DeriveDates = false;
+    else if (a == "--no-derive-logicals")
+        o.DeriveLogicals = false;
+    else if (a == "--no-source-column")
+        o.AddSourceColumn = false;
+    else
+        return false;
     return true;
 }
 
 bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     TIEOptions& o = r.Opciones;
-    if (a == "--search") r.Busqueda = c.Value(a);
-    else if (a == "--filter") r.Filtros.push_back(FilterValue(c));
-    else if (a == "--sql") r.Sql = c.Value(a);
-    else if (a == "--no-header") o.WriteHeader = false;
-    else if (a == "--title") o.Title = c.Value(a);
-    else if (a == "--table-name") o.TableName = c.Value(a);
-    else if (a == "--no-create-table") o.CreateTable = false;
-    else if (a == "--rows-per-insert") o.RowsPerInsert = IntegerValue(a, c.Value(a), 1);
-    else if (a == "--portrait") o.Landscape = false;
-    else return false;
+    if (a == "--search")
+        r.Busqueda = c.Value(a);
+    else if (a == "--filter")
+        r.Filtros.push_back(FilterValue(c));
+    else if (a == "--sql")
+        r.Sql = c.Value(a);
+    else if (a == "--no-header")
+        o.WriteHeader = false;
+    else if (a == "--title")
+        o.Title = c.Value(a);
+    else if (a == "--table-name")
+        o.TableName = c.Value(a);
+    else if (a == "--no-create-table")
+        o.CreateTable = false;
+    else if (a == "--rows-per-insert")
+        o.RowsPerInsert = IntegerValue(a, c.Value(a), 1);
+    else if (a == "--portrait")
+        o.Landscape = false;
+    else
+        return false;
     return true;
 }
 
 bool SharedOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
-    if (a == "--db") r.BaseDatos = c.Value(a);
-    else if (a == "--quiet") r.Silencioso = true;
-    else if (a == "--format") r.Formato = FormatValue(c.Value(a));
-    else if (a == "--delimiter") r.Opciones.Delimiter = CharValue(a, c.Value(a));
-    else if (a == "--sheet") r.Opciones.SheetName = c.Value(a);
-    else return false;
+    if (a == "--db")
+        r.BaseDatos = c.Value(a);
+    else if (a == "--quiet")
+        r.Silencioso = true;
+    else if (a == "--format")
+        r.Formato = FormatValue(c.Value(a));
+    else if (a == "--delimiter")
+        r.Opciones.Delimiter = CharValue(a, c.Value(a));
+    else if (a == "--sheet")
+        r.Opciones.SheetName = c.Value(a);
+    else
+        return false;
     return true;
 }
 
@@ -173,8 +209,10 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
             throw EUsoIncorrecto(Format("Opción desconocida o fuera de lugar: \"%s\".", a));
         }
-        if (r.Orden == TOrdenCli::Ninguna) r.Orden = CommandValue(a);
-        else positionals.push_back(a);
+        if (r.Orden == TOrdenCli::Ninguna)
+            r.Orden = CommandValue(a);
+        else
+            positionals.push_back(a);
     }
     if (r.Orden == TOrdenCli::Ninguna) throw EUsoIncorrecto("Falta la orden.");
     CheckPositionals(r, positionals);

@@ -21,7 +21,8 @@ void OnInterrupt(int) {
 
 std::string Thousands(int64_t value) {
     std::string d = std::to_string(value);
-    for (int i = static_cast<int>(d.size()) - 3; i > 0; i -= 3) d.insert(static_cast<size_t>(i), ".");
+    for (int i = static_cast<int>(d.size()) - 3; i > 0; i -= 3)
+        d.insert(static_cast<size_t>(i), ".");
     return d;
 }
 
@@ -50,8 +51,8 @@ public:
             const int filled = percent * 30 / 100;
             text = "[" + std::string(static_cast<size_t>(filled), '#') +
                    std::string(static_cast<size_t>(30 - filled), '.') + "] " +
-                   Format("%s / %s  %d %%  %s filas/s", Thousands(shown), Thousands(total),
-                          percent, Thousands(rate));
+                   Format("%s / %s  %d %%  %s filas/s", Thousands(shown), Thousands(total), percent,
+                          Thousands(rate));
         } else {
             text = Format("%s procesados...  %s filas/s", Thousands(current), Thousands(rate));
         }
@@ -90,8 +91,12 @@ void TTerminal::EndBar() {
     barShown_ = false;
 }
 
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
-bool InterruptRequested() { return gInterrupted != 0; }
+void InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
+bool InterruptRequested() {
+    return gInterrupted != 0;
+}
 
 bool TCliEjecutor::RunWithProgress(const std::string&, const std::string&, const std::string&,
                                    const std::function<void(TIEProgreso&)>& work) {

@@ -36,9 +36,12 @@ static std::string ArgText(const TIEFmtArg& a, char conv, int width, bool zeros,
     }
     // 'f'
     double v = 0;
-    if (auto d = std::get_if<double>(&a)) v = *d;
-    else if (auto i = std::get_if<int64_t>(&a)) v = static_cast<double>(*i);
-    else return std::string(std::get<std::string_view>(a));
+    if (auto d = std::get_if<double>(&a))
+        v = *d;
+    else if (auto i = std::get_if<int64_t>(&a))
+        v = static_cast<double>(*i);
+    else
+        return std::string(std::get<std::string_view>(a));
     return FixedText(v, decimals < 0 ? 2 : decimals);
 }
 
@@ -72,7 +75,8 @@ std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args
             out += c;
             continue;
         }
-        out += next < args.size() ? ArgText(args[next], pattern[j], width, zeros, decimals) : std::string();
+        out += next < args.size() ? ArgText(args[next], pattern[j], width, zeros, decimals)
+                                  : std::string();
         ++next;
         i = j;
     }

@@ -17,13 +17,23 @@ using TIEFmtArg = std::variant<std::string_view, int64_t, double>;
 std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args);
 
 namespace uieformato_detail {
-inline TIEFmtArg ToArg(const std::string& s) { return std::string_view(s); }
-inline TIEFmtArg ToArg(std::string_view s) { return s; }
-inline TIEFmtArg ToArg(const char* s) { return std::string_view(s); }
-inline TIEFmtArg ToArg(double d) { return d; }
-inline TIEFmtArg ToArg(float d) { return double(d); }
+inline TIEFmtArg ToArg(const std::string& s) {
+    return std::string_view(s);
+}
+inline TIEFmtArg ToArg(std::string_view s) {
+    return s;
+}
+inline TIEFmtArg ToArg(const char* s) {
+    return std::string_view(s);
+}
+inline TIEFmtArg ToArg(double d) {
+    return d;
+}
+inline TIEFmtArg ToArg(float d) {
+    return double(d);
+}
 template <class T>
-    requires std::is_integral_v<T>
+requires std::is_integral_v<T>
 inline TIEFmtArg ToArg(T v) {
     return static_cast<int64_t>(v);
 }

@@ -39,7 +39,9 @@ std::string ExecutableFolder() {
     return exe.empty() ? std::string() : fs::path(exe).parent_path().string();
 }
 
-std::string ExecutableBaseName() { return kProgramName; }
+std::string ExecutableBaseName() {
+    return kProgramName;
+}
 
 std::string ConfigFolder() {
     const std::string exeFolder = ExecutableFolder();

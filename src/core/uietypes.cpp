@@ -8,25 +8,35 @@ const char* const NombresTipo[kFieldKindCount] = {
 };
 
 const char* const NombresOperador[kOperadorCount] = {
-    "(sin filtro)", "Contiene",    "Empieza con", "Igual", "Rango",  "En lista", "No contiene",
+    "(sin filtro)",   "Contiene",  "Empieza con", "Igual",       "Rango", "En lista", "No contiene",
     "No empieza con", "Diferente", "No en rango", "No en lista", "Vacío", "No vacío",
 };
 
 TIEOperadorFiltro OperadorBase(TIEOperadorFiltro op) {
     return EsNegado(op) ? static_cast<TIEOperadorFiltro>(op - 5) : op;
 }
-bool EsNegado(TIEOperadorFiltro op) { return op >= ofNoContiene && op <= ofNoLista; }
-bool SinValor(TIEOperadorFiltro op) { return op == ofVacio || op == ofNoVacio; }
+bool EsNegado(TIEOperadorFiltro op) {
+    return op >= ofNoContiene && op <= ofNoLista;
+}
+bool SinValor(TIEOperadorFiltro op) {
+    return op == ofVacio || op == ofNoVacio;
+}
 
 std::string_view TrimView(std::string_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
     return text.substr(b, e - b);
 }
-std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+static char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -50,10 +60,12 @@ void TIERow::Ensure(size_t cells, size_t bytes) {
     if (cells <= cellCap_ && bytes <= byteCap_) return;
     if (bytes >= kNullBit || cells >= kNullBit)
         throw EIEError("Una fila supera el tamaño máximo admitido (2 GB).");
-    const size_t newCells = cells <= cellCap_ ? cellCap_ : std::max(cells, size_t(cellCap_) * 3 / 2 + 4);
+    const size_t newCells =
+        cells <= cellCap_ ? cellCap_ : std::max(cells, size_t(cellCap_) * 3 / 2 + 4);
     const size_t newBytes =
         bytes <= byteCap_ ? byteCap_ : std::max(bytes, size_t(byteCap_) * 3 / 2 + 32);
-    Reallocate(static_cast<uint32_t>(newCells), static_cast<uint32_t>(std::min<size_t>(newBytes, kNullBit - 1)));
+    Reallocate(static_cast<uint32_t>(newCells),
+               static_cast<uint32_t>(std::min<size_t>(newBytes, kNullBit - 1)));
 }
 
 void TIERow::SetCount(int n) {
@@ -67,7 +79,8 @@ void TIERow::SetCount(int n) {
     // Rows grow by whole columns at a time (padding, derived columns): make
     // room for exactly those cells, so that a million rows carry no spare.
     if (want > cellCap_) Reallocate(want, byteCap_);
-    for (uint32_t i = count_; i < want; ++i) Ends()[i] = bytes_ | kNullBit;
+    for (uint32_t i = count_; i < want; ++i)
+        Ends()[i] = bytes_ | kNullBit;
     count_ = want;
 }
 
@@ -118,8 +131,10 @@ void TIERow::SetNull(int i, bool flag) {
         if (!flag) Ends()[i] &= ~kNullBit;
         return;
     }
-    if (flag) Replace(static_cast<uint32_t>(i), std::string_view(), true);
-    else Ends()[i] &= ~kNullBit;
+    if (flag)
+        Replace(static_cast<uint32_t>(i), std::string_view(), true);
+    else
+        Ends()[i] &= ~kNullBit;
 }
 
 void TIERow::Append(std::string_view text) {
@@ -172,7 +187,8 @@ int TIETable::IndexOfColumn(std::string_view name) const {
 }
 
 void TIETable::EnsureColumns(int n) {
-    while (ColumnCount() < n) AddColumn("Columna_" + std::to_string(ColumnCount() + 1), fkText);
+    while (ColumnCount() < n)
+        AddColumn("Columna_" + std::to_string(ColumnCount() + 1), fkText);
 }
 
 TIERow& TIETable::AddRow() {
@@ -183,7 +199,8 @@ TIERow& TIETable::AddRow() {
 
 void TIETable::NormalizeRows() {
     const int n = ColumnCount();
-    for (auto& row : Rows) row->SetCount(n);
+    for (auto& row : Rows)
+        row->SetCount(n);
 }
 
 void TIETable::PromoteHeaderRow(int i) {

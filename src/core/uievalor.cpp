@@ -150,8 +150,7 @@ void TestCell(std::string_view raw, TKindHypotheses& h) {
     h.nonBlank++;
     if (static_cast<int64_t>(raw.size()) > h.maxLength)
         h.maxLength = raw.size() > INT32_MAX ? INT32_MAX : static_cast<int>(raw.size());
-    if (!h.hasLineBreak && FindAnyOf(raw, "\r\n") != std::string_view::npos)
-        h.hasLineBreak = true;
+    if (!h.hasLineBreak && FindAnyOf(raw, "\r\n") != std::string_view::npos) h.hasLineBreak = true;
 
     int64_t iv = 0;
     const bool isInteger = (h.integer || h.number) && TryParseInteger(text, iv);
@@ -487,8 +486,7 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
     if (!StripAmPmView(text, t, hasAmPm, isPm)) return false;
     // A time-zone offset ("+02:00" or "-05:00") and fractional seconds are
     // dropped; the offset first, so that "10:30:15.250+02:00" keeps its seconds.
-    if (size_t sign = FindAnyOf(t, "+-", 1); sign != std::string_view::npos)
-        t = t.substr(0, sign);
+    if (size_t sign = FindAnyOf(t, "+-", 1); sign != std::string_view::npos) t = t.substr(0, sign);
     if (size_t dot = t.find('.'); dot != std::string_view::npos) t = t.substr(0, dot);
     t = TrimView(t);
     std::string_view parts[3];

@@ -163,7 +163,8 @@ void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOp
     }
     if (cells == 0) return;
     const int width = table.ColumnCount() + cells;
-    for (auto& row : table.Rows) row->Reserve(width, row->TextBytes() + bytes);
+    for (auto& row : table.Rows)
+        row->Reserve(width, row->TextBytes() + bytes);
 }
 
 void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,

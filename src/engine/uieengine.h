@@ -50,14 +50,16 @@ class TIEImporter : public TIEWorker {
 public:
     std::string Description() const override;  // "Importador " + format name
     // Reads fileName into the empty table, obeying options.
-    virtual void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) = 0;
+    virtual void Import(const std::string& fileName, TIETable& table,
+                        const TIEOptions& options) = 0;
 };
 
 class TIEExporter : public TIEWorker {
 public:
     std::string Description() const override;  // "Exportador " + format name
     // Writes table to fileName, replacing whatever is there.
-    virtual void Export(const TIETable& table, const std::string& fileName, const TIEOptions& options) = 0;
+    virtual void Export(const TIETable& table, const std::string& fileName,
+                        const TIEOptions& options) = 0;
     // An exporter that adds to an existing file (a database) rather than
     // writing a new one gets a copy of the existing target to work on.
     virtual bool UpdatesExistingFile() const { return false; }

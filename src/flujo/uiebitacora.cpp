@@ -56,7 +56,8 @@ void TIEBitacora::BeginProcessLog(const std::string& title, const std::string& d
     const std::string base = (fs::path(logsFolder_) / StampText(Now())).string();
     std::string name = base + ".log";
     std::error_code ec;
-    for (int n = 2; fs::exists(name, ec); ++n) name = Format("%s_%d.log", base, n);
+    for (int n = 2; fs::exists(name, ec); ++n)
+        name = Format("%s_%d.log", base, n);
     processLogFile_ = name;
     processStart_ = dropped_ + lines_.size();
     processRunning_ = true;

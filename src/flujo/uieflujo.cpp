@@ -38,7 +38,8 @@ private:
 };
 
 TIEProgressEvent ProgressOf(TIEProgreso& p) {
-    return [&p](int64_t current, int64_t total, bool& cancel) { p.Progress(current, total, cancel); };
+    return
+        [&p](int64_t current, int64_t total, bool& cancel) { p.Progress(current, total, cancel); };
 }
 
 // "#,##0" with the Spanish thousands separator.
@@ -55,7 +56,8 @@ std::string ThousandsText(int64_t value) {
 
 std::string JoinLines(const TIEStringArray& lines) {
     std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "\r\n" : "") + lines[i];
     return out;
 }
 
@@ -78,8 +80,8 @@ std::unique_ptr<TIETable> ReadFile(TIEContextoFlujo& ctx, const std::string& fil
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
     std::unique_ptr<TIETable> table;
     try {
-        const bool ok = ctx.Ejecutor->RunWithProgress(
-            "Importar archivo", fileName, "", [&](TIEProgreso& p) {
+        const bool ok =
+            ctx.Ejecutor->RunWithProgress("Importar archivo", fileName, "", [&](TIEProgreso& p) {
                 p.SetStatus("Leyendo y analizando el archivo...");
                 table = ImportFile(fileName, format, &options, onLog, ProgressOf(p));
             });
@@ -125,10 +127,12 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
     if (options.AppendToOpen && store.TableExists(target)) {
         TIEStringArray differences;
         if (!store.CheckStructure(&table, target, &differences)) {
-            log.Log(Format("La estructura del archivo no coincide con la de la tabla \"%s\"; "
-                           "no se importa nada.",
-                           target));
-            for (const auto& d : differences) log.Log("  - " + d);
+            log.Log(
+                Format("La estructura del archivo no coincide con la de la tabla \"%s\"; "
+                       "no se importa nada.",
+                       target));
+            for (const auto& d : differences)
+                log.Log("  - " + d);
             const std::string message =
                 Format("No se puede acumular en \"%s\": la estructura no coincide.", target) +
                 "\r\n\r\n" + JoinLines(differences) + "\r\n" +
@@ -160,15 +164,13 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETabl
     TIEBitacora& log = *ctx.Bitacora;
     const std::string where = Format("Tabla %s  (%s)", target, ExtractFileName(store.FileName()));
     try {
-        const bool ok =
-            ctx.Ejecutor->RunWithProgress("Grabar en la base de datos", fileName, where,
-                                          [&](TIEProgreso& p) {
-                                              p.SetStatus(Format(
-                                                  "Grabando %d fila(s) en la tabla \"%s\"...",
-                                                  table.RowCount(), target));
-                                              StoreProgressGuard guard(store, p);
-                                              store.LoadTable(res.Carga, table, target, mode);
-                                          });
+        const bool ok = ctx.Ejecutor->RunWithProgress(
+            "Grabar en la base de datos", fileName, where, [&](TIEProgreso& p) {
+                p.SetStatus(
+                    Format("Grabando %d fila(s) en la tabla \"%s\"...", table.RowCount(), target));
+                StoreProgressGuard guard(store, p);
+                store.LoadTable(res.Carga, table, target, mode);
+            });
         if (!ok) {
             log.Log("Grabación cancelada por el usuario.");
             Refresh(ctx, "");
@@ -195,17 +197,24 @@ bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName
         mode = mcReemplazar;
         return true;
     }
-    const std::string text =
-        Format("La tabla \"%s\" ya existe (%d fila(s)).\r\n\r\n"
-               "Reemplazar  = se borra y se vuelve a crear\r\n"
-               "Añadir      = las filas se suman a la tabla actual\r\n"
-               "Tabla nueva = se crea otra con distinto nombre",
-               tableName, store.CountRows(tableName));
+    const std::string text = Format(
+        "La tabla \"%s\" ya existe (%d fila(s)).\r\n\r\n"
+        "Reemplazar  = se borra y se vuelve a crear\r\n"
+        "Añadir      = las filas se suman a la tabla actual\r\n"
+        "Tabla nueva = se crea otra con distinto nombre",
+        tableName, store.CountRows(tableName));
     switch (ctx.Dialogos->TablaExistente("Tabla existente", text)) {
-        case rtReemplazar: mode = mcReemplazar; return true;
-        case rtAnadir: mode = mcAnadir; return true;
-        case rtNueva: mode = mcNueva; return true;
-        default: return false;
+        case rtReemplazar:
+            mode = mcReemplazar;
+            return true;
+        case rtAnadir:
+            mode = mcAnadir;
+            return true;
+        case rtNueva:
+            mode = mcNueva;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -292,8 +301,7 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
             ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
                 p.SetStatus(Format("Escribiendo el archivo %s...", formatName));
                 if (onlyFiltered || ctx.RejillaEsConsulta || table.empty()) {
-                    ExportDataset(&store.Query(), fileName, format, &options, onLog,
-                                  ProgressOf(p));
+                    ExportDataset(&store.Query(), fileName, format, &options, onLog, ProgressOf(p));
                 } else {
                     std::unique_ptr<TIEDataset> rows =
                         store.OpenQuery("SELECT * FROM " + QuotedIdent(table));

@@ -39,7 +39,8 @@ public:
     virtual std::string Entrada(const std::string& caption, const std::string& prompt,
                                 const std::string& value) = 0;
     // The three-button "Tabla existente" question.
-    virtual TIERespuestaTabla TablaExistente(const std::string& caption, const std::string& text) = 0;
+    virtual TIERespuestaTabla TablaExistente(const std::string& caption,
+                                             const std::string& text) = 0;
     virtual void Error(const std::string& caption, const std::string& text) = 0;
     virtual void Informacion(const std::string& caption, const std::string& text) = 0;
     // Opens a file with the program the system associates with it.

@@ -63,7 +63,8 @@ protected:
 
 size_t LineCount(const std::string& text) {
     size_t n = 0;
-    for (char c : text) n += c == '\n';
+    for (char c : text)
+        n += c == '\n';
     return n;
 }
 
@@ -78,9 +79,11 @@ TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
     store.Connect();
     TIEStringArray types;
     store.GetFieldTypes("ventas", types);
-    const TIEStringArray want = {"Fecha=DATE", "Importe=DOUBLE", "Cliente=VARCHAR(12)", "Activo=BOOLEAN"};
+    const TIEStringArray want = {"Fecha=DATE", "Importe=DOUBLE", "Cliente=VARCHAR(12)",
+                                 "Activo=BOOLEAN"};
     ASSERT_GE(types.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(types[i], want[i]);
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(types[i], want[i]);
     store.OpenSQL("SELECT Fecha, Importe, Activo FROM ventas WHERE Cliente='Ana' ORDER BY Fecha");
     TIEDataset& q = store.Query();
     ASSERT_EQ(q.RecordCount(), 2);
@@ -94,8 +97,9 @@ TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
     Outcome o = Run("import " + Ventas());
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
-              std::string::npos);
+    EXPECT_NE(
+        o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
+        std::string::npos);
     EXPECT_EQ(Rows("ventas"), 4);
     EXPECT_EQ(Run("import " + Ventas() + " --mode append").status, 0);
     EXPECT_EQ(Rows("ventas"), 8);
@@ -172,7 +176,8 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
 TEST_F(Cli, InterruptDuringTheLoadLeavesNoTable) {
     std::string text = "Id;Nombre;Importe\n";
     for (int i = 0; i < 400000; ++i)
-        text += std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
+        text +=
+            std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
     const std::string csv = dir.File("grande.csv");
     WriteAll(csv, text);
     const std::string errFile = dir.File("err.txt");

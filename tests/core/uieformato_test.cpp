@@ -19,7 +19,8 @@ TEST(Format, Placeholders) {
         {Format("%s y %s", "uno"), "uno y "},
         {Format("%q %d", 5), "%q 5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
 TEST(Format, IgnoresTheCLocale) {

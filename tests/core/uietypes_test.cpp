@@ -26,7 +26,8 @@ TEST(TIERow, RewritesKeepOtherCells) {
     EXPECT_EQ(row.GetValue(0), "un texto bastante mas largo que el primero");
     EXPECT_EQ(row.GetValue(1), "d");
     EXPECT_TRUE(row.IsNull(2));
-    for (int i = 0; i < 5000; ++i) row.SetValue(1, std::string(static_cast<size_t>(i % 50 + 1), 'x'));
+    for (int i = 0; i < 5000; ++i)
+        row.SetValue(1, std::string(static_cast<size_t>(i % 50 + 1), 'x'));
     EXPECT_EQ(row.GetValue(1), std::string(5000 % 50 == 0 ? 50 : 4999 % 50 + 1, 'x'));
     EXPECT_EQ(row.GetValue(0), "un texto bastante mas largo que el primero");
     row.SetValue(2, row.ValueView(0));  // aliasing its own buffer
@@ -40,7 +41,8 @@ TEST(TIERow, RewritesKeepOtherCells) {
 TEST(TIETable, HeaderlessColumnsAndPadding) {
     TIETable t;
     TIERow& r = t.AddRow();
-    for (int i = 0; i < 4; ++i) r.SetValue(i, "x");
+    for (int i = 0; i < 4; ++i)
+        r.SetValue(i, "x");
     t.AddRow().SetValue(0, "y");
     t.EnsureColumns(4);
     t.NormalizeRows();

@@ -13,9 +13,9 @@
 
 class ScriptedDialogos : public TIEDialogos {
 public:
-    std::vector<std::string> Asked;  // "caption|text" of every box shown
-    std::deque<bool> Answers;        // for Pregunta; "No" when exhausted
-    std::optional<std::string> Name; // for Entrada; the proposal when empty
+    std::vector<std::string> Asked;   // "caption|text" of every box shown
+    std::deque<bool> Answers;         // for Pregunta; "No" when exhausted
+    std::optional<std::string> Name;  // for Entrada; the proposal when empty
     TIERespuestaTabla Table = rtNinguna;
     std::vector<std::string> Opened;
 
@@ -34,7 +34,9 @@ public:
         Asked.push_back(c + "|" + t);
         return Table;
     }
-    void Error(const std::string& c, const std::string& t) override { Asked.push_back(c + "|" + t); }
+    void Error(const std::string& c, const std::string& t) override {
+        Asked.push_back(c + "|" + t);
+    }
     void Informacion(const std::string& c, const std::string& t) override {
         Asked.push_back(c + "|" + t);
     }

@@ -29,7 +29,8 @@ TEST(TIEBitacora, LinesCarryTheClockAndTheLimitHolds) {
     log.Now = FixedMoment;
     std::string lastText;
     log.OnLine = [&](const std::string&, const std::string& text) { lastText = text; };
-    for (size_t i = 1; i <= TIEBitacora::kMaxLines + 1; ++i) log.Log("linea " + std::to_string(i));
+    for (size_t i = 1; i <= TIEBitacora::kMaxLines + 1; ++i)
+        log.Log("linea " + std::to_string(i));
     ASSERT_EQ(log.Lines().size(), TIEBitacora::kMaxLines);
     EXPECT_EQ(log.Lines().front(), "14:30:07  linea 2");
     EXPECT_EQ(log.Lines().back(), "14:30:07  linea 5001");
@@ -56,10 +57,9 @@ TEST(TIEBitacora, ProcessFilesOfTheSameSecondGetNumbered) {
     EXPECT_EQ(files[0], dir.File("logs/20240105_143007.log"));
     EXPECT_EQ(files[1], dir.File("logs/20240105_143007_2.log"));
     EXPECT_EQ(files[2], dir.File("logs/20240105_143007_3.log"));
-    EXPECT_EQ(ReadAll(files[1]),
-              "14:30:07  " + std::string(62, '-') + "\r\n" +
-                  "14:30:07  === Importación: ventas.csv ===\r\n"
-                  "14:30:07  trabajo 1\r\n");
+    EXPECT_EQ(ReadAll(files[1]), "14:30:07  " + std::string(62, '-') + "\r\n" +
+                                     "14:30:07  === Importación: ventas.csv ===\r\n"
+                                     "14:30:07  trabajo 1\r\n");
     EXPECT_EQ(log.Lines().back(), "14:30:07  Registro del proceso guardado en: " + files[2]);
 }
 
@@ -77,9 +77,11 @@ TEST(TIEBitacora, UnwritableFolderBecomesAWarning) {
 TEST(TIEBitacora, ProcessKeepsItsLinesWhenOldOnesAreDropped) {
     TempDir dir;
     TIEBitacora log(dir.File("logs"));
-    for (size_t i = 0; i < TIEBitacora::kMaxLines; ++i) log.Log("vieja");
+    for (size_t i = 0; i < TIEBitacora::kMaxLines; ++i)
+        log.Log("vieja");
     log.BeginProcessLog("Importación", "a.csv");
-    for (int i = 0; i < 10; ++i) log.Log("nueva");
+    for (int i = 0; i < 10; ++i)
+        log.Log("nueva");
     const std::string file = log.ProcessLogFile();
     log.SaveProcessLog();
     const std::string text = ReadAll(file);

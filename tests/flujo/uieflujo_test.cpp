@@ -68,8 +68,10 @@ TEST_F(Workflow, ImportProposesTheSanitizedFileNameAndLoads) {
     EXPECT_EQ(r.Carga.Filas, 5);
     EXPECT_EQ(Rows("Ventas_2024"), 5);
     ASSERT_FALSE(dialogs.Asked.empty());
-    EXPECT_EQ(dialogs.Asked[0], "Tabla destino|Nombre de la tabla que se creará en SQLite:|Ventas_2024");
-    EXPECT_EQ(runner.Captions, (std::vector<std::string>{"Importar archivo", "Grabar en la base de datos"}));
+    EXPECT_EQ(dialogs.Asked[0],
+              "Tabla destino|Nombre de la tabla que se creará en SQLite:|Ventas_2024");
+    EXPECT_EQ(runner.Captions,
+              (std::vector<std::string>{"Importar archivo", "Grabar en la base de datos"}));
     EXPECT_EQ(runner.Statuses[1], "Grabando 5 fila(s) en la tabla \"Ventas_2024\"...");
     EXPECT_TRUE(Logged("Formato: Desconocido"));
     EXPECT_TRUE(Logged("Resultado: tabla \"Ventas_2024\", 5 fila(s) insertadas."));
@@ -138,8 +140,11 @@ TEST_F(Workflow, AcumularAppendsWithoutAskingOnlyWhenStructureMatches) {
     EXPECT_EQ(r.Fin, ffError);
     EXPECT_EQ(Rows("enero"), 6);
     ASSERT_EQ(dialogs.Asked.size(), 1u);
-    EXPECT_EQ(dialogs.Asked[0].rfind("Importar|No se puede acumular en \"enero\": la estructura no coincide.", 0), 0u);
-    EXPECT_NE(dialogs.Asked[0].find("No se ha importado nada. Desmarque \"Acumular\" para elegir otra opción"),
+    EXPECT_EQ(dialogs.Asked[0].rfind(
+                  "Importar|No se puede acumular en \"enero\": la estructura no coincide.", 0),
+              0u);
+    EXPECT_NE(dialogs.Asked[0].find(
+                  "No se ha importado nada. Desmarque \"Acumular\" para elegir otra opción"),
               std::string::npos);
     EXPECT_TRUE(Logged("  - "));
 }
@@ -222,14 +227,16 @@ TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
 
     auto lines = [](const std::string& text) {
         size_t n = 0;
-        for (char c : text) n += c == '\n';
+        for (char c : text)
+            n += c == '\n';
         return n;
     };
     EXPECT_EQ(lines(ReadAll(all)), 11u);
     EXPECT_EQ(lines(ReadAll(some)), 2u);
     EXPECT_NE(ReadAll(some).find("Cliente 3"), std::string::npos);
     EXPECT_TRUE(dialogs.Opened.empty());
-    EXPECT_EQ(dialogs.Asked.back(), "Exportar|Archivo generado:\r\n" + some + "\r\n\r\n¿Abrirlo ahora?");
+    EXPECT_EQ(dialogs.Asked.back(),
+              "Exportar|Archivo generado:\r\n" + some + "\r\n\r\n¿Abrirlo ahora?");
 }
 
 TEST_F(Workflow, ExportCancelledLeavesNoFileAndAnswerYesOpensIt) {
@@ -241,7 +248,8 @@ TEST_F(Workflow, ExportCancelledLeavesNoFileAndAnswerYesOpensIt) {
     runner.CancelAt = 10;
     EXPECT_EQ(ExportarTabla(ctx, target, ifCsv, TIEOptions(), false).Fin, ffCancelado);
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_TRUE(Logged("Exportación cancelada por el usuario. No se ha dejado ningún archivo a medias."));
+    EXPECT_TRUE(
+        Logged("Exportación cancelada por el usuario. No se ha dejado ningún archivo a medias."));
 
     runner.CancelAt = -1;
     dialogs.Answers = {true};

@@ -409,8 +409,8 @@ TEST_F(DbfMemo, NoLookupWithoutMemoFields) {
 // ---- Fields of width 0 hold nothing but still cost a cell each ----
 
 TEST(DbfImport, ZeroWidthFieldIsAnAllNullColumn) {
-    auto r = ImportBytes(dbfbytes::Table({{"A", 'C', 1}, {"VACIO", 'N', 0}, {"B", 'C', 1}},
-                                         {" ab", " cd"}));
+    auto r = ImportBytes(
+        dbfbytes::Table({{"A", 'C', 1}, {"VACIO", 'N', 0}, {"B", 'C', 1}}, {" ab", " cd"}));
     ASSERT_EQ(r.table->RowCount(), 2);
     EXPECT_EQ(Cell(*r.table, 1, 0), "c");
     EXPECT_EQ(Cell(*r.table, 1, 1), std::nullopt);
@@ -429,7 +429,8 @@ TEST(DbfImport, ManyZeroWidthFieldsCannotBlowUpMemory) {
         importer.Import(path, table, TIEOptions());
         FAIL() << "no error";
     } catch (const EIEError& e) {
-        EXPECT_THAT(e.what(), HasSubstr("El DBF declara 2046 campos en registros de solo 1 bytes."));
+        EXPECT_THAT(e.what(),
+                    HasSubstr("El DBF declara 2046 campos en registros de solo 1 bytes."));
     }
     EXPECT_EQ(table.RowCount(), 0);
 }

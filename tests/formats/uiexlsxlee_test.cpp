@@ -172,14 +172,12 @@ TEST(XlsxReader, DateFormatsTurnSerialsIntoDates) {
     // Style 0: general; 1: built-in date 14; 2: custom dd/mm/yyyy; 3: a quoted
     // literal with h; 4: mm:ss; 5: built-in time 21; 6: a currency whose
     // bracketed locale and literal hold a d; 7: elapsed hours.
-    Members styles = {
-        {"xl/styles.xml",
-         StylesXml({{164, "dd/mm/yyyy"},
-                    {165, "0.0&quot; horas&quot;"},
-                    {166, "mm:ss"},
-                    {167, "[$-409]#,##0.00&quot; USD&quot;"},
-                    {168, "[h]:mm"}},
-                   {0, 14, 164, 165, 166, 21, 167, 168})}};
+    Members styles = {{"xl/styles.xml", StylesXml({{164, "dd/mm/yyyy"},
+                                                   {165, "0.0&quot; horas&quot;"},
+                                                   {166, "mm:ss"},
+                                                   {167, "[$-409]#,##0.00&quot; USD&quot;"},
+                                                   {168, "[h]:mm"}},
+                                                  {0, 14, 164, 165, 166, 21, 167, 168})}};
     const std::vector<std::tuple<int, std::string, std::string>> cases = {
         {1, "45000", "2023-03-15"}, {1, "45000.5", "2023-03-15 12:00:00"},
         {1, "0.75", "18:00:00"},    {1, "59", "1900-02-28"},
