@@ -19,13 +19,6 @@ void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-std::string Thousands(int64_t value) {
-    std::string d = std::to_string(value);
-    for (int i = static_cast<int>(d.size()) - 3; i > 0; i -= 3)
-        d.insert(static_cast<size_t>(i), ".");
-    return d;
-}
-
 class BarProgress : public TIEProgreso {
 public:
     explicit BarProgress(TTerminal& t) : terminal_(t), start_(Clock::now()) {}
@@ -51,10 +44,11 @@ public:
             const int filled = percent * 30 / 100;
             text = "[" + std::string(static_cast<size_t>(filled), '#') +
                    std::string(static_cast<size_t>(30 - filled), '.') + "] " +
-                   Format("%s / %s  %d %%  %s filas/s", Thousands(shown), Thousands(total), percent,
-                          Thousands(rate));
+                   Format("%s / %s  %d %%  %s filas/s", GroupThousands(shown),
+                          GroupThousands(total), percent, GroupThousands(rate));
         } else {
-            text = Format("%s procesados...  %s filas/s", Thousands(current), Thousands(rate));
+            text = Format("%s procesados...  %s filas/s", GroupThousands(current),
+                          GroupThousands(rate));
         }
         terminal_.Bar(text);
     }

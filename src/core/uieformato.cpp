@@ -82,3 +82,14 @@ std::string FormatV(std::string_view pattern, const std::vector<TIEFmtArg>& args
     }
     return out;
 }
+
+std::string GroupThousands(std::string digits, std::string_view separator) {
+    const size_t first = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    for (size_t i = digits.size(); i > first + 3; i -= 3)
+        digits.insert(i - 3, separator);
+    return digits;
+}
+
+std::string GroupThousands(int64_t value, std::string_view separator) {
+    return GroupThousands(std::to_string(value), separator);
+}

@@ -44,5 +44,10 @@ std::string Format(std::string_view pattern, const A&... args) {
     return FormatV(pattern, {uieformato_detail::ToArg(args)...});
 }
 
+// Digits of an integer grouped by thousands ("#,##0"): 1234567 -> 1.234.567
+// with the Spanish separator; the text form takes a plain decimal text.
+std::string GroupThousands(std::string digits, std::string_view separator = ".");
+std::string GroupThousands(int64_t value, std::string_view separator = ".");
+
 // Decimal text of a double with a fixed number of decimals, "." separator.
 std::string FixedText(double value, int decimals);

@@ -42,18 +42,6 @@ TIEProgressEvent ProgressOf(TIEProgreso& p) {
         [&p](int64_t current, int64_t total, bool& cancel) { p.Progress(current, total, cancel); };
 }
 
-// "#,##0" with the Spanish thousands separator.
-std::string ThousandsText(int64_t value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return value < 0 ? "-" + out : out;
-}
-
 std::string JoinLines(const TIEStringArray& lines) {
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -145,7 +133,7 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
         }
         mode = mcAnadir;
         log.Log(Format("Acumulando en \"%s\" (%s fila(s) ya cargadas): la estructura coincide.",
-                       target, ThousandsText(store.CountRows(target))));
+                       target, GroupThousands(store.CountRows(target))));
         return true;
     }
     if (!PreguntarTablaExistente(ctx, target, mode)) {

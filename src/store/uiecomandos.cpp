@@ -26,13 +26,6 @@ void Report(const TIEInterfazComando& ui, const std::string& caption, const std:
     Show(ui, caption, e.what(), taError);
 }
 
-std::string GroupThousands(std::string digits, std::string_view separator) {
-    const size_t first = !digits.empty() && digits[0] == '-' ? 1 : 0;
-    for (size_t i = digits.size(); i > first + 3; i -= 3)
-        digits.insert(i - 3, separator);
-    return digits;
-}
-
 }  // namespace
 
 TIEFiltroColumna FiltroIgual(std::string_view field, std::string_view value) {

@@ -31,3 +31,11 @@ TEST(Format, IgnoresTheCLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(text, "1234.50");
 }
+
+TEST(GroupThousands, GroupsDigitsFromTheRight) {
+    EXPECT_EQ(GroupThousands(int64_t{0}), "0");
+    EXPECT_EQ(GroupThousands(int64_t{999}), "999");
+    EXPECT_EQ(GroupThousands(int64_t{1000}), "1.000");
+    EXPECT_EQ(GroupThousands(int64_t{-1234567}), "-1.234.567");
+    EXPECT_EQ(GroupThousands(std::string("1234567"), ","), "1,234,567");
+}
