@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
