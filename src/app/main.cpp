@@ -6,7 +6,7 @@
 #include "app/umain.h"
 #include "app/usplash.h"
 #include "app/utraduccion.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
