@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
+#include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "testsupport.h"
 
@@ -107,9 +109,11 @@ TEST(PdfImgLayout, SizeRowsAndPages) {
     EXPECT_NEAR(small.AnchoTotal, small.Anchos[0] + small.Anchos[1], 1e-9);
     EXPECT_EQ(small.Paginas, 1);
 
-    // 30 rows (32 with header and totals) fit in the height at a smaller size.
-    const TDisenoTabla fit = DisenarTabla(Tabla(30), 770, 497, true);
-    EXPECT_NEAR(fit.TamLetra, 497 / (32 * 1.6), 1e-9);
+    // 38 categories (40 rows with header and totals) fit in the height at a
+    // smaller size.
+    const TDisenoTabla fit = DisenarTabla(Tabla(38), 770, 497, true);
+    EXPECT_NEAR(fit.TamLetra, 497 / (40 * 1.6), 1e-9);
+    EXPECT_NEAR(fit.AltoFila, fit.TamLetra * 1.6, 1e-9);
     EXPECT_EQ(fit.Paginas, 1);
 
     // 500 rows: size 6 is not reached by the fitting, the rows paginate.
@@ -222,7 +226,7 @@ TEST(PdfImgFile, LongTablesPaginateWithTheImageOnTheFirstPage) {
     ASSERT_GE(pages, 10);
     EXPECT_EQ(Count(pdf, "/Im0 Do"), 1);
     EXPECT_EQ(Count(pdf, "/Type /Page /Parent"), pages);
-    EXPECT_EQ(Count(pdf, "(Categor\xEDa) Tj"), pages);
+    EXPECT_EQ(Count(pdf, "(Categor\xED" "a) Tj"), pages);
     EXPECT_THAT(pdf, HasSubstr(Format("(pie   \xB7   p\xE1gina %d de %d) Tj", pages, pages)));
     EXPECT_THAT(pdf, HasSubstr("/Title (Gr\xE1" "fica \\(prueba\\))"));
     EXPECT_THAT(pdf, HasSubstr("Td (Gr\xE1" "fica \\(prueba\\)) Tj"));
