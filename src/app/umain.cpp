@@ -357,11 +357,11 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::AskHighlightSize() {
-    const std::string answer = dialogs_->Entrada(
+    const std::optional<std::string> answer = dialogs_->Entrada(
         "Tamaño de la letra",
         "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
     int64_t size = 0;
-    if (TryParseInteger(answer, size) && size >= 8 && size <= 96)
+    if (answer && TryParseInteger(*answer, size) && size >= 8 && size <= 96)
         resaltarFuente_ = static_cast<int>(size);
 }
 

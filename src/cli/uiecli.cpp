@@ -12,7 +12,7 @@
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "formats/uieaccess.h"

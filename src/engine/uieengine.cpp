@@ -133,13 +133,36 @@ void CheckImportFile(const std::string& fileName) {
         throw EIEError(Format("\"%s\" no es un archivo normal.", fileName));
 }
 
+// The work after reading takes seconds on a million rows; a press of
+// "Cancelar" is looked for between its steps.
+class TAnalysisSteps {
+public:
+    TAnalysisSteps(const TIEProgressEvent& onProgress, int64_t total)
+        : onProgress_(onProgress), total_(total) {}
+    void Next() {
+        if (!onProgress_) return;
+        bool cancel = false;
+        onProgress_(++done_, total_, cancel);
+        if (cancel) throw EIECancelado("Importación cancelada por el usuario.");
+    }
+
+private:
+    const TIEProgressEvent& onProgress_;
+    int64_t total_;
+    int64_t done_ = 0;
+};
+
 // Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
-void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog) {
+void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog,
+                 TAnalysisSteps& steps) {
     if (table.TypesDeclared) {
         MeasureColumns(table, false);
         if (onLog) onLog("El origen declara los tipos de campo; no se aplica inferencia.");
     } else if (options.InferTypes) {
-        InferKinds(table, 0);
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            InferColumnKind(table, c, 0);
+            steps.Next();
+        }
     } else {
         MeasureColumns(table, true);
     }
@@ -168,11 +191,15 @@ void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOp
 }
 
 void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
-                       const TIELogEvent& onLog) {
+                       const TIELogEvent& onLog, TAnalysisSteps& steps) {
     ReserveForDerived(table, fileName, options);
+    steps.Next();
     if (options.DeriveDates) DesglosarFechas(&table, onLog);
+    steps.Next();
     if (options.DeriveLogicals) AgregarAlternosLogicos(&table, onLog);
+    steps.Next();
     if (options.AddSourceColumn) AgregarArchivoOrigen(&table, fileName, onLog);
+    steps.Next();
 }
 
 }  // namespace
@@ -214,8 +241,9 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
     if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
     if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
 
-    SettleKinds(*table, opts, onLog);
-    AddDerivedColumns(*table, fileName, opts, onLog);
+    TAnalysisSteps steps(onProgress, table->ColumnCount() + 4);
+    SettleKinds(*table, opts, onLog, steps);
+    AddDerivedColumns(*table, fileName, opts, onLog, steps);
     AssignFieldNames(*table);
 
     if (onLog)
