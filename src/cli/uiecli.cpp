@@ -15,6 +15,7 @@
 #include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
 #include "store/uiedb.h"
 
@@ -189,6 +190,7 @@ int RunCli(const std::vector<std::string>& argv) {
     RegisterAllFormats();
     // The Access driver is a setting of the program's settings file.
     SetAccessSettingsFile(DefaultSettingsFile());
+    ApplyLimitSettingsFrom(DefaultSettingsFile());
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));
