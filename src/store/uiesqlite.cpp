@@ -27,11 +27,35 @@ void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     }
 }
 
+// ---- A connection busy inside its progress handler ----
+
+namespace {
+
+thread_local sqlite3* gConexionEnUso = nullptr;
+
+void CheckNotInUse(sqlite3* db) {
+    if (db && db == gConexionEnUso)
+        throw EIEError(
+            "La base de datos está ocupada con una sentencia en marcha; espere a que termine o "
+            "cancélela.");
+}
+
+}  // namespace
+
+TIEConexionEnUso::TIEConexionEnUso(sqlite3* db) : previous_(gConexionEnUso) {
+    gConexionEnUso = db;
+}
+
+TIEConexionEnUso::~TIEConexionEnUso() {
+    gConexionEnUso = previous_;
+}
+
 // ---- TIESqlStatement ----
 
 TIESqlStatement::TIESqlStatement(sqlite3* db, std::string_view sql, const std::string& fileName,
                                  std::string_view* rest)
     : db_(db), fileName_(fileName) {
+    CheckNotInUse(db);
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) Fail(rc);
@@ -49,6 +73,7 @@ void TIESqlStatement::Fail(int rc) const {
 
 bool TIESqlStatement::Step() {
     if (!stmt_) return false;
+    CheckNotInUse(db_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

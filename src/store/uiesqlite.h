@@ -84,6 +84,20 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// SQLite forbids using a connection from inside its own progress handler,
+// where the progress display lets other events run. While one of these
+// lives, statements prepared or stepped on db raise EIEError instead.
+class TIEConexionEnUso {
+public:
+    explicit TIEConexionEnUso(sqlite3* db);
+    ~TIEConexionEnUso();
+    TIEConexionEnUso(const TIEConexionEnUso&) = delete;
+    TIEConexionEnUso& operator=(const TIEConexionEnUso&) = delete;
+
+private:
+    sqlite3* previous_;
+};
+
 // What follows blanks, comments and semicolons at the start of sql.
 std::string_view SkipBlankSql(std::string_view sql);
 
