@@ -4,8 +4,6 @@
 // can stop it half-way with the database left as it was.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 #include <string_view>
 
@@ -14,14 +12,9 @@
 // user has agreed.
 enum TIEClaseSentencia : int {
     csVacia = 0,     // only blanks, comments and semicolons
-    csConsulta = 1,  // one read-only statement with result columns
+    csConsulta = 1,  // one statement with result columns that SQLite says changes nothing
     csCambio = 2,    // anything else: data or schema changes, settings, several statements
 };
-
-// True for a prepared statement that returns rows without changing the
-// database: sqlite3_stmt_readonly, or an EXPLAIN (which only describes the
-// program of the statement and never runs it).
-bool ReturnsRowsOnly(sqlite3_stmt* statement);
 
 // The name proposed for a table's structure script: every character a file
 // name cannot hold (the double quote, * / : < > ? \ | and control

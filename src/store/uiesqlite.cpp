@@ -56,6 +56,29 @@ TIEConexionEnUso::~TIEConexionEnUso() {
     gConexionEnUso = previous_;
 }
 
+TIEInterruptor::TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps)
+    : db_(db), onSteps_(std::move(onSteps)) {
+    sqlite3_progress_handler(db_, steps, &TIEInterruptor::OnSteps, this);
+}
+
+TIEInterruptor::~TIEInterruptor() {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+// Called by SQLite from inside sqlite3_step: nothing may leave it by an
+// exception, and nothing may use the connection meanwhile.
+int TIEInterruptor::OnSteps(void* self) {
+    auto* s = static_cast<TIEInterruptor*>(self);
+    if (s->Interrupted()) return 1;
+    try {
+        const TIEConexionEnUso inUse(s->db_);
+        s->interrupted_ = s->onSteps_();
+    } catch (...) {
+        s->error_ = std::current_exception();
+    }
+    return s->Interrupted() ? 1 : 0;
+}
+
 // ---- TIESqlStatement ----
 
 TIESqlStatement::TIESqlStatement(sqlite3* db, std::string_view sql, const std::string& fileName,
@@ -127,6 +150,11 @@ std::string_view TIESqlStatement::ColumnText(int i) const {
 std::string TIESqlStatement::ColumnName(int i) const {
     const char* p = sqlite3_column_name(stmt_, i);
     return p ? p : "";
+}
+
+bool TIESqlStatement::ReturnsRowsOnly() const {
+    if (!stmt_ || sqlite3_column_count(stmt_) == 0) return false;
+    return sqlite3_stmt_readonly(stmt_) || sqlite3_stmt_isexplain(stmt_) > 0;
 }
 
 std::string TIESqlStatement::ColumnDeclType(int i) const {

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,9 @@ public:
     std::string_view ColumnText(int i) const;
     std::string ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;  // "" for an expression
+    // Returns rows without changing the database: read-only by SQLite's
+    // own account, or an EXPLAIN (which describes a program, never runs it).
+    bool ReturnsRowsOnly() const;
 
 private:
     [[noreturn]] void Fail(int rc) const;
@@ -110,6 +115,30 @@ public:
 
 private:
     sqlite3* previous_;
+};
+
+// While one lives, SQLite calls onSteps every `steps` steps of its engine on
+// db, also in the middle of one statement; onSteps answering true, or
+// raising, interrupts the running statement (which fails with SQLITE_INTERRUPT
+// and is undone). The connection is marked in use meanwhile.
+class TIEInterruptor {
+public:
+    TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps);
+    ~TIEInterruptor();
+    TIEInterruptor(const TIEInterruptor&) = delete;
+    TIEInterruptor& operator=(const TIEInterruptor&) = delete;
+
+    bool Interrupted() const { return interrupted_ || error_; }
+    // What onSteps raised, if anything.
+    std::exception_ptr Error() const { return error_; }
+
+private:
+    static int OnSteps(void* self);
+
+    sqlite3* db_;
+    std::function<bool()> onSteps_;
+    bool interrupted_ = false;
+    std::exception_ptr error_;
 };
 
 // What follows blanks, comments and semicolons at the start of sql.
