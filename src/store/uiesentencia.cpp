@@ -2,7 +2,7 @@
 #include "store/uiesentencia.h"
 
 #include "core/uietypes.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "store/uiesqlite.h"
 
 namespace {
