@@ -405,14 +405,14 @@ std::string NamingTheTarget(std::string message, const fs::path& temporary,
     return message;
 }
 
-// Runs the exporter into a fresh temporary file beside target; true when
-// it finished (the file is then complete), false when it was cancelled.
-bool ExportToTemporary(TIEExporter& exporter, const TIETable& table, const fs::path& target,
-                       const TTemporaryFile& temporary, const std::string& fileName,
-                       const TIEOptions& opts) {
-    if (exporter.UpdatesExistingFile()) CopyExistingTarget(target, temporary.Path(), fileName);
+// Runs write on a fresh temporary file beside target; its errors name the
+// target, and memory that runs out is said so.
+void WriteTemporary(const fs::path& target, const std::string& fileName, bool copyExisting,
+                    const TTemporaryFile& temporary,
+                    const std::function<void(const std::string& temporary)>& write) {
+    if (copyExisting) CopyExistingTarget(target, temporary.Path(), fileName);
     try {
-        exporter.Export(table, temporary.Path().string(), opts);
+        write(temporary.Path().string());
     } catch (const std::bad_alloc&) {
         throw EIEError(OutOfMemoryMessage("exportar", fileName));
     } catch (const EIECancelado&) {
@@ -420,10 +420,32 @@ bool ExportToTemporary(TIEExporter& exporter, const TIETable& table, const fs::p
     } catch (const EIEError& e) {
         throw EIEError(NamingTheTarget(e.what(), temporary.Path(), fileName));
     }
-    return !exporter.Cancelled();
+}
+
+// The standard output gets the finished file, written in the temporary
+// folder first, so that a failed export sends nothing half-made.
+void WriteToStandardOutput(TIEFormat format,
+                           const std::function<void(const std::string& temporary)>& write) {
+    const fs::path target =
+        fs::temp_directory_path() / ("korvane-salida." + std::string(FormatExtensions[format]));
+    RemoveStaleTemporaries(target);
+    TTemporaryFile temporary(CreateTemporaryBeside(target, "-"));
+    WriteTemporary(target, "-", false, temporary, write);
+    CopyToStandardOutput(temporary.Path().string());
 }
 
 }  // namespace
+
+void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
+                       const std::function<void(const std::string& temporary)>& write) {
+    CheckExportTarget(fileName);
+    const fs::path target = ExportTarget(fileName);
+    RemoveStaleTemporaries(target);
+    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
+    WriteTemporary(target, fileName, copyExisting, temporary, write);
+    ReplaceTarget(temporary.Path(), target, fileName);
+    temporary.Release();
+}
 
 void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
                  const TIEOptions* options, const TIELogEvent& onLog,
@@ -447,24 +469,16 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
     exporter->OnLog = onLog;
     exporter->OnProgress = onProgress;
 
-    // The standard output gets the finished file, written in the temporary
-    // folder first, so that a failed export sends nothing half-made.
-    if (!toStdout) CheckExportTarget(fileName);
-    const fs::path target = toStdout
-                                ? fs::temp_directory_path() /
-                                      ("korvane-salida." + std::string(FormatExtensions[format]))
-                                : ExportTarget(fileName);
-    RemoveStaleTemporaries(target);
-    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
-    const bool finished = ExportToTemporary(*exporter, *table, target, temporary, fileName, opts);
-    exporter.reset();
-    if (!finished) throw EIECancelado("Exportación cancelada por el usuario.");
-    if (toStdout) {
-        CopyToStandardOutput(temporary.Path().string());
-    } else {
-        ReplaceTarget(temporary.Path(), target, fileName);
-        temporary.Release();
-    }
+    const auto write = [&](const std::string& path) {
+        exporter->Export(*table, path, opts);
+        const bool cancelled = exporter->Cancelled();
+        exporter.reset();
+        if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
+    };
+    if (toStdout)
+        WriteToStandardOutput(format, write);
+    else
+        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), write);
 
     if (onLog)
         onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
