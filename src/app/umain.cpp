@@ -29,6 +29,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
+#include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
 #include "formats/uieaccess.h"
 #include "store/uiedb.h"
@@ -87,6 +88,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     workFolder_ = paths_.ProgramFolder;
     // The Access driver to use is a setting of this same file.
     SetAccessSettingsFile(paths_.SettingsFile);
+    ApplyLimitSettingsFrom(paths_.SettingsFile);
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {

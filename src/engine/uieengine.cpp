@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
+#include "core/uiememoria.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
@@ -204,10 +206,11 @@ void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOp
 
 }  // namespace
 
-std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
-                                     const TIEOptions* options, const TIELogEvent& onLog,
-                                     const TIEProgressEvent& onProgress) {
-    CheckImportFile(fileName);
+namespace {
+
+std::unique_ptr<TIETable> ReadAndSettle(const std::string& fileName, TIEFormat format,
+                                        const TIEOptions* options, const TIELogEvent& onLog,
+                                        const TIEProgressEvent& onProgress) {
     if (format == ifUnknown) {
         format = DetectFormat(fileName);
         if (onLog) onLog(Format("Formato detectado: %s", FormatName(format)));
@@ -250,6 +253,20 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
         onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", table->RowCount(),
                      table->ColumnCount(), SecondsSince(start)));
     return table;
+}
+
+}  // namespace
+
+std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
+                                     const TIEOptions* options, const TIELogEvent& onLog,
+                                     const TIEProgressEvent& onProgress) {
+    CheckImportFile(fileName);
+    TIEMedidorMemoria meter(fileName);
+    try {
+        return ReadAndSettle(fileName, format, options, onLog, onProgress);
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("importar", fileName));
+    }
 }
 
 // ---- Export driver ----
@@ -382,7 +399,11 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
     const fs::path target = ExportTarget(fileName);
     TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
     if (exporter->UpdatesExistingFile()) CopyExistingTarget(target, temporary.Path(), fileName);
-    exporter->Export(*table, temporary.Path().string(), opts);
+    try {
+        exporter->Export(*table, temporary.Path().string(), opts);
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("exportar", fileName));
+    }
     const bool cancelled = exporter->Cancelled();
     exporter.reset();
     if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "flujo_support.h"
 #include "testsupport.h"
 

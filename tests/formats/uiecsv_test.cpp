@@ -529,6 +529,7 @@ TEST_F(CsvDrivers, ExportedFileReadsBackWithPythonCsv) {
 
 // The fixtures made by other programs, read as their descriptions say.
 TEST_F(CsvDrivers, ReadsTheSharedFixtures) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     struct Case {
         const char* file;
         const char* separatorLog;
@@ -637,6 +638,7 @@ TEST_F(CsvDrivers, ReadsTheSharedFixtures) {
 }
 
 TEST_F(CsvDrivers, Windows1252FixtureKeepsTheEuroAndTheEllipsis) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     TIEOptions options;
     options.HasHeader = false;
     options.InferTypes = false;

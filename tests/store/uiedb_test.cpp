@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
