@@ -7,7 +7,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "formats/uieformatonum.h"
 #include "formats/uiexls.h"
 #include "formats/uiexlsx.h"
