@@ -68,8 +68,8 @@ extern const char* const NombresFormato[kFormatoValorCount];
 class TIEChartSpec {
 public:
     TIEChartKind Tipo = ckBarras;
-    std::string CampoX;       // field whose values are the categories
-    TIEStringArray CamposY;   // value fields, one series each
+    std::string CampoX;      // field whose values are the categories
+    TIEStringArray CamposY;  // value fields, one series each
     TIEAgregacion Agregacion = agSuma;
     TIEOrdenGrafica Orden = ogOrigen;
     bool Descendente = true;
@@ -96,7 +96,7 @@ public:
 
 class TIEChartSerie {
 public:
-    std::string Nombre;  // the field as the dataset spells it, or "Filas"
+    std::string Nombre;            // the field as the dataset spells it, or "Filas"
     std::vector<double> ValoresY;  // one per category
     std::vector<int32_t> Cuentas;  // values that went into each category
     double Total = 0;              // over every row read, before any limit
@@ -132,10 +132,10 @@ using TParesOrden = std::vector<TParOrden>;
 // ---- Drill-down path ----
 
 struct TIEPasoRuta {
-    std::string Campo;      // category field of the chart clicked
-    std::string Valor;      // the clicked category's text
-    bool EsOtros = false;   // the clicked category was the folded rest
-    TIEStringArray Excluir; // with EsOtros: every other category shown
+    std::string Campo;       // category field of the chart clicked
+    std::string Valor;       // the clicked category's text
+    bool EsOtros = false;    // the clicked category was the folded rest
+    TIEStringArray Excluir;  // with EsOtros: every other category shown
 };
 using TIERutaDrill = std::vector<TIEPasoRuta>;
 using TIEConteos = std::vector<int32_t>;

@@ -6,9 +6,9 @@
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
 #include "core/uievalor.h"
+#include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
-#include "store/uiesqlite.h"
 
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName) {
     std::string sql = "CREATE TABLE " + QuoteIdent(tableName) + " (\r\n";

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString folder = QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
+        const QString folder =
+            QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         if (!QDir().mkpath(folder) || !IconPixmap(icoGrafica, size).save(folder + "/korvane.png")) {
             std::fprintf(stderr, "no se pudo escribir %s/korvane.png\n", qPrintable(folder));
             return 1;
