@@ -206,10 +206,10 @@ void TfrmDatos::BuildGrid() {
     connect(cell, &QAction::triggered, this, &TfrmDatos::CopyCell);
     connect(row, &QAction::triggered, this, &TfrmDatos::CopyRow);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmDatos::ShowGridMenu);
-    connect(header, &QHeaderView::sectionResized, this, [this] {
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (placing_) return;
         LayoutFilterBar();
-        SaveColumnWidths(host_.OpenTableName());
+        SaveColumnWidth(host_.OpenTableName(), column, width);
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] { QueueLayout(); });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -607,14 +607,13 @@ void TfrmDatos::QueueFilterReapply() {
     });
 }
 
-void TfrmDatos::SaveColumnWidths(const std::string& table) {
-    if (table.empty() || !GridOpen()) return;
+// Only a width the user set is remembered: widths fitted to the rows a filter
+// leaves would otherwise replace it and cut the texts of the whole table.
+void TfrmDatos::SaveColumnWidth(const std::string& table, int column, int width) {
+    if (table.empty() || !GridOpen() || column < 0 || column >= model_->columnCount()) return;
     try {
         TIEIniFile ini(host_.SettingsPath());
-        const std::string section = "Columnas." + table;
-        const TIEDataset& query = host_.Store()->Query();
-        for (int i = 0; i < model_->columnCount(); ++i)
-            ini.WriteInteger(section, query.Field(i).Name, grid_->columnWidth(i));
+        ini.WriteInteger("Columnas." + table, host_.Store()->Query().Field(column).Name, width);
         ini.UpdateFile();
     } catch (const std::exception& e) {
         host_.Log(std::string("AVISO: no se pudieron guardar los anchos de columna: ") + e.what());

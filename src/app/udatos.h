@@ -54,7 +54,7 @@ public:
     void SaveFilterState(const std::string& table);
     void LoadFilterState(const std::string& table);
     void EraseFilterState(const std::string& table);
-    void SaveColumnWidths(const std::string& table);
+    void SaveColumnWidth(const std::string& table, int column, int width);
     void RestoreColumnWidths(const std::string& table);
     void CopyCell();
     void CopyRow();

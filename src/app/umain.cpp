@@ -356,7 +356,6 @@ void TfrmMain::SaveSettings() {
         Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
         return;
     }
-    datos_->SaveColumnWidths(currentTable_);
     datos_->SaveFilterState(currentTable_);
 }
 
@@ -406,10 +405,7 @@ void TfrmMain::OpenTable(const std::string& name) {
     if (!IsConnected() || name.empty()) return;
     BeginBusy();
     try {
-        if (!currentTable_.empty()) {
-            datos_->SaveColumnWidths(currentTable_);
-            datos_->SaveFilterState(currentTable_);
-        }
+        if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
         datos_->ForgetSearch();
         currentTable_ = name;
         store_->OpenTable(name);

@@ -170,6 +170,28 @@ private slots:
                  header->sectionSize(fId));
     }
 
+    void OnlyWidthsTheUserSetAreKept() {
+        TDatos t;
+        QTableView* grid = t.w->Datos()->Grid();
+        QHeaderView* header = grid->horizontalHeader();
+        t.app.Sql("UPDATE ventas SET nombre = 'Donostia-San Sebastián de Gipuzkoa' WHERE id = 4");
+        t.Filter(fId, ofIgual, "4");  // reopens the grid with the long text
+        t.Get<QPushButton>("btnQuitarFiltro")->click();
+        const int fullWidth = grid->columnWidth(fNombre);
+        t.Filter(fNombre, ofIgual, "Ana");
+        QVERIFY(grid->columnWidth(fNombre) < fullWidth);                      // fitted to "Ana"
+        header->resizeSection(fImporte, header->sectionSize(fImporte) + 30);  // the user drags
+        t.Get<QPushButton>("btnQuitarFiltro")->click();
+        QCOMPARE(grid->columnWidth(fNombre), fullWidth);
+        const TIEIniFile ini(t.app.paths.SettingsFile);
+        QCOMPARE(ini.ReadInteger("Columnas.ventas", "nombre", -1), -1);
+        QCOMPARE(ini.ReadInteger("Columnas.ventas", "importe", -1), header->sectionSize(fImporte));
+        t.app.dialogs.Answers = {true};  // "¿Cerrar la aplicación?"
+        QVERIFY(t.w->close());
+        QCOMPARE(TIEIniFile(t.app.paths.SettingsFile).ReadInteger("Columnas.ventas", "nombre", -1),
+                 -1);
+    }
+
     void EmptyValueDoesNotCountAsAFilter() {
         TDatos t;
         t.Filter(fNombre, ofContiene, "");
