@@ -97,6 +97,7 @@ private:
     void BuildSearchPanel();
     void BuildNavPanel();
     void BuildGrid();
+    void WidenRangeColumns();
     void RemoveEditors();
     void AddEditor(int index, const std::string& field, TIEFieldKind kind);
     void OperatorChanged(int index);

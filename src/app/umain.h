@@ -106,6 +106,7 @@ private:
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();
+    void SetPanelText(int panel, const QString& text);
     void BuildPages();
     QAction* AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked);
     void NotAvailable(const QString& caption);

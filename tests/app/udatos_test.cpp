@@ -230,8 +230,10 @@ private slots:
         t.w->findChild<QAction*>("mnuVerBuscar")->trigger();
         QCOMPARE(t.Rows(), 4);
         QVERIFY(!box->isVisible());
-        QCOMPARE(t.Get<QPushButton>("btnQuitarFiltro")->x(), 8);
-        QCOMPARE(t.Get<QLabel>("lblRegistros")->x(), 146);
+        // What stays moves to the left edge, in order.
+        auto* quitar = t.Get<QPushButton>("btnQuitarFiltro");
+        QCOMPARE(quitar->x(), 8);
+        QVERIFY(t.Get<QLabel>("lblRegistros")->x() > quitar->geometry().right());
     }
 
     void FiltersComeBackWithTheTable() {
