@@ -108,7 +108,6 @@ private:
     void BuildStatusBar();
     void SetPanelText(int panel, const QString& text);
     void BuildPages();
-    QAction* AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked);
     void NotAvailable(const QString& caption);
     void LoadSettings();
     void ConnectStore();
