@@ -222,12 +222,11 @@ void TfrmMain::BuildMenu() {
     mnuCambioDatos_->setObjectName("mnuCambioDatos");
     connect(mnuAnalisisGrafico_, &QAction::triggered, this,
             [this] { NotAvailable("Análisis Gráfico"); });
-    connect(mnuCambioDatos_, &QAction::triggered, this,
-            [this] { NotAvailable("Cambio de Datos"); });
+    connect(mnuCambioDatos_, &QAction::triggered, this, &TfrmMain::ShowTableDialog);
     mnuManttoDB_ = bar->addAction("Mantto&DB");
     mnuManttoDB_->setObjectName("mnuManttoDB");
     mnuManttoDB_->setVisible(false);
-    connect(mnuManttoDB_, &QAction::triggered, this, [this] { NotAvailable("ManttoDB"); });
+    connect(mnuManttoDB_, &QAction::triggered, this, &TfrmMain::ShowConsole);
     QAction* log = bar->addAction("&Log");
     log->setObjectName("mnuLog");
     connect(log, &QAction::triggered, this, &TfrmMain::ShowLogWindow);
@@ -261,7 +260,7 @@ void TfrmMain::BuildToolBar() {
     connect(salir, &QAction::triggered, this, &QWidget::close);
     connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
     connect(tbExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
-    connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
+    connect(tbCambioDatos_, &QAction::triggered, this, &TfrmMain::ShowTableDialog);
     connect(tbAnalisis_, &QAction::triggered, this, [this] { NotAvailable("Análisis Gráfico"); });
 }
 
