@@ -17,13 +17,6 @@
 
 namespace {
 
-template <class T>
-T* Find(QWidget& parent, const char* name) {
-    T* w = parent.findChild<T*>(name);
-    if (!w) qFatal("no control %s", name);
-    return w;
-}
-
 QString Text(QWidget& parent, const char* label) {
     return Find<QLabel>(parent, label)->text();
 }
