@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(ini.ReadString("Opciones", "Hoja", ""), std::string("Hoja2"));
         QCOMPARE(ini.ReadInteger("Opciones", "MaxFilas", 0), 50);
         QCOMPARE(ini.ReadString("Opciones", "Encabezado", ""), std::string("0"));
-        QVERIFY(ini.SectionExists("Columnas.ventas"));
+        // No column was widened by hand: no width is remembered.
+        QVERIFY(!ini.SectionExists("Columnas.ventas"));
     }
 
     void UnreadableSettingsAreLeftAlone() {
@@ -277,7 +278,7 @@ private slots:
         TAppFolder app;
         FillSample(app);
         auto w = app.Open();
-        for (const char* name : {"mnuConfiguracion", "mnuCambioDatos", "mnuAnalisisGrafico"}) {
+        for (const char* name : {"mnuConfiguracion", "mnuAnalisisGrafico"}) {
             Action(*w, name)->trigger();
             QVERIFY2(app.dialogs.Asked.back().ends_with("|Función no disponible todavía."), name);
         }
