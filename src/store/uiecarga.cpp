@@ -90,6 +90,14 @@ bool CanonicalFor(TIEFieldKind kind, std::string_view s) {
 // text alive until the statement has run.
 void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_view text,
               std::string& scratch) {
+    // A blank text is no number, logical, date or time (an empty element of
+    // an XML document, an empty quoted CSV field): it is a missing value,
+    // never a 0 or a false.
+    if (kind != fkText && kind != fkMemo &&
+        (text.empty() || static_cast<unsigned char>(text[0]) <= ' ') && TrimView(text).empty()) {
+        st.BindNull(index);
+        return;
+    }
     switch (kind) {
         case fkInteger:
         case fkLargeInt: {
