@@ -15,7 +15,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

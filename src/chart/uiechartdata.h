@@ -140,6 +140,15 @@ struct TIEPasoRuta {
 using TIERutaDrill = std::vector<TIEPasoRuta>;
 using TIEConteos = std::vector<int32_t>;
 
+// Hash of texts that finds std::string keys from a string_view without a
+// copy.
+struct TIEHashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using TIEMapaTexto = std::unordered_map<std::string, V, TIEHashTexto, std::equal_to<>>;
+
 // Case-blind set of category texts, merging what a reader takes for the same
 // word (Norte/NORTE, Ñandú/ÑANDÚ) and keeping accents apart ("a" and "á").
 class TIEIndiceSinCaso {
@@ -153,12 +162,8 @@ public:
     void Clear() { folded_.clear(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     std::string_view Fold(std::string_view text);
-    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> folded_;
+    TIEMapaTexto<int32_t> folded_;
     std::string buffer_;
 };
 
@@ -217,16 +222,12 @@ public:
     std::unique_ptr<TIEChartDatos> Terminar(const TIELogEvent& onAviso);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     int32_t Categoria(std::string_view texto);
     int32_t AbrirCategoria(std::string_view texto);
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
-    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> exactas_;
+    TIEMapaTexto<int32_t> exactas_;
     TIEIndiceSinCaso sinCaso_;
     size_t capacidad_ = 0;
     bool contarFilas_ = false;

@@ -11,11 +11,7 @@ namespace {
 
 constexpr const char* kSinValor = "(sin valor)";
 
-struct THashTexto {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using TTextos = std::unordered_set<std::string, THashTexto, std::equal_to<>>;
+using TTextos = std::unordered_set<std::string, TIEHashTexto, std::equal_to<>>;
 
 // The field's text as the chart's categories form it: null and blank are
 // "(sin valor)", any other text is kept untrimmed.
@@ -141,7 +137,7 @@ std::string DescribirRuta(const TIERutaDrill& ruta, const std::string& extra) {
         if (i > 0) text += "->";
         text += ruta[i].Campo + "(" + TextoPaso(ruta[i]) + ")";
     }
-    if (!extra.empty()) text += "->" + extra;
+    if (!extra.empty()) text += (text.empty() ? "" : "->") + extra;
     return text;
 }
 

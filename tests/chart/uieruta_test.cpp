@@ -65,7 +65,7 @@ TEST(Ruta, Descriptions) {
     EXPECT_EQ(DescribirRuta(dos, "Mes"), "Zona(Norte)->Producto(Otros)->Mes");
     EXPECT_EQ(DescribirRuta(dos, ""), "Zona(Norte)->Producto(Otros)");
     EXPECT_EQ(DescribirRutaLarga(dos), "Zona = Norte  ·  Producto = Otros");
-    EXPECT_EQ(DescribirRuta({}, "Mes"), "->Mes");
+    EXPECT_EQ(DescribirRuta({}, "Mes"), "Mes");
 }
 
 // Each path's chart totals against the same rows selected by SQL.
