@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/uiecliargs.h"
+#include "cli/uieclimantto.h"
 #include "cli/uieclitty.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
@@ -178,6 +179,11 @@ int Run(const TArgumentosCli& args) {
             return Import(args);
         case TOrdenCli::Exportar:
             return Export(args);
+        case TOrdenCli::Respaldar:
+        case TOrdenCli::Restaurar:
+        case TOrdenCli::Compactar:
+        case TOrdenCli::Reiniciar:
+            return RunMantenimiento(args, DatabasePath(args));
         default:
             return kExitUsage;
     }

@@ -16,7 +16,19 @@ public:
     explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
 };
 
-enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version };
+enum class TOrdenCli {
+    Ninguna,
+    Importar,
+    Exportar,
+    Tablas,
+    Formatos,
+    Ayuda,
+    Version,
+    Respaldar,
+    Restaurar,
+    Compactar,
+    Reiniciar,
+};
 
 struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
@@ -24,8 +36,9 @@ struct TArgumentosCli {
     bool Silencioso = false;
     TIEOptions Opciones;
     TIEFormat Formato = ifUnknown;
-    // import
+    // import; the target of backup, the backup of restore
     std::string Archivo;
+    bool Confirmado = false;  // --yes of restore and reset
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
     // export
