@@ -5,7 +5,7 @@
 #include "app/uinstancia.h"
 #include "app/umain.h"
 #include "app/usplash.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -29,6 +29,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
+#include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
 #include "formats/uieaccess.h"
 #include "store/uiedb.h"
@@ -87,6 +88,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     workFolder_ = paths_.ProgramFolder;
     // The Access driver to use is a setting of this same file.
     SetAccessSettingsFile(paths_.SettingsFile);
+    ApplyLimitSettingsFrom(paths_.SettingsFile);
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {
@@ -357,11 +359,11 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::AskHighlightSize() {
-    const std::string answer = dialogs_->Entrada(
+    const std::optional<std::string> answer = dialogs_->Entrada(
         "Tamaño de la letra",
         "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
     int64_t size = 0;
-    if (TryParseInteger(answer, size) && size >= 8 && size <= 96)
+    if (answer && TryParseInteger(*answer, size) && size >= 8 && size <= 96)
         resaltarFuente_ = static_cast<int>(size);
 }
 

@@ -87,6 +87,12 @@ void ApplyDisplayFormats(TIEDataset& dataset);
 // Size in bytes, -1 when the file does not exist.
 int64_t FileSizeOf(const std::string& path);
 
+// True for the name of the work table of a load in progress (or of one that
+// was interrupted): such tables are never listed.
+bool IsWorkTableName(std::string_view name);
+// True for a name SQLite keeps for itself ("sqlite_" in any letter case).
+bool IsReservedTableName(std::string_view name);
+
 // CREATE TABLE name (\r\n  Field TYPE,\r\n ... \r\n) for the imported columns.
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName);
 
@@ -112,6 +118,9 @@ public:
     // Closes the grid query, commits an active transaction, closes the file.
     void Disconnect();
     bool Connected() const;
+    // How long a write waits for another process (10 s unless set); applies
+    // to the open connection and to later ones.
+    void SetBusyTimeout(int milliseconds);
     // "SELECT sqlite_version()"; "?" when it fails or there is no connection.
     std::string SQLiteVersion();
 
@@ -190,13 +199,25 @@ private:
     }
     // Column position in the imported table and the target table's name for it.
     using TLoadTargets = std::vector<std::pair<int, std::string>>;
-    // Creates, replaces or reads the target table by mode (result.Tabla may
-    // change); true when this load created it.
+    struct TLoadWork {
+        std::string table;     // where the rows go: a work table, or the target
+        bool existed = false;  // the target existed when the load began
+    };
+    // Creates the work table, or reads the target table of an append, by
+    // mode (result.Tabla may change); true when this load creates the table.
     bool PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table, TIEModoCarga mode,
-                           TLoadTargets& targets);
-    // Inserts the rows, committing every 2000; false when cancelled.
-    bool InsertRows(TIEResultadoCarga& result, const TIETable& table, const TLoadTargets& targets,
-                    int32_t& committed);
+                           TLoadTargets& targets, TLoadWork& work);
+    // Inserts the rows into table into, committing every 2000; false when
+    // cancelled.
+    bool InsertRows(TIEResultadoCarga& result, const TIETable& table, const std::string& into,
+                    const TLoadTargets& targets, int32_t& committed);
+    // One transaction: drops the former table (replace) and renames the
+    // work table to the final name.
+    void PublishWorkTable(TIEResultadoCarga& result, const TIETable& table,
+                          const std::string& requested, TIEModoCarga mode, const TLoadWork& work);
+    void DropWorkTable(const std::string& work);
+    // Drops work tables whose process is gone.
+    void DropStaleWorkTables();
     std::string FilterCondition(std::string_view table, std::string_view searchText,
                                 const TIEFiltrosColumna& filters);
     void Fetch(const std::string& sql, TIEDataset& dataset);

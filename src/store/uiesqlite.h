@@ -52,6 +52,13 @@ private:
     const std::string& fileName_;
 };
 
+// How long a statement waits for another process's lock before it fails
+// with the "ocupada por otro proceso" message: 10 s unless set, for every
+// connection opened afterwards (a setting of the program).
+constexpr int kDefaultBusyTimeoutMs = 10000;
+int DefaultBusyTimeout();
+void SetDefaultBusyTimeout(int milliseconds);
+
 class TIESqlConnection {
 public:
     explicit TIESqlConnection(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -65,6 +72,9 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
     const std::string& FileName() const { return fileName_; }
+    // Applies at once when open, and to every later Open.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return busyTimeoutMs_; }
 
     // Runs every statement of sql, discarding rows; returns the rows changed
     // by the statements that changed data. Several statements outside a
@@ -75,6 +85,9 @@ public:
     int64_t QueryInt(std::string_view sql);
 
     bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+    // BEGIN IMMEDIATE: the write lock is taken (waiting up to the busy
+    // timeout) before anything is read, so a transaction never has to be
+    // upgraded from reading to writing, which SQLite refuses at once.
     void Begin();
     void Commit();
     void Rollback();  // harmless when no transaction is active
@@ -82,6 +95,7 @@ public:
 private:
     std::string fileName_;
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = DefaultBusyTimeout();
 };
 
 // What follows blanks, comments and semicolons at the start of sql.
