@@ -6,7 +6,7 @@
 #include "cli/uieclitty.h"
 #include "core/uierutas.h"
 #include "flujo/uiemantenimiento.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace fs = std::filesystem;
 

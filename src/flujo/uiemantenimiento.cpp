@@ -7,6 +7,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "store/uiearchivobd.h"
+#include "store/uiesqltexto.h"
 
 namespace fs = std::filesystem;
 

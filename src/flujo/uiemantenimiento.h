@@ -13,7 +13,8 @@
 
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
-#include "store/uiedb.h"
+#include "store/uiecomandos.h"
+#include "store/uiestore.h"
 
 struct TIEContextoMantto {
     TIEStore* Store = nullptr;

@@ -11,7 +11,7 @@
 #include "core/uiecopia.h"
 #include "core/uieformato.h"
 #include "core/uietypes.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace fs = std::filesystem;
 

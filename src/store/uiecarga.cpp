@@ -6,7 +6,8 @@
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "store/uiesqlite.h"
 
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName) {
@@ -310,7 +311,7 @@ void TIEStore::PublishWorkTable(TIEResultadoCarga& result, const TIETable& table
         result.SqlTabla = CreateTableSQL(table, name);
     } catch (...) {
         conn_->Rollback();
-        sqlite3_exec(conn_->Handle(), "PRAGMA legacy_alter_table=OFF", nullptr, nullptr, nullptr);
+        conn_->ExecBestEffort("PRAGMA legacy_alter_table=OFF");
         throw;
     }
 }

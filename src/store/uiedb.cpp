@@ -1,5 +1,6 @@
 // The store's connection, catalogue, result sets and statements.
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 
 #include <charconv>
 #include <filesystem>
@@ -219,14 +220,10 @@ void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
                         dataset.AppendText(FloatText(st.ColumnDouble(i)));
                         k.real = true;
                         break;
-                    case SQLITE_BLOB: {
-                        const auto* p =
-                            static_cast<const char*>(sqlite3_column_blob(st.Handle(), i));
-                        const int n = sqlite3_column_bytes(st.Handle(), i);
-                        dataset.AppendText(p ? std::string_view(p, n) : std::string_view());
+                    case SQLITE_BLOB:
+                        dataset.AppendText(st.ColumnBlob(i));
                         k.blob = true;
                         break;
-                    }
                     default: {
                         const std::string_view text = st.ColumnText(i);
                         dataset.AppendText(text);

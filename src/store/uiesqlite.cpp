@@ -99,6 +99,12 @@ std::string_view TIESqlStatement::ColumnText(int i) const {
     return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
 }
 
+std::string_view TIESqlStatement::ColumnBlob(int i) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
 std::string TIESqlStatement::ColumnName(int i) const {
     const char* p = sqlite3_column_name(stmt_, i);
     return p ? p : "";
@@ -237,4 +243,12 @@ void TIESqlConnection::Commit() {
 
 void TIESqlConnection::Rollback() {
     if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TIESqlConnection::ExecBestEffort(const char* sql) {
+    if (db_) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+bool IsSqlKeyword(std::string_view word) {
+    return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
 }

@@ -41,6 +41,7 @@ public:
     int64_t ColumnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
     double ColumnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
     std::string_view ColumnText(int i) const;
+    std::string_view ColumnBlob(int i) const;
     std::string ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;  // "" for an expression
 
@@ -81,6 +82,9 @@ public:
     // transaction run in one of their own, rolled back when one fails, and
     // left open for the caller to commit.
     int64_t Exec(std::string_view sql);
+    // Runs sql and ignores any failure: for clean-up on a path that is
+    // already raising the error that matters.
+    void ExecBestEffort(const char* sql);
     // First column of the first row as an integer; 0 without rows.
     int64_t QueryInt(std::string_view sql);
 
@@ -97,6 +101,9 @@ private:
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = DefaultBusyTimeout();
 };
+
+// True when word is an SQL keyword of SQLite (ASCII case ignored).
+bool IsSqlKeyword(std::string_view word);
 
 // What follows blanks, comments and semicolons at the start of sql.
 std::string_view SkipBlankSql(std::string_view sql);

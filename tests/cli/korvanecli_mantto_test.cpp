@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
