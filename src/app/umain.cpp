@@ -23,6 +23,7 @@
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
+#include "app/uventanas.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
@@ -303,11 +304,11 @@ void TfrmMain::LoadSettings() {
     const int64_t width = ini->ReadInteger(kVentana, "Width", kDesignWidth);
     const int64_t height = ini->ReadInteger(kVentana, "Height", kDesignHeight);
     if (width > 0 && height > 0 && width < 100000 && height < 100000)
-        setGeometry(static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Left", x()),
-                                                         -100000, 100000)),
-                    static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Top", y()),
-                                                         -100000, 100000)),
-                    static_cast<int>(width), static_cast<int>(height));
+        ApplyPlacement(this, QRect(static_cast<int>(std::clamp<int64_t>(
+                                       ini->ReadInteger(kVentana, "Left", x()), -100000, 100000)),
+                                   static_cast<int>(std::clamp<int64_t>(
+                                       ini->ReadInteger(kVentana, "Top", y()), -100000, 100000)),
+                                   static_cast<int>(width), static_cast<int>(height)));
     startMaximized_ = ini->ReadBool(kVentana, "Maximizada", false);
     pcCentro_->setCurrentIndex(0);
     mnuManttoDB_->setVisible(ini->ReadInteger(kGeneral, "ManttoDB", 0) == 1);
@@ -331,10 +332,11 @@ void TfrmMain::SaveSettings() {
         const bool maximized = isMaximized();
         ini.WriteBool(kVentana, "Maximizada", maximized);
         if (!maximized && !isMinimized()) {
-            ini.WriteInteger(kVentana, "Left", x());
-            ini.WriteInteger(kVentana, "Top", y());
-            ini.WriteInteger(kVentana, "Width", width());
-            ini.WriteInteger(kVentana, "Height", height());
+            const QRect placement = PlacementOf(this);
+            ini.WriteInteger(kVentana, "Left", placement.left());
+            ini.WriteInteger(kVentana, "Top", placement.top());
+            ini.WriteInteger(kVentana, "Width", placement.width());
+            ini.WriteInteger(kVentana, "Height", placement.height());
         }
         ini.DeleteKey(kVentana, "Pestana");
         ini.WriteBool(kVentana, "BarraHerramientas", mnuVerBarra_->isChecked());

@@ -379,6 +379,16 @@ void ReplaceTarget(const fs::path& temporary, const fs::path& target, const std:
 
 }  // namespace
 
+void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
+                       const std::function<void(const std::string& temporary)>& write) {
+    const fs::path target = ExportTarget(fileName);
+    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
+    if (copyExisting) CopyExistingTarget(target, temporary.Path(), fileName);
+    write(temporary.Path().string());
+    ReplaceTarget(temporary.Path(), target, fileName);
+    temporary.Release();
+}
+
 void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
                  const TIEOptions* options, const TIELogEvent& onLog,
                  const TIEProgressEvent& onProgress) {
@@ -396,19 +406,16 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
     exporter->OnLog = onLog;
     exporter->OnProgress = onProgress;
 
-    const fs::path target = ExportTarget(fileName);
-    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
-    if (exporter->UpdatesExistingFile()) CopyExistingTarget(target, temporary.Path(), fileName);
-    try {
-        exporter->Export(*table, temporary.Path().string(), opts);
-    } catch (const std::bad_alloc&) {
-        throw EIEError(OutOfMemoryMessage("exportar", fileName));
-    }
-    const bool cancelled = exporter->Cancelled();
-    exporter.reset();
-    if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
-    ReplaceTarget(temporary.Path(), target, fileName);
-    temporary.Release();
+    ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), [&](const std::string& path) {
+        try {
+            exporter->Export(*table, path, opts);
+        } catch (const std::bad_alloc&) {
+            throw EIEError(OutOfMemoryMessage("exportar", fileName));
+        }
+        const bool cancelled = exporter->Cancelled();
+        exporter.reset();
+        if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
+    });
 
     if (onLog)
         onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
