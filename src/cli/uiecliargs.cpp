@@ -154,6 +154,26 @@ bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     return true;
 }
 
+bool SqlOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
+    if (a == "--yes") {
+        r.Confirmado = true;
+    } else if (a == "--format") {
+        const std::string v = c.Value(a);
+        if (v == "tsv")
+            r.SalidaSql = TSalidaSql::Tsv;
+        else if (v == "csv")
+            r.SalidaSql = TSalidaSql::Csv;
+        else if (v == "markdown")
+            r.SalidaSql = TSalidaSql::Markdown;
+        else
+            throw EUsoIncorrecto(
+                Format("Valor no válido para --format de sql: \"%s\" (tsv, csv o markdown).", v));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool SharedOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     if (a == "--db")
         r.BaseDatos = c.Value(a);
@@ -179,6 +199,7 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "restore") return TOrdenCli::Restaurar;
     if (word == "compact") return TOrdenCli::Compactar;
     if (word == "reset") return TOrdenCli::Reiniciar;
+    if (word == "sql") return TOrdenCli::Sql;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
 
@@ -193,6 +214,7 @@ constexpr Posicionales kPosicionales[] = {
     {TOrdenCli::Exportar, 2, 2, "la tabla y el archivo de destino"},
     {TOrdenCli::Respaldar, 0, 1, ""},
     {TOrdenCli::Restaurar, 1, 1, "el respaldo que se restaura"},
+    {TOrdenCli::Sql, 1, 1, "la sentencia SQL"},
 };
 
 void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& pos) {
@@ -218,6 +240,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
             return only;
         }
         if (a.size() > 1 && a[0] == '-') {
+            if (r.Orden == TOrdenCli::Sql && SqlOption(a, c, r)) continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
@@ -239,6 +262,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
          r.Orden == TOrdenCli::Respaldar) &&
         !positionals.empty())
         r.Archivo = positionals[0];
+    if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
         r.TablaOrigen = positionals[0];
         r.Archivo = positionals[1];
@@ -264,6 +288,9 @@ const char* UsageText() {
            "  korvane-cli [--db ARCHIVO] restore RESPALDO --yes\n"
            "  korvane-cli [--db ARCHIVO] compact\n"
            "  korvane-cli [--db ARCHIVO] reset --yes\n"
+           "  korvane-cli [--db ARCHIVO] sql SENTENCIA [--format tsv|csv|markdown] [--yes]\n"
+           "      (una consulta escribe sus filas; otra sentencia pide --yes y escribe las\n"
+           "      filas cambiadas)\n"
            "  korvane-cli formats\n"
            "  korvane-cli --help | --version\n"
            "Operadores de --filter: contiene, empieza, igual, lista, nocontiene, noempieza,\n"

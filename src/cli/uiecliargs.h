@@ -28,7 +28,11 @@ enum class TOrdenCli {
     Restaurar,
     Compactar,
     Reiniciar,
+    Sql,
 };
+
+// How `sql` prints the rows of a query.
+enum class TSalidaSql { Tsv, Csv, Markdown };
 
 struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
@@ -38,7 +42,6 @@ struct TArgumentosCli {
     TIEFormat Formato = ifUnknown;
     // import; the target of backup, the backup of restore
     std::string Archivo;
-    bool Confirmado = false;  // --yes of restore and reset
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
     // export
@@ -52,7 +55,12 @@ struct TArgumentosCli {
         std::string Valor, Hasta;
     };
     std::vector<Filtro> Filtros;
-    std::string Sql;
+    std::string Sql;  // export --sql; the statement of sql
+    // sql
+    TSalidaSql SalidaSql = TSalidaSql::Tsv;
+    // --yes: a statement that is not a query may run (sql); restore and
+    // reset go ahead.
+    bool Confirmado = false;
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);

@@ -3,18 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cli/uieclitty.h"
+#include "cli/uieclisesion.h"
+#include "core/uieformato.h"
 #include "core/uierutas.h"
 #include "flujo/uiemantenimiento.h"
-#include "store/uiestore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 
 // What the command line answers: --yes says "Sí" to every question; without
 // it the first question is kept to tell the user what would have been done.
@@ -56,26 +52,20 @@ std::string BackupTarget(const std::string& given, const std::string& folder,
 
 }  // namespace
 
-int RunMantenimiento(const TArgumentosCli& args, const std::string& database) {
-    TTerminal terminal(false);
-    TIEBitacora log((fs::path(DataFolder()) / "logs").string());
-    log.OnLine = [&terminal](const std::string& line, const std::string&) { terminal.Line(line); };
-    TIEStore store(database);
-    store.OnLog = [&log](const std::string& s) { log.Log(s); };
+int RunMantenimiento(const TArgumentosCli& args) {
+    Session s(args);
     // Every command acts on an existing database; a wrong --db must not
     // leave an empty file behind.
     std::error_code ec;
-    if (!fs::is_regular_file(database, ec)) {
-        std::fprintf(stderr, "ERROR: No existe la base de datos \"%s\".\n", database.c_str());
-        return kExitError;
-    }
-    store.Connect();
+    if (!fs::is_regular_file(s.store.FileName(), ec))
+        return Fail(Format("No existe la base de datos \"%s\".", s.store.FileName()));
+    s.store.Connect();
 
     TRespuestas respuestas;
     respuestas.Si = args.Confirmado;
     TIEContextoMantto ctx;
-    ctx.Store = &store;
-    ctx.Bitacora = &log;
+    ctx.Store = &s.store;
+    ctx.Bitacora = &s.log;
     ctx.Ui = Interfaz(respuestas);
     ctx.SettingsFile = DefaultSettingsFile();
     ctx.ElegirRespaldo = [&args](const std::string& folder, const std::string& name) {
@@ -99,10 +89,7 @@ int RunMantenimiento(const TArgumentosCli& args, const std::string& database) {
             res = Reiniciar(ctx);
             break;
     }
-    if (res.Fin == ffError) {
-        std::fprintf(stderr, "ERROR: %s\n", CrLfToLf(res.Error).c_str());
-        return kExitError;
-    }
+    if (res.Fin == ffError) return Fail(CrLfToLf(res.Error));
     if (res.Fin == ffDesistido && !respuestas.Pregunta.empty()) {
         std::fprintf(stderr, "%s\n\nNo se ha hecho nada: repita la orden con --yes para hacerlo.\n",
                      CrLfToLf(respuestas.Pregunta).c_str());

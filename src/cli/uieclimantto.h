@@ -5,4 +5,4 @@
 
 // Runs one of the four; the exit status (0, 1, or 2 when a destructive
 // command lacks --yes).
-int RunMantenimiento(const TArgumentosCli& args, const std::string& database);
+int RunMantenimiento(const TArgumentosCli& args);
