@@ -14,12 +14,13 @@
 #include "core/uierutas.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
-#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
+#include "formats/uieregistro.h"
 #include "store/uiedb.h"
 
 namespace {
@@ -95,8 +96,11 @@ int Export(const TArgumentosCli& args) {
             onlyShown = true;
         }
     }
+    // "-" has no extension to tell the format by: CSV unless one is given.
+    const TIEFormat format =
+        args.Archivo == kSalidaEstandar && args.Formato == ifUnknown ? ifCsv : args.Formato;
     const TIEResultadoExportacion r =
-        ExportarTabla(s.ctx, args.Archivo, args.Formato, options, onlyShown);
+        ExportarTabla(s.ctx, args.Archivo, format, options, onlyShown);
     return s.ExitOf(r.Fin);
 }
 
@@ -149,6 +153,7 @@ int RunCli(const std::vector<std::string>& argv) {
     // The Access driver is a setting of the program's settings file.
     SetAccessSettingsFile(DefaultSettingsFile());
     ApplyLimitSettingsFrom(DefaultSettingsFile());
+    ProtectFromExport(DefaultSettingsFile(), "el archivo de configuración del programa");
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));
