@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "core/uietypes.h"
 
 namespace fs = std::filesystem;
@@ -66,28 +67,6 @@ void SyncFolder(const fs::path& folder) {
 }
 
 }  // namespace
-
-std::string FileErrorReason(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return "la carpeta o el archivo no existe";
-        case EACCES:
-        case EPERM:
-            return "permiso denegado";
-        case EROFS:
-            return "el medio es de solo lectura";
-        case ENOSPC:
-        case EDQUOT:
-            return "no queda espacio en el disco";
-        case EISDIR:
-            return "es una carpeta";
-        case EIO:
-            return "error de lectura o escritura del disco";
-        default:
-            return "error del sistema " + std::to_string(error);
-    }
-}
 
 TIEArchivoTemporal::TIEArchivoTemporal(const std::string& target) {
     const fs::path resolved = ResolvedTarget(target);

@@ -8,9 +8,6 @@
 
 #include <string>
 
-// Spanish reason for a system error number: "no queda espacio en el disco".
-std::string FileErrorReason(int error);
-
 // A temporary file beside a target, removed on destruction unless Commit put
 // it in the target's place. A target that is a symbolic link is replaced
 // through the link, so the link keeps pointing at the new contents.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/uiecopia.h"
+#include "core/uietexto.h"
 #include "core/uieformato.h"
 #include "core/uietypes.h"
 #include "store/uiestore.h"
