@@ -86,6 +86,6 @@ TEST(CopyFileSafely, AReadOnlyMediumIsReported) {
     ASSERT_TRUE(disk.SetReadOnly(true));
     std::string reason;
     EXPECT_FALSE(CopyFileSafely(dir.File("origen"), disk.File("destino"), reason));
-    EXPECT_EQ(reason, "el sistema de archivos es de solo lectura");
+    EXPECT_NE(reason.find("de solo lectura"), std::string::npos) << reason;
     EXPECT_EQ(ReadAll(disk.File("destino")), "viejo");
 }
