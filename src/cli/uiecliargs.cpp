@@ -129,12 +129,21 @@ bool ImportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     return true;
 }
 
-bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
-    TIEOptions& o = r.Opciones;
+// The rows of the table that the grid would show: export and chart.
+bool RowOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     if (a == "--search")
         r.Busqueda = c.Value(a);
     else if (a == "--filter")
         r.Filtros.push_back(FilterValue(c));
+    else
+        return false;
+    return true;
+}
+
+bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
+    TIEOptions& o = r.Opciones;
+    if (RowOption(a, c, r))
+        return true;
     else if (a == "--sql")
         r.Sql = c.Value(a);
     else if (a == "--no-header")
@@ -199,6 +208,7 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "restore") return TOrdenCli::Restaurar;
     if (word == "compact") return TOrdenCli::Compactar;
     if (word == "reset") return TOrdenCli::Reiniciar;
+    if (word == "chart") return TOrdenCli::Grafica;
     if (word == "sql") return TOrdenCli::Sql;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
@@ -215,6 +225,7 @@ constexpr Posicionales kPosicionales[] = {
     {TOrdenCli::Respaldar, 0, 1, ""},
     {TOrdenCli::Restaurar, 1, 1, "el respaldo que se restaura"},
     {TOrdenCli::Sql, 1, 1, "la sentencia SQL"},
+    {TOrdenCli::Grafica, 1, 1, "la tabla de la gráfica"},
 };
 
 void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& pos) {
@@ -241,6 +252,10 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
         }
         if (a.size() > 1 && a[0] == '-') {
             if (r.Orden == TOrdenCli::Sql && SqlOption(a, c, r)) continue;
+            // The chart's --format names a value format, not a file format.
+            if (r.Orden == TOrdenCli::Grafica &&
+                (RowOption(a, c, r) || ChartOption(a, [&] { return c.Value(a); }, r.Grafica)))
+                continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
@@ -263,6 +278,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
         !positionals.empty())
         r.Archivo = positionals[0];
     if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
+    if (r.Orden == TOrdenCli::Grafica) r.TablaOrigen = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
         r.TablaOrigen = positionals[0];
         r.Archivo = positionals[1];
@@ -282,6 +298,12 @@ const char* UsageText() {
            "      [--no-header] [--delimiter CAR|tab] [--title TEXTO] [--sheet NOMBRE]\n"
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
            "      [--quiet]\n"
+           "  korvane-cli [--db ARCHIVO] chart TABLA [--x CAMPO] [--y CAMPO]...\n"
+           "      [--agg ninguna|suma|promedio|cuenta|minimo|maximo] [--order origen|categoria|valor]\n"
+           "      [--asc|--desc] [--max N] [--no-otros|--otros] [--search TEXTO]\n"
+           "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]... [--drill CAMPO=VALOR]...\n"
+           "      [--masked|--html] [--format auto|numero|miles|moneda|entero|porcentaje|MASCARA]\n"
+           "      (sin --x, la gráfica guardada de la tabla; --drill CAMPO= para \"(sin valor)\")\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
            "  korvane-cli [--db ARCHIVO] backup [DESTINO]\n"
            "      (sin DESTINO, o con una carpeta: el nombre con fecha y hora junto a la base)\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/uieclichartargs.h"
 #include "core/uietypes.h"
 #include "engine/uieformat.h"
 #include "store/uiedb.h"
@@ -29,6 +30,7 @@ enum class TOrdenCli {
     Compactar,
     Reiniciar,
     Sql,
+    Grafica,
 };
 
 // How `sql` prints the rows of a query.
@@ -61,6 +63,8 @@ struct TArgumentosCli {
     // --yes: a statement that is not a query may run (sql); restore and
     // reset go ahead.
     bool Confirmado = false;
+    // chart: the table is TablaOrigen, the rows those of --search/--filter
+    TArgumentosGrafica Grafica;
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);
