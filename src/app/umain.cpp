@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/uacerca.h"
+#include "app/uespera.h"
 #include "app/udialogos.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
@@ -406,16 +407,24 @@ void TfrmMain::OpenTable(const std::string& name) {
             datos_->SaveColumnWidths(currentTable_);
             datos_->SaveFilterState(currentTable_);
         }
+        {
+            TIEEsperaCancelable wait(this, *store_, "Abrir tabla", QString::fromStdString(name));
+            store_->OpenTable(name);
+        }
         datos_->ForgetSearch();
         currentTable_ = name;
-        store_->OpenTable(name);
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
         EndBusy();
         datos_->LoadFilterState(name);
         return;
+    } catch (const EIECancelado&) {
+        // The grid still shows what it showed.
+        Log(Format("Apertura de la tabla %s cancelada por el usuario.", name));
     } catch (const std::exception& e) {
+        datos_->ForgetSearch();
+        currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
     }

@@ -8,6 +8,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "store/uiedb.h"
+#include "store/uieconsulta.h"
 
 // ---- Identifiers and literals ----
 
@@ -267,10 +268,9 @@ std::string TIEStore::FilterCondition(std::string_view table, std::string_view s
 
 void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                             const TIEFiltrosColumna& filters) {
-    const std::string cond = FilterCondition(table, searchText, filters);
-    sql = "SELECT * FROM " + QuoteIdent(table);
-    if (!cond.empty()) sql += " WHERE " + cond;
-    OpenSQL(sql);
+    TIEPlanConsulta plan = TablePlan(table, FilterCondition(table, searchText, filters));
+    sql = plan.Sql;
+    OpenGrid(std::move(plan));
 }
 
 int64_t TIEStore::CountFiltered(std::string_view table, std::string_view searchText,
