@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/uietypes.h"
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 
 void FuzzImport(const uint8_t* data, size_t size, TIEFormat format, const char* extension) {
     static bool registered = (RegisterAllFormats(), true);

@@ -5,11 +5,13 @@
 #include "app/uinstancia.h"
 #include "app/umain.h"
 #include "app/usplash.h"
-#include "engine/uieregistro.h"
+#include "app/utraduccion.h"
+#include "formats/uieregistro.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Korvane");
+    InstalarTraduccionQt(app);
     TIEInstanciaUnica instance(qEnvironmentVariable("KORVANE_INSTANCE", "Korvane"));
     if (!instance.Acquire()) {
         TIEDialogosQt(nullptr).Informacion(

@@ -84,16 +84,16 @@ bool TIEDialogosQt::Confirmar(const std::string& caption, const std::string& tex
     return box.exec() == QMessageBox::Yes;
 }
 
-std::string TIEDialogosQt::Entrada(const std::string& caption, const std::string& prompt,
-                                   const std::string& value) {
+std::optional<std::string> TIEDialogosQt::Entrada(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::string& value) {
     QInputDialog dlg(parent_);
     dlg.setWindowTitle(Q(caption));
     dlg.setLabelText(Q(prompt));
     dlg.setTextValue(Q(value));
     dlg.setOkButtonText("Aceptar");
     dlg.setCancelButtonText("Cancelar");
-    // A cancelled box answers the value it proposed.
-    if (dlg.exec() != QDialog::Accepted) return value;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.textValue().toStdString();
 }
 
@@ -102,13 +102,14 @@ TIERespuestaTabla TIEDialogosQt::TablaExistente(const std::string& caption,
     QMessageBox box(QMessageBox::Question, Q(caption), Text(text), QMessageBox::NoButton, parent_);
     QPushButton* replace = box.addButton("Reemplazar", QMessageBox::YesRole);
     QPushButton* append = box.addButton("Añadir", QMessageBox::NoRole);
-    QPushButton* fresh = box.addButton("Tabla nueva", QMessageBox::RejectRole);
-    // "Tabla nueva" carries the cancel result: closing the box chooses it.
-    box.setEscapeButton(fresh);
+    QPushButton* fresh = box.addButton("Tabla nueva", QMessageBox::ActionRole);
+    // Escape and the close button choose none of the three: nothing is loaded.
+    QPushButton* none = box.addButton("Cancelar", QMessageBox::RejectRole);
+    box.setEscapeButton(none);
     box.exec();
     if (box.clickedButton() == replace) return rtReemplazar;
     if (box.clickedButton() == append) return rtAnadir;
-    if (box.clickedButton() == fresh || box.clickedButton() == nullptr) return rtNueva;
+    if (box.clickedButton() == fresh) return rtNueva;
     return rtNinguna;
 }
 

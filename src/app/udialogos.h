@@ -35,8 +35,8 @@ public:
     explicit TIEDialogosQt(QWidget* parent) : parent_(parent) {}
 
     bool Pregunta(const std::string& caption, const std::string& text) override;
-    std::string Entrada(const std::string& caption, const std::string& prompt,
-                        const std::string& value) override;
+    std::optional<std::string> Entrada(const std::string& caption, const std::string& prompt,
+                                       const std::string& value) override;
     TIERespuestaTabla TablaExistente(const std::string& caption, const std::string& text) override;
     void Error(const std::string& caption, const std::string& text) override;
     void Informacion(const std::string& caption, const std::string& text) override;

@@ -1,7 +1,7 @@
 #include "app/uespera.h"
 
 #include "app/uprogreso.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 TIEEsperaCancelable::TIEEsperaCancelable(QWidget* parent, TIEStore& store, QString caption,
                                          QString source)

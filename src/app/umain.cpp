@@ -24,12 +24,14 @@
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
+#include "app/uventanas.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
+#include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
 #include "formats/uieaccess.h"
 #include "store/uiedb.h"
@@ -88,6 +90,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     workFolder_ = paths_.ProgramFolder;
     // The Access driver to use is a setting of this same file.
     SetAccessSettingsFile(paths_.SettingsFile);
+    ApplyLimitSettingsFrom(paths_.SettingsFile);
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {
@@ -302,11 +305,11 @@ void TfrmMain::LoadSettings() {
     const int64_t width = ini->ReadInteger(kVentana, "Width", kDesignWidth);
     const int64_t height = ini->ReadInteger(kVentana, "Height", kDesignHeight);
     if (width > 0 && height > 0 && width < 100000 && height < 100000)
-        setGeometry(static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Left", x()),
-                                                         -100000, 100000)),
-                    static_cast<int>(std::clamp<int64_t>(ini->ReadInteger(kVentana, "Top", y()),
-                                                         -100000, 100000)),
-                    static_cast<int>(width), static_cast<int>(height));
+        ApplyPlacement(this, QRect(static_cast<int>(std::clamp<int64_t>(
+                                       ini->ReadInteger(kVentana, "Left", x()), -100000, 100000)),
+                                   static_cast<int>(std::clamp<int64_t>(
+                                       ini->ReadInteger(kVentana, "Top", y()), -100000, 100000)),
+                                   static_cast<int>(width), static_cast<int>(height)));
     startMaximized_ = ini->ReadBool(kVentana, "Maximizada", false);
     pcCentro_->setCurrentIndex(0);
     mnuManttoDB_->setVisible(ini->ReadInteger(kGeneral, "ManttoDB", 0) == 1);
@@ -330,10 +333,11 @@ void TfrmMain::SaveSettings() {
         const bool maximized = isMaximized();
         ini.WriteBool(kVentana, "Maximizada", maximized);
         if (!maximized && !isMinimized()) {
-            ini.WriteInteger(kVentana, "Left", x());
-            ini.WriteInteger(kVentana, "Top", y());
-            ini.WriteInteger(kVentana, "Width", width());
-            ini.WriteInteger(kVentana, "Height", height());
+            const QRect placement = PlacementOf(this);
+            ini.WriteInteger(kVentana, "Left", placement.left());
+            ini.WriteInteger(kVentana, "Top", placement.top());
+            ini.WriteInteger(kVentana, "Width", placement.width());
+            ini.WriteInteger(kVentana, "Height", placement.height());
         }
         ini.DeleteKey(kVentana, "Pestana");
         ini.WriteBool(kVentana, "BarraHerramientas", mnuVerBarra_->isChecked());
@@ -358,11 +362,11 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::AskHighlightSize() {
-    const std::string answer = dialogs_->Entrada(
+    const std::optional<std::string> answer = dialogs_->Entrada(
         "Tamaño de la letra",
         "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
     int64_t size = 0;
-    if (TryParseInteger(answer, size) && size >= 8 && size <= 96)
+    if (answer && TryParseInteger(*answer, size) && size >= 8 && size <= 96)
         resaltarFuente_ = static_cast<int>(size);
 }
 

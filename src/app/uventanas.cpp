@@ -25,7 +25,33 @@ QRect WorkAreaNear(const QRect& rect) {
     return screen ? screen->availableGeometry() : rect;
 }
 
+bool TitleBarOnSomeScreen(const QRect& placement) {
+    // The strip the title bar takes is what the user needs to reach.
+    const QRect strip(placement.topLeft(), QSize(std::min(placement.width(), 200), 30));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = strip & screen->availableGeometry();
+        if (seen.width() >= 40 && seen.height() >= 20) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+QRect PlacementOf(const QWidget* window) {
+    // The frame's offset from the inside is the same in both states.
+    const QPoint frameOffset = window->geometry().topLeft() - window->pos();
+    const QRect inside = (window->isMaximized() || window->isMinimized()) ? window->normalGeometry()
+                                                                          : window->geometry();
+    return QRect(inside.topLeft() - frameOffset, inside.size());
+}
+
+void ApplyPlacement(QWidget* window, const QRect& placement) {
+    const QRect rect = TitleBarOnSomeScreen(placement)
+                           ? placement
+                           : FitIntoWorkArea(placement, WorkAreaNear(placement));
+    window->resize(rect.size());
+    window->move(rect.topLeft());
+}
 
 bool RestorePlacement(QWidget* window, const std::string& settingsFile, const std::string& name) {
     if (!window || settingsFile.empty() || FileSizeOf(settingsFile) < 0) return false;
@@ -41,8 +67,7 @@ bool RestorePlacement(QWidget* window, const std::string& settingsFile, const st
         const QRect wanted(static_cast<int>(std::clamp<int64_t>(left, -100000, 100000)),
                            static_cast<int>(std::clamp<int64_t>(top, -100000, 100000)),
                            static_cast<int>(width), static_cast<int>(height));
-        const QRect fitted = FitIntoWorkArea(wanted, WorkAreaNear(wanted));
-        window->setGeometry(fitted);
+        ApplyPlacement(window, FitIntoWorkArea(wanted, WorkAreaNear(wanted)));
         if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return true;
     } catch (const std::exception&) {
@@ -53,8 +78,7 @@ bool RestorePlacement(QWidget* window, const std::string& settingsFile, const st
 void SavePlacement(QWidget* window, const std::string& settingsFile, const std::string& name) {
     if (!window || settingsFile.empty()) return;
     const bool maximized = window->isMaximized();
-    const QRect rect =
-        (maximized || window->isMinimized()) ? window->normalGeometry() : window->geometry();
+    const QRect rect = PlacementOf(window);
     if (rect.width() <= 0 || rect.height() <= 0) return;
     try {
         TIEIniFile ini(settingsFile);

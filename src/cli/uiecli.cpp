@@ -12,9 +12,10 @@
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
 #include "store/uiedb.h"
 
@@ -189,6 +190,7 @@ int RunCli(const std::vector<std::string>& argv) {
     RegisterAllFormats();
     // The Access driver is a setting of the program's settings file.
     SetAccessSettingsFile(DefaultSettingsFile());
+    ApplyLimitSettingsFrom(DefaultSettingsFile());
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));

@@ -112,8 +112,8 @@ bool TCliDialogos::Pregunta(const std::string& caption, const std::string&) {
     return caption == "Importar";
 }
 
-std::string TCliDialogos::Entrada(const std::string&, const std::string&,
-                                  const std::string& value) {
+std::optional<std::string> TCliDialogos::Entrada(const std::string&, const std::string&,
+                                                 const std::string& value) {
     return TablaDestino.empty() ? value : TablaDestino;
 }
 

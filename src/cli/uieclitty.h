@@ -51,7 +51,8 @@ public:
     std::string UltimoError;
 
     bool Pregunta(const std::string& caption, const std::string& text) override;
-    std::string Entrada(const std::string&, const std::string&, const std::string& value) override;
+    std::optional<std::string> Entrada(const std::string&, const std::string&,
+                                       const std::string& value) override;
     TIERespuestaTabla TablaExistente(const std::string&, const std::string&) override;
     void Error(const std::string&, const std::string& text) override { UltimoError = text; }
     void Informacion(const std::string&, const std::string& text) override { UltimoError = text; }

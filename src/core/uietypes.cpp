@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/uiememoria.h"
+
 const char* const NombresTipo[kFieldKindCount] = {
     "Texto", "Memo", "Entero", "Entero largo", "Decimal", "Logico", "Fecha", "Fecha y hora", "Hora",
 };
@@ -48,7 +50,12 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 // ---- TIERow ----
 
 void TIERow::Reallocate(uint32_t cellCap, uint32_t byteCap) {
-    std::unique_ptr<char[]> fresh(new char[size_t(cellCap) * sizeof(uint32_t) + byteCap]);
+    const size_t size = size_t(cellCap) * sizeof(uint32_t) + byteCap;
+    // Charged before allocating: an import over its budget stops with its
+    // own message rather than with the system's lack of memory.
+    ChargeImportMemory(static_cast<int64_t>(size) -
+                       static_cast<int64_t>(size_t(cellCap_) * sizeof(uint32_t) + byteCap_));
+    std::unique_ptr<char[]> fresh(new char[size]);
     if (count_) std::memcpy(fresh.get(), block_.get(), size_t(count_) * sizeof(uint32_t));
     if (bytes_) std::memcpy(fresh.get() + size_t(cellCap) * sizeof(uint32_t), Text(), bytes_);
     block_ = std::move(fresh);

@@ -546,8 +546,13 @@ bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime) 
 // ---- Columns of a table ----
 
 void InferKinds(TIETable& table, int sampleRows) {
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        InferColumnKind(table, c, sampleRows);
+}
+
+void InferColumnKind(TIETable& table, int c, int sampleRows) {
     const int rows = sampleRows <= 0 ? table.RowCount() : std::min(sampleRows, table.RowCount());
-    for (int c = 0; c < table.ColumnCount(); ++c) {
+    {
         TKindHypotheses h;
         for (int r = 0; r < rows; ++r) {
             const TIERow& row = table.Row(r);

@@ -31,6 +31,8 @@ bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value,
 bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime);
 
 void InferKinds(TIETable& table, int sampleRows = 0);
+// One column of InferKinds, for callers that look up between columns.
+void InferColumnKind(TIETable& table, int column, int sampleRows = 0);
 void MeasureColumns(TIETable& table, bool resetKinds);
 void RewriteDates(TIETable& table, int column, int order, bool withTime);
 

@@ -461,6 +461,14 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
 void ExportDataset(TIEDataset* dataset, const std::string& fileName, TIEFormat format,
                    const TIEOptions* options, const TIELogEvent& onLog,
                    const TIEProgressEvent& onProgress) {
-    const std::unique_ptr<TIETable> table = DatasetToTable(dataset, 0, onProgress);
-    ExportTable(table.get(), fileName, format, options, onLog, onProgress);
+    // Reading the rows and writing them are two halves of one bar: the
+    // window's bar would otherwise run to its end twice.
+    auto half = [&onProgress](bool second) -> TIEProgressEvent {
+        if (!onProgress) return {};
+        return [&onProgress, second](int64_t current, int64_t total, bool& cancel) {
+            onProgress(second ? total + current : current, 2 * total, cancel);
+        };
+    };
+    const std::unique_ptr<TIETable> table = DatasetToTable(dataset, 0, half(false));
+    ExportTable(table.get(), fileName, format, options, onLog, half(true));
 }

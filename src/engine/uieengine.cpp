@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
+#include "core/uiememoria.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
@@ -133,13 +135,36 @@ void CheckImportFile(const std::string& fileName) {
         throw EIEError(Format("\"%s\" no es un archivo normal.", fileName));
 }
 
+// The work after reading takes seconds on a million rows; a press of
+// "Cancelar" is looked for between its steps.
+class TAnalysisSteps {
+public:
+    TAnalysisSteps(const TIEProgressEvent& onProgress, int64_t total)
+        : onProgress_(onProgress), total_(total) {}
+    void Next() {
+        if (!onProgress_) return;
+        bool cancel = false;
+        onProgress_(++done_, total_, cancel);
+        if (cancel) throw EIECancelado("Importación cancelada por el usuario.");
+    }
+
+private:
+    const TIEProgressEvent& onProgress_;
+    int64_t total_;
+    int64_t done_ = 0;
+};
+
 // Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
-void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog) {
+void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog,
+                 TAnalysisSteps& steps) {
     if (table.TypesDeclared) {
         MeasureColumns(table, false);
         if (onLog) onLog("El origen declara los tipos de campo; no se aplica inferencia.");
     } else if (options.InferTypes) {
-        InferKinds(table, 0);
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            InferColumnKind(table, c, 0);
+            steps.Next();
+        }
     } else {
         MeasureColumns(table, true);
     }
@@ -168,19 +193,24 @@ void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOp
 }
 
 void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
-                       const TIELogEvent& onLog) {
+                       const TIELogEvent& onLog, TAnalysisSteps& steps) {
     ReserveForDerived(table, fileName, options);
+    steps.Next();
     if (options.DeriveDates) DesglosarFechas(&table, onLog);
+    steps.Next();
     if (options.DeriveLogicals) AgregarAlternosLogicos(&table, onLog);
+    steps.Next();
     if (options.AddSourceColumn) AgregarArchivoOrigen(&table, fileName, onLog);
+    steps.Next();
 }
 
 }  // namespace
 
-std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
-                                     const TIEOptions* options, const TIELogEvent& onLog,
-                                     const TIEProgressEvent& onProgress) {
-    CheckImportFile(fileName);
+namespace {
+
+std::unique_ptr<TIETable> ReadAndSettle(const std::string& fileName, TIEFormat format,
+                                        const TIEOptions* options, const TIELogEvent& onLog,
+                                        const TIEProgressEvent& onProgress) {
     if (format == ifUnknown) {
         format = DetectFormat(fileName);
         if (onLog) onLog(Format("Formato detectado: %s", FormatName(format)));
@@ -214,14 +244,29 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
     if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
     if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
 
-    SettleKinds(*table, opts, onLog);
-    AddDerivedColumns(*table, fileName, opts, onLog);
+    TAnalysisSteps steps(onProgress, table->ColumnCount() + 4);
+    SettleKinds(*table, opts, onLog, steps);
+    AddDerivedColumns(*table, fileName, opts, onLog, steps);
     AssignFieldNames(*table);
 
     if (onLog)
         onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", table->RowCount(),
                      table->ColumnCount(), SecondsSince(start)));
     return table;
+}
+
+}  // namespace
+
+std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
+                                     const TIEOptions* options, const TIELogEvent& onLog,
+                                     const TIEProgressEvent& onProgress) {
+    CheckImportFile(fileName);
+    TIEMedidorMemoria meter(fileName);
+    try {
+        return ReadAndSettle(fileName, format, options, onLog, onProgress);
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("importar", fileName));
+    }
 }
 
 // ---- Export driver ----
@@ -354,7 +399,11 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
     const fs::path target = ExportTarget(fileName);
     TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
     if (exporter->UpdatesExistingFile()) CopyExistingTarget(target, temporary.Path(), fileName);
-    exporter->Export(*table, temporary.Path().string(), opts);
+    try {
+        exporter->Export(*table, temporary.Path().string(), opts);
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("exportar", fileName));
+    }
     const bool cancelled = exporter->Cancelled();
     exporter.reset();
     if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");

@@ -98,7 +98,8 @@ std::string_view TIEFilas::Text(int64_t row, int field) const {
 }
 
 size_t TIEFilas::MemoryBytes() const {
-    size_t bytes = rowStarts_.capacity() * sizeof(const char*) + ends_.capacity() * sizeof(uint32_t);
+    size_t bytes =
+        rowStarts_.capacity() * sizeof(const char*) + ends_.capacity() * sizeof(uint32_t);
     for (const TBlock& b : blocks_)
         bytes += b.capacity;
     return bytes;

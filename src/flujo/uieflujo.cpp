@@ -101,10 +101,10 @@ std::string ChooseTarget(TIEContextoFlujo& ctx, const TIETable& table, const TIE
         return ctx.TablaAbierta;
     }
     const std::string proposal = SanitizeIdentifier(table.Name, "TABLA");
-    const std::string answer = ctx.Dialogos->Entrada(
+    const std::optional<std::string> answer = ctx.Dialogos->Entrada(
         "Tabla destino", "Nombre de la tabla que se creará en SQLite:", proposal);
-    if (TrimView(answer).empty()) return std::string();
-    return SanitizeIdentifier(answer, "TABLA");
+    if (!answer || TrimView(*answer).empty()) return std::string();
+    return SanitizeIdentifier(*answer, "TABLA");
 }
 
 // The load mode; false when nothing is to be loaded (already logged/shown).
@@ -150,12 +150,14 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETabl
                const std::string& target, TIEModoCarga mode, TIEResultadoImportacion& res) {
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
-    const std::string where = Format("Tabla %s  (%s)", target, ExtractFileName(store.FileName()));
+    // A new table gets its free name at the load; the window shows that name.
+    const std::string shown = mode == mcNueva ? store.UniqueTableName(target) : target;
+    const std::string where = Format("Tabla %s  (%s)", shown, ExtractFileName(store.FileName()));
     try {
         const bool ok = ctx.Ejecutor->RunWithProgress(
             "Grabar en la base de datos", fileName, where, [&](TIEProgreso& p) {
                 p.SetStatus(
-                    Format("Grabando %d fila(s) en la tabla \"%s\"...", table.RowCount(), target));
+                    Format("Grabando %d fila(s) en la tabla \"%s\"...", table.RowCount(), shown));
                 StoreProgressGuard guard(store, p);
                 store.LoadTable(res.Carga, table, target, mode);
             });

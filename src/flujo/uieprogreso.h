@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // One running piece of long work as the display sees it.
@@ -35,9 +36,10 @@ public:
     virtual ~TIEDialogos() = default;
     // A question with the buttons "Sí" and "No"; true for "Sí".
     virtual bool Pregunta(const std::string& caption, const std::string& text) = 0;
-    // An input box; returns the answer, or value as given when cancelled.
-    virtual std::string Entrada(const std::string& caption, const std::string& prompt,
-                                const std::string& value) = 0;
+    // An input box proposing value; the answer, or nothing when cancelled.
+    virtual std::optional<std::string> Entrada(const std::string& caption,
+                                               const std::string& prompt,
+                                               const std::string& value) = 0;
     // The three-button "Tabla existente" question.
     virtual TIERespuestaTabla TablaExistente(const std::string& caption,
                                              const std::string& text) = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 
 namespace {
@@ -165,18 +166,43 @@ bool NeedsQuotes(std::string_view text, char separator, char quote) {
     if (static_cast<unsigned char>(text.front()) <= 32 ||
         static_cast<unsigned char>(text.back()) <= 32)
         return true;
+    // Any separator candidate is quoted, not only the separator in use: an
+    // unquoted one would count when the file is read back and its separator
+    // detected, and could outvote the real one.
     for (char c : text)
-        if (c == quote || c == separator || c == '\n' || c == '\r') return true;
+        if (c == quote || c == separator || c == '\n' || c == '\r' ||
+            std::find(std::begin(kCsvSeparators), std::end(kCsvSeparators), c) !=
+                std::end(kCsvSeparators))
+            return true;
     return false;
 }
 
 }  // namespace
 
-char DetectSeparator(std::string_view text, char quote) {
-    int counts[std::size(kCsvSeparators)] = {};
-    int lines = 0;
+namespace {
+
+constexpr size_t kCandidates = std::size(kCsvSeparators);
+constexpr int kSampledLines = 5;
+
+// How often each candidate occurs outside quotes on each of the first lines
+// that hold anything but blanks.
+struct TSeparatorSample {
+    std::array<int, kCandidates> total = {};
+    std::vector<std::array<int, kCandidates>> lines;
+};
+
+TSeparatorSample SampleSeparators(std::string_view text, char quote) {
+    TSeparatorSample sample;
+    std::array<int, kCandidates> line = {};
+    bool lineHasText = false;
+    int lineEnds = 0;
     bool inQuotes = false;
     bool fieldStart = true;  // only blanks since a line end or a candidate
+    auto endLine = [&] {
+        if (lineHasText) sample.lines.push_back(line);
+        line = {};
+        lineHasText = false;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool hasNext = i + 1 < text.size();
@@ -190,29 +216,69 @@ char DetectSeparator(std::string_view text, char quote) {
             continue;
         }
         if (c == '\n' || (c == '\r' && !(hasNext && text[i + 1] == '\n'))) {
-            if (++lines >= 5) break;
+            endLine();
+            if (++lineEnds >= kSampledLines) return sample;
             fieldStart = true;
-        } else if (c == quote && fieldStart) {
+            continue;
+        }
+        if (c != ' ' && c != '\r') lineHasText = true;
+        if (c == quote && fieldStart) {
             inQuotes = true;
             fieldStart = false;
         } else if (const char* at =
                        std::find(std::begin(kCsvSeparators), std::end(kCsvSeparators), c);
                    at != std::end(kCsvSeparators)) {
-            ++counts[at - std::begin(kCsvSeparators)];
+            const size_t k = size_t(at - std::begin(kCsvSeparators));
+            ++sample.total[k];
+            ++line[k];
             fieldStart = true;
         } else if (c != ' ') {
             fieldStart = false;
         }
     }
-    char winner = 0;
+    endLine();
+    return sample;
+}
+
+// True when the candidate occurs on every sampled line, as often on each.
+bool SplitsEveryLineAlike(const TSeparatorSample& sample, size_t k) {
+    if (sample.lines.empty()) return false;
+    const int first = sample.lines.front()[k];
+    if (first == 0) return false;
+    for (const auto& line : sample.lines)
+        if (line[k] != first) return false;
+    return true;
+}
+
+// The candidate with the highest count among those that pass, the earlier
+// one on equal counts; -1 when none passes or all counts are 0.
+template <class Pass>
+int Commonest(const TSeparatorSample& sample, Pass&& pass) {
+    int winner = -1;
     int best = 0;
-    for (size_t k = 0; k < std::size(kCsvSeparators); ++k) {
-        if (counts[k] > best) {
-            best = counts[k];
-            winner = kCsvSeparators[k];
+    for (size_t k = 0; k < kCandidates; ++k) {
+        if (sample.total[k] > best && pass(k)) {
+            best = sample.total[k];
+            winner = int(k);
         }
     }
     return winner;
+}
+
+}  // namespace
+
+char DetectSeparator(std::string_view text, char quote) {
+    const TSeparatorSample sample = SampleSeparators(text, quote);
+    int winner = Commonest(sample, [](size_t) { return true; });
+    if (winner < 0) return 0;
+    // Free text full of commas can outvote the real separator; the real one
+    // gives every line the same number of fields.
+    if (sample.lines.size() > 1 && !SplitsEveryLineAlike(sample, size_t(winner))) {
+        const int regular =
+            Commonest(sample, [&](size_t k) { return SplitsEveryLineAlike(sample, k); });
+        if (regular >= 0) winner = regular;
+    }
+    return kCsvSeparators[winner];
 }
 
 void AppendQuotedField(std::string& out, std::string_view text, char separator, char quote) {
@@ -237,6 +303,7 @@ std::string QuoteField(std::string_view text, char separator, char quote) {
 void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
     const std::string text = ReadTextFile(fileName);
+    RequireText(text, fileName);
     if (text.empty()) {
         Log("El archivo esta vacio.");
         return;
@@ -281,7 +348,13 @@ void TIECsvExporter::Export(const TIETable& table, const std::string& fileName,
         const TIERow& row = *table.Rows[r];
         for (int c = 0; c < columns; ++c) {
             if (c > 0) out += separator;
-            if (!row.IsNull(c)) AppendQuotedField(out, row.ValueView(c), separator, quote);
+            if (row.IsNull(c)) continue;
+            const std::string_view value = row.ValueView(c);
+            // An empty text is a pair of quotes: nothing at all reads back as null.
+            if (value.empty())
+                out.append(2, quote);
+            else
+                AppendQuotedField(out, value, separator, quote);
         }
         out += "\r\n";
         if (!Progress(r, rows)) {

@@ -31,9 +31,12 @@ public:
 constexpr char kCsvSeparators[] = {';', ',', '\t', '|'};
 
 // The candidate seen most often outside quotes in the first five lines, or 0
-// when none occurs. A lone CR counts as a line end, like CR LF and LF.
+// when none occurs. When that one splits those lines into different numbers
+// of fields while another splits each of them into the same number, the
+// other wins. A lone CR counts as a line end, like CR LF and LF.
 char DetectSeparator(std::string_view text, char quote);
-// The field as written to a file: quoted when it needs to be.
+// The field as written to a file: quoted when it holds the quote, a line
+// break, blanks at either end, the separator or any other separator candidate.
 std::string QuoteField(std::string_view text, char separator, char quote);
 // Appends QuoteField(text, separator, quote) to out.
 void AppendQuotedField(std::string& out, std::string_view text, char separator, char quote);

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/uieformato.h"
+#include "core/uieproceso.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "store/uiesqlite.h"
 
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName) {
@@ -155,20 +157,87 @@ void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_vie
 }  // namespace
 
 // ---- Loading ----
+//
+// A load that creates its table (every mode but an append to an existing
+// table) fills a work table of its own and gives it the user's name only in
+// the transaction that ends the load: an interrupted load, whatever stops it,
+// leaves the former table as it was and no half-loaded table under the name.
+// The work table carries the process id, so that the next connection can drop
+// what a process that died left behind without touching another process's
+// load in progress.
+
+namespace {
+
+constexpr std::string_view kWorkPrefix = "korvane_carga_";
+
+std::string NewWorkTableName() {
+    static int sequence = 0;
+    return std::string(kWorkPrefix) + std::to_string(CurrentProcessId()) + "_" +
+           std::to_string(++sequence);
+}
+
+// The process id of a work table's name; 0 when the name is not one.
+int64_t WorkTableOwner(std::string_view name) {
+    if (!name.starts_with(kWorkPrefix)) return 0;
+    name.remove_prefix(kWorkPrefix.size());
+    int64_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '_') return 0;
+    return pid;
+}
+
+}  // namespace
+
+bool IsReservedTableName(std::string_view name) {
+    return name.size() >= 7 && SameTextAscii(name.substr(0, 7), "sqlite_");
+}
+
+bool IsWorkTableName(std::string_view name) {
+    return WorkTableOwner(name) != 0;
+}
+
+void TIEStore::DropStaleWorkTables() {
+    std::vector<std::string> stale;
+    {
+        TIESqlStatement st(conn_->Handle(),
+                           "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE "
+                           "'korvane\\_carga\\_%' ESCAPE '\\'",
+                           fileName_);
+        while (st.Step()) {
+            const std::string name(st.ColumnText(0));
+            const int64_t owner = WorkTableOwner(name);
+            if (owner != 0 && owner != CurrentProcessId() && !ProcessAlive(owner))
+                stale.push_back(name);
+        }
+    }
+    if (stale.empty()) return;
+    // Tidying must never keep the database from opening: a file that is
+    // read-only or busy keeps its leftovers for a later connection.
+    try {
+        conn_->Begin();
+        for (const std::string& name : stale)
+            conn_->Exec("DROP TABLE IF EXISTS " + QuotedIdent(name));
+        conn_->Commit();
+        Log(Format("Eliminada(s) %d tabla(s) de una carga interrumpida.",
+                   static_cast<int>(stale.size())));
+    } catch (const EIEError&) {
+        conn_->Rollback();
+    }
+}
 
 bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table,
-                                 TIEModoCarga mode, TLoadTargets& targets) {
+                                 TIEModoCarga mode, TLoadTargets& targets, TLoadWork& work) {
     targets.clear();
     for (int c = 0; c < table.ColumnCount(); ++c)
         targets.emplace_back(c, table.Column(c).FieldName);
     std::string& name = result.Tabla;
-    // DROP and CREATE are one transaction: a CREATE that SQLite refuses
-    // leaves the former table as it was.
-    const auto create = [&](bool dropFirst) {
+    work = TLoadWork{};
+    work.existed = TableExists(name);
+    const auto create = [&] {
+        work.table = NewWorkTableName();
         result.SqlTabla = CreateTableSQL(table, name);
         try {
-            if (dropFirst) ExecDirect("DROP TABLE IF EXISTS " + QuoteIdent(name));
-            ExecDirect(result.SqlTabla);
+            ExecDirect(CreateTableSQL(table, work.table));
             conn_->Commit();
         } catch (...) {
             conn_->Rollback();
@@ -179,22 +248,23 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
     const int columns = table.ColumnCount();
     switch (mode) {
         case mcReemplazar:
-            create(true);
+            create();
             Log(Format("Tabla \"%s\" creada de nuevo con %d campo(s).", name, columns));
             return true;
         case mcNueva:
             name = UniqueTableName(name);
-            create(false);
+            create();
             Log(Format("Tabla \"%s\" creada con %d campo(s).", name, columns));
             return true;
         case mcAnadir:
             break;
     }
-    if (!TableExists(name)) {
-        create(false);
+    if (!work.existed) {
+        create();
         Log(Format("La tabla \"%s\" no existia: se ha creado.", name));
         return true;
     }
+    work.table = name;
     TIEStringArray names;
     GetFieldNames(name, names);
     TLoadTargets kept;
@@ -214,7 +284,50 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
     return false;
 }
 
-bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table,
+void TIEStore::PublishWorkTable(TIEResultadoCarga& result, const TIETable& table,
+                                const std::string& requested, TIEModoCarga mode,
+                                const TLoadWork& work) {
+    conn_->Begin();
+    try {
+        std::string& name = result.Tabla;
+        if (mode == mcNueva) {
+            // Another load may have taken the free name meanwhile.
+            name = UniqueTableName(requested);
+        } else if (!work.existed && TableExists(name)) {
+            throw EIEError(
+                Format("La tabla \"%s\" la ha creado otro proceso mientras se cargaba este "
+                       "archivo; no se ha tocado. Vuelva a importar para reemplazarla, "
+                       "añadir a ella o crear otra.",
+                       name));
+        } else if (mode == mcReemplazar) {
+            conn_->Exec("DROP TABLE IF EXISTS " + QuoteIdent(name));
+        }
+        // Only the work table is renamed; nothing refers to it yet, so the
+        // rest of the schema is left as it is.
+        conn_->Exec("PRAGMA legacy_alter_table=ON");
+        conn_->Exec("ALTER TABLE " + QuoteIdent(work.table) + " RENAME TO " + QuoteIdent(name));
+        conn_->Exec("PRAGMA legacy_alter_table=OFF");
+        conn_->Commit();
+        result.SqlTabla = CreateTableSQL(table, name);
+    } catch (...) {
+        conn_->Rollback();
+        conn_->ExecBestEffort("PRAGMA legacy_alter_table=OFF");
+        throw;
+    }
+}
+
+void TIEStore::DropWorkTable(const std::string& work) {
+    try {
+        conn_->Rollback();
+        ExecDirect("DROP TABLE IF EXISTS " + QuoteIdent(work));
+        conn_->Commit();
+    } catch (const EIEError&) {
+        // A full disk or a lock: the next connection drops it.
+        conn_->Rollback();
+    }
+}
+
+bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table, const std::string& into,
                           const TLoadTargets& targets, int32_t& committed) {
     std::string columns, params;
     for (const auto& [column, name] : targets) {
@@ -224,7 +337,7 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table,
     }
     TIESqlStatement st(
         conn_->Handle(),
-        "INSERT INTO " + QuoteIdent(result.Tabla) + " (" + columns + ") VALUES (" + params + ")",
+        "INSERT INTO " + QuoteIdent(into) + " (" + columns + ") VALUES (" + params + ")",
         fileName_);
     std::vector<int> index;
     std::vector<TIEFieldKind> kinds;
@@ -233,7 +346,6 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table,
         kinds.push_back(table.Column(target.first).Kind);
     }
     std::vector<std::string> scratch(targets.size());
-    conn_->Begin();
     const int rows = table.RowCount();
     for (int r = 0; r < rows; ++r) {
         if (OnProgress) {
@@ -250,12 +362,14 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table,
                 BindCell(st, index[i], kinds[i], row.ValueView(c), scratch[i]);
             }
         }
+        // Each block takes the write lock when it starts writing: between
+        // blocks, and while the progress callback runs at a block's start,
+        // other processes may write.
+        if (!conn_->InTransaction()) conn_->Begin();
         st.Step();
         st.Reset();
         if (++result.Filas % 2000 == 0) {
-            // Commit and go on in a new transaction; the statement stays.
-            conn_->Commit();
-            conn_->Begin();
+            conn_->Commit();  // the statement stays prepared
             committed = result.Filas;
         }
     }
@@ -268,10 +382,16 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
                          const std::string& tableName, TIEModoCarga mode) {
     result = TIEResultadoCarga{tableName, 0, "", 0};
     if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
+    if (IsReservedTableName(tableName))
+        throw EIEError(
+            Format("El nombre \"%s\" está reservado para SQLite (empieza por "
+                   "\"sqlite_\"); elija otro nombre de tabla.",
+                   tableName));
     Connect();
     CloseQuery();
     TLoadTargets targets;
-    const bool created = PrepareLoadTarget(result, table, mode, targets);
+    TLoadWork work;
+    const bool created = PrepareLoadTarget(result, table, mode, targets, work);
     const std::string& name = result.Tabla;
     if (targets.empty())
         throw EIEError(Format("Ninguna columna del archivo coincide con la tabla \"%s\".", name));
@@ -279,11 +399,16 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
     int32_t committed = 0;
     bool finished = false;
     try {
-        finished = InsertRows(result, table, targets, committed);
+        finished = InsertRows(result, table, work.table, targets, committed);
+        if (finished && created) PublishWorkTable(result, table, tableName, mode, work);
     } catch (...) {
         // Only what was committed stays: a later commit must not make the
-        // rows of a half-done block permanent.
+        // rows of a half-done block permanent. A work table goes entirely.
         conn_->Rollback();
+        if (created) {
+            DropWorkTable(work.table);
+            committed = 0;
+        }
         result.Filas = committed;
         throw;
     }
@@ -298,10 +423,12 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
 
     conn_->Rollback();
     if (created) {
-        ExecDirect("DROP TABLE IF EXISTS " + QuoteIdent(name));
-        conn_->Commit();
+        DropWorkTable(work.table);
         committed = 0;
-        Log(Format("Carga cancelada: se ha eliminado la tabla \"%s\".", name));
+        if (work.existed && mode == mcReemplazar)
+            Log(Format("Carga cancelada: la tabla \"%s\" se conserva como estaba.", name));
+        else
+            Log(Format("Carga cancelada: se ha eliminado la tabla \"%s\".", name));
     } else if (committed == 0) {
         Log(Format("Carga cancelada: no se ha añadido ninguna fila a \"%s\".", name));
     } else {

@@ -2,7 +2,8 @@
 // messages and log lines around the store operations, so that every front
 // end words them the same way.
 #include "core/uieformato.h"
-#include "store/uiedb.h"
+#include "store/uiecomandos.h"
+#include "store/uiesqltexto.h"
 
 namespace {
 

@@ -152,8 +152,8 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
                           ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
                           c + " AS BLOB)) END)";
         }
-        sql = "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql +
-              "\n) SELECT COUNT(*)" + aggregates + " FROM kv_consulta";
+        sql = "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql + "\n) SELECT COUNT(*)" +
+              aggregates + " FROM kv_consulta";
     } else if (!plan_.Tabla.empty()) {
         sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
         if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
@@ -239,7 +239,8 @@ void TIEConsultaSql::ChooseKeyset() {
         break;
     }
     if (rowid_.empty() || !plan_.Condicion.empty() || rows_ == 0) return;
-    TIESqlStatement range(db_, "SELECT min(" + rowid_ + "), max(" + rowid_ + ") FROM " + plan_.Tabla,
+    TIESqlStatement range(db_,
+                          "SELECT min(" + rowid_ + "), max(" + rowid_ + ") FROM " + plan_.Tabla,
                           estado_->fileName);
     if (!range.Step()) return;
     minRowid_ = range.ColumnInt64(0);
@@ -309,12 +310,11 @@ void TIEConsultaSql::ReadByRowid(int64_t first, int64_t count, TIEFilas& page) {
     }
     const std::string where = plan_.Condicion.empty() ? "" : "(" + plan_.Condicion + ") AND ";
     const std::string head = "SELECT " + rowid_ + ", * FROM " + plan_.Tabla + " WHERE " + where;
-    TIESqlStatement& st =
-        ascending
-            ? Prepared(ascending_, head + rowid_ + " >= ?1 ORDER BY " + rowid_ +
-                                       " LIMIT ?2 OFFSET ?3")
-            : Prepared(descending_, head + rowid_ + " <= ?1 ORDER BY " + rowid_ +
-                                        " DESC LIMIT ?2 OFFSET ?3");
+    TIESqlStatement& st = ascending
+                              ? Prepared(ascending_, head + rowid_ + " >= ?1 ORDER BY " + rowid_ +
+                                                         " LIMIT ?2 OFFSET ?3")
+                              : Prepared(descending_, head + rowid_ + " <= ?1 ORDER BY " + rowid_ +
+                                                          " DESC LIMIT ?2 OFFSET ?3");
     st.BindInt64(1, bound);
     st.BindInt64(2, count);
     st.BindInt64(3, skip);

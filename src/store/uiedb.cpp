@@ -1,5 +1,6 @@
 // The store's connection, catalogue, result sets and statements.
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 
 #include <charconv>
 #include <filesystem>
@@ -69,6 +70,11 @@ void TIEStore::Connect() {
     if (conn_->IsOpen()) return;
     conn_->Open();
     Log(Format("Conectado a SQLite %s -> %s", SQLiteVersion(), fileName_));
+    DropStaleWorkTables();
+}
+
+void TIEStore::SetBusyTimeout(int milliseconds) {
+    conn_->SetBusyTimeout(milliseconds);
 }
 
 void TIEStore::Disconnect() {
@@ -137,7 +143,7 @@ void TIEStore::GetTableNames(TIEStringArray& list) {
                        "'sqlite_%' ORDER BY name",
                        fileName_);
     while (st.Step())
-        list.emplace_back(st.ColumnText(0));
+        if (!IsWorkTableName(st.ColumnText(0))) list.emplace_back(st.ColumnText(0));
 }
 
 void TIEStore::GetFieldNames(std::string_view table, TIEStringArray& list) {

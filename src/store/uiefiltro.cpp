@@ -1,13 +1,13 @@
 // Identifiers and literals in SQL text, and the column filters and the search
 // box turned into conditions. Values only ever reach the SQL text as quoted
 // literals, escaped LIKE patterns or locale-free numbers.
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiesqlite.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "store/uieconsulta.h"
 
 // ---- Identifiers and literals ----
@@ -22,7 +22,7 @@ bool IsPlainIdentifier(std::string_view name) {
         if (!ok) return false;
     }
     // A keyword written bare (a table "order" from order.csv) would not parse.
-    return !sqlite3_keyword_check(name.data(), static_cast<int>(name.size()));
+    return !IsSqlKeyword(name);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "store/uiesqlite.h"
 
 namespace {
@@ -114,11 +115,10 @@ void TIEStore::Compact(int64_t& before, int64_t& after) {
     CloseQuery();
     conn_->Commit();
     auto run = [this](const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(conn_->Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string message = error ? error : sqlite3_errmsg(conn_->Handle());
-            sqlite3_free(error);
-            throw EIEError(Format("No se pudo compactar la base de datos: %s", message));
+        try {
+            conn_->Exec(sql);
+        } catch (const EIEError& e) {
+            throw EIEError(Format("No se pudo compactar la base de datos: %s", e.what()));
         }
     };
     // Sizes are those of the file alone: fold the write-ahead log into it

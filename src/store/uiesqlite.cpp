@@ -9,6 +9,12 @@
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw EIEError(
+                Format("La base de datos está ocupada por otro proceso y no se liberó a tiempo "
+                       "(\"%s\"). Vuelva a intentarlo cuando el otro proceso termine.",
+                       fileName));
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             throw EIEError(
@@ -96,6 +102,12 @@ std::string_view TIESqlStatement::ColumnText(int i) const {
     return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
 }
 
+std::string_view TIESqlStatement::ColumnBlob(int i) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
 std::string TIESqlStatement::ColumnName(int i) const {
     const char* p = sqlite3_column_name(stmt_, i);
     return p ? p : "";
@@ -107,6 +119,21 @@ std::string TIESqlStatement::ColumnDeclType(int i) const {
 }
 
 // ---- TIESqlConnection ----
+
+namespace {
+int& BusyTimeoutSetting() {
+    static int ms = kDefaultBusyTimeoutMs;
+    return ms;
+}
+}  // namespace
+
+int DefaultBusyTimeout() {
+    return BusyTimeoutSetting();
+}
+
+void SetDefaultBusyTimeout(int milliseconds) {
+    BusyTimeoutSetting() = milliseconds < 0 ? 0 : milliseconds;
+}
 
 void TIESqlConnection::Open() {
     if (db_) return;
@@ -120,7 +147,7 @@ void TIESqlConnection::Open() {
         throw EIEError(Format("No se pudo abrir la base de datos \"%s\": %s", fileName_, text));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
     // A double-quoted name is always a name: a filter on a column that no
     // longer exists must fail rather than compare against a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -144,6 +171,11 @@ void TIESqlConnection::Open() {
         Close();
         throw;
     }
+}
+
+void TIESqlConnection::SetBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
+    if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 
 void TIESqlConnection::Close() {
@@ -217,7 +249,7 @@ int64_t TIESqlConnection::QueryInt(std::string_view sql) {
 }
 
 void TIESqlConnection::Begin() {
-    if (!InTransaction()) TIESqlStatement(db_, "BEGIN", fileName_).Step();
+    if (!InTransaction()) TIESqlStatement(db_, "BEGIN IMMEDIATE", fileName_).Step();
 }
 
 void TIESqlConnection::Commit() {
@@ -260,4 +292,14 @@ bool ReadCell(sqlite3_stmt* st, int column, std::string& scratch, std::string_vi
             return true;
         }
     }
+}
+
+void TIESqlConnection::ExecBestEffort(const char* sql) {
+    if (!db_) return;
+    Cambia();
+    sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+bool IsSqlKeyword(std::string_view word) {
+    return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
 }

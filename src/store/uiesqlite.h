@@ -42,6 +42,7 @@ public:
     int64_t ColumnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
     double ColumnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
     std::string_view ColumnText(int i) const;
+    std::string_view ColumnBlob(int i) const;
     std::string ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;  // "" for an expression
 
@@ -52,6 +53,13 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     const std::string& fileName_;
 };
+
+// How long a statement waits for another process's lock before it fails
+// with the "ocupada por otro proceso" message: 10 s unless set, for every
+// connection opened afterwards (a setting of the program).
+constexpr int kDefaultBusyTimeoutMs = 10000;
+int DefaultBusyTimeout();
+void SetDefaultBusyTimeout(int milliseconds);
 
 // What results read on demand share with their connection: its handle while
 // it is open, the file's name, and a count of the changes made through it.
@@ -77,16 +85,25 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
     const std::string& FileName() const { return fileName_; }
+    // Applies at once when open, and to every later Open.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return busyTimeoutMs_; }
 
     // Runs every statement of sql, discarding rows; returns the rows changed
     // by the statements that changed data. Several statements outside a
     // transaction run in one of their own, rolled back when one fails, and
     // left open for the caller to commit.
     int64_t Exec(std::string_view sql);
+    // Runs sql and ignores any failure: for clean-up on a path that is
+    // already raising the error that matters.
+    void ExecBestEffort(const char* sql);
     // First column of the first row as an integer; 0 without rows.
     int64_t QueryInt(std::string_view sql);
 
     bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+    // BEGIN IMMEDIATE: the write lock is taken (waiting up to the busy
+    // timeout) before anything is read, so a transaction never has to be
+    // upgraded from reading to writing, which SQLite refuses at once.
     void Begin();
     void Commit();
     void Rollback();  // harmless when no transaction is active
@@ -101,11 +118,15 @@ private:
     std::string fileName_;
     sqlite3* db_ = nullptr;
     std::shared_ptr<TIEEstadoSql> estado_;
+    int busyTimeoutMs_ = DefaultBusyTimeout();
 };
 
 // A cell as the program shows it: integers as digits, floats by FloatText,
 // blobs and texts as their bytes. False for NULL; scratch may hold the text.
 bool ReadCell(sqlite3_stmt* st, int column, std::string& scratch, std::string_view& text);
+
+// True when word is an SQL keyword of SQLite (ASCII case ignored).
+bool IsSqlKeyword(std::string_view word);
 
 // What follows blanks, comments and semicolons at the start of sql.
 std::string_view SkipBlankSql(std::string_view sql);

@@ -13,7 +13,7 @@
 
 #include "app/uprogreso.h"
 #include "dialogos_script.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "store/uiedb.h"

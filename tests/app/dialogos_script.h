@@ -12,9 +12,10 @@
 
 class TIEDialogosGuion : public TIEDialogosApp {
 public:
-    std::vector<std::string> Asked;        // "caption|text" of each box
-    std::deque<bool> Answers;              // Pregunta / Confirmar; "No" when exhausted
-    std::deque<std::string> Names;         // Entrada; the proposal when exhausted
+    std::vector<std::string> Asked;  // "caption|text" of each box
+    std::deque<bool> Answers;        // Pregunta / Confirmar; "No" when exhausted
+    std::deque<std::optional<std::string>>
+        Names;                             // Entrada (nullopt cancels); the proposal when exhausted
     std::deque<TIERespuestaTabla> Tables;  // TablaExistente; none when exhausted
     std::deque<QString> Files;             // ElegirArchivo / ElegirDestino; "" when exhausted
     std::deque<int> FilterIndexes;         // the filter chosen in ElegirArchivo
@@ -24,10 +25,11 @@ public:
     bool Confirmar(const std::string& c, const std::string& t, TIETipoAviso, bool) override {
         return Answer(c, t);
     }
-    std::string Entrada(const std::string& c, const std::string& p, const std::string& v) override {
+    std::optional<std::string> Entrada(const std::string& c, const std::string& p,
+                                       const std::string& v) override {
         Asked.push_back(c + "|" + p + "|" + v);
         if (Names.empty()) return v;
-        std::string n = Names.front();
+        std::optional<std::string> n = Names.front();
         Names.pop_front();
         return n;
     }

@@ -8,7 +8,7 @@
 #include "app/umodelo.h"
 #include "app_fixture.h"
 #include "banco_flujo.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/uexportar.h"
 #include "app/uimportar.h"
 #include "app_fixture.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "store/uiedb.h"
 
 namespace {

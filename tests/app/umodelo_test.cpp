@@ -16,7 +16,7 @@
 
 #include "app/uespera.h"
 #include "app/uprogreso.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

@@ -173,7 +173,7 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
     EXPECT_EQ(Run("--help").status, 0);
 }
 
-TEST_F(Cli, InterruptDuringTheLoadLeavesNoTable) {
+TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
     std::string text = "Id;Nombre;Importe\n";
     for (int i = 0; i < 400000; ++i)
         text +=
@@ -181,28 +181,47 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesNoTable) {
     const std::string csv = dir.File("grande.csv");
     WriteAll(csv, text);
     const std::string errFile = dir.File("err.txt");
-
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        freopen(errFile.c_str(), "w", stderr);
-        execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
+    struct Case {
+        const char* name;
+        bool existing;     // a table "grande" of 2 rows is there before
+        const char* mode;  // nullptr: none (a new table)
+    } cases[] = {{"new table", false, nullptr}, {"replace", true, "replace"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Db());
+        if (c.existing) {
+            ASSERT_EQ(
+                Run("import " + Csv("dos.csv", "Id;Nombre\n1;a\n2;b\n") + " --table grande --quiet")
+                    .status,
+                0);
+        }
+        WriteAll(errFile, "");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen(errFile.c_str(), "w", stderr);
+            if (c.mode)
+                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
+                      "--mode", c.mode, static_cast<char*>(nullptr));
+            else
+                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
+                      static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait for the load to start, then press Ctrl+C.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadAll(errFile).find("Grabando") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string err = ReadAll(errFile);
+        if (err.find("Resultado: tabla") != std::string::npos)
+            GTEST_SKIP() << "the load finished before the interrupt arrived";
+        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+        EXPECT_NE(err.find("Grabación cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(Rows("grande"), c.existing ? 2 : -1);
     }
-    // Wait for the load to start, then press Ctrl+C.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ReadAll(errFile).find("Grabando") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    const std::string err = ReadAll(errFile);
-    if (err.find("Resultado: tabla") != std::string::npos)
-        GTEST_SKIP() << "the load finished before the interrupt arrived";
-    EXPECT_EQ(WEXITSTATUS(status), 130) << err;
-    EXPECT_NE(err.find("Grabación cancelada por el usuario."), std::string::npos) << err;
-    EXPECT_EQ(Rows("grande"), -1);
 }

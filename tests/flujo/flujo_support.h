@@ -16,6 +16,7 @@ public:
     std::vector<std::string> Asked;   // "caption|text" of every box shown
     std::deque<bool> Answers;         // for Pregunta; "No" when exhausted
     std::optional<std::string> Name;  // for Entrada; the proposal when empty
+    bool CancelEntrada = false;       // Entrada answers as if "Cancelar" was pressed
     TIERespuestaTabla Table = rtNinguna;
     std::vector<std::string> Opened;
 
@@ -26,8 +27,10 @@ public:
         Answers.pop_front();
         return a;
     }
-    std::string Entrada(const std::string& c, const std::string& p, const std::string& v) override {
+    std::optional<std::string> Entrada(const std::string& c, const std::string& p,
+                                       const std::string& v) override {
         Asked.push_back(c + "|" + p + "|" + v);
+        if (CancelEntrada) return std::nullopt;
         return Name ? *Name : v;
     }
     TIERespuestaTabla TablaExistente(const std::string& c, const std::string& t) override {
@@ -49,6 +52,7 @@ class ScriptedEjecutor : public TIEEjecutor, private TIEProgreso {
 public:
     int CancelRun = 1;
     int64_t CancelAt = -1;
+    int64_t CancelWhenTotalIs = -1;  // cancels at the first report with this total, in any run
     std::vector<std::string> Captions;
     std::vector<std::string> Statuses;
 
@@ -67,8 +71,9 @@ public:
 
 private:
     void SetStatus(const std::string& text) override { Statuses.push_back(text); }
-    void Progress(int64_t current, int64_t, bool& cancel) override {
+    void Progress(int64_t current, int64_t total, bool& cancel) override {
         if (run_ == CancelRun && CancelAt >= 0 && current >= CancelAt) requested_ = true;
+        if (total == CancelWhenTotalIs) requested_ = true;
         cancel = requested_;
     }
     int run_ = 0;

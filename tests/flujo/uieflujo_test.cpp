@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "flujo_support.h"
 #include "testsupport.h"
 
@@ -96,6 +96,15 @@ TEST_F(Workflow, TypedNameIsSanitizedAndBlankNameCancels) {
     EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
 }
 
+TEST_F(Workflow, CancelledNamePromptImportsNothing) {
+    dialogs.CancelEntrada = true;
+    const auto r = Import(Csv("ventas.csv", CsvRows(3)));
+    EXPECT_EQ(r.Fin, ffDesistido);
+    EXPECT_FALSE(store.TableExists("ventas"));
+    EXPECT_EQ(runner.Captions, std::vector<std::string>{"Importar archivo"});
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
+}
+
 TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
     const std::string path = Csv("ventas.csv", CsvRows(3));
     ASSERT_EQ(Import(path).Fin, ffCompletado);
@@ -114,10 +123,15 @@ TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
     };
     for (const auto& c : cases) {
         dialogs.Asked.clear();
+        runner.Statuses.clear();
         dialogs.Table = c.answer;
         const auto r = Import(path);
         EXPECT_EQ(r.Fin, c.fin);
         EXPECT_EQ(Rows(c.table), c.rows) << c.table;
+        if (c.fin == ffCompletado) {  // the write names the table it writes
+            EXPECT_EQ(runner.Statuses.back(),
+                      "Grabando 3 fila(s) en la tabla \"" + c.table + "\"...");
+        }
         ASSERT_EQ(dialogs.Asked.size(), 2u);
         EXPECT_EQ(dialogs.Asked[1].rfind("Tabla existente|La tabla \"ventas\" ya existe (", 0), 0u);
     }
@@ -177,6 +191,17 @@ TEST_F(Workflow, CancelWhileReadingCreatesNothing) {
     EXPECT_FALSE(store.TableExists("largo"));
     EXPECT_TRUE(Logged("Importación cancelada por el usuario. No se ha creado ninguna tabla."));
     EXPECT_FALSE(log.ProcessRunning());
+}
+
+TEST_F(Workflow, CancelDuringKindInferenceStopsBeforeTheNamePrompt) {
+    // After reading, the analysis reports one step per column and four for
+    // the derived columns: 3 + 4.
+    runner.CancelWhenTotalIs = 7;
+    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    EXPECT_EQ(r.Fin, ffCancelado);
+    EXPECT_TRUE(dialogs.Asked.empty()) << dialogs.Asked.front();
+    EXPECT_FALSE(store.TableExists("largo"));
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario. No se ha creado ninguna tabla."));
 }
 
 TEST_F(Workflow, CancelWhileWritingDropsTheNewTable) {

@@ -128,6 +128,7 @@ TEST_F(AccessTest, MissingDriverIsReportedWithItsPackage) {
 class AccessFixtures : public AccessTest {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT_SHARED_FIXTURES();
         if (!DriverInstalled(AccessDriverName()))
             GTEST_SKIP() << "the mdbtools ODBC driver (odbc-mdbtools) is not installed";
     }

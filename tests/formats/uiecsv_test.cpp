@@ -6,6 +6,7 @@
 
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
+#include "formattest.h"
 #include "tablecells.h"
 #include "testsupport.h"
 
@@ -58,6 +59,26 @@ TEST(CsvDetectSeparator, PicksTheCommonestCandidateOutsideQuotes) {
         {"a,b\r\n\r\n\r\n\r\n;;;\r\n", ';'},  // CR LF is one line end, not two
         {"dijo \"hola;que;tal\",x\n", ';'},   // a quote inside a field opens nothing
         {"a, \"b;c;d\"\n", ','},              // blanks may precede an opening quote
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectSeparator(c.text, '"'), c.expected) << c.text;
+}
+
+TEST(CsvDetectSeparator, PrefersACandidateThatSplitsEveryLineAlike) {
+    struct Case {
+        const char* text;
+        char expected;
+    } cases[] = {
+        // Commas outvote the tab, but only the tab gives each line two fields.
+        {"a\tb\nuno, dos, tres\tx\ncuatro\ty, z\n", '\t'},
+        {"a;b\nuno, dos, tres, cuatro, cinco;4\nx;y\n", ';'},
+        // Blank lines are not lines of fields.
+        {"a|b\n\nuno, dos, tres|4\n   \nx|y\n", '|'},
+        // The vote stands when the winner is regular or no other candidate is.
+        {"a,b,c;d\n1,2,3;4\n", ','},
+        {"a,b,c,d;e\n1,2;3;4\n", ','},
+        // A candidate absent from some line does not split every line.
+        {"a,b,c\n1,2,3,4;x\n5,6;y\n", ','},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectSeparator(c.text, '"'), c.expected) << c.text;
@@ -255,6 +276,58 @@ TEST(CsvImport, UnreadableFileIsAnErrorNamingIt) {
     }
 }
 
+// Files that are no text at all are refused before anything is split.
+TEST(CsvImport, RefusesFilesThatAreNotText) {
+    const std::string program = ReadAll("/proc/self/exe").substr(0, 1 << 16);
+    std::string controls;
+    for (int i = 0; i < 200; ++i)
+        controls += std::string("a;\x01\x02\x03;b\n");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a program", program},
+        {"UTF-16 without byte-order mark", std::string("a\0;\0b\0\n\0", 8)},
+        {"control characters throughout", controls},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.File("binario.csv");
+        WriteAll(path, c.bytes);
+        TIETable table;
+        TIECsvImporter importer;
+        try {
+            importer.Import(path, table, TIEOptions());
+            ADD_FAILURE() << c.what << ": imported " << table.RowCount() << " rows";
+        } catch (const EIEError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("no es de texto"), std::string::npos) << message;
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+        }
+        EXPECT_EQ(table.RowCount(), 0) << c.what;
+    }
+}
+
+// Texts that hold a few odd characters are still texts.
+TEST(CsvImport, AcceptsTextsWithTheControlsExportersUse) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Cells rows;
+    } cases[] = {
+        // Line breaks inside fields written as VT, repeated values split by GS.
+        {"vertical tab and group separator", "a;b\nuno\vdos;x\x1Dy\n",
+         {{"a", "b"}, {"uno\vdos", "x\x1Dy"}}},
+        {"UTF-16 with byte-order mark", std::string("\xFF\xFE" "a\0;\0b\0\n\0", 10),
+         {{"a", "b"}}},
+        {"a DOS end-of-file mark", "a;b\n\x1A", {{"a", "b"}, {Null, Null}}},  // trimmed away
+    };
+    for (const Case& c : cases) {
+        TImportRun run = ImportBytes(c.bytes, NoHeader());
+        EXPECT_EQ(TableCells(*run.table), c.rows) << c.what;
+    }
+}
+
 // ---- Export ----
 
 TEST(CsvQuoteField, QuotesOnlyWhatNeedsIt) {
@@ -272,7 +345,12 @@ TEST(CsvQuoteField, QuotesOnlyWhatNeedsIt) {
         {"a\nb", "\"a\nb\""},
         {"a\rb", "\"a\rb\""},
         {"d\"e", "\"d\"\"e\""},
-        {"a,b", "a,b"},  // not the separator
+        // Every separator candidate is quoted, so that the file's own
+        // separator still wins when it is detected again.
+        {"a,b", "\"a,b\""},
+        {"a|b", "\"a|b\""},
+        {"a\tb", "\"a\tb\""},
+        {"a:b", "a:b"},  // not a candidate
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteField(c.text, ';', '"'), c.expected) << c.text;
@@ -372,6 +450,57 @@ TEST_F(CsvDrivers, RoundTripGivesTheSameCells) {
     EXPECT_EQ(TableCells(*back), expected);
 }
 
+// A table exported with any candidate as separator reads back as the same
+// table, its separator detected again: commas, tabs, bars and semicolons in
+// the texts do not outvote it, and empty texts stay apart from nulls.
+TEST_F(CsvDrivers, RoundTripOfMixedTypesKeepsColumnsValuesAndKinds) {
+    auto original = formattest::AllKindsTable();
+    TIERow& awkward = original->AddRow();
+    for (int c = 0; c < original->ColumnCount(); ++c)
+        awkward.SetNull(c);
+    awkward.SetValue(0, "uno, dos, tres, cuatro | cinco\tseis; siete");
+    awkward.SetValue(1, "a,b,c,d,e,f,g,h");
+    for (char separator : kCsvSeparators) {
+        TempDir dir;
+        const std::string path = dir.File("vuelta.csv");
+        TIEOptions exportOptions;
+        exportOptions.Delimiter = separator;
+        ExportTable(original.get(), path, ifCsv, &exportOptions, nullptr, nullptr);
+
+        TIEOptions options;
+        options.AddSourceColumn = false;
+        options.DeriveDates = false;
+        options.DeriveLogicals = false;
+        auto back = ImportFile(path, ifUnknown, &options, nullptr, nullptr);
+        const std::string shown(1, separator);
+        EXPECT_EQ(ColumnNames(*back), ColumnNames(*original)) << shown;
+        EXPECT_EQ(TableCells(*back), TableCells(*original)) << shown;
+        for (int c = 0; c < back->ColumnCount(); ++c) {
+            // Plain text cannot tell 1 and 0 from numbers.
+            const TIEFieldKind expected =
+                original->Column(c).Kind == fkBool ? fkInteger : original->Column(c).Kind;
+            EXPECT_EQ(back->Column(c).Kind, expected) << shown << " " << back->Column(c).Name;
+        }
+    }
+}
+
+// LibreOffice saves long texts full of commas unquoted in a tab-separated
+// file: the tab is the separator all the same.
+TEST_F(CsvDrivers, TabSeparatedFileOfLongTextsFromLibreOffice) {
+    std::vector<std::string> log;
+    TIEOptions options;
+    options.AddSourceColumn = false;
+    auto table = ImportFile(Fixture("csv/comentarios_libreoffice.tsv"), ifUnknown, &options,
+                            [&](const std::string& line) { log.push_back(line); }, nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Separador detectado: TAB"), log.end());
+    EXPECT_EQ(ColumnNames(*table), (std::vector<std::string>{"nombre", "comentario", "cantidad"}));
+    ASSERT_EQ(table->RowCount(), 4);
+    EXPECT_EQ(table->Row(1).GetValue(1),
+              "Pidió pan, queso, vino, aceitunas, jamón, y luego, ya de pie, café, agua, la "
+              "cuenta, y un taxi");
+    EXPECT_EQ(table->Column(2).Kind, fkInteger);
+}
+
 TEST_F(CsvDrivers, ExportedFileReadsBackWithPythonCsv) {
     if (!PythonHasModule("csv")) GTEST_SKIP() << "Debian's python3 with csv is not available";
     TempDir dir;
@@ -395,6 +524,7 @@ TEST_F(CsvDrivers, ExportedFileReadsBackWithPythonCsv) {
 
 // The fixtures made by other programs, read as their descriptions say.
 TEST_F(CsvDrivers, ReadsTheSharedFixtures) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     struct Case {
         const char* file;
         const char* separatorLog;
@@ -503,6 +633,7 @@ TEST_F(CsvDrivers, ReadsTheSharedFixtures) {
 }
 
 TEST_F(CsvDrivers, Windows1252FixtureKeepsTheEuroAndTheEllipsis) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     TIEOptions options;
     options.HasHeader = false;
     options.InferTypes = false;

@@ -31,9 +31,10 @@ struct FixtureCase {
 class SharedDbf : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(SharedDbf, ReadsAsDescribed) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const FixtureCase& c = GetParam();
     const std::string path = SharedFixture(std::string("dbf/") + c.file);
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "missing fixture " << path;
+    ASSERT_TRUE(std::filesystem::exists(path)) << "missing fixture " << path;
     auto r = dbfbytes::ImportFile(path);
     const TIETable& t = *r.table;
     EXPECT_EQ(t.RowCount(), c.rows);
@@ -178,8 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The memo texts of DNORDOC.DBT are cp866; read as the cp437 that language
 // driver 0 names, every byte still becomes a character, none is lost.
 TEST(SharedDbfMemo, DosMemoTextsArriveWhole) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const std::string path = SharedFixture("dbf/DNORDOC.DBF");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "missing fixture " << path;
+    ASSERT_TRUE(std::filesystem::exists(path)) << "missing fixture " << path;
     auto r = dbfbytes::ImportFile(path);
     const int column = r.table->IndexOfColumn("DOCNAME");
     ASSERT_GE(column, 0);

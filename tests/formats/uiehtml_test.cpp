@@ -150,6 +150,7 @@ TEST(HtmlImport, LineBreakTagsEntitiesAndEmptyCells) {
 }
 
 TEST(HtmlImport, CellsBeforeTheFirstRowFormARow) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     Imported r = ImportFileWith<TIEHtmlImporter>(testsupport::SharedFixture("html/table4.html"));
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"id", "name"}));
     EXPECT_EQ(TableCells(*r.Table), (Cells{{"1", "english"}, {"2", "中国人"}}));
@@ -194,6 +195,7 @@ TEST(HtmlImport, LargeUnclosedTableIsReadInOnePass) {
 }
 
 TEST(HtmlImportFixtures, RealPages) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const struct {
         const char* file;
         int index;

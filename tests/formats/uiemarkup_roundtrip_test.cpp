@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/uieengine.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "formattest.h"
 
 using namespace formattest;

@@ -460,6 +460,7 @@ TEST(PdfImport, DamagedFilesGiveATableOrACleanError) {
 // ---- Files made by other programs ----
 
 TEST(PdfImport, EncryptedFixtureIsRefused) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     try {
         Import(SharedFixture("pdf/encrypted.pdf"));
         FAIL() << "no error";
@@ -469,6 +470,7 @@ TEST(PdfImport, EncryptedFixtureIsRefused) {
 }
 
 TEST(PdfImport, LiteralStringFixturesReadAsTheirTablesShow) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     auto t = Import(SharedFixture("pdf/should_detect_rulings.pdf"));
     EXPECT_EQ(Names(*t),
               (std::vector<std::string>{"Full Name", "Grouping", "Sub-Type", "Reason",
@@ -493,6 +495,7 @@ TEST(PdfImport, LiteralStringFixturesReadAsTheirTablesShow) {
 }
 
 TEST(PdfImport, EveryFixtureGivesATableOrTheReason) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const struct {
         const char* file;
         const char* message;  // nullptr: a table

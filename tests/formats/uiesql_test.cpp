@@ -217,6 +217,7 @@ TEST(SqlImport, WideTableOfShortTuplesIsRefused) {
 }
 
 TEST(SqlImportFixtures, DumpsOfRealTools) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const struct {
         const char* file;
         const char* name;

@@ -9,7 +9,7 @@
 
 #include "biffbuilder.h"
 #include "core/uievalor.h"
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "testsupport.h"
 
 using namespace biff;
@@ -73,6 +73,7 @@ std::string OneSheet(const std::string& cells, const std::string& globals = {}) 
 // ---- Real workbooks ----
 
 TEST(TIEXlsImporter, ReadsRealWorkbooksAsTheirManifestSays) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     struct Expect {
         int row, col;
         const char* text;
@@ -180,6 +181,7 @@ TEST(TIEXlsImporter, ReadsRealWorkbooksAsTheirManifestSays) {
 }
 
 TEST(TIEXlsImporter, HonoursTheCodePageOfOlderWorkbooks) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     // Windows-1251 bytes of a Russian-locale workbook come out as Cyrillic.
     Imported r =
         ImportPath(testsupport::SharedFixture("xls/biff5_numfmt_1_russian.xls"), NoHeader());
@@ -513,6 +515,7 @@ TEST(TIEXlsImporter, DelimitedTextNamedXlsIsImportedAsCsv) {
 }
 
 TEST(TIEXlsImporter, MarkupNamedXlsIsImportedByItsOwnImporter) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     RegisterAllFormats();
     struct Case {
         const char* fixture;

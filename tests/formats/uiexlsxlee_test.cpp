@@ -418,6 +418,7 @@ struct FixtureCase {
 };
 
 TEST(XlsxReader, RealWorkbooks) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const std::vector<FixtureCase> cases = {
         {"deaths.xlsx",
          "",
@@ -483,6 +484,7 @@ TEST(XlsxReader, RealWorkbooks) {
 }
 
 TEST(XlsxReader, RealWorkbookFormulasKeepCachedValues) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     Result r = ImportPath(SharedFixture("xlsx/types.xlsx"), Raw());
     // Row 5 holds TRUE(), C2+1, D2+D3 and UPPER(E2).
     EXPECT_THAT(RowTexts(*r.table, 4),
@@ -496,6 +498,7 @@ TEST(XlsxReader, RealWorkbookFormulasKeepCachedValues) {
 }
 
 TEST(XlsxReader, ThroughTheImportDriver) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     RegisterXlsxFormat();
     std::vector<std::string> log;
     TIEOptions o;

@@ -217,6 +217,7 @@ TEST(XmlImport, BadDocumentsRaiseSpanishErrorsNamingTheFile) {
 }
 
 TEST(XmlImportFixtures, RealDocuments) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
     const struct {
         const char* file;
         const char* table;

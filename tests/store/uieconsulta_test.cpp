@@ -20,8 +20,8 @@ protected:
         store->ExecSQL(
             "CREATE TABLE t (id INTEGER, txt TEXT, n INTEGER);"
             "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-            std::to_string(kRows - 1) +
-            ") INSERT INTO t SELECT (i * 7919) % " + std::to_string(kRows) +
+            std::to_string(kRows - 1) + ") INSERT INTO t SELECT (i * 7919) % " +
+            std::to_string(kRows) +
             " + 1, CASE WHEN i % 13 = 0 THEN NULL ELSE 'fila ' || i END, i % 100 FROM s");
     }
 

@@ -2,9 +2,10 @@
 // database files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "engine/uieregistro.h"
+#include "formats/uieregistro.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
@@ -247,6 +248,24 @@ TEST(IsYearColumn, OnlyTheCapitalEnyeCounts) {
     EXPECT_FALSE(IsYearColumn("Fecha_año"));
     EXPECT_FALSE(IsYearColumn("Fecha_Anos"));
     EXPECT_FALSE(IsYearColumn("FechaAno"));
+}
+
+TEST_F(StoreTest, ExportDatasetReportsOneBarFromStartToEnd) {
+    RegisterAllFormats();
+    store->ExecSQL("CREATE TABLE t (n INTEGER)");
+    store->ExecSQL(
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 500)"
+        " INSERT INTO t SELECT i FROM c");
+    store->OpenTable("t");
+    std::vector<double> fractions;
+    ExportDataset(&store->Query(), dir.File("t.csv"), ifCsv, nullptr, nullptr,
+                  [&](int64_t current, int64_t total, bool&) {
+                      fractions.push_back(total > 0 ? double(current) / double(total) : 0);
+                  });
+    ASSERT_GE(fractions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LE(fractions.front(), 0.5);
+    EXPECT_GE(fractions.back(), 0.99);
 }
 
 TEST_F(StoreTest, ExportDatasetWritesWhatTheFiltersLeave) {

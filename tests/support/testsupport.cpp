@@ -36,7 +36,7 @@ std::string Fixture(const std::string& relative) {
 }
 
 std::string SharedFixture(const std::string& relative) {
-    return std::string(KORVANE_SHARED_FIXTURES) + "/" + relative;
+    return SharedFixturesFolder() + "/" + relative;
 }
 
 std::string ReadAll(const std::string& path) {

@@ -2,8 +2,24 @@
 // access to Debian's Python for interoperability checks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
+
+#include "fixturefolder.h"
+
+// Skips the current test, naming the folder looked for, when the foreign
+// fixtures are absent; fails it instead under KORVANE_REQUIRE_FIXTURES=1.
+// Call it first in every test (or SetUp) that reads SharedFixture().
+#define SKIP_WITHOUT_SHARED_FIXTURES()                                                \
+    do {                                                                              \
+        const std::string missingFixtures_ = testsupport::MissingSharedFixtures();    \
+        if (!missingFixtures_.empty()) {                                              \
+            if (testsupport::SharedFixturesRequired()) GTEST_FAIL() << missingFixtures_; \
+            GTEST_SKIP() << missingFixtures_;                                         \
+        }                                                                             \
+    } while (0)
 
 namespace testsupport {
 
@@ -23,7 +39,7 @@ private:
 
 // Path of a small fixture of our own: tests/fixtures/<relative>.
 std::string Fixture(const std::string& relative);
-// Path of a fixture made by other programs: ../shared/fixtures/<relative>.
+// Path of a fixture made by other programs, in SharedFixturesFolder().
 std::string SharedFixture(const std::string& relative);
 
 std::string ReadAll(const std::string& path);

@@ -1,0 +1,310 @@
+// What a chart is made of before anything is drawn: the chart specification,
+// the computed categories and series, the walk over a dataset that produces
+// them, the value masks that turn their numbers into text, the data table
+// texts, and the drill-down path that restricts the rows of a chart.
+//
+// No Qt here. The user's regional settings are a plain parameter
+// (TIERegional); the GUI fills it from its locale, the command line from the
+// machine's locale.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/uietypes.h"
+#include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+
+// ---- Enumerations, each with its display names indexed by the ordinal ----
+
+enum TIEChartKind : int {
+    ckBarras = 0,
+    ckBarrasH = 1,
+    ckLineas = 2,
+    ckArea = 3,
+    ckPuntos = 4,
+    ckPastel = 5,
+};
+constexpr int kChartKindCount = 6;
+extern const char* const NombresTipoGrafica[kChartKindCount];
+
+enum TIEAgregacion : int {
+    agNinguna = 0,  // every row a category of its own
+    agSuma = 1,
+    agPromedio = 2,
+    agCuenta = 3,  // numeric values, or rows when there are no value fields
+    agMinimo = 4,
+    agMaximo = 5,
+};
+constexpr int kAgregacionCount = 6;
+extern const char* const NombresAgregacion[kAgregacionCount];
+
+enum TIEOrdenGrafica : int {
+    ogOrigen = 0,  // order of first appearance
+    ogCategoria = 1,
+    ogValor = 2,
+};
+constexpr int kOrdenGraficaCount = 3;
+extern const char* const NombresOrden[kOrdenGraficaCount];
+
+enum TIEFormatoValor : int {
+    fvAuto = 0,
+    fvNumero = 1,
+    fvMiles = 2,
+    fvMoneda = 3,
+    fvEntero = 4,
+    fvPorcentaje = 5,
+    fvPersonal = 6,
+};
+constexpr int kFormatoValorCount = 7;
+extern const char* const NombresFormato[kFormatoValorCount];
+
+// ---- Chart specification ----
+
+class TIEChartSpec {
+public:
+    TIEChartKind Tipo = ckBarras;
+    std::string CampoX;       // field whose values are the categories
+    TIEStringArray CamposY;   // value fields, one series each
+    TIEAgregacion Agregacion = agSuma;
+    TIEOrdenGrafica Orden = ogOrigen;
+    bool Descendente = true;
+    int32_t MaxCategorias = 20;  // 0 or less: no limit
+    bool AgruparResto = true;    // fold the surplus into "Otros (%d)"
+    std::string Titulo;
+    std::string TituloEjeX;  // empty hides the axis title
+    std::string TituloEjeY;
+    bool Leyenda = true;
+    bool Valores = false;
+    bool Rejilla = true;
+    bool Apilado = false;     // areas only
+    bool TablaDatos = false;  // the chart's PDF carries the data table
+    TIEFormatoValor FormatoValores = fvMiles;
+    std::string FormatoPersonal = "#,##0.00";
+
+    // Copies every field of other; nothing when other is null.
+    void Assign(const TIEChartSpec* other) {
+        if (other && other != this) *this = *other;
+    }
+};
+
+// ---- Computed data ----
+
+class TIEChartSerie {
+public:
+    std::string Nombre;  // the field as the dataset spells it, or "Filas"
+    std::vector<double> ValoresY;  // one per category
+    std::vector<int32_t> Cuentas;  // values that went into each category
+    double Total = 0;              // over every row read, before any limit
+
+    double ValorEn(int64_t i) const;
+    void Redimensionar(size_t n);  // grown entries are 0
+    void Acumular(int64_t i, double x, TIEAgregacion agregacion);
+    void Finalizar(TIEAgregacion agregacion);  // averages divided out
+};
+
+class TIEChartDatos {
+public:
+    TIEStringArray Categorias;  // in display order
+    std::vector<std::unique_ptr<TIEChartSerie>> Series;
+    int32_t FilasLeidas = 0;    // rows that passed the path filter
+    int32_t FilasSinValor = 0;  // of those, without a numeric first value
+    bool HayOtros = false;      // the last category is the folded rest
+
+    TIEChartSerie& AgregarSerie(const std::string& nombre);
+    TIEChartSerie& Serie(int i) const { return *Series.at(static_cast<size_t>(i)); }
+    int SerieCount() const { return static_cast<int>(Series.size()); }
+    int CategoriaCount() const { return static_cast<int>(Categorias.size()); }
+};
+
+// One category while ordering.
+struct TParOrden {
+    int32_t Indice = 0;  // index before ordering
+    double Valor = 0;    // first series' value, 0 without series
+    std::string Texto;
+};
+using TParesOrden = std::vector<TParOrden>;
+
+// ---- Drill-down path ----
+
+struct TIEPasoRuta {
+    std::string Campo;      // category field of the chart clicked
+    std::string Valor;      // the clicked category's text
+    bool EsOtros = false;   // the clicked category was the folded rest
+    TIEStringArray Excluir; // with EsOtros: every other category shown
+};
+using TIERutaDrill = std::vector<TIEPasoRuta>;
+using TIEConteos = std::vector<int32_t>;
+
+// Case-blind set of category texts, merging what a reader takes for the same
+// word (Norte/NORTE, Ñandú/ÑANDÚ) and keeping accents apart ("a" and "á").
+class TIEIndiceSinCaso {
+public:
+    // Index of text or of a text equal to it but for letter case; -1.
+    int32_t Buscar(std::string_view text);
+    // Enters text with index; a text already present keeps its first index.
+    void Agregar(std::string_view text, int32_t index);
+    bool Contiene(std::string_view text) { return Buscar(text) >= 0; }
+    size_t Size() const { return folded_.size(); }
+    void Clear() { folded_.clear(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::string_view Fold(std::string_view text);
+    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> folded_;
+    std::string buffer_;
+};
+
+// Decides whether the dataset's current record belongs to a path: per step
+// its field's text (as the chart's categories form it) must be one of the
+// step's texts, or for an "Otros" step none of them.
+class TIEFiltroRuta {
+public:
+    explicit TIEFiltroRuta(const TIERutaDrill& ruta);
+    ~TIEFiltroRuta();
+    TIEFiltroRuta(const TIEFiltroRuta&) = delete;
+    TIEFiltroRuta& operator=(const TIEFiltroRuta&) = delete;
+
+    // Binds each step to its field; EIEError when a field is gone.
+    void Enlazar(const TIEDataset& dataset);
+    bool Acepta() const;
+
+private:
+    struct Paso;
+    std::vector<std::unique_ptr<Paso>> pasos_;
+    const TIEDataset* dataset_ = nullptr;
+};
+
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice);
+TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso);
+std::string TextoPaso(const TIEPasoRuta& paso);
+// Campo(Valor)->Campo(Valor)[->extra], for tab captions.
+std::string DescribirRuta(const TIERutaDrill& ruta, const std::string& extra);
+// Campo = Valor  ·  Campo = Valor
+std::string DescribirRutaLarga(const TIERutaDrill& ruta);
+// Records on the path; conteos gets, per name of campos, the number of
+// distinct values (letter case ignored) on the path. A missing field counts 0.
+int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIEStringArray& campos,
+                      TIEConteos& conteos, const TIEProgressEvent& onProgreso);
+
+// ---- Computation ----
+
+// Working state of one computation: categories found so far and the running
+// figures of every series. Created and freed inside CalcularGrafica.
+class TIEAcumGrafica {
+public:
+    // campos empty: one series "Filas" counting rows.
+    TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos);
+    ~TIEAcumGrafica();
+    TIEAcumGrafica(const TIEAcumGrafica&) = delete;
+    TIEAcumGrafica& operator=(const TIEAcumGrafica&) = delete;
+
+    // The current row's value of value field i.
+    void FijarValor(size_t i, double value, bool numeric) {
+        valores_[i] = value;
+        numericos_[i] = numeric;
+    }
+    void AgregarFila(std::string_view texto);
+    // The finished data: arrays cut, averages and totals, then ordered and
+    // limited. The accumulator is spent afterwards.
+    std::unique_ptr<TIEChartDatos> Terminar(const TIELogEvent& onAviso);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    int32_t Categoria(std::string_view texto);
+    int32_t AbrirCategoria(std::string_view texto);
+
+    const TIEChartSpec& spec_;
+    std::unique_ptr<TIEChartDatos> datos_;
+    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> exactas_;
+    TIEIndiceSinCaso sinCaso_;
+    size_t capacidad_ = 0;
+    bool contarFilas_ = false;
+    std::vector<double> suma_, minimo_, maximo_;
+    std::vector<int64_t> numericas_;
+    std::vector<double> valores_;
+    std::vector<char> numericos_;
+};
+
+// Groups the rows of an open dataset (those the path accepts) by CampoX and
+// aggregates CamposY; ordered and limited as the spec says. The dataset is
+// walked from first to last record and left where it was.
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+                                               const TIELogEvent& onAviso,
+                                               const TIEProgressEvent& onProgreso,
+                                               const TIERutaDrill& ruta = {});
+// Returns datos itself when there is nothing to do, else a new ordered and
+// limited object (datos is consumed either way).
+std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
+                                               const TIEChartSpec& spec,
+                                               const TIELogEvent& onAviso);
+// A trimmed text that reads as a decimal number or an integer.
+bool LeerNumero(std::string_view text, double& value);
+// Fields usable as values: numeric kinds, and text fields of which a quarter
+// or more of the filled sampled values are numbers.
+void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
+void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
+// Proposes CampoX, CamposY and Agregacion for a dataset.
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec);
+
+// ---- Regional settings and value masks ----
+
+enum TIEPosicionMoneda : int {
+    pmDelante = 0,         // $1
+    pmDetras = 1,          // 1$
+    pmDelanteEspacio = 2,  // $ 1
+    pmDetrasEspacio = 3,   // 1 $
+};
+
+enum TIENegativoMoneda : int {
+    nmSignoDelante = 0,  // -$1, -1 €: the sign before the whole text
+    nmParentesis = 1,    // ($1), (1 €)
+    nmSignoDetras = 2,   // $1-, 1 €-: the sign after the whole text
+    nmSignoNumero = 3,   // $-1, -1 €: the sign right before the digits
+};
+
+// The user's number conventions for what the chart shows.
+struct TIERegional {
+    std::string Decimal = ",";
+    std::string Miles = ".";
+    std::string Moneda = "€";
+    TIEPosicionMoneda PosicionMoneda = pmDetrasEspacio;
+    TIENegativoMoneda NegativoMoneda = nmSignoDelante;
+};
+TIERegional RegionalEspanol();  // 1.234,57 and 1.234,50 €
+TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
+
+// The mask of the spec's format; empty for fvAuto, fvMoneda and no spec.
+std::string MascaraDeFormato(const TIEChartSpec* spec);
+// The one number-to-text routine of the chart subsystem.
+std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional);
+// x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
+std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
+// Shortest general text, up to 15 significant digits.
+std::string TextoGeneral(double x, const TIERegional& regional);
+// Regional currency text with 2 decimals.
+std::string TextoMoneda(double x, const TIERegional& regional);
+// 1234.5678, -25.5 and 0 formatted, joined by "   ·   ".
+std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional);
+
+// ---- Data table texts ----
+
+// Header, one row per category, totals row; empty without datos.
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
+                           const TIERegional& regional);
+// "Totales (No Registros 1.234)" and its kin.
+std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional& regional);
+// Tab-separated, rows ended by CR LF.
+std::string TablaComoTexto(const TIETablaTexto& tabla);
+std::string TablaComoHtml(const TIETablaTexto& tabla, bool conTotales);
+std::string EscaparHtml(std::string_view texto);

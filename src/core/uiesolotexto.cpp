@@ -1,0 +1,43 @@
+#include "core/uiesolotexto.h"
+
+#include <cstring>
+
+#include "core/uieformato.h"
+#include "core/uietypes.h"
+
+namespace {
+
+// Control characters that no text uses: TAB, LF, VT, FF and CR are line
+// layout, and SUB (the old end-of-file mark), ESC and the separators FS, GS,
+// RS and US appear in the exports of some programs.
+bool IsForeignControl(unsigned char c) {
+    return (c >= 0x01 && c <= 0x08) || (c >= 0x0E && c <= 0x19) || c == 0x7F;
+}
+
+// One such character in a hundred is far beyond what a stray one in a text
+// could explain.
+constexpr size_t kControlsPerHundred = 1;
+
+}  // namespace
+
+std::optional<std::string> NonTextReason(std::string_view text) {
+    if (std::memchr(text.data(), '\0', text.size()) != nullptr)
+        return std::string(
+            "contiene bytes nulos, que ningún texto lleva (¿un programa, una imagen, un archivo "
+            "comprimido o texto UTF-16 sin marca de orden de bytes?)");
+    size_t controls = 0;
+    for (char c : text)
+        if (IsForeignControl(static_cast<unsigned char>(c))) ++controls;
+    if (controls * 100 > text.size() * kControlsPerHundred)
+        return Format(
+            "%d de sus %d caracteres son de control, algo propio de un archivo binario y no de "
+            "un texto",
+            int64_t(controls), int64_t(text.size()));
+    return std::nullopt;
+}
+
+void RequireText(std::string_view text, const std::string& fileName) {
+    if (std::optional<std::string> reason = NonTextReason(text))
+        throw EIEError(
+            Format("El archivo no es de texto: %s. Archivo: \"%s\".", *reason, fileName));
+}

@@ -1,0 +1,206 @@
+// The SQLite store: the one object through which the program reaches its
+// database file. It owns the connection, the one transaction and the grid
+// query (the dataset the data grid shows, a filtered export reads and the
+// chart walks); it loads imported tables, turns searches and column filters
+// into SQL, and drops, deletes, describes and compacts.
+//
+// Errors are raised as EIEError (Spanish message; a statement error carries
+// SQLite's own text) and EIECancelado when the user cancelled a load.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/uietypes.h"
+#include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+
+class TIESqlConnection;
+struct TIEPlanConsulta;
+
+// ---- Loading ----
+
+enum TIEModoCarga : int {
+    mcReemplazar = 0,  // drop any table of that name and create it again
+    mcAnadir = 1,      // append; create the table when it does not exist
+    mcNueva = 2,       // create under the first free name (ventas, ventas_2, ...)
+};
+
+struct TIEResultadoCarga {
+    std::string Tabla;     // the table actually loaded
+    int32_t Filas = 0;     // rows inserted; after a cancel or error, those committed
+    std::string SqlTabla;  // CREATE TABLE executed, empty when none
+    int32_t Omitidas = 0;  // imported columns the target lacks (mcAnadir)
+};
+
+// ---- Display masks of result columns ----
+
+// True when the name, ASCII letters in capitals, ends in "_ANO" or "_AÑO".
+bool IsYearColumn(std::string_view name);
+// "#,##0", "#,##0.####", "hh:nn:ss" or "" by field type.
+std::string DisplayMaskFor(TIEDataType dataType);
+// Sets every field's DisplayFormat (year columns get none).
+void ApplyDisplayFormats(TIEDataset& dataset);
+
+// ---- Files ----
+
+// Size in bytes, -1 when the file does not exist.
+int64_t FileSizeOf(const std::string& path);
+
+// True for the name of the work table of a load in progress (or of one that
+// was interrupted): such tables are never listed.
+bool IsWorkTableName(std::string_view name);
+// True for a name SQLite keeps for itself ("sqlite_" in any letter case).
+bool IsReservedTableName(std::string_view name);
+
+// ---- The store ----
+
+class TIEStore {
+public:
+    // Sets up the store for fileName; nothing is opened yet.
+    explicit TIEStore(std::string fileName);
+    // Disconnect (commits an active transaction), then releases everything.
+    ~TIEStore();
+    TIEStore(const TIEStore&) = delete;
+    TIEStore& operator=(const TIEStore&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    TIELogEvent OnLog;            // the store's log lines; may be empty
+    TIEProgressEvent OnProgress;  // progress of LoadTable; may be empty
+
+    // ---- Connection ----
+    // Opens (creating the file when missing) unless open; logs
+    // "Conectado a SQLite %s -> %s".
+    void Connect();
+    // Closes the grid query, commits an active transaction, closes the file.
+    void Disconnect();
+    bool Connected() const;
+    // How long a write waits for another process (10 s unless set); applies
+    // to the open connection and to later ones.
+    void SetBusyTimeout(int milliseconds);
+    // "SELECT sqlite_version()"; "?" when it fails or there is no connection.
+    std::string SQLiteVersion();
+
+    // ---- Transaction ----
+    bool InTransaction() const;
+    void StartTransaction();
+    // Commits and closes the grid query.
+    void Commit();
+    void Rollback();
+
+    // ---- Catalogue (each connects when needed, except GetFieldTypes) ----
+    bool TableExists(std::string_view name);   // ASCII case ignored
+    void GetTableNames(TIEStringArray& list);  // sqlite_ tables left out, by name
+    void GetFieldNames(std::string_view table, TIEStringArray& list);  // empty when missing
+    void GetFieldTypes(std::string_view table, TIEStringArray& list);  // "name=TYPE"
+
+    // ---- Result sets ----
+    // Results are not fetched: the count comes from one COUNT(*) of the same
+    // query and rows are read in pages when asked for (TIEDataset); a walk
+    // with First/Next or OpenWalk streams them. Any change made through the
+    // store makes open results read again; the grid query is closed by it.
+    // The grid query ("IEQuery"); open after OpenSQL/OpenTable/OpenFiltered.
+    TIEDataset& Query() { return *query_; }
+    const TIEDataset& Query() const { return *query_; }
+    // Opens sql as the grid query; on an error the grid query is closed, on
+    // a cancelled count it keeps what it showed.
+    // One statement with result columns: anything else is refused, not run.
+    void OpenSQL(const std::string& sql);
+    void OpenTable(std::string_view table);  // SELECT * FROM table
+    void CloseQuery();
+    // A query of the caller's own, display masks applied.
+    std::unique_ptr<TIEDataset> OpenQuery(const std::string& sql);
+    // Called while a result is opened (every 50 ms while it is counted, every
+    // 4096 rows while a statement that cannot be paged is read whole), for
+    // opens under a progress window; cancelling raises EIECancelado
+    // "Lectura cancelada por el usuario.".
+    TIEProgressEvent OnFetchProgress;
+
+    // ---- Statements ----
+    // Runs every statement of sql, commits, returns the rows changed by the
+    // data-changing statements among them.
+    int64_t ExecSQL(const std::string& sql);
+    int64_t Changes();  // SELECT changes()
+    // Grows with every change made through the store: a figure read at the
+    // same value still holds.
+    uint64_t ChangeCount() const;
+    int64_t CountRows(std::string_view table);
+
+    // ---- Loading ----
+    // Fills result as far as the load came, also when it raises.
+    void LoadTable(TIEResultadoCarga& result, const TIETable& table, const std::string& tableName,
+                   TIEModoCarga mode);
+    // True when the table has the imported columns in order with matching
+    // names and kind groups; differences (may be null) gets one line each.
+    bool CheckStructure(const TIETable* table, std::string_view tableName,
+                        TIEStringArray* differences);
+    std::string UniqueTableName(std::string_view base);
+
+    // ---- Filters ----
+    // Builds SELECT * FROM table [WHERE ...], returns it in sql and opens it.
+    void OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
+                      const TIEFiltrosColumna& filters);
+    // The rows the same statement would return; the grid query is untouched.
+    int64_t CountFiltered(std::string_view table, std::string_view searchText,
+                          const TIEFiltrosColumna& filters);
+
+    // ---- Table operations ----
+    void DropTable(std::string_view table);  // a missing table is not an error
+    // Rows whose field equals value (numbers as numbers or text, text
+    // exactly); 0 and nothing done when an argument is blank.
+    int64_t DeleteRowsWhere(std::string_view table, std::string_view field, std::string_view value);
+    // Distinct "Archivo_Origen" values as "file=rows" lines by file name;
+    // -1 without that column or without a connection.
+    int CountSourceFiles(std::string_view table, TIEStringArray& list);
+    // CREATE statements of the table, its indexes and triggers, CR LF.
+    std::string StructureSQL(std::string_view table);
+    // Writes the structure script (UTF-8, no BOM); no file for a missing table.
+    void SaveStructure(std::string_view table, const std::string& fileName);
+    // VACUUM; sizes of the file before and after.
+    void Compact(int64_t& before, int64_t& after);
+
+private:
+    void Log(const std::string& text) const {
+        if (OnLog) OnLog(text);
+    }
+    // Column position in the imported table and the target table's name for it.
+    using TLoadTargets = std::vector<std::pair<int, std::string>>;
+    struct TLoadWork {
+        std::string table;     // where the rows go: a work table, or the target
+        bool existed = false;  // the target existed when the load began
+    };
+    // Creates the work table, or reads the target table of an append, by
+    // mode (result.Tabla may change); true when this load creates the table.
+    bool PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table, TIEModoCarga mode,
+                           TLoadTargets& targets, TLoadWork& work);
+    // Inserts the rows into table into, committing every 2000; false when
+    // cancelled.
+    bool InsertRows(TIEResultadoCarga& result, const TIETable& table, const std::string& into,
+                    const TLoadTargets& targets, int32_t& committed);
+    // One transaction: drops the former table (replace) and renames the
+    // work table to the final name.
+    void PublishWorkTable(TIEResultadoCarga& result, const TIETable& table,
+                          const std::string& requested, TIEModoCarga mode, const TLoadWork& work);
+    void DropWorkTable(const std::string& work);
+    // Drops work tables whose process is gone.
+    void DropStaleWorkTables();
+    std::string FilterCondition(std::string_view table, std::string_view searchText,
+                                const TIEFiltrosColumna& filters);
+    // The statement's fields, its count and a source of pages, or all its
+    // rows when it cannot be paged.
+    void Open(TIEDataset& dataset, TIEPlanConsulta plan);
+    void FetchWhole(const std::string& sql, TIEDataset& dataset);
+    void OpenGrid(TIEPlanConsulta plan);
+    static TIEPlanConsulta TablePlan(std::string_view table, const std::string& condition);
+    void ExecDirect(const std::string& sql);
+    int64_t QueryInt(const std::string& sql);  // first column of the first row
+
+    std::string fileName_;
+    std::unique_ptr<TIESqlConnection> conn_;
+    std::unique_ptr<TIEDataset> query_;
+};
