@@ -258,8 +258,10 @@ void TfrmDatos::ApplySearch(const QString& text) {
         SaveFilterState(table);
         host_.GridDataChanged();
     } catch (const EIECancelado&) {
-        // The grid still shows the previous result.
+        // The grid still shows the previous result; cells it could not read
+        // while the count ran are read again.
         host_.Log("Búsqueda cancelada por el usuario.");
+        grid_->viewport()->update();
     } catch (const std::exception& e) {
         host_.Log(std::string("ERROR en la búsqueda: ") + e.what());
         GridReset();

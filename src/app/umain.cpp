@@ -30,6 +30,7 @@
 #include "core/uierutas.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 #include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
@@ -91,6 +92,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     // The Access driver to use is a setting of this same file.
     SetAccessSettingsFile(paths_.SettingsFile);
     ApplyLimitSettingsFrom(paths_.SettingsFile);
+    ProtectFromExport(paths_.SettingsFile, "el archivo de configuración del programa");
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {
@@ -426,6 +428,7 @@ void TfrmMain::OpenTable(const std::string& name) {
     } catch (const EIECancelado&) {
         // The grid still shows what it showed.
         Log(Format("Apertura de la tabla %s cancelada por el usuario.", name));
+        datos_->Grid()->viewport()->update();
     } catch (const std::exception& e) {
         datos_->ForgetSearch();
         currentTable_ = name;

@@ -5,73 +5,24 @@
 #include <memory>
 
 #include "cli/uiecliargs.h"
+#include "cli/uieclisesion.h"
+#include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
-#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
+#include "formats/uieregistro.h"
 #include "store/uiedb.h"
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
-
-std::string DatabasePath(const TArgumentosCli& args) {
-    if (!args.BaseDatos.empty()) return args.BaseDatos;
-    const TIEIniFile settings(DefaultSettingsFile());
-    return settings.ReadString("General", "BaseDatos", DefaultDatabaseFile());
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "ERROR: %s\n", message.c_str());
-    return kExitError;
-}
-
-// Everything a command needs: the terminal, the log, the store and the
-// workflow context wired together.
-struct Session {
-    explicit Session(const TArgumentosCli& args)
-        : terminal(!args.Silencioso),
-          log((std::filesystem::path(DataFolder()) / "logs").string()),
-          ejecutor(terminal),
-          store(DatabasePath(args)) {
-        log.OnLine = [this](const std::string& line, const std::string&) { terminal.Line(line); };
-        store.OnLog = [this](const std::string& s) { log.Log(s); };
-        ctx.Store = &store;
-        ctx.Bitacora = &log;
-        ctx.Dialogos = &dialogos;
-        ctx.Ejecutor = &ejecutor;
-    }
-
-    int ExitOf(TIEFinFlujo fin) const {
-        switch (fin) {
-            case ffCompletado:
-                return kExitOk;
-            case ffCancelado:
-                return kExitCancelled;
-            default:
-                return Fail(dialogos.UltimoError.empty() ? "no se completó la operación."
-                                                         : dialogos.UltimoError);
-        }
-    }
-
-    TTerminal terminal;
-    TIEBitacora log;
-    TCliEjecutor ejecutor;
-    TCliDialogos dialogos;
-    TIEStore store;
-    TIEContextoFlujo ctx;
-};
 
 TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
     switch (mode) {
@@ -144,8 +95,11 @@ int Export(const TArgumentosCli& args) {
             onlyShown = true;
         }
     }
+    // "-" has no extension to tell the format by: CSV unless one is given.
+    const TIEFormat format =
+        args.Archivo == kSalidaEstandar && args.Formato == ifUnknown ? ifCsv : args.Formato;
     const TIEResultadoExportacion r =
-        ExportarTabla(s.ctx, args.Archivo, args.Formato, options, onlyShown);
+        ExportarTabla(s.ctx, args.Archivo, format, options, onlyShown);
     return s.ExitOf(r.Fin);
 }
 
@@ -179,6 +133,8 @@ int Run(const TArgumentosCli& args) {
             return Import(args);
         case TOrdenCli::Exportar:
             return Export(args);
+        case TOrdenCli::Sql:
+            return RunSqlCommand(args);
         default:
             return kExitUsage;
     }
@@ -191,6 +147,7 @@ int RunCli(const std::vector<std::string>& argv) {
     // The Access driver is a setting of the program's settings file.
     SetAccessSettingsFile(DefaultSettingsFile());
     ApplyLimitSettingsFrom(DefaultSettingsFile());
+    ProtectFromExport(DefaultSettingsFile(), "el archivo de configuración del programa");
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));

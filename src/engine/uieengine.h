@@ -118,3 +118,10 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
 void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
                  const TIEOptions* options, const TIELogEvent& onLog,
                  const TIEProgressEvent& onProgress);
+
+// Runs write on a fresh temporary file beside fileName and puts that file in
+// fileName's place only when write returns; an exception from write (a
+// failure or EIECancelado) removes it and leaves an older fileName untouched.
+// With copyExisting the temporary file starts as a copy of the older file.
+void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
+                       const std::function<void(const std::string& temporary)>& write);

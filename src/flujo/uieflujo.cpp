@@ -6,6 +6,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 
 namespace {
@@ -311,8 +312,12 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
         res.Error = e.what();
         return res;
     }
-    log.Log("Archivo generado: " + fileName);
     res.Fin = ffCompletado;
+    if (fileName == kSalidaEstandar) {
+        log.Log("Archivo enviado a la salida estándar.");
+        return res;
+    }
+    log.Log("Archivo generado: " + fileName);
     if (ctx.Dialogos->Pregunta("Exportar",
                                "Archivo generado:\r\n" + fileName + "\r\n\r\n¿Abrirlo ahora?"))
         ctx.Dialogos->AbrirArchivo(fileName);

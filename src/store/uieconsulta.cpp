@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "core/uietypes.h"
 
@@ -70,29 +71,6 @@ void AppendRow(TIESqlStatement& st, int from, int fields, std::string& scratch, 
 }
 
 }  // namespace
-
-// ---- TIEAvisoSql ----
-
-TIEAvisoSql::TIEAvisoSql(sqlite3* db, const TIEProgressEvent& onProgress)
-    : db_(db), onProgress_(onProgress) {
-    if (onProgress_) sqlite3_progress_handler(db_, kProgressSteps, &TIEAvisoSql::Handler, this);
-}
-
-TIEAvisoSql::~TIEAvisoSql() {
-    if (onProgress_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-}
-
-int TIEAvisoSql::Handler(void* self) {
-    auto* aviso = static_cast<TIEAvisoSql*>(self);
-    ++aviso->ticks_;
-    const int64_t now = NowMs();
-    if (aviso->lastMs_ >= 0 && now - aviso->lastMs_ < kProgressMs) return 0;
-    aviso->lastMs_ = now;
-    bool cancel = false;
-    aviso->onProgress_(aviso->ticks_, 0, cancel);
-    if (cancel) aviso->cancelled_ = true;
-    return cancel ? 1 : 0;
-}
 
 // ---- TIEConsultaSql ----
 
@@ -169,7 +147,20 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
     }
     valores.assign(static_cast<size_t>(fields_), TValores());
     {
-        TIEAvisoSql aviso(db_, onProgress);
+        // Progress at the first look, then every kProgressMs; a cancel
+        // interrupts the count.
+        int64_t lastMs = -1, looks = 0;
+        std::optional<TIEInterruptor> interruptor;
+        if (onProgress)
+            interruptor.emplace(db_, kProgressSteps, [&] {
+                ++looks;
+                const int64_t now = NowMs();
+                if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
+                lastMs = now;
+                bool cancel = false;
+                onProgress(looks, 0, cancel);
+                return cancel;
+            });
         try {
             if (count->Step()) {
                 rows_ = count->ColumnInt64(0);
@@ -185,8 +176,9 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
                 }
             }
         } catch (const EIEError&) {
-            if (aviso.Cancelled()) throw EIECancelado("Lectura cancelada por el usuario.");
-            throw;
+            if (!interruptor || !interruptor->Interrupted()) throw;
+            if (interruptor->Error()) std::rethrow_exception(interruptor->Error());
+            throw EIECancelado("Lectura cancelada por el usuario.");
         }
     }
     ChooseKeyset();

@@ -23,26 +23,6 @@ struct TIEPlanConsulta {
     std::string Condicion;  // may be empty
 };
 
-// Reports progress of a long statement on the connection while it lives
-// (at its first check, then every 50 ms); a cancel there interrupts the
-// statement, and Cancelled() tells it from a failure.
-class TIEAvisoSql {
-public:
-    TIEAvisoSql(sqlite3* db, const TIEProgressEvent& onProgress);
-    ~TIEAvisoSql();
-    TIEAvisoSql(const TIEAvisoSql&) = delete;
-    TIEAvisoSql& operator=(const TIEAvisoSql&) = delete;
-    bool Cancelled() const { return cancelled_; }
-
-private:
-    static int Handler(void* self);
-    sqlite3* db_;
-    const TIEProgressEvent& onProgress_;
-    int64_t lastMs_ = -1;
-    int64_t ticks_ = 0;
-    bool cancelled_ = false;
-};
-
 class TIEConsultaSql : public TIEOrigenFilas {
 public:
     // fields: the statement's column count; untyped[i] asks for the kinds of
