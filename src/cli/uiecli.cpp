@@ -40,8 +40,8 @@ int Import(const TArgumentosCli& args) {
     s.store.Connect();
     // The name the import workflow proposes is the sanitized file name; a
     // script never replaces a table by accident.
-    const std::string target = SanitizeIdentifier(
-        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : args.Tabla, "TABLA");
+    const std::string target =
+        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : ProposedTableName(args.Tabla);
     if (!args.Modo && s.store.TableExists(target))
         return Fail(
             Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.", target));

@@ -16,6 +16,10 @@ using TIEDateTime = double;
 TIEStringArray SplitText(std::string_view text, char separator);
 std::string StripAccents(std::string_view text);
 std::string SanitizeIdentifier(std::string_view text, std::string_view fallback);
+// The name a new table gets from a text (a file's base name, a sheet's name,
+// the name the user typed): a plain identifier, "TABLA" when nothing is left.
+std::string ProposedTableName(std::string_view text);
+// ProposedTableName of the file name without folder and extension.
 std::string TableNameFromFile(std::string_view fileName);
 void AssignFieldNames(TIETable& table);
 
@@ -60,3 +64,7 @@ std::string FormatTime(TIEDateTime value);
 // digits, "." as separator; no exponent from 1e-20 up to 1e21, so that the
 // text reads back through TryParseNumber or TryParseInteger.
 std::string FloatText(double value);
+// The same fifteen significant digits always written out in full, whatever
+// the magnitude (6.02e23 gives "602000000000000000000000.0"), for readers
+// that hand numbers over as text.
+std::string PlainNumberText(double value);

@@ -266,11 +266,25 @@ std::string TIEStore::FilterCondition(std::string_view table, std::string_view s
     return cond;
 }
 
+std::string TIEStore::FilteredSQL(std::string_view table, std::string_view searchText,
+                                  const TIEFiltrosColumna& filters) {
+    return TablePlan(table, FilterCondition(table, searchText, filters)).Sql;
+}
+
 void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                             const TIEFiltrosColumna& filters) {
     TIEPlanConsulta plan = TablePlan(table, FilterCondition(table, searchText, filters));
     sql = plan.Sql;
     OpenGrid(std::move(plan));
+}
+
+std::unique_ptr<TIEDataset> TIEStore::OpenFilteredQuery(std::string_view table,
+                                                        std::string_view searchText,
+                                                        const TIEFiltrosColumna& filters) {
+    Connect();
+    auto dataset = std::make_unique<TIEDataset>();
+    Open(*dataset, TablePlan(table, FilterCondition(table, searchText, filters)));
+    return dataset;
 }
 
 int64_t TIEStore::CountFiltered(std::string_view table, std::string_view searchText,
