@@ -86,7 +86,6 @@ TIEStore::~TIEStore() {
     conn_->Close();
 }
 
-
 void TIEStore::Connect() {
     if (conn_->IsOpen()) return;
     conn_->Open();
