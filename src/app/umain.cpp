@@ -155,7 +155,7 @@ void TfrmMain::BuildMenu() {
 
     QMenu* sistema = AddMenu(bar, "&Sistema", "mnuSistema");
     AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this,
-               notYet("Configuración"));
+               [this] { ShowConfigDialog(); });
     AddCommand(sistema, {"&Salir", "mnuSalir", icoSalir}, this, [this] { close(); });
 
     QMenu* edicion = AddMenu(bar, "&Edición", "mnuEdicion");
