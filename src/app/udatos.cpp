@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/udialogos.h"
+#include "app/uespera.h"
 #include "app/umodelo.h"
 #include "app/uprogreso.h"
 #include "core/uieformato.h"
@@ -258,7 +259,10 @@ void TfrmDatos::ApplySearch(const QString& text) {
     host_.BeginBusy();
     try {
         std::string sql;
-        store->OpenFiltered(sql, table, trimmed.toStdString(), filters);
+        {
+            TIEEsperaCancelable wait(this, *store, "Buscar", QString::fromStdString(table));
+            store->OpenFiltered(sql, table, trimmed.toStdString(), filters);
+        }
         searchText_ = trimmed;
         activeFilters_ = CountActiveFilters(filters);
         showingSql_ = false;
@@ -270,6 +274,11 @@ void TfrmDatos::ApplySearch(const QString& text) {
             host_.Log("Filtro quitado: se muestra la tabla completa.");
         SaveFilterState(table);
         host_.GridDataChanged();
+    } catch (const EIECancelado&) {
+        // The grid still shows the previous result; cells it could not read
+        // while the count ran are read again.
+        host_.Log("Búsqueda cancelada por el usuario.");
+        grid_->viewport()->update();
     } catch (const std::exception& e) {
         host_.Log(std::string("ERROR en la búsqueda: ") + e.what());
         GridReset();
@@ -312,6 +321,25 @@ void TfrmDatos::FitColumns() {
     placing_ = false;
 }
 
+int64_t TfrmDatos::TableTotal(int64_t shown) {
+    TIEStore* store = host_.Store();
+    const std::string table = host_.OpenTableName();
+    if (table.empty() || showingSql_) return shown;
+    // Counting a large table takes a while: the figure holds as long as
+    // nothing changed, and an unfiltered grid shows the whole table anyway.
+    if (!HasActiveFilter()) {
+        total_ = {table, store->ChangeCount(), shown};
+        return shown;
+    }
+    if (total_.Table == table && total_.Changes == store->ChangeCount()) return total_.Rows;
+    try {
+        total_ = {table, store->ChangeCount(), store->CountRows(table)};
+        return total_.Rows;
+    } catch (const std::exception&) {
+        return shown;
+    }
+}
+
 void TfrmDatos::UpdateRecordsLabel() {
     if (!GridOpen()) {
         activeFilters_ = 0;
@@ -325,15 +353,7 @@ void TfrmDatos::UpdateRecordsLabel() {
     buscarPor_->setEnabled(true);
     btnQuitarFiltro_->setEnabled(HasActiveFilter());
     const int64_t shown = RowsShown();
-    const std::string table = host_.OpenTableName();
-    int64_t total = shown;
-    if (!table.empty()) {
-        try {
-            total = host_.Store()->CountRows(table);
-        } catch (const std::exception&) {
-            total = shown;
-        }
-    }
+    const int64_t total = TableTotal(shown);
     QString text;
     if (showingSql_) {
         text = QString("Registros: %1 (resultado de la consulta SQL)").arg(ThousandsText(shown));

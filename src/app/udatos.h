@@ -112,6 +112,8 @@ private:
     void FitColumns();
     void ShowGridMenu(const QPoint& pos);
     bool GridOpen() const;
+    // Rows of the open table (shown: the grid's own count).
+    int64_t TableTotal(int64_t shown);
 
     TIEAnfitrionDatos& host_;
     QWidget* pnlBuscar_ = nullptr;
@@ -135,4 +137,9 @@ private:
     bool placing_ = false;
     bool loadingFilters_ = false;
     bool layoutQueued_ = false;
+    struct TTotal {
+        std::string Table;
+        uint64_t Changes = 0;
+        int64_t Rows = 0;
+    } total_;
 };
