@@ -16,6 +16,7 @@
 
 #include "app/uacerca.h"
 #include "app/udialogos.h"
+#include "app/ugrafica.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
@@ -23,6 +24,7 @@
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
+#include "chartview/uievistagrafica.h"
 #include "app/uventanas.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
@@ -126,15 +128,18 @@ void TfrmMain::BuildPages() {
     datos_ = new TfrmDatos(*this, tabDatos);
     datosLayout->addWidget(datos_);
     pcCentro_->addTab(tabDatos, "Datos");
-    auto* tabGrafica = new QWidget;
-    tabGrafica->setObjectName("tabGrafica");
-    auto* graficaLayout = new QVBoxLayout(tabGrafica);
-    pnlGrafGuardadas_ = new QWidget(tabGrafica);
-    pnlGrafGuardadas_->setObjectName("pnlGrafGuardadas");
-    graficaLayout->addWidget(pnlGrafGuardadas_);
-    graficaLayout->addStretch();
-    pcCentro_->addTab(tabGrafica, "Gráfica");
+    tabGrafica_ = new QWidget;
+    tabGrafica_->setObjectName("tabGrafica");
+    auto* graficaLayout = new QVBoxLayout(tabGrafica_);
+    graficaLayout->setContentsMargins(0, 0, 0, 0);
+    grafica_ = new TfrmGrafica(*this, tabGrafica_);
+    graficaLayout->addWidget(grafica_);
+    pnlGrafGuardadas_ = grafica_->PanelGuardadas();
+    pcCentro_->addTab(tabGrafica_, "Gráfica");
     setCentralWidget(pcCentro_);
+    connect(pcCentro_, &QTabWidget::currentChanged, this, [this] {
+        if (pcCentro_->currentWidget() == tabGrafica_) grafica_->AlMostrarse();
+    });
 }
 
 QAction* TfrmMain::AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked) {
@@ -193,9 +198,9 @@ void TfrmMain::BuildMenu() {
         AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true);
     QMenu* grafica = ver->addMenu("&Gráfica");
     grafica->setObjectName("mnuVerGrafica");
-    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuResaltarValor", true);
+    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuVerResaltar", true);
     QAction* tamano = grafica->addAction("&Tamaño de la letra del valor...");
-    tamano->setObjectName("mnuTamanoValor");
+    tamano->setObjectName("mnuVerResaltarFuente");
     mnuVerBuscar_ = AddCheck(ver, "Ver &Buscar por", "mnuVerBuscar", true);
     connect(mnuVerBarra_, &QAction::toggled, this, [this](bool on) { tbBarra_->setVisible(on); });
     connect(mnuVerEstado_, &QAction::toggled, this,
@@ -205,7 +210,13 @@ void TfrmMain::BuildMenu() {
     connect(mnuVerGrafGuardadas_, &QAction::toggled, this,
             [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
     connect(mnuVerBuscar_, &QAction::toggled, datos_, &TfrmDatos::SetSearchBarVisible);
-    connect(mnuResaltar_, &QAction::toggled, this, [this](bool on) { resaltar_ = on; });
+    connect(mnuResaltar_, &QAction::toggled, this, [this](bool on) {
+        resaltar_ = on;
+        grafica_->Vista()->SetResaltar(on);
+    });
+    connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
+        Log(Format("Resaltar el valor de la serie: %s.", on ? "sí" : "no"));
+    });
     connect(tamano, &QAction::triggered, this, &TfrmMain::AskHighlightSize);
 
     QAction* importar = bar->addAction("&Importar");
@@ -220,8 +231,7 @@ void TfrmMain::BuildMenu() {
     mnuAnalisisGrafico_->setObjectName("mnuAnalisisGrafico");
     mnuCambioDatos_ = analisis->addAction(ProgramIcon(icoTabla), "Cambio de &Datos...");
     mnuCambioDatos_->setObjectName("mnuCambioDatos");
-    connect(mnuAnalisisGrafico_, &QAction::triggered, this,
-            [this] { NotAvailable("Análisis Gráfico"); });
+    connect(mnuAnalisisGrafico_, &QAction::triggered, this, &TfrmMain::MostrarAnalisis);
     connect(mnuCambioDatos_, &QAction::triggered, this,
             [this] { NotAvailable("Cambio de Datos"); });
     mnuManttoDB_ = bar->addAction("Mantto&DB");
@@ -262,7 +272,7 @@ void TfrmMain::BuildToolBar() {
     connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
     connect(tbExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
     connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
-    connect(tbAnalisis_, &QAction::triggered, this, [this] { NotAvailable("Análisis Gráfico"); });
+    connect(tbAnalisis_, &QAction::triggered, this, &TfrmMain::MostrarAnalisis);
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -320,6 +330,7 @@ void TfrmMain::LoadSettings() {
     mnuVerGrafGuardadas_->setChecked(ini->ReadBool(kVentana, "GraficasGuardadas", true));
     mnuResaltar_->setChecked(ini->ReadBool(kVentana, "ResaltarValorSerie", true));
     resaltarFuente_ = FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36));
+    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
     workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
     currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
     LoadImportOptions(*ini, importOptions_);
@@ -361,12 +372,42 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::AskHighlightSize() {
-    const std::optional<std::string> answer = dialogs_->Entrada(
-        "Tamaño de la letra",
-        "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
+    constexpr const char* kCaption = "Resaltar valor de la serie";
+    const std::optional<std::string> answer =
+        dialogs_->Entrada(kCaption, "Tamaño de la letra del valor, en puntos (8 a 96):",
+                          std::to_string(resaltarFuente_));
+    if (!answer || Trim(*answer).empty()) return;
     int64_t size = 0;
-    if (answer && TryParseInteger(*answer, size) && size >= 8 && size <= 96)
-        resaltarFuente_ = static_cast<int>(size);
+    if (!TryParseInteger(Trim(*answer), size) || size < 8 || size > 96) {
+        dialogs_->Informacion(kCaption, "Escriba un tamaño entre 8 y 96 puntos.");
+        return;
+    }
+    resaltarFuente_ = static_cast<int>(size);
+    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
+    Log(Format("Tamaño de la letra del valor resaltado: %d puntos.", size));
+}
+
+// ---- Chart tab ----
+
+void TfrmMain::MostrarAnalisis() {
+    pcCentro_->setCurrentWidget(tabGrafica_);
+    grafica_->PedirRecalculo();
+}
+
+void TfrmMain::GridDataChanged() {
+    grafica_->InvalidarGrafica("han cambiado los datos de la rejilla");
+    if (pcCentro_->currentWidget() != tabGrafica_) return;
+    // While a table loads or an import runs, the chart waits for its end.
+    if (busy_ > 0 || log_.ProcessRunning())
+        recalculoPendiente_ = true;
+    else
+        grafica_->PedirRecalculo();
+}
+
+void TfrmMain::LanzarRecalculoPendiente() {
+    if (!recalculoPendiente_ || busy_ > 0 || log_.ProcessRunning()) return;
+    recalculoPendiente_ = false;
+    grafica_->PedirRecalculo();
 }
 
 // ---- Database and tables ----
@@ -497,7 +538,10 @@ void TfrmMain::BeginBusy() {
 
 void TfrmMain::EndBusy() {
     if (busy_ == 0) return;
-    if (--busy_ == 0) QApplication::restoreOverrideCursor();
+    if (--busy_ == 0) {
+        QApplication::restoreOverrideCursor();
+        LanzarRecalculoPendiente();
+    }
 }
 
 bool TfrmMain::Confirmar(const std::string& caption, const std::string& text, bool defaultNo) {
@@ -583,6 +627,7 @@ void TfrmMain::ImportarArchivo(const std::string& fileName, TIEFormat format,
         Log(std::string("ERROR de importación: ") + e.what());
     }
     UpdateStatus();
+    LanzarRecalculoPendiente();
 }
 
 void TfrmMain::ExportarTabla(const std::string& fileName, TIEFormat format,
