@@ -2,7 +2,125 @@
 // distinct-value counts of the candidate fields.
 #include "chart/uiechartdata.h"
 
+#include <unordered_set>
+
+#include "chart/uierecorrido.h"
 #include "core/uieformato.h"
+
+namespace {
+
+constexpr const char* kSinValor = "(sin valor)";
+
+struct THashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TTextos = std::unordered_set<std::string, THashTexto, std::equal_to<>>;
+
+// The field's text as the chart's categories form it: null and blank are
+// "(sin valor)", any other text is kept untrimmed.
+std::string_view TextoCategoria(const TIEDataset& ds, int field, TIEFieldKind kind,
+                                std::string& buffer) {
+    const std::string_view text = ds.IsNull(field) ? std::string_view() : TextoDeCampo(ds, field, kind, buffer);
+    return TrimView(text).empty() ? std::string_view(kSinValor) : text;
+}
+
+}  // namespace
+
+// ---- Path filter ----
+
+struct TIEFiltroRuta::Paso {
+    std::string Campo;
+    TTextos Exactos;            // the step's texts as written: the fast path
+    TIEIndiceSinCaso SinCaso;   // the same texts, letter case ignored
+    bool Negar = false;         // an "Otros" step: none of its texts
+    int Indice = -1;
+    TIEFieldKind Kind = fkText;
+    std::string Buffer;
+};
+
+TIEFiltroRuta::TIEFiltroRuta(const TIERutaDrill& ruta) {
+    for (const auto& paso : ruta) {
+        auto p = std::make_unique<Paso>();
+        p->Campo = paso.Campo;
+        p->Negar = paso.EsOtros;
+        const TIEStringArray valor{paso.Valor};
+        for (const auto& t : paso.EsOtros ? paso.Excluir : valor) {
+            p->Exactos.insert(t);
+            if (p->SinCaso.Buscar(t) < 0) p->SinCaso.Agregar(t, 0);
+        }
+        pasos_.push_back(std::move(p));
+    }
+}
+
+TIEFiltroRuta::~TIEFiltroRuta() = default;
+
+void TIEFiltroRuta::Enlazar(const TIEDataset& dataset) {
+    for (auto& p : pasos_) {
+        p->Indice = dataset.FieldIndex(p->Campo);
+        if (p->Indice < 0)
+            throw EIEError(Format("El campo \"%s\" del drill-down ya no está en los datos.", p->Campo));
+        p->Kind = FieldKindFromDataType(dataset.Field(p->Indice).DataType);
+    }
+    dataset_ = &dataset;
+}
+
+bool TIEFiltroRuta::Acepta() const {
+    if (!dataset_) return pasos_.empty();
+    for (const auto& p : pasos_) {
+        const std::string_view text = TextoCategoria(*dataset_, p->Indice, p->Kind, p->Buffer);
+        const bool esta = p->Exactos.contains(text) || p->SinCaso.Contiene(text);
+        if (esta == p->Negar) return false;
+    }
+    return true;
+}
+
+// ---- Distinct values ----
+
+int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIEStringArray& campos,
+                      TIEConteos& conteos, const TIEProgressEvent& onProgreso) {
+    conteos.assign(campos.size(), 0);
+    if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
+    TIEDataset& ds = *dataset;
+    struct TCampo {
+        size_t Posicion;
+        int Indice;
+        TIEFieldKind Kind;
+        TTextos Vistos;
+        TIEIndiceSinCaso Distintos;
+    };
+    std::vector<TCampo> lista;
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const int f = ds.FieldIndex(campos[i]);
+        if (f >= 0) lista.push_back({i, f, FieldKindFromDataType(ds.Field(f).DataType), {}, {}});
+    }
+    TIEFiltroRuta filtro(ruta);
+    filtro.Enlazar(ds);
+
+    int64_t aceptados = 0;
+    {
+        TRecorridoDataset recorrido(ds);
+        const int64_t total = ds.RecordCount();
+        std::string buffer;
+        for (int64_t fila = 0; !ds.Eof(); ++fila, ds.Next()) {
+            if (onProgreso) {
+                bool cancel = false;
+                onProgreso(fila, total, cancel);
+                if (cancel) throw EIECancelado("Recuento cancelado por el usuario.");
+            }
+            if (!filtro.Acepta()) continue;
+            ++aceptados;
+            for (auto& c : lista) {
+                const std::string_view text = TextoCategoria(ds, c.Indice, c.Kind, buffer);
+                if (c.Vistos.contains(text)) continue;
+                if (c.Distintos.Buscar(text) < 0) c.Distintos.Agregar(text, 0);
+                c.Vistos.emplace(text);
+            }
+        }
+    }
+    for (const auto& c : lista) conteos[c.Posicion] = static_cast<int32_t>(c.Distintos.Size());
+    return aceptados;
+}
 
 TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso) {
     TIERutaDrill nueva = ruta;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cli/uiecliargs.h"
+#include "cli/uieclisesion.h"
+#include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
@@ -20,58 +22,6 @@
 #include "store/uiedb.h"
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
-
-std::string DatabasePath(const TArgumentosCli& args) {
-    if (!args.BaseDatos.empty()) return args.BaseDatos;
-    const TIEIniFile settings(DefaultSettingsFile());
-    return settings.ReadString("General", "BaseDatos", DefaultDatabaseFile());
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "ERROR: %s\n", message.c_str());
-    return kExitError;
-}
-
-// Everything a command needs: the terminal, the log, the store and the
-// workflow context wired together.
-struct Session {
-    explicit Session(const TArgumentosCli& args)
-        : terminal(!args.Silencioso),
-          log((std::filesystem::path(DataFolder()) / "logs").string()),
-          ejecutor(terminal),
-          store(DatabasePath(args)) {
-        log.OnLine = [this](const std::string& line, const std::string&) { terminal.Line(line); };
-        store.OnLog = [this](const std::string& s) { log.Log(s); };
-        ctx.Store = &store;
-        ctx.Bitacora = &log;
-        ctx.Dialogos = &dialogos;
-        ctx.Ejecutor = &ejecutor;
-    }
-
-    int ExitOf(TIEFinFlujo fin) const {
-        switch (fin) {
-            case ffCompletado:
-                return kExitOk;
-            case ffCancelado:
-                return kExitCancelled;
-            default:
-                return Fail(dialogos.UltimoError.empty() ? "no se completó la operación."
-                                                         : dialogos.UltimoError);
-        }
-    }
-
-    TTerminal terminal;
-    TIEBitacora log;
-    TCliEjecutor ejecutor;
-    TCliDialogos dialogos;
-    TIEStore store;
-    TIEContextoFlujo ctx;
-};
 
 TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
     switch (mode) {
@@ -179,6 +129,8 @@ int Run(const TArgumentosCli& args) {
             return Import(args);
         case TOrdenCli::Exportar:
             return Export(args);
+        case TOrdenCli::Sql:
+            return RunSqlCommand(args);
         default:
             return kExitUsage;
     }

@@ -154,6 +154,26 @@ bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     return true;
 }
 
+bool SqlOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
+    if (a == "--yes") {
+        r.Confirmado = true;
+    } else if (a == "--format") {
+        const std::string v = c.Value(a);
+        if (v == "tsv")
+            r.SalidaSql = TSalidaSql::Tsv;
+        else if (v == "csv")
+            r.SalidaSql = TSalidaSql::Csv;
+        else if (v == "markdown")
+            r.SalidaSql = TSalidaSql::Markdown;
+        else
+            throw EUsoIncorrecto(
+                Format("Valor no válido para --format de sql: \"%s\" (tsv, csv o markdown).", v));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool SharedOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     if (a == "--db")
         r.BaseDatos = c.Value(a);
@@ -175,6 +195,7 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "export") return TOrdenCli::Exportar;
     if (word == "tables") return TOrdenCli::Tablas;
     if (word == "formats") return TOrdenCli::Formatos;
+    if (word == "sql") return TOrdenCli::Sql;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
 
@@ -182,8 +203,10 @@ void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& p
     size_t want = 0;
     if (r.Orden == TOrdenCli::Importar) want = 1;
     if (r.Orden == TOrdenCli::Exportar) want = 2;
+    if (r.Orden == TOrdenCli::Sql) want = 1;
     if (pos.size() < want) {
         const char* what = r.Orden == TOrdenCli::Importar ? "el archivo a importar"
+                           : r.Orden == TOrdenCli::Sql    ? "la sentencia SQL"
                                                           : "la tabla y el archivo de destino";
         throw EUsoIncorrecto(Format("Falta %s.", what));
     }
@@ -204,6 +227,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
             return only;
         }
         if (a.size() > 1 && a[0] == '-') {
+            if (r.Orden == TOrdenCli::Sql && SqlOption(a, c, r)) continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
@@ -217,6 +241,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     if (r.Orden == TOrdenCli::Ninguna) throw EUsoIncorrecto("Falta la orden.");
     CheckPositionals(r, positionals);
     if (r.Orden == TOrdenCli::Importar) r.Archivo = positionals[0];
+    if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
         r.TablaOrigen = positionals[0];
         r.Archivo = positionals[1];
@@ -237,6 +262,9 @@ const char* UsageText() {
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
            "      [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
+           "  korvane-cli [--db ARCHIVO] sql SENTENCIA [--format tsv|csv|markdown] [--yes]\n"
+           "      (una consulta escribe sus filas; otra sentencia pide --yes y escribe las\n"
+           "      filas cambiadas)\n"
            "  korvane-cli formats\n"
            "  korvane-cli --help | --version\n"
            "Operadores de --filter: contiene, empieza, igual, lista, nocontiene, noempieza,\n"

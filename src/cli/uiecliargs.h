@@ -16,7 +16,10 @@ public:
     explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
 };
 
-enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version };
+enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version, Sql };
+
+// How `sql` prints the rows of a query.
+enum class TSalidaSql { Tsv, Csv, Markdown };
 
 struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
@@ -39,7 +42,10 @@ struct TArgumentosCli {
         std::string Valor, Hasta;
     };
     std::vector<Filtro> Filtros;
-    std::string Sql;
+    std::string Sql;  // export --sql; the statement of sql
+    // sql
+    TSalidaSql SalidaSql = TSalidaSql::Tsv;
+    bool Confirmado = false;  // --yes: a statement that is not a query may run
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);

@@ -33,11 +33,58 @@ void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     }
 }
 
+// ---- A connection busy inside its progress handler ----
+
+namespace {
+
+thread_local sqlite3* gConexionEnUso = nullptr;
+
+void CheckNotInUse(sqlite3* db) {
+    if (db && db == gConexionEnUso)
+        throw EIEError(
+            "La base de datos está ocupada con una sentencia en marcha; espere a que termine o "
+            "cancélela.");
+}
+
+}  // namespace
+
+TIEConexionEnUso::TIEConexionEnUso(sqlite3* db) : previous_(gConexionEnUso) {
+    gConexionEnUso = db;
+}
+
+TIEConexionEnUso::~TIEConexionEnUso() {
+    gConexionEnUso = previous_;
+}
+
+TIEInterruptor::TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps)
+    : db_(db), onSteps_(std::move(onSteps)) {
+    sqlite3_progress_handler(db_, steps, &TIEInterruptor::OnSteps, this);
+}
+
+TIEInterruptor::~TIEInterruptor() {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+// Called by SQLite from inside sqlite3_step: nothing may leave it by an
+// exception, and nothing may use the connection meanwhile.
+int TIEInterruptor::OnSteps(void* self) {
+    auto* s = static_cast<TIEInterruptor*>(self);
+    if (s->Interrupted()) return 1;
+    try {
+        const TIEConexionEnUso inUse(s->db_);
+        s->interrupted_ = s->onSteps_();
+    } catch (...) {
+        s->error_ = std::current_exception();
+    }
+    return s->Interrupted() ? 1 : 0;
+}
+
 // ---- TIESqlStatement ----
 
 TIESqlStatement::TIESqlStatement(sqlite3* db, std::string_view sql, const std::string& fileName,
                                  std::string_view* rest)
     : db_(db), fileName_(fileName) {
+    CheckNotInUse(db);
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) Fail(rc);
@@ -55,6 +102,7 @@ void TIESqlStatement::Fail(int rc) const {
 
 bool TIESqlStatement::Step() {
     if (!stmt_) return false;
+    CheckNotInUse(db_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -108,6 +156,11 @@ std::string_view TIESqlStatement::ColumnBlob(int i) const {
 std::string TIESqlStatement::ColumnName(int i) const {
     const char* p = sqlite3_column_name(stmt_, i);
     return p ? p : "";
+}
+
+bool TIESqlStatement::ReturnsRowsOnly() const {
+    if (!stmt_ || sqlite3_column_count(stmt_) == 0) return false;
+    return sqlite3_stmt_readonly(stmt_) || sqlite3_stmt_isexplain(stmt_) > 0;
 }
 
 std::string TIESqlStatement::ColumnDeclType(int i) const {

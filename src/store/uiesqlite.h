@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,9 @@ public:
     std::string_view ColumnBlob(int i) const;
     std::string ColumnName(int i) const;
     std::string ColumnDeclType(int i) const;  // "" for an expression
+    // Returns rows without changing the database: read-only by SQLite's
+    // own account, or an EXPLAIN (which describes a program, never runs it).
+    bool ReturnsRowsOnly() const;
 
 private:
     [[noreturn]] void Fail(int rc) const;
@@ -100,6 +105,44 @@ private:
     std::string fileName_;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = DefaultBusyTimeout();
+};
+
+// SQLite forbids using a connection from inside its own progress handler,
+// where the progress display lets other events run. While one of these
+// lives, statements prepared or stepped on db raise EIEError instead.
+class TIEConexionEnUso {
+public:
+    explicit TIEConexionEnUso(sqlite3* db);
+    ~TIEConexionEnUso();
+    TIEConexionEnUso(const TIEConexionEnUso&) = delete;
+    TIEConexionEnUso& operator=(const TIEConexionEnUso&) = delete;
+
+private:
+    sqlite3* previous_;
+};
+
+// While one lives, SQLite calls onSteps every `steps` steps of its engine on
+// db, also in the middle of one statement; onSteps answering true, or
+// raising, interrupts the running statement (which fails with SQLITE_INTERRUPT
+// and is undone). The connection is marked in use meanwhile.
+class TIEInterruptor {
+public:
+    TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps);
+    ~TIEInterruptor();
+    TIEInterruptor(const TIEInterruptor&) = delete;
+    TIEInterruptor& operator=(const TIEInterruptor&) = delete;
+
+    bool Interrupted() const { return interrupted_ || error_; }
+    // What onSteps raised, if anything.
+    std::exception_ptr Error() const { return error_; }
+
+private:
+    static int OnSteps(void* self);
+
+    sqlite3* db_;
+    std::function<bool()> onSteps_;
+    bool interrupted_ = false;
+    std::exception_ptr error_;
 };
 
 // True when word is an SQL keyword of SQLite (ASCII case ignored).

@@ -21,6 +21,7 @@
 #include "engine/uieengine.h"
 
 class TIESqlConnection;
+enum TIEClaseSentencia : int;
 
 // ---- Loading ----
 
@@ -153,6 +154,17 @@ public:
     void SaveStructure(std::string_view table, const std::string& fileName);
     // VACUUM; sizes of the file before and after.
     void Compact(int64_t& before, int64_t& after);
+
+    // ---- Statements typed by the user (uiesentencia.h) ----
+    // What sql is, asked of SQLite by preparing its first statement; raises
+    // the statement's error when it cannot be prepared.
+    TIEClaseSentencia ClassifyStatement(const std::string& sql);
+    // Runs work with SQLite calling onProgress(calls, 0, cancel) every few
+    // thousand steps of its engine, also in the middle of one long
+    // statement. A cancel interrupts the statement (SQLite undoes it, an open
+    // transaction is rolled back) and raises EIECancelado. Nothing may use
+    // the store from inside onProgress: such statements are refused.
+    void RunInterruptible(const TIEProgressEvent& onProgress, const std::function<void()>& work);
 
 private:
     void Log(const std::string& text) const {

@@ -1,0 +1,353 @@
+// The chart computation: one pass over the dataset grouping rows into
+// categories, then ordering, limiting and folding the rest into "Otros".
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "chart/uiechartdata.h"
+#include "chart/uierecorrido.h"
+#include "core/uieformato.h"
+#include "core/uievalor.h"
+
+namespace {
+
+constexpr const char* kSinValor = "(sin valor)";
+constexpr size_t kCapacidadMinima = 64;
+constexpr int kMuestraCampos = 300;
+
+bool EsTipoNumerico(TIEDataType t) {
+    return t == dtInteger || t == dtLargeInt || t == dtFloat;
+}
+
+// Value of a field of a numeric database type: read straight from its text;
+// a text that is not a plain number (a typeless column may hold one) is read
+// as any other text.
+bool ValorNumerico(std::string_view text, double& value) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty())
+        return std::isfinite(value);
+    return LeerNumero(text, value) && std::isfinite(value);
+}
+
+// Text comparison for ordering: bytes, ASCII letters taken as capitals.
+int CompararTexto(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void Ordenar(TParesOrden& pares, TIEOrdenGrafica orden, bool descendente) {
+    auto comparar = [orden](const TParOrden& a, const TParOrden& b) {
+        int c = 0;
+        if (orden == ogCategoria)
+            c = CompararTexto(a.Texto, b.Texto);
+        else if (a.Valor != b.Valor)
+            c = a.Valor < b.Valor ? -1 : 1;
+        if (c == 0) c = a.Indice < b.Indice ? -1 : (a.Indice > b.Indice ? 1 : 0);
+        return c;
+    };
+    // Equal keys fall back on Indice, so the order is total and the
+    // descending order is the exact reverse of the ascending one.
+    std::stable_sort(pares.begin(), pares.end(), [&](const TParOrden& a, const TParOrden& b) {
+        const int c = comparar(a, b);
+        return descendente ? c > 0 : c < 0;
+    });
+}
+
+}  // namespace
+
+bool LeerNumero(std::string_view text, double& value) {
+    text = TrimView(text);
+    if (text.empty()) return false;
+    if (TryParseNumber(text, value)) return true;
+    int64_t i = 0;
+    if (!TryParseInteger(text, i)) return false;
+    value = static_cast<double>(i);
+    return true;
+}
+
+// ---- Accumulator ----
+
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos)
+    : spec_(spec), datos_(std::make_unique<TIEChartDatos>()), contarFilas_(campos.empty()) {
+    if (contarFilas_)
+        datos_->AgregarSerie("Filas");
+    else
+        for (const auto& c : campos) datos_->AgregarSerie(c);
+    const size_t n = datos_->Series.size();
+    suma_.assign(n, 0);
+    minimo_.assign(n, 0);
+    maximo_.assign(n, 0);
+    numericas_.assign(n, 0);
+    valores_.assign(n, 0);
+    numericos_.assign(n, 0);
+}
+
+TIEAcumGrafica::~TIEAcumGrafica() = default;
+
+int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
+    const int32_t index = static_cast<int32_t>(datos_->Categorias.size());
+    datos_->Categorias.emplace_back(texto);
+    if (static_cast<size_t>(index) >= capacidad_) {
+        capacidad_ = std::max(kCapacidadMinima, capacidad_ * 2);
+        for (auto& s : datos_->Series) s->Redimensionar(capacidad_);
+    }
+    return index;
+}
+
+int32_t TIEAcumGrafica::Categoria(std::string_view texto) {
+    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto);
+    if (const auto it = exactas_.find(texto); it != exactas_.end()) return it->second;
+    int32_t index = sinCaso_.Buscar(texto);
+    if (index < 0) {
+        index = AbrirCategoria(texto);
+        sinCaso_.Agregar(texto, index);
+    }
+    exactas_.emplace(std::string(texto), index);
+    return index;
+}
+
+void TIEAcumGrafica::AgregarFila(std::string_view texto) {
+    if (TrimView(texto).empty()) texto = kSinValor;
+    const int32_t cat = Categoria(texto);
+    ++datos_->FilasLeidas;
+    for (size_t i = 0; i < datos_->Series.size(); ++i) {
+        TIEChartSerie& serie = *datos_->Series[i];
+        if (contarFilas_) {
+            serie.Acumular(cat, 1, agCuenta);
+            ++numericas_[i];
+        } else if (numericos_[i]) {
+            const double v = valores_[i];
+            serie.Acumular(cat, v, spec_.Agregacion);
+            suma_[i] += v;
+            if (numericas_[i] == 0 || v < minimo_[i]) minimo_[i] = v;
+            if (numericas_[i] == 0 || v > maximo_[i]) maximo_[i] = v;
+            ++numericas_[i];
+        } else if (i == 0) {
+            ++datos_->FilasSinValor;
+        }
+    }
+}
+
+std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAviso) {
+    const size_t n = datos_->Categorias.size();
+    for (size_t i = 0; i < datos_->Series.size(); ++i) {
+        TIEChartSerie& serie = *datos_->Series[i];
+        serie.Redimensionar(n);
+        serie.ValoresY.shrink_to_fit();
+        serie.Cuentas.shrink_to_fit();
+        serie.Finalizar(spec_.Agregacion);
+        const double cuenta = static_cast<double>(numericas_[i]);
+        if (contarFilas_ || spec_.Agregacion == agCuenta)
+            serie.Total = cuenta;
+        else if (spec_.Agregacion == agPromedio)
+            serie.Total = numericas_[i] > 0 ? suma_[i] / cuenta : 0;
+        else if (spec_.Agregacion == agMinimo)
+            serie.Total = minimo_[i];
+        else if (spec_.Agregacion == agMaximo)
+            serie.Total = maximo_[i];
+        else
+            serie.Total = suma_[i];
+    }
+    exactas_.clear();
+    sinCaso_.Clear();
+    return OrdenarYLimitar(std::move(datos_), spec_, onAviso);
+}
+
+// ---- Computation ----
+
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+                                               const TIELogEvent& onAviso,
+                                               const TIEProgressEvent& onProgreso,
+                                               const TIERutaDrill& ruta) {
+    if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
+    TIEDataset& ds = *dataset;
+    int campoX = ds.FieldIndex(spec.CampoX);
+    if (campoX < 0 && ds.FieldCount() > 0) campoX = 0;
+    const TIEFieldKind kindX =
+        campoX >= 0 ? FieldKindFromDataType(ds.Field(campoX).DataType) : fkText;
+
+    struct TCampoValor {
+        int Indice;
+        TIEFieldKind Kind;
+        bool Numerico;  // numeric database type
+    };
+    std::vector<TCampoValor> valores;
+    TIEStringArray nombres;
+    for (const auto& nombre : spec.CamposY) {
+        const int f = ds.FieldIndex(nombre);
+        if (f < 0) {
+            if (onAviso) onAviso(Format("El campo \"%s\" no existe en los datos; se omite.", nombre));
+            continue;
+        }
+        const TIEDataType t = ds.Field(f).DataType;
+        valores.push_back({f, FieldKindFromDataType(t), EsTipoNumerico(t)});
+        nombres.push_back(ds.Field(f).Name);
+    }
+    if (valores.empty() && spec.Agregacion != agCuenta)
+        throw EIEError("Elija al menos un campo numérico para el eje de valores.");
+
+    std::unique_ptr<TIEFiltroRuta> filtro;
+    if (!ruta.empty()) {
+        filtro = std::make_unique<TIEFiltroRuta>(ruta);
+        filtro->Enlazar(ds);
+    }
+    TIEAcumGrafica acum(spec, nombres);
+    {
+        TRecorridoDataset recorrido(ds);
+        const int64_t total = ds.RecordCount();
+        std::string bufferX, bufferY;
+        for (int64_t fila = 0; !ds.Eof(); ++fila, ds.Next()) {
+            if (onProgreso) {
+                bool cancel = false;
+                onProgreso(fila, total, cancel);
+                if (cancel) throw EIECancelado("Gráfica cancelada por el usuario.");
+            }
+            if (filtro && !filtro->Acepta()) continue;
+            for (size_t i = 0; i < valores.size(); ++i) {
+                const TCampoValor& v = valores[i];
+                double x = 0;
+                bool numeric = false;
+                if (!ds.IsNull(v.Indice))
+                    numeric = v.Numerico ? ValorNumerico(ds.AsText(v.Indice), x)
+                                         : LeerNumero(TextoDeCampo(ds, v.Indice, v.Kind, bufferY), x);
+                acum.FijarValor(i, x, numeric);
+            }
+            if (campoX < 0) {
+                char digits[24];
+                const auto r = std::to_chars(digits, digits + sizeof digits, fila + 1);
+                acum.AgregarFila(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+            } else if (ds.IsNull(campoX)) {
+                acum.AgregarFila("");
+            } else {
+                acum.AgregarFila(TextoDeCampo(ds, campoX, kindX, bufferX));
+            }
+        }
+    }
+    return acum.Terminar(onAviso);
+}
+
+std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
+                                               const TIEChartSpec& spec,
+                                               const TIELogEvent& onAviso) {
+    if (!datos) return datos;
+    const int n = datos->CategoriaCount();
+    if (n == 0) return datos;
+    TParesOrden pares(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        pares[static_cast<size_t>(i)].Indice = i;
+        pares[static_cast<size_t>(i)].Valor =
+            datos->SerieCount() > 0 ? datos->Serie(0).ValorEn(i) : 0;
+        pares[static_cast<size_t>(i)].Texto = datos->Categorias[static_cast<size_t>(i)];
+    }
+    if (spec.Orden != ogOrigen) Ordenar(pares, spec.Orden, spec.Descendente);
+    const int limite = (spec.MaxCategorias < 1 || spec.MaxCategorias > n) ? n : spec.MaxCategorias;
+    if (limite < n && spec.Orden == ogOrigen) Ordenar(pares, ogValor, true);
+    if (limite == n && spec.Orden == ogOrigen) return datos;
+
+    auto nuevos = std::make_unique<TIEChartDatos>();
+    nuevos->FilasLeidas = datos->FilasLeidas;
+    nuevos->FilasSinValor = datos->FilasSinValor;
+    const bool otros = limite < n && spec.AgruparResto;
+    const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
+    for (int i = 0; i < limite; ++i)
+        nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
+    for (const auto& s : datos->Series) {
+        TIEChartSerie& d = nuevos->AgregarSerie(s->Nombre);
+        d.Total = s->Total;
+        d.Redimensionar(tam);
+        for (int i = 0; i < limite; ++i) {
+            const size_t from = static_cast<size_t>(pares[static_cast<size_t>(i)].Indice);
+            d.ValoresY[static_cast<size_t>(i)] = s->ValoresY[from];
+            d.Cuentas[static_cast<size_t>(i)] = s->Cuentas[from];
+        }
+        if (otros) {
+            double resto = 0;
+            int64_t cuentas = 0;
+            for (int i = limite; i < n; ++i) {
+                const size_t from = static_cast<size_t>(pares[static_cast<size_t>(i)].Indice);
+                resto += s->ValoresY[from];
+                cuentas += s->Cuentas[from];
+            }
+            d.ValoresY[static_cast<size_t>(limite)] = resto;
+            d.Cuentas[static_cast<size_t>(limite)] =
+                static_cast<int32_t>(std::min<int64_t>(cuentas, INT32_MAX));
+        }
+    }
+    if (otros) {
+        nuevos->Categorias.push_back(Format("Otros (%d)", n - limite));
+        nuevos->HayOtros = true;
+    }
+    if (limite < n && onAviso) onAviso(Format("Se muestran %d de %d categorías.", limite, n));
+    return nuevos;
+}
+
+// ---- Field lists and the first proposal ----
+
+void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista) {
+    lista.clear();
+    if (!dataset || !dataset->Active()) return;
+    for (int i = 0; i < dataset->FieldCount(); ++i) lista.push_back(dataset->Field(i).Name);
+}
+
+void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
+    lista.clear();
+    if (!dataset || !dataset->Active()) return;
+    TIEDataset& ds = *dataset;
+    const int nf = ds.FieldCount();
+    std::vector<TIEFieldKind> kinds(static_cast<size_t>(nf));
+    bool hayTexto = false;
+    for (int i = 0; i < nf; ++i) {
+        kinds[static_cast<size_t>(i)] = FieldKindFromDataType(ds.Field(i).DataType);
+        hayTexto |= kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo;
+    }
+    std::vector<int> llenos(static_cast<size_t>(nf), 0), numericos(static_cast<size_t>(nf), 0);
+    if (hayTexto) {
+        TRecorridoDataset recorrido(ds);
+        for (int n = 0; n < kMuestraCampos && !ds.Eof(); ++n, ds.Next())
+            for (int i = 0; i < nf; ++i) {
+                const TIEFieldKind k = kinds[static_cast<size_t>(i)];
+                if ((k != fkText && k != fkMemo) || ds.IsNull(i)) continue;
+                const std::string_view text = TrimView(ds.AsText(i));
+                if (text.empty()) continue;
+                ++llenos[static_cast<size_t>(i)];
+                double v = 0;
+                if (LeerNumero(text, v)) ++numericos[static_cast<size_t>(i)];
+            }
+    }
+    for (int i = 0; i < nf; ++i) {
+        const TIEFieldKind k = kinds[static_cast<size_t>(i)];
+        const int lleno = llenos[static_cast<size_t>(i)];
+        const bool numero = k == fkInteger || k == fkLargeInt || k == fkFloat;
+        const bool texto = (k == fkText || k == fkMemo) && lleno > 0 &&
+                           numericos[static_cast<size_t>(i)] * 100 >= lleno * 25;
+        if (numero || texto) lista.push_back(ds.Field(i).Name);
+    }
+}
+
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec) {
+    if (!dataset || !dataset->Active()) return;
+    spec.CampoX.clear();
+    spec.CamposY.clear();
+    for (int i = 0; i < dataset->FieldCount() && spec.CampoX.empty(); ++i) {
+        const TIEFieldKind k = FieldKindFromDataType(dataset->Field(i).DataType);
+        if (k == fkText || k == fkMemo || k == fkBool || k == fkDate || k == fkDateTime ||
+            k == fkTime)
+            spec.CampoX = dataset->Field(i).Name;
+    }
+    if (spec.CampoX.empty() && dataset->FieldCount() > 0) spec.CampoX = dataset->Field(0).Name;
+    TIEStringArray numericos;
+    CamposNumericos(dataset, numericos);
+    for (const auto& n : numericos)
+        if (n != spec.CampoX) {
+            spec.CamposY.push_back(n);
+            break;
+        }
+    if (spec.CamposY.empty()) spec.Agregacion = agCuenta;
+}

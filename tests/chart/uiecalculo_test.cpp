@@ -1,0 +1,363 @@
+// The chart computation over real stores: grouping, case-blind categories,
+// aggregations, ordering with ties, the limit and its "Otros" fold, the
+// field lists and the first proposal.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "chart/uiechartdata.h"
+#include "chartsupport.h"
+
+namespace {
+
+struct Resultado {
+    std::unique_ptr<TIEChartDatos> datos;
+    std::vector<std::string> avisos;
+};
+
+Resultado Calcular(ChartStore& s, const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
+    Resultado r;
+    r.datos = CalcularGrafica(&s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); },
+                              nullptr, ruta);
+    return r;
+}
+
+TIEChartSpec Spec(std::function<void(TIEChartSpec&)> edit) {
+    TIEChartSpec spec;
+    spec.CampoX = "cat";
+    spec.CamposY = {"v"};
+    spec.MaxCategorias = 0;
+    edit(spec);
+    return spec;
+}
+
+struct Caso {
+    const char* nombre;
+    const char* sql;
+    std::function<void(TIEChartSpec&)> edit;
+    std::vector<std::string> categorias;
+    std::vector<double> valores;  // of the first series
+    int filasLeidas;
+    int filasSinValor;
+    double total;  // of the first series
+};
+
+const char* const kNorte =
+    "CREATE TABLE t (cat VARCHAR(20), v DOUBLE);"
+    "INSERT INTO t VALUES ('Norte',1),('norte',2),('NORTE',3),('Ñandú',4),('ÑANDÚ',7),"
+    "('Ärger',5),('ärger',10),('a',8),('á',9);";
+const char* const kVacios =
+    "CREATE TABLE t (cat VARCHAR(20), v DOUBLE);"
+    "INSERT INTO t VALUES ('',1),(NULL,2),('   ',3),('x',4),(' x',5);";
+const char* const kTextos =
+    "CREATE TABLE t (cat VARCHAR(20), v VARCHAR(20));"
+    "INSERT INTO t VALUES ('A','12'),('A','abc'),('A',''),('A','3,5'),('B',NULL),('B','-2');";
+const char* const kPromedio =
+    "CREATE TABLE t (cat VARCHAR(20), v DOUBLE);"
+    "INSERT INTO t VALUES ('A',2),('B',NULL),('A',4),('C',9),('C',-3);";
+const char* const kEmpates =
+    "CREATE TABLE t (cat VARCHAR(20), v DOUBLE);"
+    "INSERT INTO t VALUES ('b',5),('C',7),('a',5),('d',1);";
+
+void Ninguno(TIEChartSpec&) {}
+
+const Caso kCasos[] = {
+    {"CaseBlindMergeKeepsFirstSpellingAndAccentsApart", kNorte, Ninguno,
+     {"Norte", "Ñandú", "Ärger", "a", "á"}, {6, 11, 15, 8, 9}, 9, 0, 49},
+    {"BlankAndNullAreSinValorLeadingBlankKept", kVacios, Ninguno,
+     {"(sin valor)", "x", " x"}, {6, 4, 5}, 5, 0, 15},
+    {"NingunaGivesOneCategoryPerRow", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agNinguna; },
+     {"A", "B", "A", "C", "C"}, {2, 0, 4, 9, -3}, 5, 1, 12},
+    {"SumReadsNumbersFromTextsAndCountsTheRest", kTextos, Ninguno,
+     {"A", "B"}, {15.5, -2}, 6, 3, 13.5},
+    {"AverageOfNumericValuesTotalOverAllRows", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agPromedio; },
+     {"A", "B", "C"}, {3, 0, 3}, 5, 1, 3},
+    {"CountOfNumericValues", kTextos, [](TIEChartSpec& s) { s.Agregacion = agCuenta; },
+     {"A", "B"}, {2, 1}, 6, 3, 3},
+    {"CountWithoutValueFieldsCountsRows", kTextos,
+     [](TIEChartSpec& s) {
+         s.Agregacion = agCuenta;
+         s.CamposY.clear();
+     },
+     {"A", "B"}, {4, 2}, 6, 0, 6},
+    {"Minimum", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agMinimo; },
+     {"A", "B", "C"}, {2, 0, -3}, 5, 1, -3},
+    {"Maximum", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agMaximo; },
+     {"A", "B", "C"}, {4, 0, 9}, 5, 1, 9},
+    {"ValueDescendingTiesInReverseAppearance", kEmpates, [](TIEChartSpec& s) { s.Orden = ogValor; },
+     {"C", "a", "b", "d"}, {7, 5, 5, 1}, 4, 0, 18},
+    {"ValueAscendingTiesInAppearance", kEmpates,
+     [](TIEChartSpec& s) {
+         s.Orden = ogValor;
+         s.Descendente = false;
+     },
+     {"d", "b", "a", "C"}, {1, 5, 5, 7}, 4, 0, 18},
+    {"CategoryAscendingAsciiCaseIgnored", kEmpates,
+     [](TIEChartSpec& s) {
+         s.Orden = ogCategoria;
+         s.Descendente = false;
+     },
+     {"a", "b", "C", "d"}, {5, 5, 7, 1}, 4, 0, 18},
+    {"CategoryDescending", kEmpates, [](TIEChartSpec& s) { s.Orden = ogCategoria; },
+     {"d", "C", "b", "a"}, {1, 7, 5, 5}, 4, 0, 18},
+    {"OriginKeepsFirstAppearanceWhenNoLimitIsReached", kEmpates,
+     [](TIEChartSpec& s) { s.MaxCategorias = 4; }, {"b", "C", "a", "d"}, {5, 7, 5, 1}, 4, 0, 18},
+    {"LimitOneFoldsTheRestWhateverTheAggregation", kPromedio,
+     [](TIEChartSpec& s) {
+         s.Agregacion = agPromedio;
+         s.MaxCategorias = 1;
+     },
+     {"C", "Otros (2)"}, {3, 3}, 5, 1, 3},
+    {"LimitWithoutFoldDrops", kEmpates,
+     [](TIEChartSpec& s) {
+         s.MaxCategorias = 2;
+         s.AgruparResto = false;
+     },
+     {"C", "a"}, {7, 5}, 4, 0, 18},
+    {"UnknownCategoryFieldTakesTheFirstField", kEmpates, [](TIEChartSpec& s) { s.CampoX = "nada"; },
+     {"b", "C", "a", "d"}, {5, 7, 5, 1}, 4, 0, 18},
+};
+
+class Casos : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(Casos, GivesTheCategoriesAndFigures) {
+    const Caso& c = GetParam();
+    ChartStore s(c.sql);
+    const Resultado r = Calcular(s, Spec(c.edit));
+    ASSERT_TRUE(r.datos);
+    EXPECT_EQ(r.datos->Categorias, c.categorias);
+    ASSERT_EQ(r.datos->SerieCount(), 1);
+    EXPECT_EQ(r.datos->Serie(0).ValoresY, c.valores);
+    EXPECT_EQ(r.datos->Serie(0).Cuentas.size(), c.categorias.size());
+    EXPECT_EQ(r.datos->FilasLeidas, c.filasLeidas);
+    EXPECT_EQ(r.datos->FilasSinValor, c.filasSinValor);
+    EXPECT_DOUBLE_EQ(r.datos->Serie(0).Total, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grafica, Casos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// 30 categories k01..k30 with k rows of value k each: the sums are k*k.
+const char* const kTreinta =
+    "CREATE TABLE t (cat VARCHAR(20), v DOUBLE);"
+    "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<30),"
+    " r(k, i) AS (SELECT k, 1 FROM n UNION ALL SELECT k, i+1 FROM r WHERE i<k)"
+    " INSERT INTO t SELECT printf('k%02d', k), k FROM r ORDER BY random();";
+
+TEST(Otros, FoldsTheSmallestIntoOneCategoryAndReports) {
+    ChartStore s(kTreinta);
+    for (const bool agrupar : {true, false}) {
+        const Resultado r = Calcular(s, Spec([&](TIEChartSpec& sp) {
+                                         sp.MaxCategorias = 20;
+                                         sp.AgruparResto = agrupar;
+                                     }));
+        ASSERT_EQ(r.datos->CategoriaCount(), agrupar ? 21 : 20);
+        EXPECT_EQ(r.datos->HayOtros, agrupar);
+        EXPECT_EQ(r.avisos, std::vector<std::string>{"Se muestran 20 de 30 categorías."});
+        // The largest 20 in order of value, as SQL ranks them.
+        EXPECT_EQ(r.datos->Categorias[0], "k30");
+        EXPECT_EQ(r.datos->Categorias[19], "k11");
+        EXPECT_DOUBLE_EQ(r.datos->Serie(0).Total, s.Scalar("SELECT SUM(v) FROM t"));
+        if (agrupar) {
+            EXPECT_EQ(r.datos->Categorias[20], "Otros (10)");
+            EXPECT_DOUBLE_EQ(r.datos->Serie(0).ValoresY[20],
+                             s.Scalar("SELECT SUM(v) FROM t WHERE cat <= 'k10'"));
+            EXPECT_EQ(r.datos->Serie(0).Cuentas[20],
+                      s.Scalar("SELECT COUNT(*) FROM t WHERE cat <= 'k10'"));
+        }
+    }
+}
+
+TEST(Otros, ZeroNeverLimits) {
+    ChartStore s(kTreinta);
+    const Resultado r = Calcular(s, Spec([](TIEChartSpec&) {}));
+    EXPECT_EQ(r.datos->CategoriaCount(), 30);
+    EXPECT_FALSE(r.datos->HayOtros);
+    EXPECT_TRUE(r.avisos.empty());
+}
+
+TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
+    ChartStore s(
+        "CREATE TABLE t (cat VARCHAR(9), a DOUBLE, b INTEGER);"
+        "INSERT INTO t VALUES ('x',1.5,2),('y',2.5,NULL),('x',NULL,7);");
+    TIEChartSpec spec;
+    spec.CampoX = "CAT";
+    spec.CamposY = {"B", "falta", "A"};
+    const Resultado r = Calcular(s, spec);
+    EXPECT_EQ(r.avisos, std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
+    ASSERT_EQ(r.datos->SerieCount(), 2);
+    EXPECT_EQ(r.datos->Serie(0).Nombre, "b");
+    EXPECT_EQ(r.datos->Serie(1).Nombre, "a");
+    EXPECT_EQ(r.datos->Serie(0).ValoresY, (std::vector<double>{9, 0}));
+    EXPECT_EQ(r.datos->Serie(1).ValoresY, (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(r.datos->FilasSinValor, 1);  // only the first series counts
+}
+
+TEST(Grafica, Errors) {
+    ChartStore s(kEmpates);
+    TIEChartSpec sinCampos = Spec([](TIEChartSpec& sp) { sp.CamposY = {"nada"}; });
+    try {
+        Calcular(s, sinCampos);
+        FAIL();
+    } catch (const EIEError& e) {
+        EXPECT_STREQ(e.what(), "Elija al menos un campo numérico para el eje de valores.");
+    }
+    s.store->CloseQuery();
+    try {
+        Calcular(s, Spec(Ninguno));
+        FAIL();
+    } catch (const EIEError& e) {
+        EXPECT_STREQ(e.what(), "El origen de datos no está abierto.");
+    }
+    EXPECT_THROW(CalcularGrafica(nullptr, TIEChartSpec(), nullptr, nullptr), EIEError);
+}
+
+TEST(Grafica, CancelRaisesAndLeavesTheDatasetWhereItWas) {
+    ChartStore s(kTreinta);
+    s.Query().Next();
+    s.Query().Next();
+    int calls = 0;
+    const auto progreso = [&](int64_t, int64_t total, bool& cancel) {
+        EXPECT_EQ(total, s.Query().RecordCount());
+        cancel = ++calls == 5;
+    };
+    try {
+        CalcularGrafica(&s.Query(), Spec(Ninguno), nullptr, progreso);
+        FAIL();
+    } catch (const EIECancelado& e) {
+        EXPECT_STREQ(e.what(), "Gráfica cancelada por el usuario.");
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(s.Query().RecNo(), 2);
+    EXPECT_FALSE(s.Query().ControlsDisabled());
+}
+
+TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
+    ChartStore s(
+        "CREATE TABLE t (cat BOOLEAN, i INTEGER, g BIGINT, d DOUBLE, n NUMERIC, f DATE);"
+        "INSERT INTO t VALUES (1, 3, 9007199254740993, 0.25, '1,5', '2024-01-02'),"
+        "(0, 'x', 1, 1e300, 2, NULL);");
+    TIEChartSpec spec;
+    spec.CampoX = "cat";
+    spec.CamposY = {"i", "g", "d", "n", "f"};
+    const Resultado r = Calcular(s, spec);
+    EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"1", "0"}));
+    EXPECT_EQ(r.datos->Serie(0).ValoresY, (std::vector<double>{3, 0}));
+    EXPECT_EQ(r.datos->Serie(1).ValoresY, (std::vector<double>{9007199254740992.0, 1}));
+    EXPECT_EQ(r.datos->Serie(2).ValoresY, (std::vector<double>{0.25, 1e300}));
+    EXPECT_EQ(r.datos->Serie(3).ValoresY, (std::vector<double>{1.5, 2}));
+    EXPECT_EQ(r.datos->Serie(4).ValoresY, (std::vector<double>{0, 0}));
+    EXPECT_EQ(r.datos->FilasSinValor, 1);
+}
+
+TEST(Ordenar, EmptyAndUnchangedDataAreTheSameObject) {
+    auto datos = std::make_unique<TIEChartDatos>();
+    TIEChartDatos* before = datos.get();
+    TIEChartSpec spec;
+    EXPECT_EQ(OrdenarYLimitar(std::move(datos), spec, nullptr).get(), before);
+    auto one = std::make_unique<TIEChartDatos>();
+    one->Categorias = {"a"};
+    one->AgregarSerie("v").Redimensionar(1);
+    before = one.get();
+    EXPECT_EQ(OrdenarYLimitar(std::move(one), spec, nullptr).get(), before);
+}
+
+TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
+    TIEChartSerie s;
+    s.Redimensionar(2);
+    s.Acumular(-1, 5, agSuma);
+    s.Acumular(2, 5, agSuma);
+    s.Acumular(0, 5, agMinimo);
+    s.Acumular(0, 7, agMinimo);
+    EXPECT_EQ(s.ValoresY[0], 5);
+    s.Acumular(1, 2, agPromedio);
+    s.Acumular(1, 5, agPromedio);
+    s.Finalizar(agPromedio);
+    EXPECT_EQ(s.ValoresY, (std::vector<double>{2.5, 3.5}));
+    EXPECT_EQ(s.Cuentas, (std::vector<int32_t>{2, 2}));
+    EXPECT_EQ(s.ValorEn(-1), 0);
+    EXPECT_EQ(s.ValorEn(2), 0);
+}
+
+TEST(Spec, AssignCopiesEveryFieldAndNothingIsIgnored) {
+    TIEChartSpec a;
+    a.Tipo = ckPastel;
+    a.CamposY = {"x", "y"};
+    a.FormatoPersonal = "0";
+    a.TituloEjeY = "t";
+    TIEChartSpec b;
+    b.Assign(&a);
+    EXPECT_EQ(b.Tipo, ckPastel);
+    EXPECT_EQ(b.CamposY, a.CamposY);
+    EXPECT_EQ(b.TituloEjeY, "t");
+    b.Assign(nullptr);
+    EXPECT_EQ(b.FormatoPersonal, "0");
+    EXPECT_STREQ(NombresTipoGrafica[ckBarrasH], "Barras horizontales");
+    EXPECT_STREQ(NombresAgregacion[agNinguna], "Sin agrupar (una por fila)");
+    EXPECT_STREQ(NombresOrden[ogOrigen], "Como vienen");
+    EXPECT_STREQ(NombresFormato[fvPersonal], "Personalizado...");
+}
+
+TEST(CamposNumericos, SamplesTextFieldsForAQuarterOfNumbers) {
+    // 100 rows: m30, m25 and m20 hold that many numbers among filled texts,
+    // vacia only blanks; f is numeric by its type even when all null.
+    ChartStore cien(
+        "CREATE TABLE t (id INTEGER, m30 VARCHAR(9), m25 VARCHAR(9), m20 VARCHAR(9),"
+        " vacia VARCHAR(9), f DOUBLE);"
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<100)"
+        " INSERT INTO t SELECT k, CASE WHEN k <= 30 THEN '1,5' ELSE 'no' END,"
+        " CASE WHEN k <= 25 THEN '-3' ELSE 'no' END, CASE WHEN k <= 20 THEN '7' ELSE 'no' END,"
+        " '  ', NULL FROM n;");
+    TIEStringArray lista;
+    CamposNumericos(&cien.Query(), lista);
+    EXPECT_EQ(lista, (TIEStringArray{"id", "m30", "m25", "f"}));
+    // Numbers only after the first 300 records are not seen.
+    ChartStore tarde(
+        "CREATE TABLE t (tarde VARCHAR(9));"
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<1300)"
+        " INSERT INTO t SELECT CASE WHEN k <= 300 THEN 'no' ELSE '4' END FROM n;");
+    CamposNumericos(&tarde.Query(), lista);
+    EXPECT_TRUE(lista.empty());
+}
+
+TEST(CamposNumericos, ClosedDatasetGivesNothing) {
+    ChartStore s(kEmpates);
+    TIEStringArray lista{"x"};
+    s.store->CloseQuery();
+    CamposNumericos(&s.Query(), lista);
+    EXPECT_TRUE(lista.empty());
+    lista = {"x"};
+    TodosLosCampos(&s.Query(), lista);
+    EXPECT_TRUE(lista.empty());
+    TodosLosCampos(nullptr, lista);
+    EXPECT_TRUE(lista.empty());
+}
+
+TEST(ConfiguracionInicial, ProposesCategoryAndFirstOtherNumericField) {
+    struct Caso {
+        const char* sql;
+        std::string campoX;
+        TIEStringArray camposY;
+        TIEAgregacion agregacion;
+    };
+    const Caso casos[] = {
+        {"CREATE TABLE t (id INTEGER, zona VARCHAR(9), importe DOUBLE, otro DOUBLE);"
+         "INSERT INTO t VALUES (1,'n',2,3);",
+         "zona", {"id"}, agSuma},
+        {"CREATE TABLE t (importe DOUBLE, dia DATE); INSERT INTO t VALUES (2,'2024-01-01');",
+         "dia", {"importe"}, agSuma},
+        {"CREATE TABLE t (a DOUBLE); INSERT INTO t VALUES (2);", "a", {}, agCuenta},
+        {"CREATE TABLE t (nombre VARCHAR(9)); INSERT INTO t VALUES ('x');", "nombre", {}, agCuenta},
+    };
+    for (const Caso& c : casos) {
+        ChartStore s(c.sql);
+        TIEChartSpec spec;
+        spec.CamposY = {"viejo"};
+        ConfiguracionInicial(&s.Query(), spec);
+        EXPECT_EQ(spec.CampoX, c.campoX) << c.sql;
+        EXPECT_EQ(spec.CamposY, c.camposY) << c.sql;
+        EXPECT_EQ(spec.Agregacion, c.agregacion) << c.sql;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// korvane-cli sql as a process, checked against the sqlite3 shell on the
+// same database file.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "testsupport.h"
+
+using testsupport::ReadAll;
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class CliSql : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sqlite3("CREATE TABLE ventas (id INTEGER, nombre TEXT, importe DOUBLE);"
+                "INSERT INTO ventas VALUES (1, 'Ana', 10.5), (2, 'O''Neil, Luis', NULL),"
+                " (3, 'dice \"hola\"', 300.75), (4, '', -2.25);");
+    }
+    std::string Db() const { return dir.File("datos.sqlite"); }
+
+    Outcome Run(const std::string& args) {
+        const std::string errFile = dir.File("stderr.txt");
+        Outcome o;
+        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(Db()) + " " + args +
+                                  " 2>" + ShellQuote(errFile),
+                              &o.out);
+        o.err = ReadAll(errFile);
+        return o;
+    }
+    // What the sqlite3 shell prints for sql with the given options.
+    std::string Sqlite3(const std::string& sql, const std::string& options = "") {
+        std::string out;
+        EXPECT_EQ(RunCommand("sqlite3 " + options + " " + ShellQuote(Db()) + " " + ShellQuote(sql),
+                             &out),
+                  0)
+            << sql;
+        return out;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(CliSql, AQueryPrintsWhatSqlite3PrintsTabSeparatedOrCsv) {
+    const struct {
+        const char* format;
+        const char* sqlite3Options;
+    } cases[] = {
+        {"", "-header -separator \"$(printf '\\t')\""},
+        {"--format tsv", "-header -separator \"$(printf '\\t')\""},
+        {"--format csv", "-header -csv"},
+    };
+    for (const char* sql :
+         {"SELECT * FROM ventas ORDER BY id", "WITH x AS (SELECT nombre FROM ventas) SELECT * FROM x",
+          "PRAGMA table_info(ventas)", "VALUES (1, 'a'), (2, NULL)"}) {
+        for (const auto& c : cases) {
+            const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+            EXPECT_EQ(o.status, 0) << sql << "\n" << o.err;
+            EXPECT_EQ(o.out, Sqlite3(sql, c.sqlite3Options)) << sql << " " << c.format;
+        }
+    }
+}
+
+TEST_F(CliSql, TabsLineBreaksAndBarsKeepOneRowPerLine) {
+    const std::string sql = "SELECT 'a' || char(9) || 'b' AS \"x|y\", 'l1' || char(10) || 'l2' AS z";
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"", "x|y\tz\na\\tb\tl1\\nl2\n"},
+        {"--format csv", "x|y,z\na\tb,\"l1\nl2\"\n"},
+        {"--format markdown", "| x\\|y | z |\n| --- | --- |\n| a\tb | l1<br>l2 |\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, c.expected) << c.format;
+    }
+    const Outcome o = Run("sql 'SELECT id, nombre FROM ventas WHERE id < 3' --format markdown");
+    EXPECT_EQ(o.out, "| id | nombre |\n| --- | --- |\n| 1 | Ana |\n| 2 | O'Neil, Luis |\n");
+}
+
+TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
+    const std::string before = Sqlite3("SELECT * FROM ventas ORDER BY id");
+    for (const char* sql : {"DELETE FROM ventas WHERE id > 2", "DELETE FROM ventas RETURNING id",
+                            "PRAGMA user_version = 7"}) {
+        const Outcome o = Run("sql " + ShellQuote(sql));
+        EXPECT_EQ(o.status, 1) << sql;
+        EXPECT_NE(o.err.find("no es una consulta"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--yes"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(Sqlite3("SELECT * FROM ventas ORDER BY id"), before);
+    EXPECT_EQ(Sqlite3("PRAGMA user_version"), "0\n");
+
+    Outcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "2\n");
+    EXPECT_NE(o.err.find("Sentencia ejecutada (2 fila(s) afectadas): DELETE FROM ventas WHERE id > 2"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Sqlite3("SELECT id FROM ventas ORDER BY id"), "1\n2\n");
+    o = Run("sql 'CREATE TABLE nueva (a); INSERT INTO nueva VALUES (1), (2), (3)' --yes");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "3\n");
+    EXPECT_EQ(Sqlite3("SELECT COUNT(*) FROM nueva"), "3\n");
+}
+
+TEST_F(CliSql, ErrorsAreTheStoresMessagesWithStatusOne) {
+    const struct {
+        const char* args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"sql 'SELEC * FROM ventas'", 1, "ERROR: near \"SELEC\": syntax error"},
+        {"sql 'SELECT * FROM falta'", 1, "ERROR: no such table: falta"},
+        {"sql --yes 'INSERT INTO falta VALUES (1)'", 1, "ERROR: no such table: falta"},
+        {"sql '  -- nada'", 1, "ERROR: Escriba una sentencia SQL."},
+        {"sql", 2, "Falta la sentencia SQL."},
+        {"sql 'SELECT 1' 'SELECT 2'", 2, "Argumento de más"},
+        {"sql 'SELECT 1' --format xlsx", 2, "tsv, csv o markdown"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+        EXPECT_EQ(o.out, "") << c.args;
+    }
+}
+
+TEST_F(CliSql, InterruptStopsALongStatementAndLeavesTheDatabaseAsItWas) {
+    Sqlite3(
+        "WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+        "INSERT INTO ventas SELECT i, 'x', i FROM n");
+    const std::string before = Sqlite3("SELECT SUM(importe), COUNT(*) FROM ventas");
+    // An update that crosses the table many times over takes seconds.
+    const std::string update =
+        "UPDATE ventas SET importe = importe + (SELECT COUNT(*) FROM ventas v WHERE v.id < "
+        "ventas.id % 50)";
+    const std::string endless =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    for (const std::string& sql : {update, endless}) {
+        const std::string errFile = dir.File("err.txt");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen(errFile.c_str(), "w", stderr);
+            execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "sql", "--yes", sql.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ReadAll(errFile).find("Ejecutando la sentencia") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string err = ReadAll(errFile);
+        if (err.find("Sentencia ejecutada") != std::string::npos)
+            GTEST_SKIP() << "the statement finished before the interrupt arrived";
+        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+        EXPECT_NE(err.find("Sentencia cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(Sqlite3("SELECT SUM(importe), COUNT(*) FROM ventas"), before);
+    }
+}
