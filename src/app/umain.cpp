@@ -31,6 +31,7 @@
 #include "core/uierutas.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 #include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
@@ -92,6 +93,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     // The Access driver to use is a setting of this same file.
     SetAccessSettingsFile(paths_.SettingsFile);
     ApplyLimitSettingsFrom(paths_.SettingsFile);
+    ProtectFromExport(paths_.SettingsFile, "el archivo de configuración del programa");
     LoadSettings();
     std::string database = paths_.DatabaseFile;
     if (!settingsUnreadable_ && Exists(paths_.SettingsFile)) {

@@ -13,12 +13,13 @@
 #include "core/uierutas.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
-#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
+#include "formats/uieregistro.h"
 #include "store/uiedb.h"
 
 namespace {
@@ -39,8 +40,8 @@ int Import(const TArgumentosCli& args) {
     s.store.Connect();
     // The name the import workflow proposes is the sanitized file name; a
     // script never replaces a table by accident.
-    const std::string target = SanitizeIdentifier(
-        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : args.Tabla, "TABLA");
+    const std::string target =
+        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : ProposedTableName(args.Tabla);
     if (!args.Modo && s.store.TableExists(target))
         return Fail(
             Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.", target));
@@ -94,8 +95,11 @@ int Export(const TArgumentosCli& args) {
             onlyShown = true;
         }
     }
+    // "-" has no extension to tell the format by: CSV unless one is given.
+    const TIEFormat format =
+        args.Archivo == kSalidaEstandar && args.Formato == ifUnknown ? ifCsv : args.Formato;
     const TIEResultadoExportacion r =
-        ExportarTabla(s.ctx, args.Archivo, args.Formato, options, onlyShown);
+        ExportarTabla(s.ctx, args.Archivo, format, options, onlyShown);
     return s.ExitOf(r.Fin);
 }
 
@@ -143,6 +147,7 @@ int RunCli(const std::vector<std::string>& argv) {
     // The Access driver is a setting of the program's settings file.
     SetAccessSettingsFile(DefaultSettingsFile());
     ApplyLimitSettingsFrom(DefaultSettingsFile());
+    ProtectFromExport(DefaultSettingsFile(), "el archivo de configuración del programa");
     InstallInterruptHandler();
     try {
         return Run(ParseArguments(argv));

@@ -49,24 +49,6 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
-std::string ReasonOf(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-            return "permiso denegado";
-        case EISDIR:
-            return "es una carpeta";
-        case ENOSPC:
-            return "no queda espacio en el disco";
-        case EROFS:
-            return "el sistema de archivos es de solo lectura";
-        case ENOENT:
-            return "la carpeta no existe";
-        default:
-            return "error de entrada/salida";
-    }
-}
-
 // One open iconv descriptor per pair of names and thread: opening one loads
 // a conversion module, far dearer than converting a short cell.
 class TIconvCache {
@@ -257,8 +239,8 @@ const char* LookUpEntity(std::string_view name) {
 void WriteBytes(const std::string& fileName, std::string_view head, std::string_view text) {
     std::FILE* f = std::fopen(fileName.c_str(), "wb");
     if (!f)
-        throw EIEError(
-            Format("No se puede escribir el archivo \"%s\": %s.", fileName, ReasonOf(errno)));
+        throw EIEError(Format("No se puede escribir el archivo \"%s\": %s.", fileName,
+                              FileErrorReason(errno)));
     bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
               std::fwrite(text.data(), 1, text.size(), f) == text.size();
     int err = ok ? 0 : errno;
@@ -268,7 +250,7 @@ void WriteBytes(const std::string& fileName, std::string_view head, std::string_
     }
     if (!ok)
         throw EIEError(
-            Format("No se puede escribir el archivo \"%s\": %s.", fileName, ReasonOf(err)));
+            Format("No se puede escribir el archivo \"%s\": %s.", fileName, FileErrorReason(err)));
 }
 
 }  // namespace
@@ -282,7 +264,7 @@ std::string ReadFileBytes(const std::string& fileName) {
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f)
         throw EIEError(
-            Format("No se puede leer el archivo \"%s\": %s.", fileName, ReasonOf(errno)));
+            Format("No se puede leer el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
     std::string bytes;
     if (auto size = std::filesystem::file_size(fileName, ec); !ec) bytes.reserve(size);
     char buf[1 << 16];
@@ -293,7 +275,8 @@ std::string ReadFileBytes(const std::string& fileName) {
     const int err = errno;
     std::fclose(f);
     if (failed)
-        throw EIEError(Format("No se puede leer el archivo \"%s\": %s.", fileName, ReasonOf(err)));
+        throw EIEError(
+            Format("No se puede leer el archivo \"%s\": %s.", fileName, FileErrorReason(err)));
     return bytes;
 }
 
@@ -654,4 +637,24 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string FileErrorReason(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return "permiso denegado";
+        case EISDIR:
+            return "es una carpeta";
+        case ENOSPC:
+        case EDQUOT:
+            return "no queda espacio en el disco";
+        case EROFS:
+            return "el sistema de archivos es de solo lectura";
+        case ENOENT:
+        case ENOTDIR:
+            return "la carpeta no existe";
+        default:
+            return "error de entrada/salida";
+    }
 }

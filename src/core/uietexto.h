@@ -15,6 +15,8 @@ struct TEntidad {
 };
 extern const TEntidad Entidades[26];
 
+// Why a file operation failed, in Spanish, for an errno value.
+std::string FileErrorReason(int err);
 // Whole file as bytes; EIEError naming the file when it cannot be read.
 std::string ReadFileBytes(const std::string& fileName);
 // Whole file decoded to UTF-8 (BOM, UTF-16, UTF-8 or Windows-1252 guess).

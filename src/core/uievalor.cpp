@@ -267,7 +267,11 @@ std::string TableNameFromFile(std::string_view fileName) {
     std::string name = ExtractFileName(fileName);
     std::string ext = ExtractFileExt(name);
     name.resize(name.size() - ext.size());
-    return SanitizeIdentifier(name, "TABLA");
+    return ProposedTableName(name);
+}
+
+std::string ProposedTableName(std::string_view text) {
+    return SanitizeIdentifier(text, "TABLA");
 }
 
 void AssignFieldNames(TIETable& table) {

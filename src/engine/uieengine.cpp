@@ -4,15 +4,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 #include "core/uiememoria.h"
+#include "core/uieproceso.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
+#include "engine/uiedestino.h"
 
 namespace fs = std::filesystem;
 
@@ -277,29 +280,9 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
 
 namespace {
 
-std::string WriteErrorReason(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return "la carpeta no existe";
-        case EACCES:
-        case EPERM:
-            return "permiso denegado";
-        case EROFS:
-            return "el medio es de solo lectura";
-        case ENOSPC:
-        case EDQUOT:
-            return "no queda espacio en el disco";
-        case EISDIR:
-            return "es una carpeta";
-        default:
-            return "error del sistema " + std::to_string(error);
-    }
-}
-
 [[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
     throw EIEError(
-        Format("No se puede escribir el archivo \"%s\": %s.", fileName, WriteErrorReason(error)));
+        Format("No se puede escribir el archivo \"%s\": %s.", fileName, FileErrorReason(error)));
 }
 
 // The path the export really replaces: a symbolic link is followed, so the
@@ -319,16 +302,44 @@ fs::path ExportTarget(const std::string& fileName) {
     return target;
 }
 
+// Temporary files are named ".<stem>.tmp-<pid>-<n><ext>".
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.stem().string() + ".tmp-";
+}
+
+// Removes the temporary files of earlier exports to target whose process
+// is gone (killed before it could clean up); others' work in progress stays.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string prefix = TemporaryPrefix(target);
+    const std::string ext = target.extension().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
+         end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(ext)) continue;
+        const std::string_view rest =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        const size_t dash = rest.find('-');
+        int64_t pid = 0;
+        const auto r = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (dash == std::string_view::npos || r.ec != std::errc() || r.ptr != rest.data() + dash ||
+            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        std::error_code ignored;
+        if (!ProcessAlive(pid) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    }
+}
+
 // Creates a fresh, empty temporary file beside target; O_EXCL makes sure no
 // existing file (nor a link planted in its place) is ever written through.
 fs::path CreateTemporaryBeside(const fs::path& target, const std::string& fileName) {
     static unsigned counter = 0;
     const fs::path folder = target.parent_path();
-    const std::string stem = target.stem().string();
     const std::string ext = target.extension().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            "." + stem + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ext;
+        const std::string name = TemporaryPrefix(target) + std::to_string(getpid()) + "-" +
+                                 std::to_string(++counter) + ext;
         const fs::path candidate = folder / name;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -379,12 +390,59 @@ void ReplaceTarget(const fs::path& temporary, const fs::path& target, const std:
 
 }  // namespace
 
+namespace {
+
+// The exporter's messages name the file it writes, the temporary one; the
+// user knows only the target.
+std::string NamingTheTarget(std::string message, const fs::path& temporary,
+                            const std::string& fileName) {
+    for (const std::string& from : {temporary.string(), temporary.filename().string()}) {
+        const std::string to = from == temporary.string() ? fileName : ExtractFileName(fileName);
+        for (size_t at = message.find(from); at != std::string::npos;
+             at = message.find(from, at + to.size()))
+            message.replace(at, from.size(), to);
+    }
+    return message;
+}
+
+// Runs write on a fresh temporary file beside target; its errors name the
+// target, and memory that runs out is said so.
+void WriteTemporary(const fs::path& target, const std::string& fileName, bool copyExisting,
+                    const TTemporaryFile& temporary,
+                    const std::function<void(const std::string& temporary)>& write) {
+    if (copyExisting) CopyExistingTarget(target, temporary.Path(), fileName);
+    try {
+        write(temporary.Path().string());
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("exportar", fileName));
+    } catch (const EIECancelado&) {
+        throw;
+    } catch (const EIEError& e) {
+        throw EIEError(NamingTheTarget(e.what(), temporary.Path(), fileName));
+    }
+}
+
+// The standard output gets the finished file, written in the temporary
+// folder first, so that a failed export sends nothing half-made.
+void WriteToStandardOutput(TIEFormat format,
+                           const std::function<void(const std::string& temporary)>& write) {
+    const fs::path target =
+        fs::temp_directory_path() / ("korvane-salida." + std::string(FormatExtensions[format]));
+    RemoveStaleTemporaries(target);
+    TTemporaryFile temporary(CreateTemporaryBeside(target, "-"));
+    WriteTemporary(target, "-", false, temporary, write);
+    CopyToStandardOutput(temporary.Path().string());
+}
+
+}  // namespace
+
 void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
                        const std::function<void(const std::string& temporary)>& write) {
+    CheckExportTarget(fileName);
     const fs::path target = ExportTarget(fileName);
+    RemoveStaleTemporaries(target);
     TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
-    if (copyExisting) CopyExistingTarget(target, temporary.Path(), fileName);
-    write(temporary.Path().string());
+    WriteTemporary(target, fileName, copyExisting, temporary, write);
     ReplaceTarget(temporary.Path(), target, fileName);
     temporary.Release();
 }
@@ -393,11 +451,16 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
                  const TIEOptions* options, const TIELogEvent& onLog,
                  const TIEProgressEvent& onProgress) {
     if (!table) throw EIEError("No hay datos que exportar.");
-    if (format == ifUnknown) format = FormatFromExtension(fileName);
+    const bool toStdout = fileName == kSalidaEstandar;
+    if (format == ifUnknown) format = toStdout ? ifCsv : FormatFromExtension(fileName);
     const TIEExporterClass* cls = FindExporter(format);
     if (!cls)
         throw EIEError(
             Format("No hay exportador registrado para el formato %s.", FormatName(format)));
+    if (toStdout && !CanStreamFormat(format))
+        throw EIEError(
+            Format("El formato %s no se puede escribir en la salida estándar; indique un archivo.",
+                   FormatName(format)));
     const TIEOptions defaults;
     const TIEOptions& opts = options ? *options : defaults;
 
@@ -406,18 +469,19 @@ void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat f
     exporter->OnLog = onLog;
     exporter->OnProgress = onProgress;
 
-    ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), [&](const std::string& path) {
-        try {
-            exporter->Export(*table, path, opts);
-        } catch (const std::bad_alloc&) {
-            throw EIEError(OutOfMemoryMessage("exportar", fileName));
-        }
+    const auto write = [&](const std::string& path) {
+        exporter->Export(*table, path, opts);
         const bool cancelled = exporter->Cancelled();
         exporter.reset();
         if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
-    });
+    };
+    if (toStdout)
+        WriteToStandardOutput(format, write);
+    else
+        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), write);
 
     if (onLog)
         onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
-                     ExtractFileName(fileName), SecondsSince(start)));
+                     toStdout ? std::string("salida estándar") : ExtractFileName(fileName),
+                     SecondsSince(start)));
 }

@@ -6,6 +6,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 
 namespace {
@@ -55,6 +56,17 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+// Ends a workflow in error: logLine (when not empty) to the log, the message
+// shown under caption, and the message recorded in the result.
+template <class TResultado>
+void Fail(TIEContextoFlujo& ctx, TResultado& res, const char* caption, const std::string& message,
+          const std::string& logLine = std::string()) {
+    if (!logLine.empty()) ctx.Bitacora->Log(logLine);
+    ctx.Dialogos->Error(caption, message);
+    res.Fin = ffError;
+    res.Error = message;
+}
+
 void Refresh(const TIEContextoFlujo& ctx, const std::string& table) {
     if (ctx.RefreshAndOpen) ctx.RefreshAndOpen(table);
 }
@@ -79,10 +91,7 @@ std::unique_ptr<TIETable> ReadFile(TIEContextoFlujo& ctx, const std::string& fil
             return nullptr;
         }
     } catch (const std::exception& e) {
-        log.Log(std::string("ERROR de importación: ") + e.what());
-        ctx.Dialogos->Error("Importar", e.what());
-        res.Fin = ffError;
-        res.Error = e.what();
+        Fail(ctx, res, "Importar", e.what(), std::string("ERROR de importación: ") + e.what());
         return nullptr;
     }
     return table;
@@ -100,11 +109,11 @@ std::string ChooseTarget(TIEContextoFlujo& ctx, const TIETable& table, const TIE
         // send the rows to another table.
         return ctx.TablaAbierta;
     }
-    const std::string proposal = SanitizeIdentifier(table.Name, "TABLA");
+    const std::string proposal = ProposedTableName(table.Name);
     const std::optional<std::string> answer = ctx.Dialogos->Entrada(
         "Tabla destino", "Nombre de la tabla que se creará en SQLite:", proposal);
     if (!answer || TrimView(*answer).empty()) return std::string();
-    return SanitizeIdentifier(*answer, "TABLA");
+    return ProposedTableName(*answer);
 }
 
 // The load mode; false when nothing is to be loaded (already logged/shown).
@@ -126,9 +135,7 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
                 "\r\n\r\n" + JoinLines(differences) + "\r\n" +
                 "No se ha importado nada. Desmarque \"Acumular\" para elegir otra " +
                 "opción, o corrija el archivo.";
-            ctx.Dialogos->Error("Importar", message);
-            res.Fin = ffError;
-            res.Error = message;
+            Fail(ctx, res, "Importar", message);
             return false;
         }
         mode = mcAnadir;
@@ -168,11 +175,9 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETabl
             return false;
         }
     } catch (const std::exception& e) {
-        log.Log(std::string("ERROR al grabar en la base de datos: ") + e.what());
-        ctx.Dialogos->Error("Importar", e.what());
+        Fail(ctx, res, "Importar", e.what(),
+             std::string("ERROR al grabar en la base de datos: ") + e.what());
         Refresh(ctx, "");
-        res.Fin = ffError;
-        res.Error = e.what();
         return false;
     }
     return true;
@@ -223,9 +228,7 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
                                         TIEFormat format, const TIEOptions& options) {
     TIEResultadoImportacion res;
     if (!ctx.Store || !ctx.Store->Connected()) {
-        ctx.Dialogos->Error("Importar", "No hay conexión con la base de datos.");
-        res.Fin = ffError;
-        res.Error = "No hay conexión con la base de datos.";
+        Fail(ctx, res, "Importar", "No hay conexión con la base de datos.");
         return res;
     }
     TIEBitacora& log = *ctx.Bitacora;
@@ -293,8 +296,7 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
                 if (onlyFiltered || ctx.RejillaEsConsulta || table.empty()) {
                     ExportDataset(&store.Query(), fileName, format, &options, onLog, ProgressOf(p));
                 } else {
-                    std::unique_ptr<TIEDataset> rows =
-                        store.OpenQuery("SELECT * FROM " + QuotedIdent(table));
+                    std::unique_ptr<TIEDataset> rows = store.OpenFilteredQuery(table, "", {});
                     ExportDataset(rows.get(), fileName, format, &options, onLog, ProgressOf(p));
                 }
             });
@@ -305,14 +307,15 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
             return res;
         }
     } catch (const std::exception& e) {
-        log.Log(std::string("ERROR de exportación: ") + e.what());
-        ctx.Dialogos->Error("Exportar", e.what());
-        res.Fin = ffError;
-        res.Error = e.what();
+        Fail(ctx, res, "Exportar", e.what(), std::string("ERROR de exportación: ") + e.what());
+        return res;
+    }
+    res.Fin = ffCompletado;
+    if (fileName == kSalidaEstandar) {
+        log.Log("Archivo enviado a la salida estándar.");
         return res;
     }
     log.Log("Archivo generado: " + fileName);
-    res.Fin = ffCompletado;
     if (ctx.Dialogos->Pregunta("Exportar",
                                "Archivo generado:\r\n" + fileName + "\r\n\r\n¿Abrirlo ahora?"))
         ctx.Dialogos->AbrirArchivo(fileName);

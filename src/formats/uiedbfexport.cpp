@@ -1,6 +1,7 @@
 // The dBase III+ writer: one fixed-width record per row, texts in
 // Windows-1252, no memo file.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -254,7 +255,8 @@ public:
 
 private:
     [[noreturn]] void Fail() const {
-        throw EIEError(Format("No se puede escribir el archivo \"%s\".", fileName_));
+        throw EIEError(Format("No se puede escribir el archivo \"%s\": %s.", fileName_,
+                              FileErrorReason(errno)));
     }
     std::string fileName_;
     std::FILE* file_ = nullptr;

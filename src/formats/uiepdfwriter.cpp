@@ -1,5 +1,6 @@
 #include "formats/uiepdfwriter.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -164,7 +165,9 @@ static constexpr size_t kBufferSize = 1 << 20;
 
 TIEPdfWriter::TIEPdfWriter(const std::string& fileName) : fileName_(fileName) {
     file_ = std::fopen(fileName.c_str(), "wb");
-    if (!file_) throw EIEError(Format("No se puede crear el archivo \"%s\".", fileName));
+    if (!file_)
+        throw EIEError(
+            Format("No se puede crear el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
     buffer_.reserve(kBufferSize);
     Write("%PDF-1.4\n%\xC7\xEC\x8F\xA2\n");
 }
@@ -174,9 +177,11 @@ TIEPdfWriter::~TIEPdfWriter() {
 }
 
 void TIEPdfWriter::Fail() {
+    const int err = errno;
     std::fclose(file_);
     file_ = nullptr;
-    throw EIEError(Format("No se pudo escribir el archivo \"%s\".", fileName_));
+    throw EIEError(
+        Format("No se pudo escribir el archivo \"%s\": %s.", fileName_, FileErrorReason(err)));
 }
 
 void TIEPdfWriter::Flush() {
@@ -254,5 +259,6 @@ void TIEPdfWriter::Finish(std::string_view trailerDictionary) {
     std::FILE* f = file_;
     file_ = nullptr;
     if (std::fclose(f) != 0)
-        throw EIEError(Format("No se pudo escribir el archivo \"%s\".", fileName_));
+        throw EIEError(Format("No se pudo escribir el archivo \"%s\": %s.", fileName_,
+                              FileErrorReason(errno)));
 }

@@ -1,5 +1,7 @@
 #include "formats/uiesql.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -204,26 +206,32 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
 
 namespace {
 
+// Written bare only when SQLite reads it as a name: ASCII letters, digits
+// and underscores, not starting with a digit and not a keyword (a table
+// "order" or a column "select", made from such headers, would not parse).
 bool IsPlainIdentifier(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '_'))
             return false;
-    return true;
+    return !sqlite3_keyword_check(name.data(), static_cast<int>(name.size()));
 }
 
-// Names made by the import are plain identifiers and are written bare; any
-// other name (a database field called "Fecha alta", or one holding quotes) is
-// double-quoted so that it can never end the statement it stands in.
-std::string ColumnName(const TIEColumn& column, int index) {
-    const std::string& name =
-        column.FieldName.empty() ? "CAMPO_" + std::to_string(index + 1) : column.FieldName;
-    if (IsPlainIdentifier(name)) return name;
+// Any other name (a database field called "Fecha alta", or one holding
+// quotes) is double-quoted so that it can never end the statement it stands
+// in.
+std::string ScriptName(std::string_view name) {
+    if (IsPlainIdentifier(name)) return std::string(name);
     std::string quoted = "\"";
     for (char c : name)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+std::string ColumnName(const TIEColumn& column, int index) {
+    return ScriptName(column.FieldName.empty() ? "CAMPO_" + std::to_string(index + 1)
+                                               : column.FieldName);
 }
 
 bool IsNumericLiteral(std::string_view text) {
@@ -280,6 +288,7 @@ void TIESqlExporter::Export(const TIETable& table, const std::string& fileName,
                             const TIEOptions& options) {
     std::string name = SanitizeIdentifier(options.TableName, "");
     if (name.empty()) name = SanitizeIdentifier(table.Name, "TABLA");
+    name = ScriptName(name);
     std::vector<std::string> columns;
     for (int c = 0; c < table.ColumnCount(); ++c)
         columns.push_back(ColumnName(table.Column(c), c));

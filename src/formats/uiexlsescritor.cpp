@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
@@ -331,12 +332,12 @@ void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out)
         throw EIEError(
-            Format("No se puede crear el archivo \"%s\": %s.", fileName, std::strerror(errno)));
+            Format("No se puede crear el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
     WriteOle2(out, stream);
     out.flush();
     if (!out)
         throw EIEError(
-            Format("No se pudo escribir el archivo \"%s\": %s.", fileName, std::strerror(errno)));
+            Format("No se pudo escribir el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
 
     if (w.CutNarrow())
         LogFmt("AVISO: algun texto se recorto a %d caracteres (lo que cabe en un registro BIFF).",

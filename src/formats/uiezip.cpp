@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "core/uietypes.h"
 
 namespace {
@@ -60,6 +61,10 @@ std::string CodeText(int code) {
 
 std::string ArchiveErrorText(zip_t* archive) {
     zip_error_t* error = zip_get_error(archive);
+    // A failed write or rename of the file itself: say why in Spanish (a
+    // full disk, a permission) rather than in the library's English.
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return FileErrorReason(zip_error_code_system(error));
     return ErrorText(zip_error_code_zip(error), zip_error_strerror(error));
 }
 

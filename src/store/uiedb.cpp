@@ -7,6 +7,7 @@
 
 #include "core/uieformato.h"
 #include "core/uievalor.h"
+#include "engine/uiedestino.h"
 #include "store/uiesqlite.h"
 
 // ---- Display masks ----
@@ -49,6 +50,24 @@ int64_t FileSizeOf(const std::string& path) {
 
 // ---- Life cycle ----
 
+namespace {
+
+// The database file and the companions SQLite keeps beside it.
+const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
+
+void ProtectDatabase(const std::string& fileName, bool on) {
+    for (const char* suffix : kCompanions) {
+        const std::string path = fileName + suffix;
+        if (on)
+            ProtectFromExport(path, *suffix ? "un archivo de la base de datos abierta"
+                                            : "la base de datos abierta");
+        else
+            UnprotectFromExport(path);
+    }
+}
+
+}  // namespace
+
 TIEStore::TIEStore(std::string fileName)
     : fileName_(std::move(fileName)),
       conn_(std::make_unique<TIESqlConnection>(fileName_)),
@@ -62,12 +81,15 @@ TIEStore::~TIEStore() {
     } catch (...) {
         // A destructor cannot report; the connection is closed below anyway.
     }
+    if (conn_->IsOpen()) ProtectDatabase(fileName_, false);
     conn_->Close();
 }
+
 
 void TIEStore::Connect() {
     if (conn_->IsOpen()) return;
     conn_->Open();
+    ProtectDatabase(fileName_, true);
     Log(Format("Conectado a SQLite %s -> %s", SQLiteVersion(), fileName_));
     DropStaleWorkTables();
 }
@@ -79,6 +101,7 @@ void TIEStore::SetBusyTimeout(int milliseconds) {
 void TIEStore::Disconnect() {
     CloseQuery();
     if (conn_->InTransaction()) conn_->Commit();
+    if (conn_->IsOpen()) ProtectDatabase(fileName_, false);
     conn_->Close();
 }
 
@@ -193,6 +216,12 @@ void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
         // (INSERT, DELETE, CREATE...) is not run behind the caller's back.
         if (cols == 0)
             throw EIEError("La sentencia no devuelve filas; ejecútela en lugar de abrirla.");
+        // Nor one that returns rows and writes as well (DELETE ... RETURNING,
+        // a PRAGMA that sets something).
+        if (!sqlite3_stmt_readonly(st.Handle()))
+            throw EIEError(
+                "La sentencia modifica la base de datos; aquí solo se abren consultas que leen "
+                "datos.");
         std::vector<TValueKinds> kinds(cols);
         for (int i = 0; i < cols; ++i)
             dataset.AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));

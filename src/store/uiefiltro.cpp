@@ -265,12 +265,24 @@ std::string TIEStore::FilterCondition(std::string_view table, std::string_view s
     return cond;
 }
 
+std::string TIEStore::FilteredSQL(std::string_view table, std::string_view searchText,
+                                  const TIEFiltrosColumna& filters) {
+    const std::string cond = FilterCondition(table, searchText, filters);
+    std::string sql = "SELECT * FROM " + QuoteIdent(table);
+    if (!cond.empty()) sql += " WHERE " + cond;
+    return sql;
+}
+
 void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                             const TIEFiltrosColumna& filters) {
-    const std::string cond = FilterCondition(table, searchText, filters);
-    sql = "SELECT * FROM " + QuoteIdent(table);
-    if (!cond.empty()) sql += " WHERE " + cond;
+    sql = FilteredSQL(table, searchText, filters);
     OpenSQL(sql);
+}
+
+std::unique_ptr<TIEDataset> TIEStore::OpenFilteredQuery(std::string_view table,
+                                                        std::string_view searchText,
+                                                        const TIEFiltrosColumna& filters) {
+    return OpenQuery(FilteredSQL(table, searchText, filters));
 }
 
 int64_t TIEStore::CountFiltered(std::string_view table, std::string_view searchText,

@@ -133,9 +133,18 @@ public:
     std::string UniqueTableName(std::string_view base);
 
     // ---- Filters ----
-    // Builds SELECT * FROM table [WHERE ...], returns it in sql and opens it.
+    // SELECT * FROM table [WHERE ...]: the rows of a table that a search
+    // text and column filters select. The grid, the exports and the command
+    // line all reach a table's rows through it.
+    std::string FilteredSQL(std::string_view table, std::string_view searchText,
+                            const TIEFiltrosColumna& filters);
+    // Opens FilteredSQL in the grid query; returns the statement in sql.
     void OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                       const TIEFiltrosColumna& filters);
+    // FilteredSQL as a query of the caller's own (OpenQuery).
+    std::unique_ptr<TIEDataset> OpenFilteredQuery(std::string_view table,
+                                                  std::string_view searchText,
+                                                  const TIEFiltrosColumna& filters);
     // The rows the same statement would return; the grid query is untouched.
     int64_t CountFiltered(std::string_view table, std::string_view searchText,
                           const TIEFiltrosColumna& filters);

@@ -225,3 +225,98 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(Rows("grande"), c.existing ? 2 : -1);
     }
 }
+
+// The open database, its companions and what the user may not mean as a
+// file are refused as targets; the database stays whole.
+TEST_F(Cli, ExportNeverWritesOverTheOpenDatabase) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    const std::string before = ReadAll(Db());
+    for (const std::string& target : {Db(), Db() + "-wal", Db() + "-shm"}) {
+        const Outcome o = Run("export ventas " + ShellQuote(target) + " --format csv");
+        EXPECT_EQ(o.status, 1) << target;
+        EXPECT_NE(o.err.find("ERROR: No se exporta sobre \"" + target + "\": es "),
+                  std::string::npos)
+            << o.err;
+    }
+    EXPECT_EQ(ReadAll(Db()), before);
+    EXPECT_EQ(Rows("ventas"), 4);
+}
+
+// "-" writes the file to standard output; the log stays on standard error.
+TEST_F(Cli, DashExportsToStandardOutput) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    struct Case {
+        const char* format;
+        const char* begins;  // what standard output starts with
+        const char* has;
+    } cases[] = {
+        {"",
+         "\xEF\xBB\xBF"
+         "Fecha",
+         "Marta O'Neil"},
+        {"--format csv --delimiter tab",
+         "\xEF\xBB\xBF"
+         "Fecha\t",
+         "Marta O'Neil"},
+        {"--format html", "<!DOCTYPE html>", "<td>Marta O'Neil</td>"},
+        {"--format xml", "<?xml", "<Cliente>Marta O'Neil</Cliente>"},
+        {"--format sql", "-- Generado por Korvane", "'Marta O''Neil'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Outcome o = Run(std::string("export ventas - ") + c.format);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out.rfind(c.begins, 0), 0u) << o.out.substr(0, 200);
+        EXPECT_NE(o.out.find(c.has), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("Escritas"), std::string::npos);
+        EXPECT_NE(o.err.find("Archivo enviado a la salida estándar."), std::string::npos) << o.err;
+    }
+    const Outcome o = Run("export ventas - --format xlsx");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.empty());
+    EXPECT_NE(o.err.find("no se puede escribir en la salida estándar"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+}
+
+TEST_F(Cli, ExportSqlThatWritesIsRefused) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    for (const char* sql :
+         {"DELETE FROM ventas RETURNING Cliente", "UPDATE ventas SET Cliente = 'x' RETURNING *",
+          "PRAGMA journal_mode=DELETE"}) {
+        const Outcome o =
+            Run("export ventas " + ShellQuote(dir.File("s.csv")) + " --sql " + ShellQuote(sql));
+        EXPECT_EQ(o.status, 1) << sql;
+        EXPECT_NE(o.err.find("La sentencia modifica la base de datos"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(Rows("ventas"), 4);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("s.csv")));
+}
+
+// A full disk: the message names the target and says why, in every format
+// (skipped where a small file system cannot be mounted).
+TEST_F(Cli, AFullDiskIsReportedOnTheTarget) {
+    // Texts that do not compress much, so that every format outgrows 64 KB.
+    std::string text = "Id;Texto\n";
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        text += std::to_string(i) + ";";
+        for (int k = 0; k < 40; ++k)
+            text += static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) % 26);
+        text += "\n";
+    }
+    ASSERT_EQ(Run("import " + Csv("largo.csv", text) + " --quiet").status, 0);
+    const std::string mount = dir.File("lleno");
+    std::filesystem::create_directory(mount);
+    if (RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(mount) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    for (const char* ext : {"csv", "dbf", "pdf", "xlsx", "xls", "html", "xml", "sql"}) {
+        const std::string target = mount + "/informe." + ext;
+        const Outcome o = Run("export largo " + ShellQuote(target));
+        EXPECT_EQ(o.status, 1) << ext;
+        EXPECT_NE(o.err.find("\"" + target + "\""), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("no queda espacio"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find(".tmp-"), std::string::npos) << o.err;
+        EXPECT_TRUE(std::filesystem::is_empty(mount)) << ext;
+    }
+    RunCommand("umount " + ShellQuote(mount));
+}

@@ -391,6 +391,53 @@ TEST(SqlExport, UnusualNamesCannotChangeTheScript) {
     EXPECT_EQ(out, "1\nt\n");
 }
 
+// Headers such as select, order or group make columns of those names; the
+// script must still load.
+TEST(SqlExport, KeywordNamesAreQuotedAndTheScriptLoads) {
+    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0)
+        GTEST_SKIP() << "sin sqlite3";
+    struct Case {
+        const char* table;  // the export's TableName
+        std::vector<std::string> columns;
+        const char* create;  // the CREATE TABLE line expected
+    } cases[] = {
+        {"order", {"select", "group", "Importe"}, "CREATE TABLE \"order\" ("},
+        {"ventas", {"order", "WHERE", "from"}, "CREATE TABLE ventas ("},
+        {"group", {"Id"}, "CREATE TABLE \"group\" ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        TempDir dir;
+        TIETable table;
+        for (const auto& name : c.columns)
+            table.AddColumn(name, fkInteger);
+        for (int r = 0; r < 3; ++r) {
+            TIERow& row = table.AddRow();
+            for (size_t i = 0; i < c.columns.size(); ++i)
+                row.SetValue(static_cast<int>(i), std::to_string(r * 10 + static_cast<int>(i)));
+        }
+        TIEOptions options;
+        options.TableName = c.table;
+        const std::string text = ExportText<TIESqlExporter>(dir, "k.sql", table, options);
+        EXPECT_NE(text.find(std::string(c.create) + "\r\n"), std::string::npos) << text;
+        const std::string db = testsupport::ShellQuote(dir.File("k.db"));
+        std::string out;
+        ASSERT_EQ(testsupport::RunCommand("sqlite3 -bail " + db + " < " +
+                                              testsupport::ShellQuote(dir.File("k.sql")) + " 2>&1",
+                                          &out),
+                  0)
+            << out << text;
+        ASSERT_EQ(
+            testsupport::RunCommand("sqlite3 " + db + " 'SELECT COUNT(*), SUM(\"" +
+                                        c.columns.back() + "\") FROM \"" + c.table + "\"' 2>&1",
+                                    &out),
+            0)
+            << out;
+        const int last = static_cast<int>(c.columns.size()) - 1;
+        EXPECT_EQ(out, "3|" + std::to_string(30 + 3 * last) + "\n");
+    }
+}
+
 TEST(SqlExport, RoundTripThroughOurOwnImporter) {
     TempDir dir;
     auto table = AllKindsTable();

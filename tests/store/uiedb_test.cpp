@@ -158,6 +158,43 @@ TEST_F(StoreTest, AFailedStatementLeavesTheGridQueryClosed) {
     EXPECT_EQ(store->CountRows("t"), 0);
 }
 
+// Statements that return rows and write as well are refused by both ways of
+// opening a result, and nothing of theirs happens.
+TEST_F(StoreTest, OpeningRefusesStatementsThatWrite) {
+    store->ExecSQL("CREATE TABLE t (id INTEGER, n TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+    const char* writing[] = {
+        "DELETE FROM t RETURNING id",
+        "UPDATE t SET n = 'x' RETURNING *",
+        "INSERT INTO t VALUES (3, 'c') RETURNING id",
+        "REPLACE INTO t VALUES (4, 'd') RETURNING id",
+        "PRAGMA journal_mode=DELETE",
+    };
+    for (const char* sql : writing) {
+        SCOPED_TRACE(sql);
+        for (const bool own : {false, true}) {
+            try {
+                if (own)
+                    store->OpenQuery(sql);
+                else
+                    store->OpenSQL(sql);
+                ADD_FAILURE() << "opened";
+            } catch (const EIEError& e) {
+                EXPECT_STREQ(e.what(),
+                             "La sentencia modifica la base de datos; aquí solo se abren "
+                             "consultas que leen datos.");
+            }
+        }
+    }
+    store->Disconnect();
+    EXPECT_EQ(RawQuery(path, "SELECT group_concat(id || n) FROM t"), TRows({{"1a,2b"}}));
+    EXPECT_EQ(RawColumn(path, "PRAGMA journal_mode"), std::vector<TCell>({"wal"}));
+    // Reading statements, pragmas that only read included, still open.
+    for (const char* sql :
+         {"SELECT * FROM t", "PRAGMA table_info(t)", "WITH x AS (SELECT 1) SELECT * FROM x"}) {
+        EXPECT_NO_THROW(store->OpenSQL(sql)) << sql;
+    }
+}
+
 TEST_F(StoreTest, FetchingALargeResultCanBeCancelled) {
     store->ExecSQL(
         "CREATE TABLE t AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "

@@ -216,6 +216,22 @@ TEST_F(FilterTable, SearchAndFiltersCombine) {
     EXPECT_EQ(sql, "SELECT * FROM t");
 }
 
+// A query of the caller's own selects the same rows as the grid, and leaves
+// the grid query as it was.
+TEST_F(FilterTable, OwnFilteredQuerySelectsWhatTheGridWould) {
+    const TIEFiltrosColumna filters = {F("Estado", ofRango, "1", fkInteger, "5")};
+    std::string sql;
+    store->OpenFiltered(sql, "t", "", {});
+    const int64_t whole = store->Query().RecordCount();
+    std::unique_ptr<TIEDataset> own = store->OpenFilteredQuery("t", "a", filters);
+    EXPECT_EQ(store->Query().RecordCount(), whole);
+    EXPECT_EQ(store->FilteredSQL("t", "a", filters).rfind("SELECT * FROM t WHERE ", 0), 0u);
+    store->OpenFiltered(sql, "t", "a", filters);
+    ASSERT_EQ(own->RecordCount(), store->Query().RecordCount());
+    for (int64_t r = 0; r < own->RecordCount(); ++r)
+        EXPECT_EQ(own->Cell(r, 0), store->Query().Cell(r, 0));
+}
+
 TEST_F(StoreTest, FiltersOnAwkwardNames) {
     store->ExecSQL(
         "CREATE TABLE \"mis \"\"datos\"\" [1]\" (\"año fiscal\" INTEGER, \"col \"\"x\"\"\" TEXT);"

@@ -1,0 +1,93 @@
+#include "engine/uiedestino.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "core/uieformato.h"
+#include "core/uietexto.h"
+#include "core/uietypes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TProtected {
+    std::string what;
+    int count = 0;
+};
+
+// Keyed by the path with its folders resolved, so that another spelling of
+// the same place (a relative path, a link to the folder) is recognised.
+std::map<std::string, TProtected>& Protected() {
+    static std::map<std::string, TProtected> paths;
+    return paths;
+}
+
+std::string Resolved(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? path : p.string();
+}
+
+}  // namespace
+
+void ProtectFromExport(const std::string& path, const std::string& what) {
+    TProtected& entry = Protected()[Resolved(path)];
+    entry.what = what;
+    ++entry.count;
+}
+
+void UnprotectFromExport(const std::string& path) {
+    auto& paths = Protected();
+    const auto it = paths.find(Resolved(path));
+    if (it != paths.end() && --it->second.count <= 0) paths.erase(it);
+}
+
+void CheckExportTarget(const std::string& fileName) {
+    const std::string target = Resolved(fileName);
+    std::error_code ec;
+    for (const auto& [path, entry] : Protected()) {
+        // A hard link reaches the same file under another name.
+        if (path == target || fs::equivalent(path, target, ec))
+            throw EIEError(Format("No se exporta sobre \"%s\": es %s.", fileName, entry.what));
+    }
+    const fs::file_status status = fs::status(target, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        throw EIEError(
+            Format("No se exporta sobre \"%s\": ya existe y no es un archivo normal (es un "
+                   "dispositivo, una tubería o un socket).",
+                   fileName));
+}
+
+bool CanStreamFormat(TIEFormat format) {
+    return format == ifCsv || format == ifXml || format == ifHtml || format == ifSql;
+}
+
+void CopyToStandardOutput(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        throw EIEError(
+            Format("No se puede leer el archivo \"%s\": %s.", path, FileErrorReason(errno)));
+    std::fflush(stdout);
+    char buffer[1 << 16];
+    int err = 0;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && err == 0;) {
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::write(STDOUT_FILENO, buffer + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                err = w < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<size_t>(w);
+        }
+    }
+    std::fclose(in);
+    if (err)
+        throw EIEError(
+            Format("No se puede escribir en la salida estándar: %s.", FileErrorReason(err)));
+}
