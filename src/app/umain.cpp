@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/uacciones.h"
 #include "app/uacerca.h"
 #include "app/udialogos.h"
 #include "app/ugrafica.h"
@@ -144,14 +145,6 @@ void TfrmMain::BuildPages() {
     });
 }
 
-QAction* TfrmMain::AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setCheckable(true);
-    action->setChecked(checked);
-    return action;
-}
-
 void TfrmMain::NotAvailable(const QString& caption) {
     QString plain = caption;
     plain.remove('&');
@@ -162,90 +155,60 @@ void TfrmMain::NotAvailable(const QString& caption) {
 void TfrmMain::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("mnuPrincipal");
-    QMenu* sistema = bar->addMenu("&Sistema");
-    sistema->setObjectName("mnuSistema");
-    QAction* config = sistema->addAction("&Configuración...");
-    config->setObjectName("mnuConfiguracion");
-    connect(config, &QAction::triggered, this, [this, config] { NotAvailable(config->text()); });
-    QAction* salir = sistema->addAction(ProgramIcon(icoSalir), "&Salir");
-    salir->setObjectName("mnuSalir");
-    connect(salir, &QAction::triggered, this, &QWidget::close);
+    auto notYet = [this](const char* caption) { return [this, caption] { NotAvailable(caption); }; };
 
-    QMenu* edicion = bar->addMenu("&Edición");
-    edicion->setObjectName("mnuEdicion");
-    QAction* copiar = edicion->addAction(ProgramIcon(icoCopiar), "&Copiar");
-    copiar->setObjectName("mnuCopiar");
-    copiar->setShortcut(QKeySequence("Ctrl+C"));
-    QAction* copiarFila = edicion->addAction("Copiar &fila");
-    copiarFila->setObjectName("mnuCopiarFila");
-    copiarFila->setShortcut(QKeySequence("Ctrl+Shift+C"));
-    QAction* pegar = edicion->addAction(ProgramIcon(icoPegar), "&Pegar");
-    pegar->setObjectName("mnuPegar");
-    pegar->setShortcut(QKeySequence("Ctrl+V"));
-    QAction* cortar = edicion->addAction(ProgramIcon(icoCortar), "Cor&tar");
-    cortar->setObjectName("mnuCortar");
-    cortar->setShortcut(QKeySequence("Ctrl+X"));
-    connect(copiar, &QAction::triggered, this, &TfrmMain::EditCopy);
-    connect(copiarFila, &QAction::triggered, datos_, &TfrmDatos::CopyRow);
-    connect(pegar, &QAction::triggered, this, &TfrmMain::EditPaste);
-    connect(cortar, &QAction::triggered, this, &TfrmMain::EditCut);
+    QMenu* sistema = AddMenu(bar, "&Sistema", "mnuSistema");
+    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this,
+               notYet("Configuración"));
+    AddCommand(sistema, {"&Salir", "mnuSalir", icoSalir}, this, [this] { close(); });
 
-    QMenu* ver = bar->addMenu("&Ver");
-    ver->setObjectName("mnuVer");
-    mnuVerBarra_ = AddCheck(ver, "Ver Barra de &Herramientas", "mnuVerBarra", true);
-    mnuVerEstado_ = AddCheck(ver, "Ver Barra de &Estado", "mnuVerEstado", true);
-    mnuVerFiltros_ = AddCheck(ver, "Ver &Filtros por Columna", "mnuVerFiltros", true);
-    mnuVerFiltrosG_ = AddCheck(ver, "Ver Filtros G&uardados", "mnuVerFiltrosG", true);
+    QMenu* edicion = AddMenu(bar, "&Edición", "mnuEdicion");
+    AddCommand(edicion, {"&Copiar", "mnuCopiar", icoCopiar, "Ctrl+C"}, this,
+               [this] { EditCopy(); });
+    AddCommand(edicion, {"Copiar &fila", "mnuCopiarFila", 0, "Ctrl+Shift+C"}, datos_,
+               [this] { datos_->CopyRow(); });
+    AddCommand(edicion, {"&Pegar", "mnuPegar", icoPegar, "Ctrl+V"}, this, [this] { EditPaste(); });
+    AddCommand(edicion, {"Cor&tar", "mnuCortar", icoCortar, "Ctrl+X"}, this, [this] { EditCut(); });
+
+    QMenu* ver = AddMenu(bar, "&Ver", "mnuVer");
+    mnuVerBarra_ = AddCheck(ver, "Ver Barra de &Herramientas", "mnuVerBarra", true, this,
+                            [this](bool on) { tbBarra_->setVisible(on); });
+    mnuVerEstado_ = AddCheck(ver, "Ver Barra de &Estado", "mnuVerEstado", true, this,
+                             [this](bool on) { statusBar()->setVisible(on); });
+    mnuVerFiltros_ = AddCheck(ver, "Ver &Filtros por Columna", "mnuVerFiltros", true, datos_,
+                              [this](bool on) { datos_->SetFilterRowVisible(on); });
+    mnuVerFiltrosG_ = AddCheck(ver, "Ver Filtros G&uardados", "mnuVerFiltrosG", true, datos_,
+                               [this](bool on) { datos_->SetSavedFiltersVisible(on); });
     mnuVerGrafGuardadas_ =
-        AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true);
-    QMenu* grafica = ver->addMenu("&Gráfica");
-    grafica->setObjectName("mnuVerGrafica");
-    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuVerResaltar", true);
-    QAction* tamano = grafica->addAction("&Tamaño de la letra del valor...");
-    tamano->setObjectName("mnuVerResaltarFuente");
-    mnuVerBuscar_ = AddCheck(ver, "Ver &Buscar por", "mnuVerBuscar", true);
-    connect(mnuVerBarra_, &QAction::toggled, this, [this](bool on) { tbBarra_->setVisible(on); });
-    connect(mnuVerEstado_, &QAction::toggled, this,
-            [this](bool on) { statusBar()->setVisible(on); });
-    connect(mnuVerFiltros_, &QAction::toggled, datos_, &TfrmDatos::SetFilterRowVisible);
-    connect(mnuVerFiltrosG_, &QAction::toggled, datos_, &TfrmDatos::SetSavedFiltersVisible);
-    connect(mnuVerGrafGuardadas_, &QAction::toggled, this,
-            [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
-    connect(mnuVerBuscar_, &QAction::toggled, datos_, &TfrmDatos::SetSearchBarVisible);
-    connect(mnuResaltar_, &QAction::toggled, this, [this](bool on) {
-        resaltar_ = on;
-        grafica_->Vista()->SetResaltar(on);
-    });
+        AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true, this,
+                 [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
+    QMenu* grafica = AddMenu(ver, "&Gráfica", "mnuVerGrafica");
+    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuVerResaltar", true, this,
+                            [this](bool on) {
+                                resaltar_ = on;
+                                grafica_->Vista()->SetResaltar(on);
+                            });
+    // Only the user's switch is logged, not the one the settings make.
     connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
         Log(Format("Resaltar el valor de la serie: %s.", on ? "sí" : "no"));
     });
-    connect(tamano, &QAction::triggered, this, &TfrmMain::AskHighlightSize);
+    AddCommand(grafica, {"&Tamaño de la letra del valor...", "mnuVerResaltarFuente"}, this,
+               [this] { AskHighlightSize(); });
+    mnuVerBuscar_ = AddCheck(ver, "Ver &Buscar por", "mnuVerBuscar", true, datos_,
+                             [this](bool on) { datos_->SetSearchBarVisible(on); });
 
-    QAction* importar = bar->addAction("&Importar");
-    importar->setObjectName("mnuImportar");
-    connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
-    mnuExportar_ = bar->addAction("E&xportar");
-    mnuExportar_->setObjectName("mnuExportar");
-    connect(mnuExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
-    QMenu* analisis = bar->addMenu("&Análisis");
-    analisis->setObjectName("mnuAnalisis");
-    mnuAnalisisGrafico_ = analisis->addAction(ProgramIcon(icoGrafica), "Análisis &Gráfico...");
-    mnuAnalisisGrafico_->setObjectName("mnuAnalisisGrafico");
-    mnuCambioDatos_ = analisis->addAction(ProgramIcon(icoTabla), "Cambio de &Datos...");
-    mnuCambioDatos_->setObjectName("mnuCambioDatos");
-    connect(mnuAnalisisGrafico_, &QAction::triggered, this, &TfrmMain::MostrarAnalisis);
-    connect(mnuCambioDatos_, &QAction::triggered, this,
-            [this] { NotAvailable("Cambio de Datos"); });
-    mnuManttoDB_ = bar->addAction("Mantto&DB");
-    mnuManttoDB_->setObjectName("mnuManttoDB");
+    AddCommand(bar, {"&Importar", "mnuImportar"}, this, [this] { ShowImportDialog(); });
+    mnuExportar_ = AddCommand(bar, {"E&xportar", "mnuExportar"}, this, [this] { ShowExportDialog(); });
+    QMenu* analisis = AddMenu(bar, "&Análisis", "mnuAnalisis");
+    mnuAnalisisGrafico_ =
+        AddCommand(analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
+                   [this] { MostrarAnalisis(); });
+    mnuCambioDatos_ = AddCommand(analisis, {"Cambio de &Datos...", "mnuCambioDatos", icoTabla},
+                                 this, notYet("Cambio de Datos"));
+    mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, notYet("ManttoDB"));
     mnuManttoDB_->setVisible(false);
-    connect(mnuManttoDB_, &QAction::triggered, this, [this] { NotAvailable("ManttoDB"); });
-    QAction* log = bar->addAction("&Log");
-    log->setObjectName("mnuLog");
-    connect(log, &QAction::triggered, this, &TfrmMain::ShowLogWindow);
-    QAction* acerca = bar->addAction("Acerca &de");
-    acerca->setObjectName("mnuAcerca");
-    connect(acerca, &QAction::triggered, this, [this] {
+    AddCommand(bar, {"&Log", "mnuLog"}, this, [this] { ShowLogWindow(); });
+    AddCommand(bar, {"Acerca &de", "mnuAcerca"}, this, [this] {
         TfrmAcerca about(this);
         about.exec();
     });
@@ -257,24 +220,18 @@ void TfrmMain::BuildToolBar() {
     tbBarra_->setMovable(false);
     tbBarra_->setIconSize(QSize(24, 24));
     tbBarra_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto add = [this](int icon, const char* caption, const char* hint, const char* name) {
-        QAction* a = tbBarra_->addAction(ProgramIcon(icon), QString::fromUtf8(caption));
-        a->setToolTip(QString::fromUtf8(hint));
-        a->setObjectName(name);
-        return a;
-    };
-    QAction* salir = add(icoSalir, "Salir", "Cerrar la aplicación", "tbSalir");
-    QAction* importar =
-        add(icoImportar, "Importar", "Importar un archivo a la base de datos", "tbImportar");
-    tbExportar_ = add(icoExportar, "Exportar", "Exportar lo que muestra la rejilla", "tbExportar");
-    tbCambioDatos_ = add(icoTabla, "Cambio de Datos",
-                         "Elegir la tabla de datos con la que se trabaja", "tbCambioDatos");
-    tbAnalisis_ = add(icoGrafica, "Análisis", "Análisis gráfico de los datos", "tbAnalisis");
-    connect(salir, &QAction::triggered, this, &QWidget::close);
-    connect(importar, &QAction::triggered, this, &TfrmMain::ShowImportDialog);
-    connect(tbExportar_, &QAction::triggered, this, &TfrmMain::ShowExportDialog);
-    connect(tbCambioDatos_, &QAction::triggered, this, [this] { NotAvailable("Cambio de Datos"); });
-    connect(tbAnalisis_, &QAction::triggered, this, &TfrmMain::MostrarAnalisis);
+    AddToolButton(tbBarra_, icoSalir, "Salir", "Cerrar la aplicación", "tbSalir", this,
+                  [this] { close(); });
+    AddToolButton(tbBarra_, icoImportar, "Importar", "Importar un archivo a la base de datos",
+                  "tbImportar", this, [this] { ShowImportDialog(); });
+    tbExportar_ = AddToolButton(tbBarra_, icoExportar, "Exportar",
+                                "Exportar lo que muestra la rejilla", "tbExportar", this,
+                                [this] { ShowExportDialog(); });
+    tbCambioDatos_ = AddToolButton(tbBarra_, icoTabla, "Cambio de Datos",
+                                   "Elegir la tabla de datos con la que se trabaja",
+                                   "tbCambioDatos", this, [this] { NotAvailable("Cambio de Datos"); });
+    tbAnalisis_ = AddToolButton(tbBarra_, icoGrafica, "Análisis", "Análisis gráfico de los datos",
+                                "tbAnalisis", this, [this] { MostrarAnalisis(); });
 }
 
 void TfrmMain::BuildStatusBar() {

@@ -116,7 +116,6 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void BuildPages();
-    QAction* AddCheck(QMenu* menu, const QString& caption, const char* name, bool checked);
     void NotAvailable(const QString& caption);
     void LoadSettings();
     void ConnectStore();

@@ -782,19 +782,29 @@ std::string FormatTime(TIEDateTime value) {
     return DateTimeText(value, false, true);
 }
 
-std::string FloatText(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";  // also for -0
-    // Fifteen significant digits in scientific form: "-d.dddddddddddddde+XX".
+namespace {
+
+// The decimal exponent of a finite, non-zero value rounded to 15 significant
+// digits (so 9.999999999999999e22 counts as 1e23).
+int DecimalExponent(double value) {
     char buf[40];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     (void)ec;
-    std::string_view sci(buf, end - buf);
+    const std::string_view sci(buf, end - buf);
     const size_t e = sci.find('e');
     int exponent = 0;
     std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
                     exponent);
+    return exponent;
+}
+
+}  // namespace
+
+std::string FloatText(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0) return "0";  // also for -0
+    const int exponent = DecimalExponent(value);
     if (exponent < -20 || exponent >= 21) {
         // Far outside everyday magnitudes the exponent form is kept.
         char general[40];
@@ -803,6 +813,19 @@ std::string FloatText(double value) {
         (void)gec;
         return std::string(general, gend);
     }
+    return PlainNumberText(value);
+}
+
+std::string PlainNumberText(double value) {
+    if (!std::isfinite(value)) return FloatText(value);
+    if (value == 0) return "0";
+    // Fifteen significant digits in scientific form: "-d.dddddddddddddde+XX".
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    (void)ec;
+    const std::string_view sci(buf, end - buf);
+    const size_t e = sci.find('e');
+    const int exponent = DecimalExponent(value);
     std::string digits;
     for (char c : sci.substr(0, e))
         if (c >= '0' && c <= '9') digits += c;

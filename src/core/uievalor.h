@@ -64,3 +64,7 @@ std::string FormatTime(TIEDateTime value);
 // digits, "." as separator; no exponent from 1e-20 up to 1e21, so that the
 // text reads back through TryParseNumber or TryParseInteger.
 std::string FloatText(double value);
+// The same fifteen significant digits always written out in full, whatever
+// the magnitude (6.02e23 gives "602000000000000000000000.0"), for readers
+// that hand numbers over as text.
+std::string PlainNumberText(double value);

@@ -12,6 +12,13 @@ void RaiseFileError(std::string_view message, const std::string& fileName) {
     throw EIEError(FileMessage(message, fileName));
 }
 
+void RaiseProtectedWorkbook(const std::string& fileName) {
+    RaiseFileError(
+        "El libro esta protegido con contraseña: sus datos estan cifrados y no se pueden leer "
+        "sin abrirlo antes con ella y guardarlo sin contraseña.",
+        fileName);
+}
+
 TIECellBudget::TIECellBudget(size_t inputBytes, const std::string& fileName)
     : limit_(kFloorCells + kCellsPerByte * static_cast<int64_t>(inputBytes)),
       widthLimit_(kFloorColumns + static_cast<int64_t>(inputBytes)),

@@ -12,6 +12,8 @@
 // message followed by the file it concerns: 'message Archivo: "fileName".'
 std::string FileMessage(std::string_view message, const std::string& fileName);
 [[noreturn]] void RaiseFileError(std::string_view message, const std::string& fileName);
+// A workbook saved with a password: its data cannot be read without it.
+[[noreturn]] void RaiseProtectedWorkbook(const std::string& fileName);
 
 // Every cell of a table costs memory whether the file wrote it or not (rows
 // are padded to the column count), so a small file that declares many columns

@@ -1,5 +1,11 @@
 #include "formats/uieformatonum.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "core/uievalor.h"
+
 namespace {
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
@@ -25,4 +31,14 @@ bool IsDateFormatCode(std::string_view code) {
         }
     }
     return false;
+}
+
+std::string NumberCellText(double value) {
+    char buf[400];
+    // 9.0e18 keeps the conversion clear of the edge of the 64-bit range.
+    if (value == std::floor(value) && std::fabs(value) < 9.0e18) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+        return std::string(buf, r.ptr);
+    }
+    return PlainNumberText(value);
 }

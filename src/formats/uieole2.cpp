@@ -219,7 +219,7 @@ std::string TIEOle2::ReadMiniChain(int32_t start, uint64_t size, std::string_vie
     return out;
 }
 
-std::optional<std::string> TIEOle2::ReadStream(std::string_view name) {
+std::optional<TIEOle2::TStreamEntry> TIEOle2::FindStream(std::string_view name) const {
     const std::string directory = ReadChain(firstDirSector_, std::nullopt, "directorio");
     for (size_t at = 0; at + kEntrySize <= directory.size(); at += kEntrySize) {
         const char* entry = directory.data() + at;
@@ -235,14 +235,26 @@ std::optional<std::string> TIEOle2::ReadStream(std::string_view name) {
             const auto wanted = static_cast<unsigned char>(name[i]);
             same = unit < 128 && AsciiLower(static_cast<unsigned char>(unit)) == AsciiLower(wanted);
         }
-        if (!same) continue;
-        const int32_t start = static_cast<int32_t>(GetLe32(entry + 116));
-        const uint32_t size = GetLe32(entry + 120);
-        const std::string what = Format("flujo \"%s\"", name);
-        if (size < miniCutoff_) return ReadMiniChain(start, size, what);
-        return ReadChain(start, size, what);
+        if (same)
+            return TStreamEntry{static_cast<int32_t>(GetLe32(entry + 116)), GetLe32(entry + 120)};
     }
     return std::nullopt;
+}
+
+bool TIEOle2::HasStream(std::string_view name) const {
+    return FindStream(name).has_value();
+}
+
+std::optional<std::string> TIEOle2::ReadStream(std::string_view name) {
+    const std::optional<TStreamEntry> found = FindStream(name);
+    if (!found) return std::nullopt;
+    const std::string what = Format("flujo \"%s\"", name);
+    if (found->size < miniCutoff_) return ReadMiniChain(found->start, found->size, what);
+    return ReadChain(found->start, found->size, what);
+}
+
+bool IsEncryptedPackage(const TIEOle2& container) {
+    return container.HasStream("EncryptionInfo") && container.HasStream("EncryptedPackage");
 }
 
 // ---- Writer ----

@@ -28,11 +28,18 @@ public:
     // damaged (a cycle, a sector outside the file or the tables, a chain
     // shorter than the declared size) raises EIEError naming the file.
     std::optional<std::string> ReadStream(std::string_view name);
+    // Whether a stream of that name exists, without reading it.
+    bool HasStream(std::string_view name) const;
 
     uint32_t SectorSize() const { return sectorSize_; }
     uint32_t MiniSectorSize() const { return miniSectorSize_; }
 
 private:
+    struct TStreamEntry {
+        int32_t start;
+        uint32_t size;
+    };
+    std::optional<TStreamEntry> FindStream(std::string_view name) const;
     void Open();
     uint16_t Header16(size_t offset) const;
     int32_t Header32(size_t offset) const;
@@ -58,6 +65,11 @@ private:
     uint32_t rootSize_ = 0;
     std::optional<std::string> miniStream_;
 };
+
+// True when the container is an encrypted package: a workbook (or another
+// document) saved with a password, its real contents ciphered in the stream
+// EncryptedPackage and described by EncryptionInfo.
+bool IsEncryptedPackage(const TIEOle2& container);
 
 // Writes a complete compound file (512-byte sectors) whose only stream,
 // "Workbook", holds stream. The stream is stored in regular sectors, so it

@@ -11,6 +11,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "formats/uiebiff.h"
+#include "formats/uiecomun.h"
 #include "formats/uieole2.h"
 
 namespace {
@@ -25,6 +26,7 @@ enum : uint16_t {
     kBof2 = 0x0009,
     kEof = 0x000A,
     kDateMode = 0x0022,
+    kFilePass = 0x002F,
     kContinue = 0x003C,
     kCodePage = 0x0042,
     kBoundSheet = 0x0085,
@@ -109,27 +111,6 @@ double RkValue(uint32_t r) {
     return v;
 }
 
-std::string WholeNumberText(double v) {
-    char buf[400];
-    std::to_chars_result r;
-    if (std::fabs(v) < 9.0e18)
-        r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
-    else
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
-    return std::string(buf, r.ptr);
-}
-
-// A value with a fraction: at most 15 significant digits, written out in full
-// without exponent, so that the number parsers read it back as a number.
-std::string FractionText(double v) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    double rounded = v;
-    std::from_chars(buf, r.ptr, rounded);
-    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
-    return std::string(buf, r.ptr);
-}
-
 // The state of one import: the workbook globals, then the cells of one sheet.
 class TIEXlsReading {
 public:
@@ -196,6 +177,9 @@ private:
                 codePage_.Set(biff_.Word());
             } else if (id == kDateMode) {
                 date1904_ = biff_.Word() == 1;
+            } else if (id == kFilePass) {
+                // Every record after this one is ciphered.
+                RaiseProtectedWorkbook(fileName_);
             }
             inSst = sstChain;
         }
@@ -278,7 +262,7 @@ private:
             case kInteger2: {
                 const auto [row, col] = CellStart(9, "INTEGER");
                 biff_.Skip(3);
-                Store(row, col, WholeNumberText(biff_.Word()));
+                Store(row, col, NumberCellText(biff_.Word()));
                 break;
             }
             case kNumber2: {
@@ -408,8 +392,7 @@ private:
             if (day < kLastDay + 1)
                 return day != std::floor(day) ? FormatDateTime(day) : FormatDate(day);
         }
-        if (v == std::floor(v)) return WholeNumberText(v);
-        return FractionText(v);
+        return NumberCellText(v);
     }
 
     void Store(int row, int col, std::string_view text) {
@@ -473,6 +456,7 @@ void TIEXlsImporter::Import(const std::string& fileName, TIETable& table,
     std::string stream;
     if (HasOle2Signature(fileName)) {
         TIEOle2 container(fileName);
+        if (IsEncryptedPackage(container)) RaiseProtectedWorkbook(fileName);
         std::optional<std::string> found = container.ReadStream("Workbook");
         if (!found) found = container.ReadStream("Book");
         if (!found)

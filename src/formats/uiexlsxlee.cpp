@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/uietexto.h"
+#include "formats/uiecomun.h"
 #include "formats/uieformatonum.h"
+#include "formats/uieole2.h"
 #include "formats/uiexlsx.h"
 #include "formats/uiezip.h"
 
@@ -96,8 +98,37 @@ std::string_view DirectText(const pugi::xml_node& node, std::string& scratch) {
     return scratch;
 }
 
+constexpr std::string_view kSpreadsheetNamespaces[] = {
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+    "http://purl.oclc.org/ooxml/spreadsheetml/main",
+};
+
+// The namespace a prefix stands for at node: the nearest declaration on the
+// node or its ancestors.
+std::string_view NamespaceOf(pugi::xml_node node, std::string_view prefix) {
+    const std::string attribute = "xmlns:" + std::string(prefix);
+    for (; node; node = node.parent())
+        if (pugi::xml_attribute declared = node.attribute(attribute.c_str()))
+            return declared.value();
+    return {};
+}
+
+// A text element of a string item: "t" unprefixed, as most writers put it, or
+// with a prefix bound to the spreadsheet namespace ("x:t"). A "t" of any
+// other namespace is not the workbook's text.
+bool IsTextElement(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_element) return false;
+    const std::string_view name = node.name();
+    if (name == "t") return true;
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos || name.substr(colon + 1) != "t") return false;
+    const std::string_view uri = NamespaceOf(node, name.substr(0, colon));
+    return std::find(std::begin(kSpreadsheetNamespaces), std::end(kSpreadsheetNamespaces), uri) !=
+           std::end(kSpreadsheetNamespaces);
+}
+
 // The text of a string item (si or is): the direct text of every descendant
-// named exactly "t", in document order, so rich-text runs are joined and
+// that is a text element, in document order, so rich-text runs are joined and
 // phonetic runs appended. Walked without recursion: nesting depth is the
 // file's to choose.
 std::string_view ItemText(const pugi::xml_node& item, std::string& out) {
@@ -105,7 +136,7 @@ std::string_view ItemText(const pugi::xml_node& item, std::string& out) {
     std::string scratch;
     pugi::xml_node node = item.first_child();
     while (node) {
-        const bool isT = node.type() == pugi::node_element && std::string_view(node.name()) == "t";
+        const bool isT = IsTextElement(node);
         if (isT) out += DirectText(node, scratch);
         if (!isT && node.type() == pugi::node_element && node.first_child()) {
             node = node.first_child();
@@ -327,13 +358,19 @@ std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::stri
     if (type == "b") return text == "1" ? "True" : "False";
     if (type == "str" || type == "e" || type == "d") return text;
     const int64_t style = ParseInteger(cell.attribute("s").value()).value_or(-1);
-    double serial;
+    double number;
     if (style >= 0 && style < int64_t(dateStyles_.size()) && dateStyles_[size_t(style)] &&
-        ParseFloat(text, serial)) {
-        if (std::optional<std::string> date = XlsxSerialText(serial, date1904_)) {
+        ParseFloat(text, number)) {
+        if (std::optional<std::string> date = XlsxSerialText(number, date1904_)) {
             buffer = std::move(*date);
             return buffer;
         }
+    }
+    // Writers put numbers in exponent form ("1E-005", "6.02e+23"), which the
+    // value parsers do not read: they are handed over in plain form.
+    if (text.find_first_of("eE") != std::string_view::npos && ParseFloat(text, number)) {
+        buffer = NumberCellText(number);
+        return buffer;
     }
     return text;
 }
@@ -426,6 +463,9 @@ void TIEXlsxReading::Run() {
     try {
         zip_ = std::make_unique<TIEZipReader>(fileName_);
     } catch (const EIEError& e) {
+        // A workbook saved with a password is a compound file, not a ZIP.
+        if (HasOle2Signature(fileName_) && IsEncryptedPackage(TIEOle2(fileName_)))
+            RaiseProtectedWorkbook(fileName_);
         Fail(Format("El archivo no es un libro .xlsx valido (%s).", e.what()));
     }
     if (!zip_->Has("xl/workbook.xml"))

@@ -316,9 +316,13 @@ TEST(CsvImport, AcceptsTextsWithTheControlsExportersUse) {
         Cells rows;
     } cases[] = {
         // Line breaks inside fields written as VT, repeated values split by GS.
-        {"vertical tab and group separator", "a;b\nuno\vdos;x\x1Dy\n",
+        {"vertical tab and group separator",
+         "a;b\nuno\vdos;x\x1Dy\n",
          {{"a", "b"}, {"uno\vdos", "x\x1Dy"}}},
-        {"UTF-16 with byte-order mark", std::string("\xFF\xFE" "a\0;\0b\0\n\0", 10),
+        {"UTF-16 with byte-order mark",
+         std::string("\xFF\xFE"
+                     "a\0;\0b\0\n\0",
+                     10),
          {{"a", "b"}}},
         {"a DOS end-of-file mark", "a;b\n\x1A", {{"a", "b"}, {Null, Null}}},  // trimmed away
     };
@@ -490,8 +494,9 @@ TEST_F(CsvDrivers, TabSeparatedFileOfLongTextsFromLibreOffice) {
     std::vector<std::string> log;
     TIEOptions options;
     options.AddSourceColumn = false;
-    auto table = ImportFile(Fixture("csv/comentarios_libreoffice.tsv"), ifUnknown, &options,
-                            [&](const std::string& line) { log.push_back(line); }, nullptr);
+    auto table = ImportFile(
+        Fixture("csv/comentarios_libreoffice.tsv"), ifUnknown, &options,
+        [&](const std::string& line) { log.push_back(line); }, nullptr);
     EXPECT_NE(std::find(log.begin(), log.end(), "Separador detectado: TAB"), log.end());
     EXPECT_EQ(ColumnNames(*table), (std::vector<std::string>{"nombre", "comentario", "cantidad"}));
     ASSERT_EQ(table->RowCount(), 4);

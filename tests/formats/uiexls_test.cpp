@@ -279,7 +279,7 @@ TEST(TIEXlsImporter, TurnsNumbersWithDateFormatsIntoDates) {
         {4, 1.5, "1900-01-01 12:00:00"},
         {99, 45000, "45000"},
         {1, -3, "-3"},
-        {0, 1e20, "100000000000000000000"},
+        {0, 1e20, "100000000000000000000.0"},  // beyond the 64-bit integers: still a number
         {0, -0.1, "-0.1"},
     };
     std::string cells;
