@@ -9,7 +9,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
-#include "formats/uiepdfwriter.h"
+#include "formats/uiepdfescribe.h"
 
 namespace {
 

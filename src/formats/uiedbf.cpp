@@ -11,7 +11,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "formats/uiedbflectura.h"
+#include "formats/uiedbflee.h"
 
 namespace {
 

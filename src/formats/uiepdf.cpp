@@ -7,7 +7,7 @@
 
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "formats/uiepdfwriter.h"
+#include "formats/uiepdfescribe.h"
 
 // ==== Export ====
 

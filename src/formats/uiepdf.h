@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/uieengine.h"
-#include "formats/uiepdfreader.h"
+#include "formats/uiepdflee.h"
 
 class TIEPdfExporter : public TIEExporter {
 public:

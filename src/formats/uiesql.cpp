@@ -97,7 +97,14 @@ bool TIESqlImporter::ReadInsert(std::string_view statement, const TIECellBudget&
         NoteOtherTable(name);
         return true;
     }
-    rest = TrimView(rest);
+    ++insertsOfTable_;
+    const int before = table_->RowCount();
+    const bool more = ReadValues(TrimView(rest), budget);
+    if (table_->RowCount() == before) ++insertsUnread_;
+    return more;
+}
+
+bool TIESqlImporter::ReadValues(std::string_view rest, const TIECellBudget& budget) {
     std::vector<std::string> listed;
     if (!rest.empty() && rest.front() == '(') {
         const size_t close = MatchingParen(rest, 0, dialect_);
@@ -175,6 +182,7 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
     maxRows_ = options.MaxRows;
     wanted_ = Trim(options.SourceTable);
     taken_ = warnedExtraValues_ = false;
+    insertsOfTable_ = insertsUnread_ = 0;
     others_.clear();
 
     std::string script = ReadTextFile(fileName);
@@ -198,8 +206,25 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
     if (table.ColumnCount() == 0)
         RaiseFileError("El script no contiene ningun CREATE TABLE ni INSERT INTO reconocible.",
                        fileName);
+    ReportUnreadInserts(fileName);
     budget.Check(table);
     table.NormalizeRows();
+}
+
+// Statements for the table that gave no row: a script none of whose
+// INSERT statements could be read holds data that did not arrive, which is
+// an error, not an empty table.
+void TIESqlImporter::ReportUnreadInserts(const std::string& fileName) {
+    if (insertsUnread_ == 0) return;
+    if (insertsUnread_ == insertsOfTable_)
+        RaiseFileError(Format("El script tiene %d sentencia(s) INSERT para la tabla \"%s\", pero "
+                              "no se pudo leer ninguna.",
+                              insertsOfTable_, wanted_),
+                       fileName);
+    LogFmt(
+        "AVISO: %d de %d sentencia(s) INSERT de la tabla \"%s\" no se pudieron leer y se "
+        "omitieron.",
+        insertsUnread_, insertsOfTable_, wanted_);
 }
 
 // ---- Export ----

@@ -22,6 +22,9 @@ private:
     void ReadCreateTable(std::string_view statement);
     // False when the statement used up the row limit.
     bool ReadInsert(std::string_view statement, const TIECellBudget& budget);
+    // The column list and the tuples of an INSERT for the table.
+    bool ReadValues(std::string_view rest, const TIECellBudget& budget);
+    void ReportUnreadInserts(const std::string& fileName);
     void ReadTuple(std::string_view inside, const std::vector<std::string>& listed,
                    std::vector<int>& targets);
     void NoteOtherTable(const std::string& name);
@@ -32,6 +35,8 @@ private:
     std::string wanted_;  // the table being read; empty until one is known
     bool taken_ = false;  // a CREATE TABLE gave the structure
     bool warnedExtraValues_ = false;
+    int insertsOfTable_ = 0;  // INSERT statements for the table met so far
+    int insertsUnread_ = 0;   // those of them that gave no row
     std::vector<std::string> others_;
 };
 

@@ -1,6 +1,10 @@
 #include "formats/uiesqlscan.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "core/uietexto.h"
 
 namespace {
 
@@ -36,6 +40,9 @@ bool IsQuote(char c) {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A line holding only GO ends a batch in scripts of some tools.
 bool IsGoLine(std::string_view script, size_t at, size_t& lineEnd) {
@@ -56,9 +63,12 @@ bool IsGoLine(std::string_view script, size_t at, size_t& lineEnd) {
 TIESqlDialect DetectDialect(std::string_view script) {
     TIESqlDialect dialect;
     const std::string_view body = TrimView(script);
+    const std::string_view head = script.substr(0, std::min<size_t>(script.size(), 1 << 16));
+    // Our own scripts, PostgreSQL dumps and the dumps of the sqlite3 shell,
+    // which always begin with this pragma, write strings as standard SQL does.
     if (StartsWithNoCase(body, "-- Generado por Korvane el ") ||
-        ContainsNoCase(script.substr(0, std::min<size_t>(script.size(), 1 << 16)),
-                       "standard_conforming_strings = on"))
+        StartsWithNoCase(body, "PRAGMA foreign_keys=OFF;") ||
+        ContainsNoCase(head, "standard_conforming_strings = on"))
         dialect.BackslashEscapes = false;
     return dialect;
 }
@@ -217,33 +227,162 @@ std::string CleanIdentifier(std::string_view word) {
     return std::string(name);
 }
 
-TIESqlValue LiteralValue(std::string_view literal, TIESqlDialect dialect) {
-    const std::string_view text = TrimView(literal);
-    if (text.empty() || (text.size() == 4 && StartsWithNoCase(text, "NULL"))) return {true, {}};
-    if (text == "''") return {false, {}};
-    size_t open = 0;
-    // N'...' (national characters) and E'...' (escapes) are strings too.
-    if (text.size() > 2 && text[1] == '\'' && (Upper(text[0]) == 'N' || Upper(text[0]) == 'E'))
-        open = 1;
+namespace {
+
+// Where the quote of a string literal stands: N'...' (national characters)
+// and E'...' (escapes) are strings too.
+size_t StringStart(std::string_view text) {
+    return text.size() > 2 && text[1] == '\'' && (Upper(text[0]) == 'N' || Upper(text[0]) == 'E')
+               ? 1
+               : 0;
+}
+
+// The text of the string literal whose quote stands at open, up to its
+// closing quote.
+std::string QuotedText(std::string_view text, size_t open, TIESqlDialect dialect) {
     const char quote = text[open];
-    if ((quote != '\'' && quote != '"') || text.size() <= open + 1)
-        return {false, std::string(text)};
-    TIESqlValue value;
+    std::string value;
     for (size_t i = open + 1; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\' && dialect.BackslashEscapes && i + 1 < text.size()) {
             const char e = text[++i];
-            value.Text += e == '0' ? '\0' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+            value += e == '0' ? '\0' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
         } else if (c == quote) {
             if (i + 1 < text.size() && text[i + 1] == quote)
-                value.Text += text[++i];
+                value += text[++i];
             else
                 break;
         } else {
-            value.Text += c;
+            value += c;
         }
     }
     return value;
+}
+
+// Text expressions that dump writers put in a VALUES list instead of a plain
+// string: concatenations with ||, replace(text, from, to) and char(code, ...),
+// as in replace('a\nb','\n',char(10)). Only these are evaluated; anything
+// else leaves the literal as it is written.
+class TTextExpression {
+public:
+    TTextExpression(std::string_view text, TIESqlDialect dialect)
+        : text_(text), dialect_(dialect) {}
+
+    std::optional<std::string> Evaluate() {
+        std::optional<std::string> value = Concatenation();
+        SkipBlanks();
+        if (!value || at_ != text_.size()) return std::nullopt;
+        return value;
+    }
+
+private:
+    std::optional<std::string> Concatenation() {
+        std::optional<std::string> value = Term();
+        while (value) {
+            SkipBlanks();
+            if (text_.substr(at_, 2) != "||") break;
+            at_ += 2;
+            std::optional<std::string> next = Term();
+            if (!next) return std::nullopt;
+            *value += *next;
+        }
+        return value;
+    }
+
+    std::optional<std::string> Term() {
+        SkipBlanks();
+        if (at_ >= text_.size()) return std::nullopt;
+        const size_t open = at_ + StringStart(text_.substr(at_));
+        if (text_[open] == '\'') {
+            const size_t end = SkipQuoted(text_, open, dialect_);
+            if (end == open + 1 || text_[end - 1] != '\'') return std::nullopt;
+            std::string value = QuotedText(text_, open, dialect_);
+            at_ = end;
+            return value;
+        }
+        if (Keyword("replace")) return Replace();
+        if (Keyword("char")) return Char();
+        return std::nullopt;
+    }
+
+    // The function name followed by "(", consumed when it is there.
+    bool Keyword(std::string_view name) {
+        size_t i = at_ + name.size();
+        if (!StartsWithNoCase(text_.substr(at_), name)) return false;
+        while (i < text_.size() && IsBlank(text_[i]))
+            ++i;
+        if (i >= text_.size() || text_[i] != '(') return false;
+        at_ = i + 1;
+        return true;
+    }
+
+    bool Expect(char c) {
+        SkipBlanks();
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+
+    std::optional<std::string> Replace() {
+        std::optional<std::string> subject = Concatenation();
+        if (!subject || !Expect(',')) return std::nullopt;
+        std::optional<std::string> from = Concatenation();
+        if (!from || !Expect(',')) return std::nullopt;
+        std::optional<std::string> to = Concatenation();
+        if (!to || !Expect(')')) return std::nullopt;
+        if (from->empty()) return subject;
+        std::string result;
+        size_t start = 0;
+        for (size_t hit; (hit = subject->find(*from, start)) != std::string::npos;) {
+            result.append(*subject, start, hit - start);
+            result += *to;
+            start = hit + from->size();
+        }
+        result.append(*subject, start);
+        return result;
+    }
+
+    std::optional<std::string> Char() {
+        std::string result;
+        do {
+            SkipBlanks();
+            uint32_t code = 0;
+            const auto [end, ec] =
+                std::from_chars(text_.data() + at_, text_.data() + text_.size(), code);
+            if (ec != std::errc() || code > 0x10FFFF) return std::nullopt;
+            at_ = size_t(end - text_.data());
+            result += Utf8Char(code);
+        } while (Expect(','));
+        if (!Expect(')')) return std::nullopt;
+        return result;
+    }
+
+    void SkipBlanks() {
+        while (at_ < text_.size() && IsBlank(text_[at_]))
+            ++at_;
+    }
+
+    std::string_view text_;
+    TIESqlDialect dialect_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+TIESqlValue LiteralValue(std::string_view literal, TIESqlDialect dialect) {
+    const std::string_view text = TrimView(literal);
+    if (text.empty() || (text.size() == 4 && StartsWithNoCase(text, "NULL"))) return {true, {}};
+    if (text == "''") return {false, {}};
+    const size_t open = StringStart(text);
+    const char quote = text[open];
+    const bool quoted = (quote == '\'' || quote == '"') && text.size() > open + 1;
+    if (!(quoted && SkipQuoted(text, open, dialect) == text.size()) &&
+        (text.find("||") != npos || IsAsciiLetter(text[0]))) {
+        if (std::optional<std::string> value = TTextExpression(text, dialect).Evaluate())
+            return {false, std::move(*value)};
+    }
+    if (!quoted) return {false, std::string(text)};
+    return {false, QuotedText(text, open, dialect)};
 }
 
 TIEFieldKind KindFromDefinition(std::string_view definition) {

@@ -140,6 +140,41 @@ TEST(SqlImport, NothingRecognisableIsAnErrorNamingTheFile) {
     }
 }
 
+// Data that did not arrive is an error, never an empty table; statements
+// lost on the way are counted.
+TEST(SqlImport, InsertsOfTheTableThatCannotBeReadAreReported) {
+    TempDir dir;
+    const std::string noneRead[] = {
+        // In a MySQL dump a final backslash escapes the quote: the rest of
+        // the script becomes one unterminated string.
+        "CREATE TABLE t (a TEXT);\nINSERT INTO t VALUES ('fin\\');\nINSERT INTO t VALUES "
+        "('x');\n",
+        "CREATE TABLE t (a INT);\nINSERT INTO t SELECT a FROM u;\n",
+        "CREATE TABLE t (a INT);\nINSERT INTO t (a VALUES (1);\n",
+    };
+    for (const std::string& sql : noneRead) {
+        try {
+            Imported r = ImportSql(dir, sql);
+            ADD_FAILURE() << sql << " gave " << r.Table->RowCount() << " rows";
+        } catch (const EIEError& e) {
+            EXPECT_NE(std::string(e.what()).find("no se pudo leer ninguna"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(dir.File("script.sql")), std::string::npos);
+        }
+    }
+
+    Imported some = ImportSql(dir,
+                              "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1);\nINSERT INTO u "
+                              "VALUES (9);\nINSERT INTO t SELECT 2;\nINSERT INTO t VALUES (3);\n");
+    EXPECT_EQ(TableCells(*some.Table), (Cells{{"1"}, {"3"}}));
+    EXPECT_TRUE(
+        some.HasLog("AVISO: 1 de 3 sentencia(s) INSERT de la tabla \"t\" no se pudieron leer y "
+                    "se omitieron."));
+
+    // A table with a CREATE TABLE and no INSERT at all is empty, not an error.
+    EXPECT_EQ(ImportSql(dir, "CREATE TABLE t (a INT);").Table->RowCount(), 0);
+}
+
 TEST(SqlImport, UnterminatedTupleEndsTheStatement) {
     TempDir dir;
     Imported r = ImportSql(dir, "INSERT INTO t VALUES (1), (2), (3, 'sin cierre");
@@ -214,6 +249,22 @@ TEST(SqlImport, WideTableOfShortTuplesIsRefused) {
             << e.what();
         EXPECT_NE(std::string(e.what()).find(dir.File("script.sql")), std::string::npos);
     }
+}
+
+// The sqlite3 shell writes strings as standard SQL: backslashes are
+// characters, and texts with line breaks come as replace(...,char(10)).
+TEST(SqlImportFixtures, DumpOfTheSqlite3ShellKeepsBackslashesAndLineBreaks) {
+    Imported r = ImportFileWith<TIESqlImporter>(testsupport::Fixture("sql/rutas_sqlite3.sql"));
+    EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"id", "ruta", "nota"}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{
+                                        {"1", "C:\\temp\\new", "barras normales"},
+                                        {"2", "termina en barra\\", "x"},
+                                        {"3", "línea 1\nlínea 2", "dos líneas"},
+                                        {"4", "con ' comilla", "y; punto y coma"},
+                                        {"5", "cr\r\nlf", Null},
+                                        {"6", "barra \\n escrita", "a\nb"},
+                                        {"7", "literal \\n y salto\nreal", "z"},
+                                    }));
 }
 
 TEST(SqlImportFixtures, DumpsOfRealTools) {

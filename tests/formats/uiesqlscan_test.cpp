@@ -38,6 +38,8 @@ TEST(SqlScan, BackslashEscapesDependOnTheDialect) {
     EXPECT_FALSE(
         DetectDialect("\n-- Generado por Korvane el 01/02/2024 10:00:00\n").BackslashEscapes);
     EXPECT_TRUE(DetectDialect("-- MySQL dump\nINSERT INTO t VALUES ('a\\'b');").BackslashEscapes);
+    // Dumps of the sqlite3 shell.
+    EXPECT_FALSE(DetectDialect("PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\n").BackslashEscapes);
 }
 
 TEST(SqlScan, GoLinesSeparateBatches) {
@@ -119,6 +121,36 @@ TEST(SqlScan, LiteralValues) {
     for (const auto& c : cases) {
         const TIESqlValue value = LiteralValue(c.literal, c.dialect);
         EXPECT_EQ(value.IsNull, c.isNull) << c.literal;
+        EXPECT_EQ(value.Text, c.text) << c.literal;
+    }
+}
+
+// Text expressions of literals are evaluated; anything else stays as written.
+TEST(SqlScan, TextExpressionsInValues) {
+    const struct {
+        const char* literal;
+        std::string text;
+        TIESqlDialect dialect;
+    } cases[] = {
+        {"replace('a\\nb','\\n',char(10))", "a\nb", kStandard},
+        {"replace(replace('a\\r\\nb','\\r',char(13)),'\\n',char(10))", "a\r\nb", kStandard},
+        {"'uno'||char(10)||'dos'", "uno\ndos", kStandard},
+        {"'x' || N'y' || ''", "xy", kStandard},
+        {"CHAR(65, 241)", "Añ", kStandard},
+        {"REPLACE( 'aaa' , 'a' , 'bb' )", "bbbbbb", kStandard},
+        {"replace('abc','','x')", "abc", kStandard},
+        {"'it''s'||'!'", "it's!", kStandard},
+        {"'a\\'b'||'c'", "a'bc", kMysql},
+        // Not text expressions: left alone.
+        {"upper('a')", "upper('a')", kStandard},
+        {"replace('a','b')", "replace('a','b')", kStandard},
+        {"char(x)", "char(x)", kStandard},
+        {"'a'||", "a", kStandard},
+        {"1||2", "1||2", kStandard},
+    };
+    for (const auto& c : cases) {
+        const TIESqlValue value = LiteralValue(c.literal, c.dialect);
+        EXPECT_FALSE(value.IsNull) << c.literal;
         EXPECT_EQ(value.Text, c.text) << c.literal;
     }
 }

@@ -1,4 +1,4 @@
-#include "formats/uiedbflectura.h"
+#include "formats/uiedbflee.h"
 
 #include <algorithm>
 #include <cstring>

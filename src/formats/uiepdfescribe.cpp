@@ -1,4 +1,4 @@
-#include "formats/uiepdfwriter.h"
+#include "formats/uiepdfescribe.h"
 
 #include <cerrno>
 #include <charconv>

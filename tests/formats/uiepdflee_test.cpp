@@ -1,4 +1,4 @@
-#include "formats/uiepdfreader.h"
+#include "formats/uiepdflee.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "formats/uiepdfwriter.h"
+#include "formats/uiepdfescribe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
