@@ -97,24 +97,37 @@ TfrmDatos::TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent) : QWidget(parent)
 void TfrmDatos::BuildSearchPanel() {
     pnlBuscar_ = new QWidget(this);
     pnlBuscar_->setObjectName("pnlBuscar");
-    pnlBuscar_->setFixedHeight(44);
+    pnlBuscar_->setMinimumHeight(44);
     lblBuscarPor_ = new QLabel("Buscar por:", pnlBuscar_);
     lblBuscarPor_->setObjectName("lblBuscarPor");
-    lblBuscarPor_->setGeometry(8, 12, 80, 20);
     buscarPor_ = new QLineEdit(pnlBuscar_);
     buscarPor_->setObjectName("BuscarPor");
     buscarPor_->setPlaceholderText("texto a buscar en todos los campos");
-    buscarPor_->setGeometry(90, 8, 390, 28);
+    buscarPor_->setMinimumWidth(160);
+    buscarPor_->setMaximumWidth(390);
+    buscarPor_->setFixedHeight(28);
     buscarPor_->installEventFilter(this);
     btnBuscar_ = new QPushButton("Buscar", pnlBuscar_);
     btnBuscar_->setObjectName("btnBuscar");
-    btnBuscar_->setGeometry(488, 8, 88, 28);
     btnQuitarFiltro_ = new QPushButton("Quitar filtro", pnlBuscar_);
     btnQuitarFiltro_->setObjectName("btnQuitarFiltro");
-    btnQuitarFiltro_->setGeometry(582, 8, 148, 28);
+    for (QPushButton* b : {btnBuscar_, btnQuitarFiltro_}) {
+        b->setFixedHeight(28);
+        b->setMinimumWidth(88);
+    }
     lblRegistros_ = new QLabel("Registros: 0 totales · 0 filtrados", pnlBuscar_);
     lblRegistros_->setObjectName("lblRegistros");
-    lblRegistros_->setGeometry(736, 12, 900, 20);
+    // A long search text goes on a second line rather than out of sight.
+    lblRegistros_->setWordWrap(true);
+    lblRegistros_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(pnlBuscar_);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(lblBuscarPor_);
+    row->addWidget(buscarPor_, 1);
+    row->addWidget(btnBuscar_);
+    row->addWidget(btnQuitarFiltro_);
+    row->addSpacing(6);
+    row->addWidget(lblRegistros_, 2);
     connect(btnBuscar_, &QPushButton::clicked, this, [this] { ApplySearch(buscarPor_->text()); });
     connect(btnQuitarFiltro_, &QPushButton::clicked, this, [this] {
         buscarPor_->clear();
@@ -131,6 +144,9 @@ void TfrmDatos::BuildNavPanel() {
     row->setContentsMargins(8, 4, 8, 4);
     auto* nav = new QWidget(pnlNav_);
     nav->setObjectName("nav");
+    // The buttons keep their size whether or not the saved filters beside
+    // them are shown.
+    nav->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* buttons = new QHBoxLayout(nav);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
@@ -175,6 +191,7 @@ void TfrmDatos::BuildNavPanel() {
     pnlFiltrosGuardados_ = new QWidget(pnlNav_);
     pnlFiltrosGuardados_->setObjectName("pnlFiltrosGuardados");
     row->addWidget(pnlFiltrosGuardados_, 1);
+    row->addStretch(0);
 }
 
 void TfrmDatos::BuildGrid() {
@@ -206,10 +223,10 @@ void TfrmDatos::BuildGrid() {
     connect(cell, &QAction::triggered, this, &TfrmDatos::CopyCell);
     connect(row, &QAction::triggered, this, &TfrmDatos::CopyRow);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmDatos::ShowGridMenu);
-    connect(header, &QHeaderView::sectionResized, this, [this] {
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (placing_) return;
         LayoutFilterBar();
-        SaveColumnWidths(host_.OpenTableName());
+        SaveColumnWidth(host_.OpenTableName(), column, width);
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] { QueueLayout(); });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -386,16 +403,41 @@ void TfrmDatos::AddEditor(int index, const std::string& field, TIEFieldKind kind
     connect(e.Operador, &QComboBox::currentIndexChanged, this,
             [this, index] { OperatorChanged(index); });
     for (QLineEdit* edit : {e.Valor, e.Hasta})
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!loadingFilters_) HighlightFilteredTitles();
+        connect(edit, &QLineEdit::textChanged, this, [this, index] {
+            if (loadingFilters_) return;
+            HighlightFilteredTitles();
+            if (OperadorBase(static_cast<TIEOperadorFiltro>(
+                    editors_[index].Operador->currentIndex())) == ofRango)
+                QueueLayout();  // a longer range widens its column
         });
     editors_.push_back(e);
     UpdateFilterHints(index);
 }
 
+// Two boxes share a "Rango" column: it is widened until each shows its text
+// (or its hint, "dd/mm/aaaa" for dates) whole. The user's own width of the
+// column is left alone in the settings.
+void TfrmDatos::WidenRangeColumns() {
+    QHeaderView* header = grid_->horizontalHeader();
+    for (size_t i = 0; i < editors_.size(); ++i) {
+        const TEditorFiltro& e = editors_[i];
+        const auto op = static_cast<TIEOperadorFiltro>(e.Operador->currentIndex());
+        if (OperadorBase(op) != ofRango || header->isSectionHidden(static_cast<int>(i))) continue;
+        const bool dated = e.Tipo == fkDate || e.Tipo == fkDateTime || e.Tipo == fkTime;
+        int box = 0;
+        for (const QLineEdit* edit : {e.Valor, e.Hasta})
+            for (const QString& text : {edit->text(), dated ? e.Valor->placeholderText() : ""})
+                box = std::max(box, edit->fontMetrics().horizontalAdvance(text));
+        const int needed = std::min(2 * (box + 16), kMaxEditorWidth);
+        if (header->sectionSize(static_cast<int>(i)) < needed)
+            header->resizeSection(static_cast<int>(i), needed);
+    }
+}
+
 void TfrmDatos::LayoutFilterBar() {
     if (editors_.empty() || !pnlFiltros_->isVisible() || placing_) return;
     placing_ = true;
+    WidenRangeColumns();
     QHeaderView* header = grid_->horizontalHeader();
     const int originX = grid_->viewport()->mapTo(this, QPoint(0, 0)).x() - pnlFiltros_->x();
     const int clientWidth = grid_->viewport()->width();
@@ -607,14 +649,13 @@ void TfrmDatos::QueueFilterReapply() {
     });
 }
 
-void TfrmDatos::SaveColumnWidths(const std::string& table) {
-    if (table.empty() || !GridOpen()) return;
+// Only a width the user set is remembered: widths fitted to the rows a filter
+// leaves would otherwise replace it and cut the texts of the whole table.
+void TfrmDatos::SaveColumnWidth(const std::string& table, int column, int width) {
+    if (table.empty() || !GridOpen() || column < 0 || column >= model_->columnCount()) return;
     try {
         TIEIniFile ini(host_.SettingsPath());
-        const std::string section = "Columnas." + table;
-        const TIEDataset& query = host_.Store()->Query();
-        for (int i = 0; i < model_->columnCount(); ++i)
-            ini.WriteInteger(section, query.Field(i).Name, grid_->columnWidth(i));
+        ini.WriteInteger("Columnas." + table, host_.Store()->Query().Field(column).Name, width);
         ini.UpdateFile();
     } catch (const std::exception& e) {
         host_.Log(std::string("AVISO: no se pudieron guardar los anchos de columna: ") + e.what());
@@ -690,8 +731,6 @@ void TfrmDatos::SetSearchBarVisible(bool visible) {
     lblBuscarPor_->setVisible(visible);
     buscarPor_->setVisible(visible);
     btnBuscar_->setVisible(visible);
-    btnQuitarFiltro_->move(visible ? 582 : 8, btnQuitarFiltro_->y());
-    lblRegistros_->move(visible ? 736 : 146, lblRegistros_->y());
     if (!visible && !searchText_.isEmpty()) {
         buscarPor_->clear();
         ApplySearch(QString());

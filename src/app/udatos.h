@@ -54,7 +54,7 @@ public:
     void SaveFilterState(const std::string& table);
     void LoadFilterState(const std::string& table);
     void EraseFilterState(const std::string& table);
-    void SaveColumnWidths(const std::string& table);
+    void SaveColumnWidth(const std::string& table, int column, int width);
     void RestoreColumnWidths(const std::string& table);
     void CopyCell();
     void CopyRow();
@@ -97,6 +97,7 @@ private:
     void BuildSearchPanel();
     void BuildNavPanel();
     void BuildGrid();
+    void WidenRangeColumns();
     void RemoveEditors();
     void AddEditor(int index, const std::string& field, TIEFieldKind kind);
     void OperatorChanged(int index);

@@ -42,8 +42,9 @@ TfrmExportar::TfrmExportar(QWidget* parent, TIEDialogosApp& dialogs, TIEConsulta
       exportTable_(std::move(exportTable)) {
     setObjectName("frmExportar");
     setWindowTitle("Exportar");
-    setFixedSize(700, 330);
     BuildControls();
+    // Wide enough for every caption in the user's font.
+    setFixedSize(QSize(700, 330).expandedTo(sizeHint()));
 }
 
 void TfrmExportar::BuildControls() {

@@ -58,8 +58,9 @@ TfrmImportar::TfrmImportar(QWidget* parent, TIEDialogosApp& dialogs, TIEImportar
     : QDialog(parent), dialogs_(dialogs), importFile_(std::move(importFile)) {
     setObjectName("frmImportar");
     setWindowTitle("Importar");
-    setFixedSize(820, 416);
     BuildControls();
+    // Wide enough for every caption in the user's font.
+    setFixedSize(QSize(820, 416).expandedTo(sizeHint()));
     SetOptions(TIEOptions());
 }
 

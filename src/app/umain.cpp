@@ -87,6 +87,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
     panels_[3]->setText(kBuildLabel);
     log_.OnLine = [this](const std::string& line, const std::string& text) {
         panels_[2]->setText(QString::fromStdString(text));
+        panels_[2]->setToolTip(panels_[2]->text());  // a long line gives way to the others
         if (frmLog_ && frmLog_->isVisible()) frmLog_->AddLine(line);
     };
     UpdateCaption();
@@ -237,20 +238,27 @@ void TfrmMain::BuildToolBar() {
 void TfrmMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("sbEstado");
-    const int widths[4] = {480, 380, 300, 100};
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(bar);
         panels_[i]->setObjectName(QString("sbPanel%1").arg(i));
-        panels_[i]->setFixedWidth(widths[i]);
-    }
-    // The message panel gives way on narrow windows; the build label is
-    // always shown whole.
-    panels_[2]->setMinimumWidth(100);
-    panels_[2]->setMaximumWidth(QWIDGETSIZE_MAX);
-    panels_[3]->setFixedWidth(
-        std::max(widths[3], panels_[3]->fontMetrics().horizontalAdvance(kBuildLabel) + 12));
-    for (int i = 0; i < 4; ++i)
         bar->addWidget(panels_[i], i == 2 ? 1 : 0);
+    }
+    // The database and table panels are as wide as their texts (see
+    // SetPanelText); the message panel takes what is left and gives way on
+    // narrow windows; the build label is always shown whole.
+    panels_[2]->setMinimumWidth(100);
+    panels_[3]->setFixedWidth(panels_[3]->fontMetrics().horizontalAdvance(kBuildLabel) + 12);
+}
+
+void TfrmMain::SetPanelText(int panel, const QString& text) {
+    QLabel* label = panels_[panel];
+    // A long database path gives up its middle, never its file name; the
+    // whole path stays in the hint.
+    const int room = std::max(200, width() * 2 / 5);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(shown) + 16);
 }
 
 // ---- Settings ----
@@ -326,7 +334,6 @@ void TfrmMain::SaveSettings() {
         Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
         return;
     }
-    datos_->SaveColumnWidths(currentTable_);
     datos_->SaveFilterState(currentTable_);
 }
 
@@ -406,10 +413,7 @@ void TfrmMain::OpenTable(const std::string& name) {
     if (!IsConnected() || name.empty()) return;
     BeginBusy();
     try {
-        if (!currentTable_.empty()) {
-            datos_->SaveColumnWidths(currentTable_);
-            datos_->SaveFilterState(currentTable_);
-        }
+        if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
         datos_->ForgetSearch();
         currentTable_ = name;
         store_->OpenTable(name);
@@ -467,12 +471,12 @@ void TfrmMain::UpdateCaption() {
 
 void TfrmMain::UpdateStatus() {
     UpdateCaption();
-    panels_[0]->setText(IsConnected() ? "BD: " + QString::fromStdString(store_->FileName())
-                                      : "Sin conexión");
-    panels_[1]->setText(
-        HasOpenTable() ? QString::fromStdString(Format("%s: %d fila(s), %d campo(s)", currentTable_,
-                                                       RowsShown(), FieldsShown()))
-                       : "Ninguna tabla abierta");
+    SetPanelText(
+        0, IsConnected() ? "BD: " + QString::fromStdString(store_->FileName()) : "Sin conexión");
+    SetPanelText(1, HasOpenTable()
+                        ? QString::fromStdString(Format("%s: %d fila(s), %d campo(s)",
+                                                        currentTable_, RowsShown(), FieldsShown()))
+                        : "Ninguna tabla abierta");
     const bool open = HasOpenTable();
     mnuExportar_->setEnabled(open);
     tbExportar_->setEnabled(open);

@@ -115,6 +115,7 @@ private:
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();
+    void SetPanelText(int panel, const QString& text);
     void BuildPages();
     void NotAvailable(const QString& caption);
     void LoadSettings();

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cli/uiecliargs.h"
+#include "cli/uieclichart.h"
+#include "cli/uieclifilas.h"
 #include "cli/uieclisesion.h"
 #include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
@@ -52,25 +54,6 @@ int Import(const TArgumentosCli& args) {
     return s.ExitOf(r.Fin);
 }
 
-// The kind of each filtered field, as the grid takes it from the column.
-TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table) {
-    TIEFiltrosColumna filters;
-    for (const auto& f : args.Filtros) {
-        const int field = table.FieldIndex(f.Campo);
-        if (field < 0)
-            throw EUsoIncorrecto(Format("--filter: la tabla \"%s\" no tiene el campo \"%s\".",
-                                        args.TablaOrigen, f.Campo));
-        TIEFiltroColumna fc;
-        fc.Campo = table.Field(field).Name;
-        fc.Operador = f.Operador;
-        fc.Valor = f.Valor;
-        fc.Hasta = f.Hasta;
-        fc.Tipo = FieldKindFromDataType(table.Field(field).DataType);
-        filters.push_back(fc);
-    }
-    return filters;
-}
-
 int Export(const TArgumentosCli& args) {
     Session s(args);
     s.store.Connect();
@@ -86,14 +69,8 @@ int Export(const TArgumentosCli& args) {
         s.store.OpenSQL(args.Sql);
         s.ctx.RejillaEsConsulta = true;
     } else {
-        s.store.OpenTable(args.TablaOrigen);
-        if (!args.Busqueda.empty() || !args.Filtros.empty()) {
-            const TIEFiltrosColumna filters = FiltersFor(args, s.store.Query());
-            std::string sql;
-            s.store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
-            s.ctx.FiltroActivo = true;
-            onlyShown = true;
-        }
+        onlyShown = OpenSelectedRows(s.store, args);
+        s.ctx.FiltroActivo = onlyShown;
     }
     // "-" has no extension to tell the format by: CSV unless one is given.
     const TIEFormat format =
@@ -135,6 +112,8 @@ int Run(const TArgumentosCli& args) {
             return Export(args);
         case TOrdenCli::Sql:
             return RunSqlCommand(args);
+        case TOrdenCli::Grafica:
+            return RunChartCommand(args);
         default:
             return kExitUsage;
     }

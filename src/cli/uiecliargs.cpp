@@ -129,12 +129,21 @@ bool ImportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     return true;
 }
 
-bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
-    TIEOptions& o = r.Opciones;
+// The rows of the table that the grid would show: export and chart.
+bool RowOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     if (a == "--search")
         r.Busqueda = c.Value(a);
     else if (a == "--filter")
         r.Filtros.push_back(FilterValue(c));
+    else
+        return false;
+    return true;
+}
+
+bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
+    TIEOptions& o = r.Opciones;
+    if (RowOption(a, c, r))
+        return true;
     else if (a == "--sql")
         r.Sql = c.Value(a);
     else if (a == "--no-header")
@@ -195,6 +204,7 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "export") return TOrdenCli::Exportar;
     if (word == "tables") return TOrdenCli::Tablas;
     if (word == "formats") return TOrdenCli::Formatos;
+    if (word == "chart") return TOrdenCli::Grafica;
     if (word == "sql") return TOrdenCli::Sql;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
@@ -203,11 +213,12 @@ void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& p
     size_t want = 0;
     if (r.Orden == TOrdenCli::Importar) want = 1;
     if (r.Orden == TOrdenCli::Exportar) want = 2;
-    if (r.Orden == TOrdenCli::Sql) want = 1;
+    if (r.Orden == TOrdenCli::Sql || r.Orden == TOrdenCli::Grafica) want = 1;
     if (pos.size() < want) {
-        const char* what = r.Orden == TOrdenCli::Importar ? "el archivo a importar"
-                           : r.Orden == TOrdenCli::Sql    ? "la sentencia SQL"
-                                                          : "la tabla y el archivo de destino";
+        const char* what = r.Orden == TOrdenCli::Importar  ? "el archivo a importar"
+                           : r.Orden == TOrdenCli::Sql     ? "la sentencia SQL"
+                           : r.Orden == TOrdenCli::Grafica ? "la tabla de la gráfica"
+                                                           : "la tabla y el archivo de destino";
         throw EUsoIncorrecto(Format("Falta %s.", what));
     }
     if (pos.size() > want) throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", pos[want]));
@@ -228,6 +239,10 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
         }
         if (a.size() > 1 && a[0] == '-') {
             if (r.Orden == TOrdenCli::Sql && SqlOption(a, c, r)) continue;
+            // The chart's --format names a value format, not a file format.
+            if (r.Orden == TOrdenCli::Grafica &&
+                (RowOption(a, c, r) || ChartOption(a, [&] { return c.Value(a); }, r.Grafica)))
+                continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
@@ -242,6 +257,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     CheckPositionals(r, positionals);
     if (r.Orden == TOrdenCli::Importar) r.Archivo = positionals[0];
     if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
+    if (r.Orden == TOrdenCli::Grafica) r.TablaOrigen = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
         r.TablaOrigen = positionals[0];
         r.Archivo = positionals[1];
@@ -261,6 +277,12 @@ const char* UsageText() {
            "      [--no-header] [--delimiter CAR|tab] [--title TEXTO] [--sheet NOMBRE]\n"
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
            "      [--quiet]\n"
+           "  korvane-cli [--db ARCHIVO] chart TABLA [--x CAMPO] [--y CAMPO]...\n"
+           "      [--agg ninguna|suma|promedio|cuenta|minimo|maximo] [--order origen|categoria|valor]\n"
+           "      [--asc|--desc] [--max N] [--no-otros|--otros] [--search TEXTO]\n"
+           "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]... [--drill CAMPO=VALOR]...\n"
+           "      [--masked|--html] [--format auto|numero|miles|moneda|entero|porcentaje|MASCARA]\n"
+           "      (sin --x, la gráfica guardada de la tabla; --drill CAMPO= para \"(sin valor)\")\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
            "  korvane-cli [--db ARCHIVO] sql SENTENCIA [--format tsv|csv|markdown] [--yes]\n"
            "      (una consulta escribe sus filas; otra sentencia pide --yes y escribe las\n"

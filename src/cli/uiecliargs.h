@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/uieclichartargs.h"
 #include "core/uietypes.h"
 #include "engine/uieformat.h"
 #include "store/uiedb.h"
@@ -16,7 +17,7 @@ public:
     explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
 };
 
-enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version, Sql };
+enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version, Sql, Grafica };
 
 // How `sql` prints the rows of a query.
 enum class TSalidaSql { Tsv, Csv, Markdown };
@@ -46,6 +47,8 @@ struct TArgumentosCli {
     // sql
     TSalidaSql SalidaSql = TSalidaSql::Tsv;
     bool Confirmado = false;  // --yes: a statement that is not a query may run
+    // chart: the table is TablaOrigen, the rows those of --search/--filter
+    TArgumentosGrafica Grafica;
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);

@@ -170,6 +170,28 @@ private slots:
                  header->sectionSize(fId));
     }
 
+    void OnlyWidthsTheUserSetAreKept() {
+        TDatos t;
+        QTableView* grid = t.w->Datos()->Grid();
+        QHeaderView* header = grid->horizontalHeader();
+        t.app.Sql("UPDATE ventas SET nombre = 'Donostia-San Sebastián de Gipuzkoa' WHERE id = 4");
+        t.Filter(fId, ofIgual, "4");  // reopens the grid with the long text
+        t.Get<QPushButton>("btnQuitarFiltro")->click();
+        const int fullWidth = grid->columnWidth(fNombre);
+        t.Filter(fNombre, ofIgual, "Ana");
+        QVERIFY(grid->columnWidth(fNombre) < fullWidth);                      // fitted to "Ana"
+        header->resizeSection(fImporte, header->sectionSize(fImporte) + 30);  // the user drags
+        t.Get<QPushButton>("btnQuitarFiltro")->click();
+        QCOMPARE(grid->columnWidth(fNombre), fullWidth);
+        const TIEIniFile ini(t.app.paths.SettingsFile);
+        QCOMPARE(ini.ReadInteger("Columnas.ventas", "nombre", -1), -1);
+        QCOMPARE(ini.ReadInteger("Columnas.ventas", "importe", -1), header->sectionSize(fImporte));
+        t.app.dialogs.Answers = {true};  // "¿Cerrar la aplicación?"
+        QVERIFY(t.w->close());
+        QCOMPARE(TIEIniFile(t.app.paths.SettingsFile).ReadInteger("Columnas.ventas", "nombre", -1),
+                 -1);
+    }
+
     void EmptyValueDoesNotCountAsAFilter() {
         TDatos t;
         t.Filter(fNombre, ofContiene, "");
@@ -208,8 +230,10 @@ private slots:
         t.w->findChild<QAction*>("mnuVerBuscar")->trigger();
         QCOMPARE(t.Rows(), 4);
         QVERIFY(!box->isVisible());
-        QCOMPARE(t.Get<QPushButton>("btnQuitarFiltro")->x(), 8);
-        QCOMPARE(t.Get<QLabel>("lblRegistros")->x(), 146);
+        // What stays moves to the left edge, in order.
+        auto* quitar = t.Get<QPushButton>("btnQuitarFiltro");
+        QCOMPARE(quitar->x(), 8);
+        QVERIFY(t.Get<QLabel>("lblRegistros")->x() > quitar->geometry().right());
     }
 
     void FiltersComeBackWithTheTable() {

@@ -60,7 +60,9 @@ private slots:
     void ControlsStartAsDesigned() {
         Dialogo d;
         QCOMPARE(d.form.windowTitle(), QString("Importar"));
-        QCOMPARE(d.form.size(), QSize(820, 416));
+        // The designed size, or wider where the font needs it for the captions.
+        QVERIFY(d.form.width() >= 820 && d.form.height() >= 416);
+        QCOMPARE(d.form.minimumSize(), d.form.maximumSize());
         const struct {
             const char* name;
             const char* text;

@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(ini.ReadString("Opciones", "Hoja", ""), std::string("Hoja2"));
         QCOMPARE(ini.ReadInteger("Opciones", "MaxFilas", 0), 50);
         QCOMPARE(ini.ReadString("Opciones", "Encabezado", ""), std::string("0"));
-        QVERIFY(ini.SectionExists("Columnas.ventas"));
+        // No column was widened by hand: no width is remembered.
+        QVERIFY(!ini.SectionExists("Columnas.ventas"));
     }
 
     void UnreadableSettingsAreLeftAlone() {

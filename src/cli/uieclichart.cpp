@@ -1,0 +1,211 @@
+#include "cli/uieclichart.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "chart/uiechartini.h"
+#include "cli/uieclifilas.h"
+#include "cli/uiecliregional.h"
+#include "cli/uieclisesion.h"
+#include "cli/uieclitty.h"
+#include "core/uieformato.h"
+#include "core/uierutas.h"
+
+namespace {
+
+template <class E, size_t N>
+E Palabra(const std::string& option, const std::string& text, const std::pair<const char*, E> (&words)[N]) {
+    std::string list;
+    for (const auto& [word, value] : words) {
+        if (text == word) return value;
+        list += (list.empty() ? "" : ", ") + std::string(word);
+    }
+    throw EUsoIncorrecto(Format("Valor no válido para %s: \"%s\" (%s).", option, text, list));
+}
+
+constexpr std::pair<const char*, TIEAgregacion> kAgregaciones[] = {
+    {"ninguna", agNinguna}, {"suma", agSuma},     {"promedio", agPromedio},
+    {"cuenta", agCuenta},   {"minimo", agMinimo}, {"maximo", agMaximo},
+};
+constexpr std::pair<const char*, TIEOrdenGrafica> kOrdenes[] = {
+    {"origen", ogOrigen}, {"categoria", ogCategoria}, {"valor", ogValor}};
+constexpr std::pair<const char*, TIEFormatoValor> kFormatos[] = {
+    {"auto", fvAuto},     {"numero", fvNumero},         {"miles", fvMiles},
+    {"moneda", fvMoneda}, {"entero", fvEntero}, {"porcentaje", fvPorcentaje},
+};
+
+// FIELD=VALUE; an empty VALUE is the category of rows without a value.
+TIEPasoRuta PasoDeOpcion(const std::string& text) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
+        throw EUsoIncorrecto(Format("--drill espera CAMPO=VALOR, no \"%s\".", text));
+    TIEPasoRuta paso;
+    paso.Campo = Trim(text.substr(0, eq));
+    paso.Valor = text.substr(eq + 1);
+    if (TrimView(paso.Valor).empty()) paso.Valor = "(sin valor)";
+    return paso;
+}
+
+// Shortest text that reads back as the same double, "." as separator.
+std::string Numero(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+// A cell of the plain output: tabs and line breaks would split the line.
+std::string Celda(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void Nota(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The remembered chart of table; a damaged settings file is a note, never
+// the end of the command.
+void GraficaRecordada(const std::string& table, TIEChartSpec& spec) {
+    try {
+        const TIEIniFile ini(DefaultSettingsFile());
+        LoadChartSettings(ini, table, spec, [](const std::string& l) { Nota(l); });
+    } catch (const EIEError& e) {
+        Nota(Format("%s Se usa la gráfica por omisión.", e.what()));
+        spec = TIEChartSpec();
+        spec.Titulo = table;
+    }
+}
+
+// The field of the table as it spells it; EIEError when there is none.
+std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const std::string& name) {
+    const int f = ds.FieldIndex(name);
+    if (f < 0) throw EIEError(Format("La tabla \"%s\" no tiene el campo \"%s\".", table, name));
+    return ds.Field(f).Name;
+}
+
+TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
+    const TArgumentosGrafica& g = args.Grafica;
+    TIEChartSpec spec;
+    if (g.CampoX) {
+        spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        spec.Titulo = args.TablaOrigen;
+    } else {
+        GraficaRecordada(args.TablaOrigen, spec);
+        if (TrimView(spec.CampoX).empty()) {
+            // Never charted: what the window proposes for a new table.
+            ConfiguracionInicial(&ds, spec);
+            Nota(Format("La tabla \"%s\" no tiene gráfica guardada: se usa %s.", args.TablaOrigen,
+                        spec.CampoX));
+        }
+    }
+    if (!g.CamposY.empty()) {
+        spec.CamposY.clear();
+        for (const auto& y : g.CamposY) spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
+    }
+    if (g.Agregacion) spec.Agregacion = *g.Agregacion;
+    if (g.Orden) spec.Orden = *g.Orden;
+    if (g.Descendente) spec.Descendente = *g.Descendente;
+    if (g.MaxCategorias) spec.MaxCategorias = *g.MaxCategorias;
+    if (g.AgruparResto) spec.AgruparResto = *g.AgruparResto;
+    if (g.Formato) {
+        spec.FormatoValores = *g.Formato;
+        if (*g.Formato == fvPersonal) spec.FormatoPersonal = g.Mascara;
+    }
+    return spec;
+}
+
+void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
+    std::string out = Celda(campoX);
+    for (const auto& s : datos.Series) out += "\t" + Celda(s->Nombre);
+    out += "\n";
+    for (int i = 0; i < datos.CategoriaCount(); ++i) {
+        out += Celda(datos.Categorias[static_cast<size_t>(i)]);
+        for (const auto& s : datos.Series) out += "\t" + Numero(s->ValorEn(i));
+        out += "\n";
+    }
+    std::fputs(out.c_str(), stdout);
+}
+
+}  // namespace
+
+bool ChartOption(const std::string& a, const std::function<std::string()>& value,
+                 TArgumentosGrafica& g) {
+    if (a == "--x") {
+        g.CampoX = value();
+    } else if (a == "--y") {
+        g.CamposY.push_back(value());
+    } else if (a == "--agg") {
+        g.Agregacion = Palabra(a, value(), kAgregaciones);
+    } else if (a == "--order") {
+        g.Orden = Palabra(a, value(), kOrdenes);
+    } else if (a == "--asc" || a == "--desc") {
+        g.Descendente = a == "--desc";
+    } else if (a == "--max") {
+        const std::string text = value();
+        int32_t n = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n < 0)
+            throw EUsoIncorrecto(Format("Valor no válido para --max: \"%s\".", text));
+        g.MaxCategorias = n;
+    } else if (a == "--no-otros" || a == "--otros") {
+        g.AgruparResto = a == "--otros";
+    } else if (a == "--format") {
+        const std::string text = value();
+        bool known = false;
+        for (const auto& [word, f] : kFormatos)
+            if (text == word) {
+                g.Formato = f;
+                known = true;
+            }
+        if (!known) {
+            if (TrimView(text).empty()) throw EUsoIncorrecto("--format espera un formato o una máscara.");
+            g.Formato = fvPersonal;
+            g.Mascara = text;
+        }
+    } else if (a == "--masked") {
+        g.Enmascarado = true;
+    } else if (a == "--html") {
+        g.Html = true;
+    } else if (a == "--drill") {
+        g.Ruta.push_back(PasoDeOpcion(value()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int RunChartCommand(const TArgumentosCli& args) {
+    Session s(args);
+    s.store.Connect();
+    if (!s.store.TableExists(args.TablaOrigen))
+        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    OpenSelectedRows(s.store, args);
+    TIEDataset& ds = s.store.Query();
+    TIEChartSpec spec;
+    TIERutaDrill ruta = args.Grafica.Ruta;
+    try {
+        spec = Especificacion(args, ds);
+        for (auto& paso : ruta) paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
+    } catch (const EIEError& e) {
+        return Fail(e.what());
+    }
+    const auto aviso = [&](const std::string& line) { s.log.Log(line); };
+    const auto progreso = [](int64_t, int64_t, bool& cancel) { cancel = InterruptRequested(); };
+    const std::unique_ptr<TIEChartDatos> datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta);
+    s.log.Log(Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
+                     args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
+                     datos->CategoriaCount()));
+    const int x = ds.FieldIndex(spec.CampoX);
+    // An unknown category field is the first field, as the computation took it.
+    const std::string campoX = x >= 0 ? ds.Field(x).Name : ds.FieldCount() > 0 ? ds.Field(0).Name : "";
+    if (args.Grafica.Enmascarado || args.Grafica.Html) {
+        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
+        const std::string text =
+            args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
+        std::fputs(text.c_str(), stdout);
+    } else {
+        EscribirGrafica(*datos, campoX);
+    }
+    return kExitOk;
+}

@@ -1,0 +1,31 @@
+// The options of `korvane-cli chart`: each one given overrides one field of
+// the chart specification; what is not given comes from the defaults (with
+// --x) or from the table's remembered chart (without it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "chart/uiechartdata.h"
+
+struct TArgumentosGrafica {
+    std::optional<std::string> CampoX;
+    TIEStringArray CamposY;  // empty: not given
+    std::optional<TIEAgregacion> Agregacion;
+    std::optional<TIEOrdenGrafica> Orden;
+    std::optional<bool> Descendente;  // --asc / --desc
+    std::optional<int32_t> MaxCategorias;
+    std::optional<bool> AgruparResto;  // --no-otros / --otros
+    std::optional<TIEFormatoValor> Formato;
+    std::string Mascara;  // with a custom --format
+    bool Enmascarado = false;  // --masked: the data table's texts
+    bool Html = false;         // --html: the data table as HTML
+    TIERutaDrill Ruta;         // --drill FIELD=VALUE, in order
+};
+
+// Takes option a of the chart command, reading its value through value;
+// false when a is not one of them. EUsoIncorrecto for a bad value.
+bool ChartOption(const std::string& a, const std::function<std::string()>& value,
+                 TArgumentosGrafica& g);

@@ -1,0 +1,36 @@
+#include "cli/uieclifilas.h"
+
+#include "core/uieformato.h"
+#include "engine/uiedataset.h"
+
+namespace {
+
+// The kind of each filtered field, as the grid takes it from the column.
+TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table) {
+    TIEFiltrosColumna filters;
+    for (const auto& f : args.Filtros) {
+        const int field = table.FieldIndex(f.Campo);
+        if (field < 0)
+            throw EUsoIncorrecto(Format("--filter: la tabla \"%s\" no tiene el campo \"%s\".",
+                                        args.TablaOrigen, f.Campo));
+        TIEFiltroColumna fc;
+        fc.Campo = table.Field(field).Name;
+        fc.Operador = f.Operador;
+        fc.Valor = f.Valor;
+        fc.Hasta = f.Hasta;
+        fc.Tipo = FieldKindFromDataType(table.Field(field).DataType);
+        filters.push_back(fc);
+    }
+    return filters;
+}
+
+}  // namespace
+
+bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
+    store.OpenTable(args.TablaOrigen);
+    if (args.Busqueda.empty() && args.Filtros.empty()) return false;
+    const TIEFiltrosColumna filters = FiltersFor(args, store.Query());
+    std::string sql;
+    store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
+    return true;
+}

@@ -1,0 +1,207 @@
+// korvane-cli chart as a process on an imported file: its figures against
+// SQL on the same table, the selected rows, the drill-down path, the data
+// table, the remembered chart of the settings file and the errors.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <locale.h>
+#include <map>
+
+#include "testsupport.h"
+
+using testsupport::ReadAll;
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+// The tool is copied into a folder of its own, so that the settings file
+// beside it belongs to this test alone.
+class ChartCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(KORVANE_CLI, Cli());
+        WriteAll(dir.File("ventas.csv"),
+                 "Zona;Producto;Importe;Kilos\r\n"
+                 "Norte;pan;10,5;1\r\n"
+                 "norte;vino;20;2\r\n"
+                 "Sur;pan;7,25;3\r\n"
+                 ";sal;1;4\r\n"
+                 "NORTE;Pan;2;\r\n"
+                 "Este;vino;1234,5;6\r\n"
+                 "Sur;sal;abc;7\r\n");
+        const Outcome o = Run("import " + ShellQuote(dir.File("ventas.csv")) + " --no-infer --quiet");
+        ASSERT_EQ(o.status, 0) << o.err;
+    }
+    std::string Cli() const { return dir.File("korvane-cli"); }
+    std::string Db() const { return dir.File("datos.sqlite"); }
+
+    Outcome Run(const std::string& args, const std::string& env = "LC_ALL=C") {
+        const std::string errFile = dir.File("stderr.txt");
+        Outcome o;
+        o.status = RunCommand(env + " " + ShellQuote(Cli()) + " --db " + ShellQuote(Db()) + " " + args +
+                                  " 2>" + ShellQuote(errFile),
+                              &o.out);
+        o.err = ReadAll(errFile);
+        return o;
+    }
+
+    // Category -> figures of the tab-separated output, after its header.
+    static std::map<std::string, std::vector<double>> Parse(const std::string& out, std::string* header) {
+        std::map<std::string, std::vector<double>> rows;
+        size_t start = 0;
+        bool first = true;
+        while (start < out.size()) {
+            const size_t end = out.find('\n', start);
+            const std::string line = out.substr(start, end - start);
+            start = end == std::string::npos ? out.size() : end + 1;
+            if (first) {
+                if (header) *header = line;
+                first = false;
+                continue;
+            }
+            const size_t tab = line.find('\t');
+            std::vector<double> values;
+            for (size_t p = tab; p != std::string::npos; p = line.find('\t', p + 1))
+                values.push_back(std::strtod(line.c_str() + p + 1, nullptr));
+            rows[line.substr(0, tab)] = values;
+        }
+        return rows;
+    }
+
+    double Sql(const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        double v = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_double(st, 0);
+        else
+            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return v;
+    }
+
+    TempDir dir;
+};
+
+// Every category's figures against SQL over the same rows: the text value
+// field is summed as numbers (SQL's CAST reads "10,5" as 10, hence REPLACE).
+TEST_F(ChartCli, FiguresMatchSqlOverTheSelectedRows) {
+    struct Caso {
+        std::string args;
+        std::string where;  // the rows the options select
+    };
+    const Caso casos[] = {
+        {"", "1"},
+        {"--search vino", "Producto LIKE '%vino%' OR Zona LIKE '%vino%'"},
+        {"--filter Producto igual pan", "lower(Producto) = 'pan'"},
+        {"--drill zona=NORTE", "lower(Zona) = 'norte'"},
+        {"--drill Zona= --drill Producto=SAL", "trim(coalesce(Zona,'')) = '' AND lower(Producto) = 'sal'"},
+        {"--filter Producto diferente sal --drill Zona=sur", "lower(Producto) <> 'sal' AND Zona = 'Sur'"},
+    };
+    for (const Caso& c : casos) {
+        const Outcome o = Run("chart ventas --x producto --y Importe --y KILOS " + c.args);
+        ASSERT_EQ(o.status, 0) << c.args << o.err;
+        std::string header;
+        const auto rows = Parse(o.out, &header);
+        EXPECT_EQ(header, "Producto\tImporte\tKilos");
+        for (const auto& [cat, values] : rows) {
+            ASSERT_EQ(values.size(), 2u);
+            const std::string rowsOf = " FROM ventas WHERE (" + c.where + ") AND lower(Producto) = lower('" + cat + "')";
+            EXPECT_DOUBLE_EQ(values[0], Sql("SELECT TOTAL(CAST(REPLACE(Importe, ',', '.') AS REAL))" + rowsOf))
+                << c.args << " " << cat;
+            EXPECT_DOUBLE_EQ(values[1], Sql("SELECT TOTAL(Kilos)" + rowsOf)) << c.args << " " << cat;
+        }
+        EXPECT_EQ(rows.size(), Sql("SELECT COUNT(DISTINCT lower(Producto)) FROM ventas WHERE " + c.where))
+            << c.args;
+        const std::string leidas =
+            std::to_string(static_cast<int>(Sql("SELECT COUNT(*) FROM ventas WHERE " + c.where))) +
+            " fila(s) leídas";
+        EXPECT_NE(o.err.find(leidas), std::string::npos) << c.args << o.err;
+    }
+}
+
+TEST_F(ChartCli, OrderLimitAndNumbersThatReadBack) {
+    const Outcome o = Run("chart ventas --x Zona --y Importe --order valor --asc --max 2");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Zona\tImporte\n(sin valor)\t1\nSur\t7.25\nOtros (2)\t1267\n");
+    EXPECT_NE(o.err.find("Se muestran 2 de 4 categorías."), std::string::npos);
+    const Outcome sin = Run("chart ventas --x Zona --agg cuenta --no-otros --max 1");
+    EXPECT_EQ(sin.out, "Zona\tFilas\nNorte\t3\n");
+    const Outcome prom = Run("chart ventas --x Zona --y Importe --agg promedio --order categoria --asc");
+    EXPECT_EQ(prom.out, "Zona\tImporte\n(sin valor)\t1\nEste\t1234.5\nNorte\t10.833333333333334\nSur\t7.25\n");
+}
+
+TEST_F(ChartCli, MaskedAndHtmlDataTable) {
+    const Outcome c = Run("chart ventas --x Zona --y Importe --masked --format \"0.00 'kg'\"");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out,
+              "Zona\tImporte\r\nNorte\t32.50 kg\r\nSur\t7.25 kg\r\n(sin valor)\t1.00 kg\r\n"
+              "Este\t1234.50 kg\r\nTotales (No Registros 4)\t1275.25 kg\r\n");
+    const Outcome h = Run("chart ventas --x Zona --y Importe --html --format entero");
+    EXPECT_NE(h.out.find("<td style=\"background:#D9E1F2;font-weight:bold;text-align:left\">"
+                         "Totales (No Registros 4)</td>"),
+              std::string::npos)
+        << h.out;
+    if (!newlocale(LC_NUMERIC_MASK, "es_ES.UTF-8", static_cast<locale_t>(nullptr)))
+        GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
+    const Outcome es = Run("chart ventas --x Zona --y Importe --masked --format moneda", "LC_ALL=es_ES.UTF-8");
+    EXPECT_NE(es.out.find("Este\t1.234,50 €\r\n"), std::string::npos) << es.out;
+    EXPECT_NE(es.out.find("Totales (No Registros 4)\t1.275,25 €\r\n"), std::string::npos) << es.out;
+}
+
+TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
+    WriteAll(dir.File("korvane.ini"),
+             "[Grafica.ventas]\nTipo=9\nAgregacion=4\nOrden=1\nDescendente=0\nMaxCategorias=zz\n"
+             "CampoX=Producto\nCamposY=Kilos\nTitulo=Kilos\n");
+    const Outcome o = Run("chart ventas");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Producto\tKilos\npan\t1\nsal\t4\nvino\t2\n");  // minimum, by category
+    EXPECT_NE(o.err.find("Ajuste no válido en [Grafica.ventas] Tipo=9: se usa 0."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("MaxCategorias=zz: se usa 20."), std::string::npos) << o.err;
+    const Outcome over = Run("chart ventas --agg maximo --desc --y Importe");
+    EXPECT_EQ(over.out, "Producto\tImporte\nvino\t1234.5\nsal\t1\npan\t10.5\n");
+    // A table never charted: the proposal of the window.
+    WriteAll(dir.File("korvane.ini"), "[Grafica]\nAgregacion=3\n");
+    const Outcome nuevo = Run("chart ventas --y Kilos");
+    EXPECT_EQ(nuevo.out, "Zona\tKilos\nNorte\t2\nSur\t2\n(sin valor)\t1\nEste\t1\n");
+}
+
+TEST_F(ChartCli, Errors) {
+    struct Caso {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Caso casos[] = {
+        {"chart nada --x Zona", 1, "ERROR: No existe la tabla \"nada\"."},
+        {"chart ventas --x Region", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Region\"."},
+        {"chart ventas --x Zona --y Peso", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Peso\"."},
+        {"chart ventas --x Zona --drill Region=x --agg cuenta", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Region\"."},
+        {"chart ventas --x Zona", 1, "ERROR: Elija al menos un campo numérico para el eje de valores."},
+        {"chart ventas --x Zona --agg todo", 2, "ERROR: Valor no válido para --agg: \"todo\""},
+        {"chart ventas --x Zona --max -1", 2, "ERROR: Valor no válido para --max: \"-1\"."},
+        {"chart ventas --x Zona --drill Zona", 2, "ERROR: --drill espera CAMPO=VALOR, no \"Zona\"."},
+        {"chart --x Zona", 2, "ERROR: Falta la tabla de la gráfica."},
+        {"chart ventas --sql x", 2, "ERROR: Opción desconocida o fuera de lugar: \"--sql\"."},
+    };
+    for (const Caso& c : casos) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << o.err;
+        EXPECT_EQ(o.out, "") << c.args;
+    }
+}
+
+}  // namespace
