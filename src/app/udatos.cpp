@@ -279,6 +279,10 @@ void TfrmDatos::ApplySearch(const QString& text) {
     host_.UpdateStatus();
 }
 
+void TfrmDatos::ReapplySearch() {
+    ApplySearch(buscarPor_->text());
+}
+
 void TfrmDatos::ForgetSearch() {
     searchText_.clear();
     buscarPor_->clear();
@@ -645,7 +649,9 @@ void TfrmDatos::LoadFilterState(const std::string& table) {
 
 void TfrmDatos::QueueFilterReapply() {
     QTimer::singleShot(0, this, [this] {
-        if (!host_.OpenTableName().empty() && AnyFilterCondition()) ApplySearch(buscarPor_->text());
+        // An SQL result the user asked for is not replaced by the filtered table.
+        if (!showingSql_ && !host_.OpenTableName().empty() && AnyFilterCondition())
+            ApplySearch(buscarPor_->text());
     });
 }
 

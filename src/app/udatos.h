@@ -46,6 +46,8 @@ public:
     TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent = nullptr);
 
     void ApplySearch(const QString& text);
+    // ApplySearch with the search box's text.
+    void ReapplySearch();
     void UpdateRecordsLabel();
     void BuildFilterBar();
     void LayoutFilterBar();

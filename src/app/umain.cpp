@@ -205,8 +205,8 @@ void TfrmMain::BuildMenu() {
         AddCommand(analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
                    [this] { MostrarAnalisis(); });
     mnuCambioDatos_ = AddCommand(analisis, {"Cambio de &Datos...", "mnuCambioDatos", icoTabla},
-                                 this, notYet("Cambio de Datos"));
-    mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, notYet("ManttoDB"));
+                                 this, [this] { ShowTableDialog(); });
+    mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, [this] { ShowConsole(); });
     mnuManttoDB_->setVisible(false);
     AddCommand(bar, {"&Log", "mnuLog"}, this, [this] { ShowLogWindow(); });
     AddCommand(bar, {"Acerca &de", "mnuAcerca"}, this, [this] {
@@ -230,7 +230,7 @@ void TfrmMain::BuildToolBar() {
                                 [this] { ShowExportDialog(); });
     tbCambioDatos_ = AddToolButton(tbBarra_, icoTabla, "Cambio de Datos",
                                    "Elegir la tabla de datos con la que se trabaja",
-                                   "tbCambioDatos", this, [this] { NotAvailable("Cambio de Datos"); });
+                                   "tbCambioDatos", this, [this] { ShowTableDialog(); });
     tbAnalisis_ = AddToolButton(tbBarra_, icoGrafica, "Análisis", "Análisis gráfico de los datos",
                                 "tbAnalisis", this, [this] { MostrarAnalisis(); });
 }

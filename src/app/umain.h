@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/udatos.h"
 #include "app/uexportar.h"
 #include "core/uietypes.h"
+#include "engine/uiedataset.h"
 #include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
@@ -107,6 +109,32 @@ public:
     void EditCopy();
     void EditPaste();
     void EditCut();
+
+    // ---- Table dialog, SQL console and "Consulta SQL..." (umainsql.cpp) ----
+    void ShowTableDialog();  // "Cambio de &Datos..."
+    void ShowConsole();      // "Mantto&DB"
+    // The one-line statement: a query fills the grid, anything else runs
+    // once the user agreed and the table is reopened.
+    void RunSqlPrompt();
+    // Asks, drops the open table and opens the first one left.
+    void DeleteCurrentTable();
+    // Rows deleted, 0 when none matched, -1 when nothing was done.
+    int64_t DeleteRowsByValue(const std::string& field, const std::string& value);
+    // Reopens the open table (or the first one) after a statement changed data.
+    void RefreshAfterSQL();
+    void GetTableNames(TIEStringArray& list);
+    void CurrentFieldNames(TIEStringArray& list);
+    // A query of the caller's own; null without a connection.
+    std::unique_ptr<TIEDataset> OpenUserQuery(const std::string& sql);
+    int64_t ExecLogged(const std::string& sql);
+    void SaveStructureFile(const std::string& table, const std::string& fileName);
+    // "Esta sentencia no es una consulta..." with the statement; true for "Sí".
+    bool ConfirmStatement(const std::string& caption, const std::string& sql);
+    // Runs work, one statement of the store, under the progress window with
+    // "Cancelar": false when the user stopped it (the statement undone and
+    // the cancellation logged). Errors reach the caller.
+    bool RunStatement(const std::string& caption, const std::string& sql,
+                      const std::function<void()>& work);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,7 +9,7 @@
 #include "cli/uieclitty.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;

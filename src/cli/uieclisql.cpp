@@ -5,6 +5,7 @@
 #include "cli/uieclisesion.h"
 #include "core/uieformato.h"
 #include "core/uietexto.h"
+#include "store/uiecomandos.h"
 #include "store/uiesentencia.h"
 
 namespace {

@@ -97,6 +97,21 @@ bool LooksLikeDbf(std::string_view head) {
     return headerLength >= 65 && (headerLength - 1) % 32 == 0 && recordLength != 0;
 }
 
+// Whether a start tag (lower-cased) declares a namespace other than XHTML's.
+bool DeclaresForeignNamespace(std::string_view tag) {
+    for (size_t at = tag.find("xmlns"); at != std::string_view::npos;
+         at = tag.find("xmlns", at + 5)) {
+        const size_t quote = tag.find_first_of("\"'", at);
+        if (quote == std::string_view::npos) return false;
+        const size_t close = tag.find(tag[quote], quote + 1);
+        const std::string_view uri = tag.substr(quote + 1, close - quote - 1);
+        if (uri != "http://www.w3.org/1999/xhtml") return true;
+        if (close == std::string_view::npos) return false;
+        at = close;
+    }
+    return false;
+}
+
 TIEFormat SniffText(std::string_view head) {
     if (StartsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
     const std::string lower = LowerAscii(head);
@@ -104,9 +119,12 @@ TIEFormat SniffText(std::string_view head) {
     while (start < lower.size() && static_cast<unsigned char>(lower[start]) <= 32)
         ++start;
     const std::string_view text = std::string_view(lower).substr(start);
-    if (StartsWith(text, "<!doctype html") || StartsWith(text, "<html") ||
-        StartsWith(text, "<table"))
-        return ifHtml;
+    if (StartsWith(text, "<!doctype html") || StartsWith(text, "<html")) return ifHtml;
+    // A table root with a namespace of its own is XML, as databases write a
+    // query result (<table xmlns:xsi=...><row>...); an HTML fragment declares
+    // none, or the XHTML one.
+    if (StartsWith(text, "<table"))
+        return DeclaresForeignNamespace(text.substr(0, text.find('>'))) ? ifXml : ifHtml;
     if (StartsWith(text, "<?xml"))
         return Contains(lower, "<html") || Contains(lower, "xhtml") ? ifHtml : ifXml;
     if (Contains(lower, "create table") || Contains(lower, "insert into")) return ifSql;

@@ -13,6 +13,7 @@
 #include "formats/uieformatonum.h"
 #include "formats/uieole2.h"
 #include "formats/uiexlsx.h"
+#include "formats/uiexmlns.h"
 #include "formats/uiezip.h"
 
 namespace {
@@ -103,16 +104,6 @@ constexpr std::string_view kSpreadsheetNamespaces[] = {
     "http://purl.oclc.org/ooxml/spreadsheetml/main",
 };
 
-// The namespace a prefix stands for at node: the nearest declaration on the
-// node or its ancestors.
-std::string_view NamespaceOf(pugi::xml_node node, std::string_view prefix) {
-    const std::string attribute = "xmlns:" + std::string(prefix);
-    for (; node; node = node.parent())
-        if (pugi::xml_attribute declared = node.attribute(attribute.c_str()))
-            return declared.value();
-    return {};
-}
-
 // A text element of a string item: "t" unprefixed, as most writers put it, or
 // with a prefix bound to the spreadsheet namespace ("x:t"). A "t" of any
 // other namespace is not the workbook's text.
@@ -120,9 +111,9 @@ bool IsTextElement(const pugi::xml_node& node) {
     if (node.type() != pugi::node_element) return false;
     const std::string_view name = node.name();
     if (name == "t") return true;
-    const size_t colon = name.find(':');
-    if (colon == std::string_view::npos || name.substr(colon + 1) != "t") return false;
-    const std::string_view uri = NamespaceOf(node, name.substr(0, colon));
+    const std::string_view prefix = PrefixOf(name);
+    if (prefix.empty() || LocalNameOf(name) != "t") return false;
+    const std::string_view uri = NamespaceOfPrefix(node, prefix);
     return std::find(std::begin(kSpreadsheetNamespaces), std::end(kSpreadsheetNamespaces), uri) !=
            std::end(kSpreadsheetNamespaces);
 }

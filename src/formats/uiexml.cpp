@@ -9,6 +9,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "formats/uiecomun.h"
+#include "formats/uiexmlns.h"
 
 namespace {
 
@@ -40,6 +41,22 @@ std::string ElementText(const pugi::xml_node& node) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
     return text;
+}
+
+constexpr std::string_view kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The attribute that marks an element as a missing value (xsi:nil="true",
+// as databases write a NULL), or none.
+pugi::xml_attribute NilAttribute(const pugi::xml_node& element) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        const std::string_view value = TrimView(a.value());
+        if (LocalNameOf(name) == "nil" && !PrefixOf(name).empty() &&
+            (value == "true" || value == "1") &&
+            NamespaceOfPrefix(element, PrefixOf(name)) == kSchemaInstance)
+            return a;
+    }
+    return {};
 }
 
 struct TIERowElement {
@@ -184,6 +201,10 @@ std::string TIEXmlImporter::Description() const {
 }
 
 void TIEXmlImporter::SetField(TIERow& row, const std::string& name, std::string_view value) {
+    row.SetValue(FieldIndex(name), trimValues_ ? TrimView(value) : value);
+}
+
+int TIEXmlImporter::FieldIndex(const std::string& name) {
     // Rows of one document mostly list their fields in the same order: the
     // field at this position in the previous row is tried before the index.
     int index = -1;
@@ -199,7 +220,7 @@ void TIEXmlImporter::SetField(TIERow& row, const std::string& name, std::string_
             fieldOrder_.emplace_back(name, index);
     }
     ++fieldPos_;
-    row.SetValue(index, trimValues_ ? TrimView(value) : value);
+    return index;
 }
 
 void TIEXmlImporter::FlattenRow(TIERow& row, const pugi::xml_node& element) {
@@ -221,9 +242,13 @@ void TIEXmlImporter::FlattenInto(TIERow& row, const pugi::xml_node& element,
             FlattenInto(row, c, name, depth + 1);
             continue;
         }
-        SetField(row, name, ElementText(c));
+        const pugi::xml_attribute nil = NilAttribute(c);
+        if (nil)
+            row.SetNull(FieldIndex(name));
+        else
+            SetField(row, name, ElementText(c));
         for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
-            SetField(row, name + "_" + a.name(), a.value());
+            if (a != nil) SetField(row, name + "_" + a.name(), a.value());
     }
     if (depth == 0 && IsLeaf(element)) {
         // Blanks alone between the tags of a row are layout, not a value.

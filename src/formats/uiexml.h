@@ -33,6 +33,8 @@ private:
     void FlattenInto(TIERow& row, const pugi::xml_node& element, const std::string& prefix,
                      int depth);
     void SetField(TIERow& row, const std::string& name, std::string_view value);
+    // The column of a field, created when new.
+    int FieldIndex(const std::string& name);
 };
 
 class TIEXmlExporter : public TIEExporter {

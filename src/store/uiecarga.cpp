@@ -6,9 +6,9 @@
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
 #include "core/uievalor.h"
+#include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
-#include "store/uiesqlite.h"
 
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName) {
     std::string sql = "CREATE TABLE " + QuoteIdent(tableName) + " (\r\n";
@@ -90,6 +90,14 @@ bool CanonicalFor(TIEFieldKind kind, std::string_view s) {
 // text alive until the statement has run.
 void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_view text,
               std::string& scratch) {
+    // A blank text is no number, logical, date or time (an empty element of
+    // an XML document, an empty quoted CSV field): it is a missing value,
+    // never a 0 or a false.
+    if (kind != fkText && kind != fkMemo &&
+        (text.empty() || static_cast<unsigned char>(text[0]) <= ' ') && TrimView(text).empty()) {
+        st.BindNull(index);
+        return;
+    }
     switch (kind) {
         case fkInteger:
         case fkLargeInt: {

@@ -67,3 +67,8 @@ void TIEStore::RunInterruptible(const TIEProgressEvent& onProgress,
     }
     if (failure) std::rethrow_exception(failure);
 }
+
+std::string NotAQueryQuestion(std::string_view sql) {
+    return "Esta sentencia no es una consulta: puede cambiar o borrar datos.\r\n\r\n" +
+           std::string(sql) + "\r\n\r\n¿Ejecutarla?";
+}

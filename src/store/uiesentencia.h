@@ -23,3 +23,6 @@ std::string StructureFileName(std::string_view table);
 
 // The counted texts of the typed statement's outcome.
 inline constexpr const char* kSentenciaCancelada = "Sentencia cancelada por el usuario.";
+
+// The question asked before a statement that is not a query runs.
+std::string NotAQueryQuestion(std::string_view sql);

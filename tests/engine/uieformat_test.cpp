@@ -87,6 +87,12 @@ TEST_F(Sniffing, RecognisesEachFormatByItsFirstBytes) {
         {"xhtml behind xml declaration", "<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", ifHtml},
         {"xhtml doctype", "<?xml version=\"1.0\"?><!DOCTYPE x PUBLIC \"-//W3C//DTD XHTML", ifHtml},
         {"xml", "<?xml version=\"1.0\"?><raiz/>", ifXml},
+        // A table root with a namespace of its own is a database's XML.
+        {"query result as xml",
+         "<table xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n<row>", ifXml},
+        {"default namespace on a table root", "<TABLE xmlns='urn:datos'><row>", ifXml},
+        {"xhtml table fragment", "<table xmlns=\"http://www.w3.org/1999/xhtml\"><tr>", ifHtml},
+        {"xml declaration before a table root", "<?xml version=\"1.0\"?><table><row>", ifXml},
         {"xml without declaration", "<raiz><fila/></raiz>", ifXml},
         {"sql create", "-- script\nCREATE TABLE t (a INT);", ifSql},
         {"sql insert", "Insert Into t VALUES (1);", ifSql},

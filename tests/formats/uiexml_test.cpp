@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "engine/uieformat.h"
+#include "formats/uieregistro.h"
 #include "formattest.h"
 
 using namespace formattest;
@@ -51,6 +53,51 @@ TEST(XmlImport, MissingElementIsNullAndEmptyElementIsEmptyText) {
                            "<l><c><n>a</n><ciudad>X</ciudad></c><c><n>b</n></c>"
                            "<c><n>c</n><ciudad/></c><c><n>d</n><ciudad>  </ciudad></c></l>");
     EXPECT_EQ(TableCells(*r.Table), (Cells{{"a", "X"}, {"b", Null}, {"c", ""}, {"d", ""}}));
+}
+
+// An element marked xsi:nil is a missing value; the mark is no column. A nil
+// attribute of another namespace is an ordinary attribute.
+TEST(XmlImport, NilElementsAreNull) {
+    TempDir dir;
+    Imported r = ImportXml(dir,
+                           "<l xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                           "xmlns:o=\"urn:otro\">"
+                           "<c><n>a</n><v xsi:nil=\"true\"/></c>"
+                           "<c><n>b</n><v>2</v></c>"
+                           "<c><n>c</n><v o:nil=\"true\">3</v></c>"
+                           "<c><n xsi:nil=\"false\">d</n><v xsi:nil=\"1\"/></c></l>");
+    EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"n", "v", "v_o:nil", "n_xsi:nil"}));
+    EXPECT_EQ(TableCells(*r.Table), (Cells{{"a", Null, Null, Null},
+                                           {"b", "2", Null, Null},
+                                           {"c", "3", "true", Null},
+                                           {"d", Null, Null, "false"}}));
+}
+
+// What PostgreSQL's query_to_xml writes: a table root with the XML Schema
+// instance namespace, NULL as xsi:nil (or left out), '' as an empty element.
+// It is XML, with or without a declaration, and its typed columns keep their
+// kinds with missing values, not zeros.
+TEST(XmlImportFixtures, QueryResultOfPostgresql) {
+    RegisterAllFormats();
+    for (const char* file :
+         {"xml/query_to_xml_postgresql.xml", "xml/query_to_xml_declaracion_postgresql.xml"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testsupport::Fixture(file);
+        EXPECT_EQ(DetectFormat(path), ifXml);
+        TIEOptions options;
+        options.AddSourceColumn = false;
+        options.DeriveLogicals = false;
+        auto table = ImportFile(path, ifUnknown, &options, nullptr, nullptr);
+        EXPECT_EQ(table->Name, "table");
+        EXPECT_EQ(ColumnNames(*table),
+                  (std::vector<std::string>{"id", "nombre", "saldo", "activo", "extra"}));
+        EXPECT_EQ(TableCells(*table), (Cells{{"1", "Ana", "10.5", "true", Null},
+                                             {"2", "Luis", Null, "false", "7"},
+                                             {"3", "", "3", Null, Null}}));
+        const TIEFieldKind kinds[] = {fkInteger, fkText, fkFloat, fkBool, fkInteger};
+        for (int c = 0; c < table->ColumnCount(); ++c)
+            EXPECT_EQ(table->Column(c).Kind, kinds[c]) << table->Column(c).Name;
+    }
 }
 
 TEST(XmlImport, TrimValuesOffKeepsBlanks) {

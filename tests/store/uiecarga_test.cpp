@@ -34,18 +34,15 @@ TEST(CreateTableSQL, OneLinePerColumnWithCrLf) {
               "DOUBLE\r\n)");
 }
 
+const std::vector<std::pair<std::string, TIEFieldKind>> kEveryKind = {
+    {"Entero", fkInteger}, {"Grande", fkLargeInt}, {"Importe", fkFloat},
+    {"Activo", fkBool},    {"Fecha", fkDate},      {"Momento", fkDateTime},
+    {"Hora", fkTime},      {"Nombre", fkText},     {"Notas", fkMemo}};
+
 TEST_F(StoreTest, ReplaceCreatesAgainAndBindsEveryKind) {
     store->ExecSQL("CREATE TABLE datos (viejo TEXT); INSERT INTO datos VALUES ('x')");
     auto table = MakeTable(
-        {{"Entero", fkInteger},
-         {"Grande", fkLargeInt},
-         {"Importe", fkFloat},
-         {"Activo", fkBool},
-         {"Fecha", fkDate},
-         {"Momento", fkDateTime},
-         {"Hora", fkTime},
-         {"Nombre", fkText},
-         {"Notas", fkMemo}},
+        kEveryKind,
         {
             {"42", "9000000000", "1234.5", "1", "2024-01-31", "2024-01-31 10:20:30", "10:20:30",
              "O'Neil", "línea\r\notra"},
@@ -80,6 +77,29 @@ TEST_F(StoreTest, ReplaceCreatesAgainAndBindsEveryKind) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(RawColumn(path, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'datos'"),
               std::vector<TCell>({"1"}));
+}
+
+// A blank text is no value of a typed column: it is stored as missing, never
+// as 0 or false; text columns keep it as it is.
+TEST_F(StoreTest, BlankTextsOfTypedColumnsAreStoredAsNull) {
+    auto table = MakeTable(kEveryKind, {
+                                           {"", "", "", "", "", "", "", "", ""},
+                                           {" ", "\t", " \r\n", "  ", " ", " ", " ", " ", "\n"},
+                                           {"7", "8", "0.5", "1", "2024-01-31",
+                                            "2024-01-31 10:20:30", "10:20:30", "x", "y"},
+                                       });
+    TIEResultadoCarga result;
+    store->LoadTable(result, *table, "blancos", mcReemplazar);
+    const TRows rows =
+        RawQuery(path,
+                 "SELECT Entero, Grande, Importe, Activo, Fecha, Momento, Hora, Nombre, "
+                 "Notas FROM blancos ORDER BY rowid");
+    const TRows expected = {
+        {kNull, kNull, kNull, kNull, kNull, kNull, kNull, "", ""},
+        {kNull, kNull, kNull, kNull, kNull, kNull, kNull, " ", "\n"},
+        {"7", "8", "0.5", "1", "2024-01-31", "2024-01-31 10:20:30", "10:20:30", "x", "y"},
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(StoreTest, AppendSkipsColumnsTheTableLacks) {
