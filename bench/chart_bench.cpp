@@ -15,7 +15,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ const std::string& Database() {
         const int rows = Rows();
         for (int r = 0; r < rows; ++r) {
             const int k = static_cast<int>((static_cast<int64_t>(r) * 7919) % 1000);
-            const std::string x = "Cliente " + std::to_string(k) + " de la zona " + std::to_string(k % 7);
+            const std::string x =
+                "Cliente " + std::to_string(k) + " de la zona " + std::to_string(k % 7);
             sqlite3_bind_text(st, 1, x.c_str(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 2, (r % 10007) * 0.25);
             sqlite3_bind_int(st, 3, r % 1000);

@@ -79,7 +79,8 @@ TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& c
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
-        for (const auto& c : campos) datos_->AgregarSerie(c);
+        for (const auto& c : campos)
+            datos_->AgregarSerie(c);
     const size_t n = datos_->Series.size();
     suma_.assign(n, 0);
     minimo_.assign(n, 0);
@@ -96,7 +97,8 @@ int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
     datos_->Categorias.emplace_back(texto);
     if (static_cast<size_t>(index) >= capacidad_) {
         capacidad_ = std::max(kCapacidadMinima, capacidad_ * 2);
-        for (auto& s : datos_->Series) s->Redimensionar(capacidad_);
+        for (auto& s : datos_->Series)
+            s->Redimensionar(capacidad_);
     }
     return index;
 }
@@ -183,7 +185,8 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     for (const auto& nombre : spec.CamposY) {
         const int f = ds.FieldIndex(nombre);
         if (f < 0) {
-            if (onAviso) onAviso(Format("El campo \"%s\" no existe en los datos; se omite.", nombre));
+            if (onAviso)
+                onAviso(Format("El campo \"%s\" no existe en los datos; se omite.", nombre));
             continue;
         }
         const TIEDataType t = ds.Field(f).DataType;
@@ -215,8 +218,9 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
                 double x = 0;
                 bool numeric = false;
                 if (!ds.IsNull(v.Indice))
-                    numeric = v.Numerico ? ValorNumerico(ds.AsText(v.Indice), x)
-                                         : LeerNumero(TextoDeCampo(ds, v.Indice, v.Kind, bufferY), x);
+                    numeric = v.Numerico
+                                  ? ValorNumerico(ds.AsText(v.Indice), x)
+                                  : LeerNumero(TextoDeCampo(ds, v.Indice, v.Kind, bufferY), x);
                 acum.FijarValor(i, x, numeric);
             }
             if (campoX < 0) {
@@ -293,7 +297,8 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista) {
     lista.clear();
     if (!dataset || !dataset->Active()) return;
-    for (int i = 0; i < dataset->FieldCount(); ++i) lista.push_back(dataset->Field(i).Name);
+    for (int i = 0; i < dataset->FieldCount(); ++i)
+        lista.push_back(dataset->Field(i).Name);
 }
 
 void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
@@ -305,7 +310,8 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
     bool hayTexto = false;
     for (int i = 0; i < nf; ++i) {
         kinds[static_cast<size_t>(i)] = FieldKindFromDataType(ds.Field(i).DataType);
-        hayTexto |= kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo;
+        hayTexto |=
+            kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo;
     }
     std::vector<int> llenos(static_cast<size_t>(nf), 0), numericos(static_cast<size_t>(nf), 0);
     if (hayTexto) {

@@ -68,8 +68,8 @@ extern const char* const NombresFormato[kFormatoValorCount];
 class TIEChartSpec {
 public:
     TIEChartKind Tipo = ckBarras;
-    std::string CampoX;       // field whose values are the categories
-    TIEStringArray CamposY;   // value fields, one series each
+    std::string CampoX;      // field whose values are the categories
+    TIEStringArray CamposY;  // value fields, one series each
     TIEAgregacion Agregacion = agSuma;
     TIEOrdenGrafica Orden = ogOrigen;
     bool Descendente = true;
@@ -96,7 +96,7 @@ public:
 
 class TIEChartSerie {
 public:
-    std::string Nombre;  // the field as the dataset spells it, or "Filas"
+    std::string Nombre;            // the field as the dataset spells it, or "Filas"
     std::vector<double> ValoresY;  // one per category
     std::vector<int32_t> Cuentas;  // values that went into each category
     double Total = 0;              // over every row read, before any limit
@@ -132,13 +132,22 @@ using TParesOrden = std::vector<TParOrden>;
 // ---- Drill-down path ----
 
 struct TIEPasoRuta {
-    std::string Campo;      // category field of the chart clicked
-    std::string Valor;      // the clicked category's text
-    bool EsOtros = false;   // the clicked category was the folded rest
-    TIEStringArray Excluir; // with EsOtros: every other category shown
+    std::string Campo;       // category field of the chart clicked
+    std::string Valor;       // the clicked category's text
+    bool EsOtros = false;    // the clicked category was the folded rest
+    TIEStringArray Excluir;  // with EsOtros: every other category shown
 };
 using TIERutaDrill = std::vector<TIEPasoRuta>;
 using TIEConteos = std::vector<int32_t>;
+
+// Hash of texts that finds std::string keys from a string_view without a
+// copy.
+struct TIEHashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using TIEMapaTexto = std::unordered_map<std::string, V, TIEHashTexto, std::equal_to<>>;
 
 // Case-blind set of category texts, merging what a reader takes for the same
 // word (Norte/NORTE, Ñandú/ÑANDÚ) and keeping accents apart ("a" and "á").
@@ -153,12 +162,8 @@ public:
     void Clear() { folded_.clear(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     std::string_view Fold(std::string_view text);
-    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> folded_;
+    TIEMapaTexto<int32_t> folded_;
     std::string buffer_;
 };
 
@@ -217,16 +222,12 @@ public:
     std::unique_ptr<TIEChartDatos> Terminar(const TIELogEvent& onAviso);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     int32_t Categoria(std::string_view texto);
     int32_t AbrirCategoria(std::string_view texto);
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
-    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> exactas_;
+    TIEMapaTexto<int32_t> exactas_;
     TIEIndiceSinCaso sinCaso_;
     size_t capacidad_ = 0;
     bool contarFilas_ = false;

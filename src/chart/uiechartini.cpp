@@ -12,7 +12,8 @@ const std::string kGrafica = "Grafica";
 // An integer setting: def when missing; def and a report when it does not
 // read as an integer or lies outside [lo, hi].
 int64_t LeerEntero(const TIEIniFile& ini, const std::string& section, const std::string& key,
-                   int64_t def, int64_t lo, int64_t hi, int64_t fallback, const TIELogEvent& onAviso) {
+                   int64_t def, int64_t lo, int64_t hi, int64_t fallback,
+                   const TIELogEvent& onAviso) {
     if (!ini.ValueExists(section, key)) return def;
     const std::string text = Trim(ini.ReadString(section, key, ""));
     if (text.empty()) return def;
@@ -38,22 +39,24 @@ void LeerApariencia(const TIEIniFile& ini, const std::string& s, TIEChartSpec& s
     const TIEChartSpec base;
     spec.Tipo = static_cast<TIEChartKind>(
         LeerEntero(ini, s, "Tipo", defaults.Tipo, 0, kChartKindCount - 1, base.Tipo, onAviso));
-    spec.Agregacion = static_cast<TIEAgregacion>(LeerEntero(
-        ini, s, "Agregacion", defaults.Agregacion, 0, kAgregacionCount - 1, base.Agregacion, onAviso));
-    spec.Orden = static_cast<TIEOrdenGrafica>(
-        LeerEntero(ini, s, "Orden", defaults.Orden, 0, kOrdenGraficaCount - 1, base.Orden, onAviso));
+    spec.Agregacion =
+        static_cast<TIEAgregacion>(LeerEntero(ini, s, "Agregacion", defaults.Agregacion, 0,
+                                              kAgregacionCount - 1, base.Agregacion, onAviso));
+    spec.Orden = static_cast<TIEOrdenGrafica>(LeerEntero(
+        ini, s, "Orden", defaults.Orden, 0, kOrdenGraficaCount - 1, base.Orden, onAviso));
     spec.Descendente = ini.ReadBool(s, "Descendente", defaults.Descendente);
-    spec.MaxCategorias = static_cast<int32_t>(LeerEntero(ini, s, "MaxCategorias", defaults.MaxCategorias,
-                                                         INT32_MIN, INT32_MAX, base.MaxCategorias, onAviso));
+    spec.MaxCategorias =
+        static_cast<int32_t>(LeerEntero(ini, s, "MaxCategorias", defaults.MaxCategorias, INT32_MIN,
+                                        INT32_MAX, base.MaxCategorias, onAviso));
     spec.AgruparResto = ini.ReadBool(s, "AgruparResto", defaults.AgruparResto);
     spec.Leyenda = ini.ReadBool(s, "Leyenda", defaults.Leyenda);
     spec.Valores = ini.ReadBool(s, "Valores", defaults.Valores);
     spec.Rejilla = ini.ReadBool(s, "Rejilla", defaults.Rejilla);
     spec.Apilado = ini.ReadBool(s, "Apilado", defaults.Apilado);
     spec.TablaDatos = ini.ReadBool(s, "TablaDatos", defaults.TablaDatos);
-    spec.FormatoValores = static_cast<TIEFormatoValor>(LeerEntero(ini, s, "FormatoValores", defaults.FormatoValores,
-                                                                  0, kFormatoValorCount - 1,
-                                                                  base.FormatoValores, onAviso));
+    spec.FormatoValores = static_cast<TIEFormatoValor>(
+        LeerEntero(ini, s, "FormatoValores", defaults.FormatoValores, 0, kFormatoValorCount - 1,
+                   base.FormatoValores, onAviso));
     spec.FormatoPersonal = ini.ReadString(s, "FormatoPersonal", defaults.FormatoPersonal);
 }
 
@@ -79,7 +82,8 @@ std::string JoinCamposY(const TIEStringArray& names) {
             continue;
         }
         line += '"';
-        for (char c : names[i]) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+        for (char c : names[i])
+            line += c == '"' ? std::string("\"\"") : std::string(1, c);
         line += '"';
     }
     return line;
@@ -89,7 +93,8 @@ TIEStringArray SplitCamposY(std::string_view line) {
     TIEStringArray names;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
         std::string name;
         if (i < line.size() && line[i] == '"') {
             for (++i; i < line.size(); ++i) {
@@ -103,7 +108,8 @@ TIEStringArray SplitCamposY(std::string_view line) {
                     break;
                 }
             }
-            while (i < line.size() && line[i] != ',') ++i;  // blanks after the quote
+            while (i < line.size() && line[i] != ',')
+                ++i;  // blanks after the quote
         } else {
             const size_t comma = std::min(line.find(',', i), line.size());
             name = Trim(line.substr(i, comma - i));
@@ -115,7 +121,8 @@ TIEStringArray SplitCamposY(std::string_view line) {
     return names;
 }
 
-void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& spec, bool withFields) {
+void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& spec,
+                    bool withFields) {
     ini.WriteInteger(s, "Tipo", spec.Tipo);
     ini.WriteInteger(s, "Agregacion", spec.Agregacion);
     ini.WriteInteger(s, "Orden", spec.Orden);
@@ -192,7 +199,8 @@ void SaveCategoryChoice(TIEIniFile& ini, const std::string& table, const std::st
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return;
     std::string campos;
-    for (size_t i = 0; i < spec.CamposY.size(); ++i) campos += (i > 0 ? ";" : "") + spec.CamposY[i];
+    for (size_t i = 0; i < spec.CamposY.size(); ++i)
+        campos += (i > 0 ? ";" : "") + spec.CamposY[i];
     ini.WriteString("Categoria." + table, key,
                     Format("%d|%d|%d|%s", static_cast<int>(spec.Agregacion),
                            static_cast<int>(spec.Orden), spec.Descendente ? 1 : 0, campos));
@@ -207,8 +215,10 @@ bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const s
     const TIEStringArray parts = SplitText(ini.ReadString(section, key, ""), '|');
     if (parts.size() < 4) return false;
     int n = 0;
-    if (EnteroEn(parts[0], 0, kAgregacionCount - 1, n)) spec.Agregacion = static_cast<TIEAgregacion>(n);
-    if (EnteroEn(parts[1], 0, kOrdenGraficaCount - 1, n)) spec.Orden = static_cast<TIEOrdenGrafica>(n);
+    if (EnteroEn(parts[0], 0, kAgregacionCount - 1, n))
+        spec.Agregacion = static_cast<TIEAgregacion>(n);
+    if (EnteroEn(parts[1], 0, kOrdenGraficaCount - 1, n))
+        spec.Orden = static_cast<TIEOrdenGrafica>(n);
     spec.Descendente = parts[2] == "1";
     spec.CamposY.clear();
     for (const auto& name : SplitText(parts[3], ';')) {

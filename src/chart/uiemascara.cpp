@@ -36,7 +36,8 @@ void RedondearEn(TDecimal& d, int keep) {
     d.Digitos.resize(static_cast<size_t>(keep));
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.Digitos[static_cast<size_t>(i)] == '9') d.Digitos[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && d.Digitos[static_cast<size_t>(i)] == '9')
+            d.Digitos[static_cast<size_t>(i--)] = '0';
         if (i >= 0)
             ++d.Digitos[static_cast<size_t>(i)];
         else {
@@ -44,7 +45,8 @@ void RedondearEn(TDecimal& d, int keep) {
             ++d.Punto;
         }
     }
-    while (!d.Digitos.empty() && d.Digitos.back() == '0') d.Digitos.pop_back();
+    while (!d.Digitos.empty() && d.Digitos.back() == '0')
+        d.Digitos.pop_back();
     if (d.Digitos.empty()) d.Punto = 0;
 }
 
@@ -73,7 +75,8 @@ void Partes(const TDecimal& d, int decimales, std::string& entero, std::string& 
     entero.clear();
     fraccion.clear();
     const int n = static_cast<int>(r.Digitos.size());
-    for (int i = 0; i < r.Punto; ++i) entero += i < n ? r.Digitos[static_cast<size_t>(i)] : '0';
+    for (int i = 0; i < r.Punto; ++i)
+        entero += i < n ? r.Digitos[static_cast<size_t>(i)] : '0';
     for (int i = 0; i < decimales; ++i) {
         const int k = r.Punto + i;
         fraccion += (k >= 0 && k < n) ? r.Digitos[static_cast<size_t>(k)] : '0';
@@ -91,7 +94,7 @@ enum TTipoPieza { tpCero, tpAlmohadilla, tpPunto, tpLiteral, tpExponente };
 
 struct TPieza {
     TTipoPieza Tipo;
-    std::string Texto;       // literal text; for the exponent "E" or "e"
+    std::string Texto;          // literal text; for the exponent "E" or "e"
     bool SignoSiempre = false;  // exponent "E+": "+" shown too
     int Minimo = 0;             // exponent digits always shown
 };
@@ -213,7 +216,8 @@ std::string Aplicar(const TSeccion& s, const TDecimal& d, std::string_view signo
     int placeholder = 0;  // integer placeholders met so far
     size_t decimal = 0;   // decimal placeholders met so far
     auto enteroSinPlaceholders = [&] {
-        for (int p = largo - 1; p >= 0; --p) digito(p, entero[static_cast<size_t>(largo - 1 - p)]);
+        for (int p = largo - 1; p >= 0; --p)
+            digito(p, entero[static_cast<size_t>(largo - 1 - p)]);
     };
     bool enteroPuesto = s.Enteros > 0;
     for (const TPieza& pz : s.Piezas) {
@@ -303,7 +307,8 @@ std::string FormatearConMascara(double x, std::string_view mascara, const TIEReg
     if (!std::isfinite(x)) return NoFinito(x);
     const std::vector<std::string_view> partes = Secciones(mascara);
     std::vector<TSeccion> secciones;
-    for (std::string_view p : partes) secciones.push_back(LeerSeccion(p));
+    for (std::string_view p : partes)
+        secciones.push_back(LeerSeccion(p));
     const TSeccion& positiva = secciones[0];
     const TDecimal d = DecimalDe(x);
     // A value that rounds to zero in the positive section is zero: no
@@ -315,11 +320,13 @@ std::string FormatearConMascara(double x, std::string_view mascara, const TIEReg
                           : entero.find_first_not_of('0') == std::string::npos &&
                                 fraccion.find_first_not_of('0') == std::string::npos;
     if (cero) {
-        if (secciones.size() > 2 && !secciones[2].Vacia()) return Aplicar(secciones[2], {}, "", regional);
+        if (secciones.size() > 2 && !secciones[2].Vacia())
+            return Aplicar(secciones[2], {}, "", regional);
         return Aplicar(positiva, {}, "", regional);
     }
     if (x < 0) {
-        if (secciones.size() > 1 && !secciones[1].Vacia()) return Aplicar(secciones[1], d, "", regional);
+        if (secciones.size() > 1 && !secciones[1].Vacia())
+            return Aplicar(secciones[1], d, "", regional);
         return Aplicar(positiva, d, "-", regional);
     }
     return Aplicar(positiva, d, "", regional);
@@ -334,7 +341,8 @@ std::string TextoMoneda(double x, const TIERegional& regional) {
     std::string numero = Aplicar(LeerSeccion("#,##0.00"), d, "", regional);
     const bool negativo = x < 0 && !d.Digitos.empty();
     const std::string& sim = regional.Moneda;
-    const bool delante = regional.PosicionMoneda == pmDelante || regional.PosicionMoneda == pmDelanteEspacio;
+    const bool delante =
+        regional.PosicionMoneda == pmDelante || regional.PosicionMoneda == pmDelanteEspacio;
     const std::string espacio =
         (regional.PosicionMoneda == pmDelanteEspacio || regional.PosicionMoneda == pmDetrasEspacio)
             ? " "

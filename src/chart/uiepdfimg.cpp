@@ -19,12 +19,12 @@ constexpr double kSeparacion = 14;  // between the table and the image
 // Advance widths of Helvetica and Helvetica-Bold for the codes 32 to 126
 // (WinAnsi glyphs), in thousandths of the font size.
 constexpr short kHelvetica[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // 32-47
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 48-63
+    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // 32-47
+    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 48-63
     1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // 64-79
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // 80-95
-    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // 96-111
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // 112-126
+    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // 80-95
+    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // 96-111
+    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // 112-126
 constexpr short kHelveticaBold[95] = {
     278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278,  // 32-47
     556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611,  // 48-63
@@ -149,14 +149,14 @@ void DibujarTablaPagina(std::string& out, const TIETablaTexto& tabla, const TDis
         double celda = x0;
         for (size_t c = 0; c < d.Anchos.size(); ++c) {
             const double ancho = d.Anchos[c];
-            const std::string_view texto =
-                c < tabla[static_cast<size_t>(fila)].size() ? tabla[static_cast<size_t>(fila)][c]
-                                                             : std::string_view();
+            const std::string_view texto = c < tabla[static_cast<size_t>(fila)].size()
+                                               ? tabla[static_cast<size_t>(fila)][c]
+                                               : std::string_view();
             const std::string ajustado = AjustarTexto(texto, ancho - 8, d.TamLetra, negrita);
             if (!ajustado.empty()) {
-                const double tx = c == 0 ? celda + 4
-                                         : celda + ancho - 4 -
-                                               AnchoTexto(ajustado, d.TamLetra, negrita);
+                const double tx =
+                    c == 0 ? celda + 4
+                           : celda + ancho - 4 - AnchoTexto(ajustado, d.TamLetra, negrita);
                 out += negrita ? "BT /F2 " : "BT /F1 ";
                 out += tamano + " Tf " + Numeros({tx, base}) + " Td (" + Escapar(ajustado) +
                        ") Tj ET\n";
@@ -169,8 +169,8 @@ void DibujarTablaPagina(std::string& out, const TIETablaTexto& tabla, const TDis
 std::string Comprimir(const std::vector<uint8_t>& datos, size_t n) {
     uLongf largo = compressBound(static_cast<uLong>(n));
     std::string out(largo, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &largo, datos.data(),
-                  static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &largo, datos.data(), static_cast<uLong>(n),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw EIEError("No se pudo comprimir la imagen para el PDF.");
     out.resize(largo);
     return out;
@@ -284,13 +284,13 @@ double ProporcionImagen(const TTextosPdfGrafica& textos, bool conTotales) {
 }
 
 void EscribirPdfGrafica(const std::string& archivo, const std::vector<uint8_t>& rgb, int ancho,
-                        int alto, const std::string& titulo, const std::string& pie,
-                        bool apaisado, const TIETablaTexto& tabla, bool conTotales) {
+                        int alto, const std::string& titulo, const std::string& pie, bool apaisado,
+                        const TIETablaTexto& tabla, bool conTotales) {
     if (ancho < 1 || alto < 1) throw EIEError("La imagen para el PDF está vacía.");
     const size_t bytes = static_cast<size_t>(ancho) * static_cast<size_t>(alto) * 3;
     if (rgb.size() < bytes)
-        throw EIEError(Format("Faltan datos de imagen (%d bytes para %dx%d).", rgb.size(), ancho,
-                              alto));
+        throw EIEError(
+            Format("Faltan datos de imagen (%d bytes para %dx%d).", rgb.size(), ancho, alto));
 
     const TPaginaPdf p = PaginaPdf(apaisado, !titulo.empty(), !pie.empty());
     const bool conTabla = !tabla.empty();
@@ -327,9 +327,10 @@ void EscribirPdfGrafica(const std::string& archivo, const std::vector<uint8_t>& 
                       Format("/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace "
                              "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode ",
                              ancho, alto));
-        pdf.AddObject(Format("<< /Producer (Korvane) /Title (%s) /CreationDate "
-                             "(D:%d%02d%02d%02d%02d%02d) >>",
-                             Escapar(titulo), m.Anio, m.Mes, m.Dia, m.Hora, m.Minuto, m.Segundo));
+        pdf.AddObject(
+            Format("<< /Producer (Korvane) /Title (%s) /CreationDate "
+                   "(D:%d%02d%02d%02d%02d%02d) >>",
+                   Escapar(titulo), m.Anio, m.Mes, m.Dia, m.Hora, m.Minuto, m.Segundo));
         const std::string caja = Numeros({p.Ancho, p.Alto});
         std::string contenido;
         for (int i = 0; i < paginas; ++i) {

@@ -16,7 +16,7 @@
 
 // The layout of the data table.
 struct TDisenoTabla {
-    double TamLetra = 9;    // 6 to 9 points
+    double TamLetra = 9;     // 6 to 9 points
     double AltoFila = 14.4;  // TamLetra x 1.6
     std::vector<double> Anchos;
     double AnchoTotal = 0;
@@ -59,5 +59,5 @@ double ProporcionImagen(const TTextosPdfGrafica& textos, bool conTotales);
 // blue), rows from the top. The file appears only when it is complete; a
 // failure leaves an older file of that name as it was.
 void EscribirPdfGrafica(const std::string& archivo, const std::vector<uint8_t>& rgb, int ancho,
-                        int alto, const std::string& titulo, const std::string& pie,
-                        bool apaisado, const TIETablaTexto& tabla, bool conTotales);
+                        int alto, const std::string& titulo, const std::string& pie, bool apaisado,
+                        const TIETablaTexto& tabla, bool conTotales);

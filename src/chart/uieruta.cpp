@@ -11,17 +11,14 @@ namespace {
 
 constexpr const char* kSinValor = "(sin valor)";
 
-struct THashTexto {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using TTextos = std::unordered_set<std::string, THashTexto, std::equal_to<>>;
+using TTextos = std::unordered_set<std::string, TIEHashTexto, std::equal_to<>>;
 
 // The field's text as the chart's categories form it: null and blank are
 // "(sin valor)", any other text is kept untrimmed.
 std::string_view TextoCategoria(const TIEDataset& ds, int field, TIEFieldKind kind,
                                 std::string& buffer) {
-    const std::string_view text = ds.IsNull(field) ? std::string_view() : TextoDeCampo(ds, field, kind, buffer);
+    const std::string_view text =
+        ds.IsNull(field) ? std::string_view() : TextoDeCampo(ds, field, kind, buffer);
     return TrimView(text).empty() ? std::string_view(kSinValor) : text;
 }
 
@@ -31,9 +28,9 @@ std::string_view TextoCategoria(const TIEDataset& ds, int field, TIEFieldKind ki
 
 struct TIEFiltroRuta::Paso {
     std::string Campo;
-    TTextos Exactos;            // the step's texts as written: the fast path
-    TIEIndiceSinCaso SinCaso;   // the same texts, letter case ignored
-    bool Negar = false;         // an "Otros" step: none of its texts
+    TTextos Exactos;           // the step's texts as written: the fast path
+    TIEIndiceSinCaso SinCaso;  // the same texts, letter case ignored
+    bool Negar = false;        // an "Otros" step: none of its texts
     int Indice = -1;
     TIEFieldKind Kind = fkText;
     std::string Buffer;
@@ -59,7 +56,8 @@ void TIEFiltroRuta::Enlazar(const TIEDataset& dataset) {
     for (auto& p : pasos_) {
         p->Indice = dataset.FieldIndex(p->Campo);
         if (p->Indice < 0)
-            throw EIEError(Format("El campo \"%s\" del drill-down ya no está en los datos.", p->Campo));
+            throw EIEError(
+                Format("El campo \"%s\" del drill-down ya no está en los datos.", p->Campo));
         p->Kind = FieldKindFromDataType(dataset.Field(p->Indice).DataType);
     }
     dataset_ = &dataset;
@@ -118,7 +116,8 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
             }
         }
     }
-    for (const auto& c : lista) conteos[c.Posicion] = static_cast<int32_t>(c.Distintos.Size());
+    for (const auto& c : lista)
+        conteos[c.Posicion] = static_cast<int32_t>(c.Distintos.Size());
     return aceptados;
 }
 
@@ -138,7 +137,7 @@ std::string DescribirRuta(const TIERutaDrill& ruta, const std::string& extra) {
         if (i > 0) text += "->";
         text += ruta[i].Campo + "(" + TextoPaso(ruta[i]) + ")";
     }
-    if (!extra.empty()) text += "->" + extra;
+    if (!extra.empty()) text += (text.empty() ? "" : "->") + extra;
     return text;
 }
 

@@ -25,8 +25,9 @@ std::string_view TIEIndiceSinCaso::Fold(std::string_view text) {
     if (buffer_.size() < text.size() * 2 + 16) buffer_.resize(text.size() * 2 + 16);
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode err = U_ZERO_ERROR;
-        const int32_t n = ucasemap_utf8FoldCase(map, buffer_.data(), static_cast<int32_t>(buffer_.size()),
-                                                text.data(), static_cast<int32_t>(text.size()), &err);
+        const int32_t n =
+            ucasemap_utf8FoldCase(map, buffer_.data(), static_cast<int32_t>(buffer_.size()),
+                                  text.data(), static_cast<int32_t>(text.size()), &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             buffer_.resize(static_cast<size_t>(n) + 1);
             continue;

@@ -20,15 +20,19 @@ TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
     if (!datos) return tabla;
     const std::string campo = spec ? Trim(spec->CampoX) : std::string();
     TIEStringArray cabecera{campo.empty() ? "Categoría" : campo};
-    for (const auto& s : datos->Series) cabecera.push_back(s->Nombre);
+    for (const auto& s : datos->Series)
+        cabecera.push_back(s->Nombre);
     tabla.push_back(std::move(cabecera));
     for (int i = 0; i < datos->CategoriaCount(); ++i) {
         TIEStringArray fila{datos->Categorias[static_cast<size_t>(i)]};
-        for (const auto& s : datos->Series) fila.push_back(FormatearValor(s->ValorEn(i), spec, regional));
+        for (const auto& s : datos->Series)
+            fila.push_back(FormatearValor(s->ValorEn(i), spec, regional));
         tabla.push_back(std::move(fila));
     }
-    TIEStringArray totales{TextoTotales(spec ? spec->Agregacion : agSuma, datos->CategoriaCount(), regional)};
-    for (const auto& s : datos->Series) totales.push_back(FormatearValor(s->Total, spec, regional));
+    TIEStringArray totales{
+        TextoTotales(spec ? spec->Agregacion : agSuma, datos->CategoriaCount(), regional)};
+    for (const auto& s : datos->Series)
+        totales.push_back(FormatearValor(s->Total, spec, regional));
     tabla.push_back(std::move(totales));
     return tabla;
 }
@@ -38,7 +42,8 @@ std::string TablaComoTexto(const TIETablaTexto& tabla) {
     for (const auto& fila : tabla) {
         for (size_t i = 0; i < fila.size(); ++i) {
             if (i > 0) out += '\t';
-            for (char c : fila[i]) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+            for (char c : fila[i])
+                out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
         }
         out += "\r\n";
     }

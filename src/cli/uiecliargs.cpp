@@ -241,7 +241,8 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
             if (r.Orden == TOrdenCli::Sql && SqlOption(a, c, r)) continue;
             // The chart's --format names a value format, not a file format.
             if (r.Orden == TOrdenCli::Grafica &&
-                (RowOption(a, c, r) || ChartOption(a, [&] { return c.Value(a); }, r.Grafica)))
+                (RowOption(a, c, r) || ChartOption(
+                                           a, [&] { return c.Value(a); }, r.Grafica)))
                 continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
@@ -278,7 +279,8 @@ const char* UsageText() {
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
            "      [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] chart TABLA [--x CAMPO] [--y CAMPO]...\n"
-           "      [--agg ninguna|suma|promedio|cuenta|minimo|maximo] [--order origen|categoria|valor]\n"
+           "      [--agg ninguna|suma|promedio|cuenta|minimo|maximo] [--order "
+           "origen|categoria|valor]\n"
            "      [--asc|--desc] [--max N] [--no-otros|--otros] [--search TEXTO]\n"
            "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]... [--drill CAMPO=VALOR]...\n"
            "      [--masked|--html] [--format auto|numero|miles|moneda|entero|porcentaje|MASCARA]\n"

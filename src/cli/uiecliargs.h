@@ -17,7 +17,17 @@ public:
     explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
 };
 
-enum class TOrdenCli { Ninguna, Importar, Exportar, Tablas, Formatos, Ayuda, Version, Sql, Grafica };
+enum class TOrdenCli {
+    Ninguna,
+    Importar,
+    Exportar,
+    Tablas,
+    Formatos,
+    Ayuda,
+    Version,
+    Sql,
+    Grafica
+};
 
 // How `sql` prints the rows of a query.
 enum class TSalidaSql { Tsv, Csv, Markdown };

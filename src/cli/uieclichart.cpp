@@ -14,7 +14,8 @@
 namespace {
 
 template <class E, size_t N>
-E Palabra(const std::string& option, const std::string& text, const std::pair<const char*, E> (&words)[N]) {
+E Palabra(const std::string& option, const std::string& text,
+          const std::pair<const char*, E> (&words)[N]) {
     std::string list;
     for (const auto& [word, value] : words) {
         if (text == word) return value;
@@ -30,7 +31,7 @@ constexpr std::pair<const char*, TIEAgregacion> kAgregaciones[] = {
 constexpr std::pair<const char*, TIEOrdenGrafica> kOrdenes[] = {
     {"origen", ogOrigen}, {"categoria", ogCategoria}, {"valor", ogValor}};
 constexpr std::pair<const char*, TIEFormatoValor> kFormatos[] = {
-    {"auto", fvAuto},     {"numero", fvNumero},         {"miles", fvMiles},
+    {"auto", fvAuto},     {"numero", fvNumero}, {"miles", fvMiles},
     {"moneda", fvMoneda}, {"entero", fvEntero}, {"porcentaje", fvPorcentaje},
 };
 
@@ -101,7 +102,8 @@ TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     }
     if (!g.CamposY.empty()) {
         spec.CamposY.clear();
-        for (const auto& y : g.CamposY) spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
+        for (const auto& y : g.CamposY)
+            spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
     }
     if (g.Agregacion) spec.Agregacion = *g.Agregacion;
     if (g.Orden) spec.Orden = *g.Orden;
@@ -117,11 +119,13 @@ TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
 
 void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
     std::string out = Celda(campoX);
-    for (const auto& s : datos.Series) out += "\t" + Celda(s->Nombre);
+    for (const auto& s : datos.Series)
+        out += "\t" + Celda(s->Nombre);
     out += "\n";
     for (int i = 0; i < datos.CategoriaCount(); ++i) {
         out += Celda(datos.Categorias[static_cast<size_t>(i)]);
-        for (const auto& s : datos.Series) out += "\t" + Numero(s->ValorEn(i));
+        for (const auto& s : datos.Series)
+            out += "\t" + Numero(s->ValorEn(i));
         out += "\n";
     }
     std::fputs(out.c_str(), stdout);
@@ -159,7 +163,8 @@ bool ChartOption(const std::string& a, const std::function<std::string()>& value
                 known = true;
             }
         if (!known) {
-            if (TrimView(text).empty()) throw EUsoIncorrecto("--format espera un formato o una máscara.");
+            if (TrimView(text).empty())
+                throw EUsoIncorrecto("--format espera un formato o una máscara.");
             g.Formato = fvPersonal;
             g.Mascara = text;
         }
@@ -186,19 +191,23 @@ int RunChartCommand(const TArgumentosCli& args) {
     TIERutaDrill ruta = args.Grafica.Ruta;
     try {
         spec = Especificacion(args, ds);
-        for (auto& paso : ruta) paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
+        for (auto& paso : ruta)
+            paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
     } catch (const EIEError& e) {
         return Fail(e.what());
     }
     const auto aviso = [&](const std::string& line) { s.log.Log(line); };
     const auto progreso = [](int64_t, int64_t, bool& cancel) { cancel = InterruptRequested(); };
     const std::unique_ptr<TIEChartDatos> datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta);
-    s.log.Log(Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
-                     args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
-                     datos->CategoriaCount()));
+    s.log.Log(
+        Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
+               args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
+               datos->CategoriaCount()));
     const int x = ds.FieldIndex(spec.CampoX);
     // An unknown category field is the first field, as the computation took it.
-    const std::string campoX = x >= 0 ? ds.Field(x).Name : ds.FieldCount() > 0 ? ds.Field(0).Name : "";
+    const std::string campoX = x >= 0                ? ds.Field(x).Name
+                               : ds.FieldCount() > 0 ? ds.Field(0).Name
+                                                     : "";
     if (args.Grafica.Enmascarado || args.Grafica.Html) {
         const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
         const std::string text =

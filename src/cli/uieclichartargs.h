@@ -19,7 +19,7 @@ struct TArgumentosGrafica {
     std::optional<int32_t> MaxCategorias;
     std::optional<bool> AgruparResto;  // --no-otros / --otros
     std::optional<TIEFormatoValor> Formato;
-    std::string Mascara;  // with a custom --format
+    std::string Mascara;       // with a custom --format
     bool Enmascarado = false;  // --masked: the data table's texts
     bool Html = false;         // --html: the data table as HTML
     TIERutaDrill Ruta;         // --drill FIELD=VALUE, in order

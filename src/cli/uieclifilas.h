@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/uiecliargs.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 // Opens args.TablaOrigen in the store's query; true when the search or the
 // filters restrict its rows. EUsoIncorrecto for a filter on a missing field.

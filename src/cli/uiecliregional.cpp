@@ -17,9 +17,11 @@ char Item(nl_item item, locale_t loc) {
 
 TIERegional RegionalDeLaMaquina() {
     TIERegional r;
-    locale_t loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "", static_cast<locale_t>(nullptr));
+    locale_t loc =
+        newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "", static_cast<locale_t>(nullptr));
     // A locale the environment names but the machine lacks: the plain one.
-    if (!loc) loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!loc)
+        loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "C", static_cast<locale_t>(nullptr));
     if (!loc) return r;
     r.Decimal = nl_langinfo_l(RADIXCHAR, loc);
     if (r.Decimal.empty()) r.Decimal = ".";
@@ -27,8 +29,8 @@ TIERegional RegionalDeLaMaquina() {
     r.Moneda = nl_langinfo_l(CURRENCY_SYMBOL, loc);
     const bool delante = Item(P_CS_PRECEDES, loc) == 1;
     const bool espacio = Item(P_SEP_BY_SPACE, loc) == 1;
-    r.PosicionMoneda = delante ? (espacio ? pmDelanteEspacio : pmDelante)
-                               : (espacio ? pmDetrasEspacio : pmDetras);
+    r.PosicionMoneda =
+        delante ? (espacio ? pmDelanteEspacio : pmDelante) : (espacio ? pmDetrasEspacio : pmDetras);
     switch (Item(N_SIGN_POSN, loc)) {
         case 0:
             r.NegativoMoneda = nmParentesis;

@@ -17,8 +17,8 @@ struct Resultado {
 
 Resultado Calcular(ChartStore& s, const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
     Resultado r;
-    r.datos = CalcularGrafica(&s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); },
-                              nullptr, ruta);
+    r.datos = CalcularGrafica(
+        &s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
     return r;
 }
 
@@ -62,60 +62,157 @@ const char* const kEmpates =
 void Ninguno(TIEChartSpec&) {}
 
 const Caso kCasos[] = {
-    {"CaseBlindMergeKeepsFirstSpellingAndAccentsApart", kNorte, Ninguno,
-     {"Norte", "Ñandú", "Ärger", "a", "á"}, {6, 11, 15, 8, 9}, 9, 0, 49},
-    {"BlankAndNullAreSinValorLeadingBlankKept", kVacios, Ninguno,
-     {"(sin valor)", "x", " x"}, {6, 4, 5}, 5, 0, 15},
-    {"NingunaGivesOneCategoryPerRow", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agNinguna; },
-     {"A", "B", "A", "C", "C"}, {2, 0, 4, 9, -3}, 5, 1, 12},
-    {"SumReadsNumbersFromTextsAndCountsTheRest", kTextos, Ninguno,
-     {"A", "B"}, {15.5, -2}, 6, 3, 13.5},
-    {"AverageOfNumericValuesTotalOverAllRows", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agPromedio; },
-     {"A", "B", "C"}, {3, 0, 3}, 5, 1, 3},
-    {"CountOfNumericValues", kTextos, [](TIEChartSpec& s) { s.Agregacion = agCuenta; },
-     {"A", "B"}, {2, 1}, 6, 3, 3},
-    {"CountWithoutValueFieldsCountsRows", kTextos,
+    {"CaseBlindMergeKeepsFirstSpellingAndAccentsApart",
+     kNorte,
+     Ninguno,
+     {"Norte", "Ñandú", "Ärger", "a", "á"},
+     {6, 11, 15, 8, 9},
+     9,
+     0,
+     49},
+    {"BlankAndNullAreSinValorLeadingBlankKept",
+     kVacios,
+     Ninguno,
+     {"(sin valor)", "x", " x"},
+     {6, 4, 5},
+     5,
+     0,
+     15},
+    {"NingunaGivesOneCategoryPerRow",
+     kPromedio,
+     [](TIEChartSpec& s) { s.Agregacion = agNinguna; },
+     {"A", "B", "A", "C", "C"},
+     {2, 0, 4, 9, -3},
+     5,
+     1,
+     12},
+    {"SumReadsNumbersFromTextsAndCountsTheRest",
+     kTextos,
+     Ninguno,
+     {"A", "B"},
+     {15.5, -2},
+     6,
+     3,
+     13.5},
+    {"AverageOfNumericValuesTotalOverAllRows",
+     kPromedio,
+     [](TIEChartSpec& s) { s.Agregacion = agPromedio; },
+     {"A", "B", "C"},
+     {3, 0, 3},
+     5,
+     1,
+     3},
+    {"CountOfNumericValues",
+     kTextos,
+     [](TIEChartSpec& s) { s.Agregacion = agCuenta; },
+     {"A", "B"},
+     {2, 1},
+     6,
+     3,
+     3},
+    {"CountWithoutValueFieldsCountsRows",
+     kTextos,
      [](TIEChartSpec& s) {
          s.Agregacion = agCuenta;
          s.CamposY.clear();
      },
-     {"A", "B"}, {4, 2}, 6, 0, 6},
-    {"Minimum", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agMinimo; },
-     {"A", "B", "C"}, {2, 0, -3}, 5, 1, -3},
-    {"Maximum", kPromedio, [](TIEChartSpec& s) { s.Agregacion = agMaximo; },
-     {"A", "B", "C"}, {4, 0, 9}, 5, 1, 9},
-    {"ValueDescendingTiesInReverseAppearance", kEmpates, [](TIEChartSpec& s) { s.Orden = ogValor; },
-     {"C", "a", "b", "d"}, {7, 5, 5, 1}, 4, 0, 18},
-    {"ValueAscendingTiesInAppearance", kEmpates,
+     {"A", "B"},
+     {4, 2},
+     6,
+     0,
+     6},
+    {"Minimum",
+     kPromedio,
+     [](TIEChartSpec& s) { s.Agregacion = agMinimo; },
+     {"A", "B", "C"},
+     {2, 0, -3},
+     5,
+     1,
+     -3},
+    {"Maximum",
+     kPromedio,
+     [](TIEChartSpec& s) { s.Agregacion = agMaximo; },
+     {"A", "B", "C"},
+     {4, 0, 9},
+     5,
+     1,
+     9},
+    {"ValueDescendingTiesInReverseAppearance",
+     kEmpates,
+     [](TIEChartSpec& s) { s.Orden = ogValor; },
+     {"C", "a", "b", "d"},
+     {7, 5, 5, 1},
+     4,
+     0,
+     18},
+    {"ValueAscendingTiesInAppearance",
+     kEmpates,
      [](TIEChartSpec& s) {
          s.Orden = ogValor;
          s.Descendente = false;
      },
-     {"d", "b", "a", "C"}, {1, 5, 5, 7}, 4, 0, 18},
-    {"CategoryAscendingAsciiCaseIgnored", kEmpates,
+     {"d", "b", "a", "C"},
+     {1, 5, 5, 7},
+     4,
+     0,
+     18},
+    {"CategoryAscendingAsciiCaseIgnored",
+     kEmpates,
      [](TIEChartSpec& s) {
          s.Orden = ogCategoria;
          s.Descendente = false;
      },
-     {"a", "b", "C", "d"}, {5, 5, 7, 1}, 4, 0, 18},
-    {"CategoryDescending", kEmpates, [](TIEChartSpec& s) { s.Orden = ogCategoria; },
-     {"d", "C", "b", "a"}, {1, 7, 5, 5}, 4, 0, 18},
-    {"OriginKeepsFirstAppearanceWhenNoLimitIsReached", kEmpates,
-     [](TIEChartSpec& s) { s.MaxCategorias = 4; }, {"b", "C", "a", "d"}, {5, 7, 5, 1}, 4, 0, 18},
-    {"LimitOneFoldsTheRestWhateverTheAggregation", kPromedio,
+     {"a", "b", "C", "d"},
+     {5, 5, 7, 1},
+     4,
+     0,
+     18},
+    {"CategoryDescending",
+     kEmpates,
+     [](TIEChartSpec& s) { s.Orden = ogCategoria; },
+     {"d", "C", "b", "a"},
+     {1, 7, 5, 5},
+     4,
+     0,
+     18},
+    {"OriginKeepsFirstAppearanceWhenNoLimitIsReached",
+     kEmpates,
+     [](TIEChartSpec& s) { s.MaxCategorias = 4; },
+     {"b", "C", "a", "d"},
+     {5, 7, 5, 1},
+     4,
+     0,
+     18},
+    {"LimitOneFoldsTheRestWhateverTheAggregation",
+     kPromedio,
      [](TIEChartSpec& s) {
          s.Agregacion = agPromedio;
          s.MaxCategorias = 1;
      },
-     {"C", "Otros (2)"}, {3, 3}, 5, 1, 3},
-    {"LimitWithoutFoldDrops", kEmpates,
+     {"C", "Otros (2)"},
+     {3, 3},
+     5,
+     1,
+     3},
+    {"LimitWithoutFoldDrops",
+     kEmpates,
      [](TIEChartSpec& s) {
          s.MaxCategorias = 2;
          s.AgruparResto = false;
      },
-     {"C", "a"}, {7, 5}, 4, 0, 18},
-    {"UnknownCategoryFieldTakesTheFirstField", kEmpates, [](TIEChartSpec& s) { s.CampoX = "nada"; },
-     {"b", "C", "a", "d"}, {5, 7, 5, 1}, 4, 0, 18},
+     {"C", "a"},
+     {7, 5},
+     4,
+     0,
+     18},
+    {"UnknownCategoryFieldTakesTheFirstField",
+     kEmpates,
+     [](TIEChartSpec& s) { s.CampoX = "nada"; },
+     {"b", "C", "a", "d"},
+     {5, 7, 5, 1},
+     4,
+     0,
+     18},
 };
 
 class Casos : public ::testing::TestWithParam<Caso> {};
@@ -184,7 +281,8 @@ TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
     spec.CampoX = "CAT";
     spec.CamposY = {"B", "falta", "A"};
     const Resultado r = Calcular(s, spec);
-    EXPECT_EQ(r.avisos, std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
+    EXPECT_EQ(r.avisos,
+              std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
     ASSERT_EQ(r.datos->SerieCount(), 2);
     EXPECT_EQ(r.datos->Serie(0).Nombre, "b");
     EXPECT_EQ(r.datos->Serie(1).Nombre, "a");
@@ -343,9 +441,13 @@ TEST(ConfiguracionInicial, ProposesCategoryAndFirstOtherNumericField) {
     const Caso casos[] = {
         {"CREATE TABLE t (id INTEGER, zona VARCHAR(9), importe DOUBLE, otro DOUBLE);"
          "INSERT INTO t VALUES (1,'n',2,3);",
-         "zona", {"id"}, agSuma},
+         "zona",
+         {"id"},
+         agSuma},
         {"CREATE TABLE t (importe DOUBLE, dia DATE); INSERT INTO t VALUES (2,'2024-01-01');",
-         "dia", {"importe"}, agSuma},
+         "dia",
+         {"importe"},
+         agSuma},
         {"CREATE TABLE t (a DOUBLE); INSERT INTO t VALUES (2);", "a", {}, agCuenta},
         {"CREATE TABLE t (nombre VARCHAR(9)); INSERT INTO t VALUES ('x');", "nombre", {}, agCuenta},
     };

@@ -116,7 +116,7 @@ TEST(Formato, EjemploJoinsThreeValues) {
 
 TEST(Formato, MascaraOfEachFormat) {
     const std::pair<TIEFormatoValor, const char*> casos[] = {
-        {fvAuto, ""},       {fvNumero, "0.##"}, {fvMiles, "#,##0.##"},      {fvMoneda, ""},
+        {fvAuto, ""},        {fvNumero, "0.##"},          {fvMiles, "#,##0.##"}, {fvMoneda, ""},
         {fvEntero, "#,##0"}, {fvPorcentaje, "#,##0.# %"}, {fvPersonal, "0.0"},
     };
     for (const auto& [f, mask] : casos) {
@@ -215,16 +215,18 @@ TEST(TablaDatos, HtmlMarksHeaderAndTotalsAndEscapes) {
     const TIETablaTexto t = {{"Zona", "V"}, {"<a>&\"", "1"}, {"Totales", "2"}};
     const std::string head =
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
-        "style=\"border-collapse:collapse;font-family:Calibri,Arial,sans-serif;font-size:11pt\">\r\n"
+        "style=\"border-collapse:collapse;font-family:Calibri,Arial,sans-serif;font-size:11pt\">"
+        "\r\n"
         "<tr><th style=\"background:#D9E1F2;font-weight:bold;text-align:left\">Zona</th>"
         "<th style=\"background:#D9E1F2;font-weight:bold;text-align:right\">V</th></tr>\r\n"
         "<tr><td style=\"text-align:left\">&lt;a&gt;&amp;&quot;</td>"
         "<td style=\"text-align:right\">1</td></tr>\r\n";
-    EXPECT_EQ(TablaComoHtml(t, true),
-              head +
-                  "<tr><td style=\"background:#D9E1F2;font-weight:bold;text-align:left\">Totales</td>"
-                  "<td style=\"background:#D9E1F2;font-weight:bold;text-align:right\">2</td></tr>\r\n"
-                  "</table>");
+    EXPECT_EQ(
+        TablaComoHtml(t, true),
+        head +
+            "<tr><td style=\"background:#D9E1F2;font-weight:bold;text-align:left\">Totales</td>"
+            "<td style=\"background:#D9E1F2;font-weight:bold;text-align:right\">2</td></tr>\r\n"
+            "</table>");
     EXPECT_EQ(TablaComoHtml(t, false),
               head +
                   "<tr><td style=\"text-align:left\">Totales</td>"

@@ -74,13 +74,12 @@ TEST(PdfImgText, WidthsFollowTheFontMetrics) {
         double width;  // at 10 points
     };
     const Case cases[] = {
-        {"A", false, 6.67},  {"A", true, 7.22},
-        {"\xC1", false, 6.67},  // Á measured as A
-        {"\xE6", false, 8.33},  // æ as m
-        {"\x97", false, 10},    // em dash
-        {"\xB7", true, 2.78},   // middle dot
+        {"A", false, 6.67},    {"A", true, 7.22},   {"\xC1", false, 6.67},  // Á measured as A
+        {"\xE6", false, 8.33},                                              // æ as m
+        {"\x97", false, 10},                                                // em dash
+        {"\xB7", true, 2.78},                                               // middle dot
         {"\x80", false, 5.56},  // euro sign: the common width
-        {"il", false, 4.44},    {"Wm", true, 18.33},
+        {"il", false, 4.44},   {"Wm", true, 18.33},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(AnchoTexto(c.text, 10, c.bold), c.width, 0.005) << c.text;
@@ -169,12 +168,12 @@ TEST(PdfImgFile, RejectsMissingPixels) {
 TEST(PdfImgFile, AFailedWriteLeavesNothingBehind) {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "carpeta");
-    EXPECT_THROW(EscribirPdfGrafica(dir.File("carpeta"), Pixels(4, 4), 4, 4, "", "", false, {},
-                                    false),
-                 EIEError);
-    EXPECT_THROW(EscribirPdfGrafica(dir.File("no/existe.pdf"), Pixels(4, 4), 4, 4, "", "", false,
-                                    {}, false),
-                 EIEError);
+    EXPECT_THROW(
+        EscribirPdfGrafica(dir.File("carpeta"), Pixels(4, 4), 4, 4, "", "", false, {}, false),
+        EIEError);
+    EXPECT_THROW(
+        EscribirPdfGrafica(dir.File("no/existe.pdf"), Pixels(4, 4), 4, 4, "", "", false, {}, false),
+        EIEError);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
@@ -226,10 +225,15 @@ TEST(PdfImgFile, LongTablesPaginateWithTheImageOnTheFirstPage) {
     ASSERT_GE(pages, 10);
     EXPECT_EQ(Count(pdf, "/Im0 Do"), 1);
     EXPECT_EQ(Count(pdf, "/Type /Page /Parent"), pages);
-    EXPECT_EQ(Count(pdf, "(Categor\xED" "a) Tj"), pages);
+    EXPECT_EQ(Count(pdf,
+                    "(Categor\xED"
+                    "a) Tj"),
+              pages);
     EXPECT_THAT(pdf, HasSubstr(Format("(pie   \xB7   p\xE1gina %d de %d) Tj", pages, pages)));
-    EXPECT_THAT(pdf, HasSubstr("/Title (Gr\xE1" "fica \\(prueba\\))"));
-    EXPECT_THAT(pdf, HasSubstr("Td (Gr\xE1" "fica \\(prueba\\)) Tj"));
+    EXPECT_THAT(pdf, HasSubstr("/Title (Gr\xE1"
+                               "fica \\(prueba\\))"));
+    EXPECT_THAT(pdf, HasSubstr("Td (Gr\xE1"
+                               "fica \\(prueba\\)) Tj"));
 
     REQUIRE_TOOL("pdftotext");
     std::string text;
@@ -264,8 +268,9 @@ TEST(PdfImgReaders, QpdfPdfimagesAndPdftotext) {
     EXPECT_THAT(images[0], testing::ContainsRegex(" 640 +360 +rgb +3 +8 +image"));
 
     ASSERT_EQ(RunCommand("pdftotext -raw " + ShellQuote(file) + " - 2>&1", &out), 0);
-    const char* expected[] = {"Señal", "Categoría", "Año 2024", "Logroño", "1.234,5",
-                              "Ávila (capital)", "-25,5", "Totales (No Registros 2)", "1.209"};
+    const char* expected[] = {"Señal",   "Categoría",       "Año 2024", "Logroño",
+                              "1.234,5", "Ávila (capital)", "-25,5",    "Totales (No Registros 2)",
+                              "1.209"};
     size_t from = 0;
     for (const char* text : expected) {
         const size_t at = out.find(text, from);

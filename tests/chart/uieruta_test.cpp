@@ -24,7 +24,8 @@ TIEChartSpec PorCampo(const std::string& campo) {
 
 double Suma(const TIEChartDatos& d) {
     double s = 0;
-    for (double v : d.Serie(0).ValoresY) s += v;
+    for (double v : d.Serie(0).ValoresY)
+        s += v;
     return s;
 }
 
@@ -64,7 +65,7 @@ TEST(Ruta, Descriptions) {
     EXPECT_EQ(DescribirRuta(dos, "Mes"), "Zona(Norte)->Producto(Otros)->Mes");
     EXPECT_EQ(DescribirRuta(dos, ""), "Zona(Norte)->Producto(Otros)");
     EXPECT_EQ(DescribirRutaLarga(dos), "Zona = Norte  ·  Producto = Otros");
-    EXPECT_EQ(DescribirRuta({}, "Mes"), "->Mes");
+    EXPECT_EQ(DescribirRuta({}, "Mes"), "Mes");
 }
 
 // Each path's chart totals against the same rows selected by SQL.
@@ -129,8 +130,8 @@ TEST(Ruta, MissingFieldRaises) {
 TEST(Ruta, DistinctValuesOnThePathIgnoringLetterCase) {
     ChartStore s(kVentas);
     TIEConteos conteos{9, 9};
-    const int64_t filas = ContarValores(&s.Query(), {}, {"producto", "falta", "ZONA", "mes"}, conteos,
-                                        nullptr);
+    const int64_t filas =
+        ContarValores(&s.Query(), {}, {"producto", "falta", "ZONA", "mes"}, conteos, nullptr);
     EXPECT_EQ(filas, 12);
     // producto: pan, vino, (sin valor), sal; zona: Norte, Sur, Este, Oeste,
     // (sin valor), Ñandú, ñandu.

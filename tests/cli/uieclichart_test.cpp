@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <locale.h>
 #include <cstdlib>
 #include <filesystem>
-#include <locale.h>
 #include <map>
 
 #include "testsupport.h"
@@ -39,7 +39,8 @@ protected:
                  "NORTE;Pan;2;\r\n"
                  "Este;vino;1234,5;6\r\n"
                  "Sur;sal;abc;7\r\n");
-        const Outcome o = Run("import " + ShellQuote(dir.File("ventas.csv")) + " --no-infer --quiet");
+        const Outcome o =
+            Run("import " + ShellQuote(dir.File("ventas.csv")) + " --no-infer --quiet");
         ASSERT_EQ(o.status, 0) << o.err;
     }
     std::string Cli() const { return dir.File("korvane-cli"); }
@@ -48,15 +49,16 @@ protected:
     Outcome Run(const std::string& args, const std::string& env = "LC_ALL=C") {
         const std::string errFile = dir.File("stderr.txt");
         Outcome o;
-        o.status = RunCommand(env + " " + ShellQuote(Cli()) + " --db " + ShellQuote(Db()) + " " + args +
-                                  " 2>" + ShellQuote(errFile),
+        o.status = RunCommand(env + " " + ShellQuote(Cli()) + " --db " + ShellQuote(Db()) + " " +
+                                  args + " 2>" + ShellQuote(errFile),
                               &o.out);
         o.err = ReadAll(errFile);
         return o;
     }
 
     // Category -> figures of the tab-separated output, after its header.
-    static std::map<std::string, std::vector<double>> Parse(const std::string& out, std::string* header) {
+    static std::map<std::string, std::vector<double>> Parse(const std::string& out,
+                                                            std::string* header) {
         std::map<std::string, std::vector<double>> rows;
         size_t start = 0;
         bool first = true;
@@ -83,7 +85,8 @@ protected:
         EXPECT_EQ(sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
         double v = -1;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             v = sqlite3_column_double(st, 0);
         else
             ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
@@ -107,8 +110,10 @@ TEST_F(ChartCli, FiguresMatchSqlOverTheSelectedRows) {
         {"--search vino", "Producto LIKE '%vino%' OR Zona LIKE '%vino%'"},
         {"--filter Producto igual pan", "lower(Producto) = 'pan'"},
         {"--drill zona=NORTE", "lower(Zona) = 'norte'"},
-        {"--drill Zona= --drill Producto=SAL", "trim(coalesce(Zona,'')) = '' AND lower(Producto) = 'sal'"},
-        {"--filter Producto diferente sal --drill Zona=sur", "lower(Producto) <> 'sal' AND Zona = 'Sur'"},
+        {"--drill Zona= --drill Producto=SAL",
+         "trim(coalesce(Zona,'')) = '' AND lower(Producto) = 'sal'"},
+        {"--filter Producto diferente sal --drill Zona=sur",
+         "lower(Producto) <> 'sal' AND Zona = 'Sur'"},
     };
     for (const Caso& c : casos) {
         const Outcome o = Run("chart ventas --x producto --y Importe --y KILOS " + c.args);
@@ -118,12 +123,16 @@ TEST_F(ChartCli, FiguresMatchSqlOverTheSelectedRows) {
         EXPECT_EQ(header, "Producto\tImporte\tKilos");
         for (const auto& [cat, values] : rows) {
             ASSERT_EQ(values.size(), 2u);
-            const std::string rowsOf = " FROM ventas WHERE (" + c.where + ") AND lower(Producto) = lower('" + cat + "')";
-            EXPECT_DOUBLE_EQ(values[0], Sql("SELECT TOTAL(CAST(REPLACE(Importe, ',', '.') AS REAL))" + rowsOf))
+            const std::string rowsOf =
+                " FROM ventas WHERE (" + c.where + ") AND lower(Producto) = lower('" + cat + "')";
+            EXPECT_DOUBLE_EQ(values[0],
+                             Sql("SELECT TOTAL(CAST(REPLACE(Importe, ',', '.') AS REAL))" + rowsOf))
                 << c.args << " " << cat;
-            EXPECT_DOUBLE_EQ(values[1], Sql("SELECT TOTAL(Kilos)" + rowsOf)) << c.args << " " << cat;
+            EXPECT_DOUBLE_EQ(values[1], Sql("SELECT TOTAL(Kilos)" + rowsOf))
+                << c.args << " " << cat;
         }
-        EXPECT_EQ(rows.size(), Sql("SELECT COUNT(DISTINCT lower(Producto)) FROM ventas WHERE " + c.where))
+        EXPECT_EQ(rows.size(),
+                  Sql("SELECT COUNT(DISTINCT lower(Producto)) FROM ventas WHERE " + c.where))
             << c.args;
         const std::string leidas =
             std::to_string(static_cast<int>(Sql("SELECT COUNT(*) FROM ventas WHERE " + c.where))) +
@@ -139,8 +148,11 @@ TEST_F(ChartCli, OrderLimitAndNumbersThatReadBack) {
     EXPECT_NE(o.err.find("Se muestran 2 de 4 categorías."), std::string::npos);
     const Outcome sin = Run("chart ventas --x Zona --agg cuenta --no-otros --max 1");
     EXPECT_EQ(sin.out, "Zona\tFilas\nNorte\t3\n");
-    const Outcome prom = Run("chart ventas --x Zona --y Importe --agg promedio --order categoria --asc");
-    EXPECT_EQ(prom.out, "Zona\tImporte\n(sin valor)\t1\nEste\t1234.5\nNorte\t10.833333333333334\nSur\t7.25\n");
+    const Outcome prom =
+        Run("chart ventas --x Zona --y Importe --agg promedio --order categoria --asc");
+    EXPECT_EQ(
+        prom.out,
+        "Zona\tImporte\n(sin valor)\t1\nEste\t1234.5\nNorte\t10.833333333333334\nSur\t7.25\n");
 }
 
 TEST_F(ChartCli, MaskedAndHtmlDataTable) {
@@ -156,7 +168,8 @@ TEST_F(ChartCli, MaskedAndHtmlDataTable) {
         << h.out;
     if (!newlocale(LC_NUMERIC_MASK, "es_ES.UTF-8", static_cast<locale_t>(nullptr)))
         GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
-    const Outcome es = Run("chart ventas --x Zona --y Importe --masked --format moneda", "LC_ALL=es_ES.UTF-8");
+    const Outcome es =
+        Run("chart ventas --x Zona --y Importe --masked --format moneda", "LC_ALL=es_ES.UTF-8");
     EXPECT_NE(es.out.find("Este\t1.234,50 €\r\n"), std::string::npos) << es.out;
     EXPECT_NE(es.out.find("Totales (No Registros 4)\t1.275,25 €\r\n"), std::string::npos) << es.out;
 }
@@ -168,7 +181,9 @@ TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
     const Outcome o = Run("chart ventas");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Producto\tKilos\npan\t1\nsal\t4\nvino\t2\n");  // minimum, by category
-    EXPECT_NE(o.err.find("Ajuste no válido en [Grafica.ventas] Tipo=9: se usa 0."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Ajuste no válido en [Grafica.ventas] Tipo=9: se usa 0."),
+              std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find("MaxCategorias=zz: se usa 20."), std::string::npos) << o.err;
     const Outcome over = Run("chart ventas --agg maximo --desc --y Importe");
     EXPECT_EQ(over.out, "Producto\tImporte\nvino\t1234.5\nsal\t1\npan\t10.5\n");
@@ -187,12 +202,16 @@ TEST_F(ChartCli, Errors) {
     const Caso casos[] = {
         {"chart nada --x Zona", 1, "ERROR: No existe la tabla \"nada\"."},
         {"chart ventas --x Region", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Region\"."},
-        {"chart ventas --x Zona --y Peso", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Peso\"."},
-        {"chart ventas --x Zona --drill Region=x --agg cuenta", 1, "ERROR: La tabla \"ventas\" no tiene el campo \"Region\"."},
-        {"chart ventas --x Zona", 1, "ERROR: Elija al menos un campo numérico para el eje de valores."},
+        {"chart ventas --x Zona --y Peso", 1,
+         "ERROR: La tabla \"ventas\" no tiene el campo \"Peso\"."},
+        {"chart ventas --x Zona --drill Region=x --agg cuenta", 1,
+         "ERROR: La tabla \"ventas\" no tiene el campo \"Region\"."},
+        {"chart ventas --x Zona", 1,
+         "ERROR: Elija al menos un campo numérico para el eje de valores."},
         {"chart ventas --x Zona --agg todo", 2, "ERROR: Valor no válido para --agg: \"todo\""},
         {"chart ventas --x Zona --max -1", 2, "ERROR: Valor no válido para --max: \"-1\"."},
-        {"chart ventas --x Zona --drill Zona", 2, "ERROR: --drill espera CAMPO=VALOR, no \"Zona\"."},
+        {"chart ventas --x Zona --drill Zona", 2,
+         "ERROR: --drill espera CAMPO=VALOR, no \"Zona\"."},
         {"chart --x Zona", 2, "ERROR: Falta la tabla de la gráfica."},
         {"chart ventas --sql x", 2, "ERROR: Opción desconocida o fuera de lugar: \"--sql\"."},
     };
