@@ -38,6 +38,7 @@ TfrmTabla::TfrmTabla(TfrmMain& main) : QDialog(&main), main_(main) {
 
 void TfrmTabla::BuildControls() {
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border, not resizable
     auto* row = new QHBoxLayout;
     row->addWidget(Named(new QLabel("Tabla:", this), "lblTabla"));
     cmbTablas_ = Named(new QComboBox(this), "cmbTablas");

@@ -217,8 +217,9 @@ void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
         if (cols == 0)
             throw EIEError("La sentencia no devuelve filas; ejecútela en lugar de abrirla.");
         // Nor one that returns rows and writes as well (DELETE ... RETURNING,
-        // a PRAGMA that sets something).
-        if (!sqlite3_stmt_readonly(st.Handle()))
+        // a PRAGMA that sets something): the rule by which a typed statement
+        // counts as a query.
+        if (!st.ReturnsRowsOnly())
             throw EIEError(
                 "La sentencia modifica la base de datos; aquí solo se abren consultas que leen "
                 "datos.");

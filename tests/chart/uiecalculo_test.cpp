@@ -300,6 +300,14 @@ TEST(Grafica, Errors) {
     } catch (const EIEError& e) {
         EXPECT_STREQ(e.what(), "Elija al menos un campo numérico para el eje de valores.");
     }
+    // Without value fields only the count of rows has something to show.
+    for (const TIEAgregacion ag : {agNinguna, agSuma, agPromedio, agMinimo, agMaximo}) {
+        const TIEChartSpec spec = Spec([ag](TIEChartSpec& sp) {
+            sp.Agregacion = ag;
+            sp.CamposY.clear();
+        });
+        EXPECT_THROW(Calcular(s, spec), EIEError) << NombresAgregacion[ag];
+    }
     s.store->CloseQuery();
     try {
         Calcular(s, Spec(Ninguno));

@@ -45,9 +45,15 @@ TEST_F(Sentencias, ClassifiedBySqliteNotByTheirFirstWord) {
         {"", csVacia},
         {" ;; -- nada\n", csVacia},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(store->ClassifyStatement(c.sql), c.kind) << c.sql;
-    // Classifying ran nothing.
+        // What counts as a query is exactly what may be opened for reading.
+        if (c.kind == csConsulta)
+            EXPECT_NO_THROW(store->OpenQuery(c.sql)) << c.sql;
+        else
+            EXPECT_THROW(store->OpenQuery(c.sql), EIEError) << c.sql;
+    }
+    // Neither classifying nor refusing to open ran anything.
     EXPECT_EQ(ColumnA(), std::vector<TCell>({"1", "2", "3"}));
     EXPECT_FALSE(store->TableExists("u"));
 }
