@@ -7,6 +7,7 @@
 #include "cli/uiecliargs.h"
 #include "cli/uieclichart.h"
 #include "cli/uieclifilas.h"
+#include "cli/uieclimantto.h"
 #include "cli/uieclisesion.h"
 #include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
@@ -110,6 +111,11 @@ int Run(const TArgumentosCli& args) {
             return Import(args);
         case TOrdenCli::Exportar:
             return Export(args);
+        case TOrdenCli::Respaldar:
+        case TOrdenCli::Restaurar:
+        case TOrdenCli::Compactar:
+        case TOrdenCli::Reiniciar:
+            return RunMantenimiento(args);
         case TOrdenCli::Sql:
             return RunSqlCommand(args);
         case TOrdenCli::Grafica:

@@ -204,24 +204,37 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "export") return TOrdenCli::Exportar;
     if (word == "tables") return TOrdenCli::Tablas;
     if (word == "formats") return TOrdenCli::Formatos;
+    if (word == "backup") return TOrdenCli::Respaldar;
+    if (word == "restore") return TOrdenCli::Restaurar;
+    if (word == "compact") return TOrdenCli::Compactar;
+    if (word == "reset") return TOrdenCli::Reiniciar;
     if (word == "chart") return TOrdenCli::Grafica;
     if (word == "sql") return TOrdenCli::Sql;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
 
+// The words each command takes after its name.
+struct Posicionales {
+    TOrdenCli Orden;
+    size_t Minimo, Maximo;
+    const char* Falta;
+};
+constexpr Posicionales kPosicionales[] = {
+    {TOrdenCli::Importar, 1, 1, "el archivo a importar"},
+    {TOrdenCli::Exportar, 2, 2, "la tabla y el archivo de destino"},
+    {TOrdenCli::Respaldar, 0, 1, ""},
+    {TOrdenCli::Restaurar, 1, 1, "el respaldo que se restaura"},
+    {TOrdenCli::Sql, 1, 1, "la sentencia SQL"},
+    {TOrdenCli::Grafica, 1, 1, "la tabla de la gráfica"},
+};
+
 void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& pos) {
-    size_t want = 0;
-    if (r.Orden == TOrdenCli::Importar) want = 1;
-    if (r.Orden == TOrdenCli::Exportar) want = 2;
-    if (r.Orden == TOrdenCli::Sql || r.Orden == TOrdenCli::Grafica) want = 1;
-    if (pos.size() < want) {
-        const char* what = r.Orden == TOrdenCli::Importar  ? "el archivo a importar"
-                           : r.Orden == TOrdenCli::Sql     ? "la sentencia SQL"
-                           : r.Orden == TOrdenCli::Grafica ? "la tabla de la gráfica"
-                                                           : "la tabla y el archivo de destino";
-        throw EUsoIncorrecto(Format("Falta %s.", what));
-    }
-    if (pos.size() > want) throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", pos[want]));
+    Posicionales p{r.Orden, 0, 0, ""};
+    for (const auto& entry : kPosicionales)
+        if (entry.Orden == r.Orden) p = entry;
+    if (pos.size() < p.Minimo) throw EUsoIncorrecto(Format("Falta %s.", p.Falta));
+    if (pos.size() > p.Maximo)
+        throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", pos[p.Maximo]));
 }
 
 }  // namespace
@@ -247,6 +260,11 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
+            if (a == "--yes" &&
+                (r.Orden == TOrdenCli::Restaurar || r.Orden == TOrdenCli::Reiniciar)) {
+                r.Confirmado = true;
+                continue;
+            }
             throw EUsoIncorrecto(Format("Opción desconocida o fuera de lugar: \"%s\".", a));
         }
         if (r.Orden == TOrdenCli::Ninguna)
@@ -256,7 +274,10 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     }
     if (r.Orden == TOrdenCli::Ninguna) throw EUsoIncorrecto("Falta la orden.");
     CheckPositionals(r, positionals);
-    if (r.Orden == TOrdenCli::Importar) r.Archivo = positionals[0];
+    if ((r.Orden == TOrdenCli::Importar || r.Orden == TOrdenCli::Restaurar ||
+         r.Orden == TOrdenCli::Respaldar) &&
+        !positionals.empty())
+        r.Archivo = positionals[0];
     if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
     if (r.Orden == TOrdenCli::Grafica) r.TablaOrigen = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
@@ -286,6 +307,11 @@ const char* UsageText() {
            "      [--masked|--html] [--format auto|numero|miles|moneda|entero|porcentaje|MASCARA]\n"
            "      (sin --x, la gráfica guardada de la tabla; --drill CAMPO= para \"(sin valor)\")\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
+           "  korvane-cli [--db ARCHIVO] backup [DESTINO]\n"
+           "      (sin DESTINO, o con una carpeta: el nombre con fecha y hora junto a la base)\n"
+           "  korvane-cli [--db ARCHIVO] restore RESPALDO --yes\n"
+           "  korvane-cli [--db ARCHIVO] compact\n"
+           "  korvane-cli [--db ARCHIVO] reset --yes\n"
            "  korvane-cli [--db ARCHIVO] sql SENTENCIA [--format tsv|csv|markdown] [--yes]\n"
            "      (una consulta escribe sus filas; otra sentencia pide --yes y escribe las\n"
            "      filas cambiadas)\n"

@@ -25,8 +25,12 @@ enum class TOrdenCli {
     Formatos,
     Ayuda,
     Version,
+    Respaldar,
+    Restaurar,
+    Compactar,
+    Reiniciar,
     Sql,
-    Grafica
+    Grafica,
 };
 
 // How `sql` prints the rows of a query.
@@ -38,7 +42,7 @@ struct TArgumentosCli {
     bool Silencioso = false;
     TIEOptions Opciones;
     TIEFormat Formato = ifUnknown;
-    // import
+    // import; the target of backup, the backup of restore
     std::string Archivo;
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
@@ -56,7 +60,9 @@ struct TArgumentosCli {
     std::string Sql;  // export --sql; the statement of sql
     // sql
     TSalidaSql SalidaSql = TSalidaSql::Tsv;
-    bool Confirmado = false;  // --yes: a statement that is not a query may run
+    // --yes: a statement that is not a query may run (sql); restore and
+    // reset go ahead.
+    bool Confirmado = false;
     // chart: the table is TablaOrigen, the rows those of --search/--filter
     TArgumentosGrafica Grafica;
 };

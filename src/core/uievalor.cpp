@@ -143,6 +143,7 @@ struct TKindHypotheses {
     bool dayFirst = true, monthFirst = true;
     bool hasTime = false, hasLineBreak = false, large = false;
     int maxLength = 0, maxDecimals = 0, nonBlank = 0, nulls = 0;
+    std::string offset;  // the time-zone offset of the first value that has one
 };
 
 void TestCell(std::string_view raw, TKindHypotheses& h) {
@@ -186,6 +187,16 @@ void TestCell(std::string_view raw, TKindHypotheses& h) {
             h.monthFirst = false;
         else if (withTime)
             h.hasTime = true;
+    }
+    // The parsers drop offsets: values with different ones would become the
+    // same instant, so such a column keeps its texts.
+    if (h.time || h.dayFirst || h.monthFirst) {
+        std::string offset = TimeZoneOffset(text);
+        if (offset.empty()) return;
+        if (h.offset.empty())
+            h.offset = std::move(offset);
+        else if (offset != h.offset)
+            h.time = h.dayFirst = h.monthFirst = false;
     }
 }
 
@@ -328,6 +339,13 @@ bool TryParseNumber(std::string_view text, double& value) {
         }
     }
     if (lastSep == std::string_view::npos) return false;
+    // Every separator before the decimal one groups thousands and so is
+    // followed by exactly three digits: 08.04.2019 is a date, not 804.2019.
+    for (size_t i = 0, previous = std::string_view::npos; i <= lastSep; ++i) {
+        if (text[i] != ',' && text[i] != '.') continue;
+        if (previous != std::string_view::npos && i - previous != 4) return false;
+        previous = i;
+    }
     // The plain form "-digits.digits" is built on the stack for ordinary
     // lengths; from_chars then reads it whatever the C locale says.
     char stack[64];
@@ -507,6 +525,39 @@ bool TryParseTimeOfDay(std::string_view text, double& value) {
     if (h > 23 || m > 59 || s > 59) return false;
     value = (h * 3600.0 + m * 60.0 + s) / 86400.0;
     return true;
+}
+
+std::string TimeZoneOffset(std::string_view text) {
+    std::string_view date, time;
+    if (!SplitDateTimeView(text, date, time)) return {};
+    if (time.empty()) time = date;  // a time of day alone
+    time = TrimView(time);
+    if (time.find(':') == std::string_view::npos) return {};
+    if (time.back() == 'Z' || time.back() == 'z') return "+00:00";
+    std::string_view rest;
+    bool hasAmPm = false, isPm = false;
+    if (!StripAmPmView(time, rest, hasAmPm, isPm)) return {};
+    const size_t sign = FindAnyOf(rest, "+-", 1);
+    if (sign == std::string_view::npos) return {};
+    const std::string_view offset = TrimView(rest.substr(sign));
+    // +hh, +hhmm and +hh:mm are one offset written three ways.
+    std::string digits;
+    for (char c : offset.substr(1))
+        if (c != ':') digits += c;
+    const bool plain = std::all_of(digits.begin(), digits.end(), IsDigit);
+    if (plain && digits.size() == 2) digits += "00";
+    if (!plain || digits.size() != 4) return std::string(offset);
+    return std::string(1, offset[0]) + digits.substr(0, 2) + ":" + digits.substr(2);
+}
+
+std::string ColumnTimeZoneOffset(const TIETable& table, int column) {
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const TIERow& row = table.Row(r);
+        if (row.IsNull(column)) continue;
+        std::string offset = TimeZoneOffset(row.ValueView(column));
+        if (!offset.empty()) return offset;
+    }
+    return {};
 }
 
 bool TryParseTime(std::string_view text, double& value) {

@@ -157,6 +157,19 @@ private:
     int64_t done_ = 0;
 };
 
+// A date or time column whose values all carry one time-zone offset is
+// stored without it; the offset is named so that it is not lost unseen.
+void ReportDroppedOffset(const TIETable& table, int column, const TIELogEvent& onLog) {
+    const TIEFieldKind kind = table.Column(column).Kind;
+    if (!onLog || (kind != fkDate && kind != fkDateTime && kind != fkTime)) return;
+    const std::string offset = ColumnTimeZoneOffset(table, column);
+    if (offset.empty()) return;
+    onLog(
+        Format("AVISO: las horas de la columna \"%s\" llevan la zona horaria %s; se guardan "
+               "sin ella.",
+               table.Column(column).Name, offset));
+}
+
 // Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
 void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog,
                  TAnalysisSteps& steps) {
@@ -166,6 +179,7 @@ void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& 
     } else if (options.InferTypes) {
         for (int c = 0; c < table.ColumnCount(); ++c) {
             InferColumnKind(table, c, 0);
+            ReportDroppedOffset(table, c, onLog);
             steps.Next();
         }
     } else {

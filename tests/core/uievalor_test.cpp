@@ -127,7 +127,14 @@ TEST(TryParseNumber, Cases) {
         {"-.5", true, -0.5},
         {"+,25", true, 0.25},
         {"3.000", true, 3.0},
-        {"01.02.2024", true, 102.2024},
+        // A thousands separator is followed by exactly three digits.
+        {"1.234.567,89", true, 1234567.89},
+        {"1,234,567.5", true, 1234567.5},
+        {"01.02.2024", false, 0},
+        {"08.04.2019", false, 0},
+        {"1,23,456.5", false, 0},
+        {"1.2345,6", false, 0},
+        {"1..5", false, 0},
         {" 2,5 ", true, 2.5},
         {"5.", true, 5.0},
         {"-", false, 0},
@@ -321,7 +328,9 @@ TEST(InferKinds, KindOfEachColumn) {
         {{"12", "-2147483649"}, fkLargeInt},
         {{"12", "-2147483648"}, fkInteger},
         {{"3.000", "12"}, fkFloat},
-        {{"01.02.2024", "15.03.2024"}, fkFloat},
+        // Dotted dates are dates, not numbers with thousands separators.
+        {{"08.04.2019", "30.09.2020"}, fkDate},
+        {{"1.234,5", "30.09.2020"}, fkText},
         {{"sí", "no", "S"}, fkBool},
         {{"31/12/2023", "2023-01-05"}, fkDate},
         {{"31/12/2023 10:00", "01/01/2024"}, fkDateTime},
@@ -339,6 +348,45 @@ TEST(InferKinds, KindOfEachColumn) {
         InferKinds(*t);
         EXPECT_EQ(t->Column(0).Kind, c.kind)
             << (c.cells.empty() ? "" : c.cells[0].value_or("null"));
+    }
+}
+
+TEST(TimeZoneOffset, Cases) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2020-01-01T15:00:00-03:00", "-03:00"},
+        {"2020-01-01 15:00:00+02:00", "+02:00"},
+        {"2020-01-01T15:00:00.250+0530", "+05:30"},
+        {"2020-01-01 15:00:00-03", "-03:00"},
+        {"2020-01-01T15:00:00Z", "+00:00"},
+        {"10:30:15-05:00", "-05:00"},
+        {"2020-01-01 15:00:00", ""},
+        {"2020-01-01", ""},
+        {"31-12-2023", ""},
+        {"7:05 PM", ""},
+        {"texto", ""},
+    };
+    for (const auto& [text, offset] : cases)
+        EXPECT_EQ(TimeZoneOffset(text), offset) << text;
+}
+
+// Values whose offsets differ would become one instant once the offsets are
+// dropped: such a column keeps its texts. One shared offset may go.
+TEST(InferKinds, DifferentTimeZoneOffsetsKeepTheTexts) {
+    struct Case {
+        std::vector<std::optional<std::string>> cells;
+        TIEFieldKind kind;
+    } cases[] = {
+        {{"2020-01-01T15:00:00-03:00", "2020-01-01T15:00:00+02:00"}, fkText},
+        {{"10:00+01:00", "11:00-01:00"}, fkText},
+        {{"2020-01-01T15:00:00Z", "2020-01-01T16:00:00+01:00"}, fkText},
+        {{"2020-01-01T15:00:00+01:00", "2020-02-01 08:00:00+0100", std::nullopt}, fkDateTime},
+        {{"2020-01-01T15:00:00+01:00", "2020-02-01 08:00:00"}, fkDateTime},
+        {{"10:00+01:00", "11:00+01:00"}, fkTime},
+    };
+    for (const Case& c : cases) {
+        auto t = OneColumn(c.cells);
+        InferKinds(*t, 0);
+        EXPECT_EQ(t->Column(0).Kind, c.kind) << *c.cells[0];
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/uietexto.h"
+#include "core/uievalor.h"
 #include "engine/uieengine.h"
 #include "formattest.h"
 #include "tablecells.h"
@@ -504,6 +505,45 @@ TEST_F(CsvDrivers, TabSeparatedFileOfLongTextsFromLibreOffice) {
               "Pidió pan, queso, vino, aceitunas, jamón, y luego, ya de pie, café, agua, la "
               "cuenta, y un taxi");
     EXPECT_EQ(table->Column(2).Kind, fkInteger);
+}
+
+// pandas writes instants with their offsets: a column that mixes offsets
+// stays text, one whose values share an offset becomes date-times and the
+// log names the offset dropped.
+TEST_F(CsvDrivers, TimeZoneOffsetsFromPandas) {
+    std::vector<std::string> log;
+    TIEOptions options;
+    options.AddSourceColumn = false;
+    options.DeriveDates = false;
+    auto table = ImportFile(
+        Fixture("csv/zonas_pandas.csv"), ifUnknown, &options,
+        [&](const std::string& line) { log.push_back(line); }, nullptr);
+    ASSERT_EQ(ColumnNames(*table), (std::vector<std::string>{"evento", "mixta", "madrid"}));
+    EXPECT_EQ(table->Column(1).Kind, fkText);
+    EXPECT_EQ(table->Row(1).GetValue(1), "2020-01-01 15:00:00+02:00");
+    EXPECT_EQ(table->Column(2).Kind, fkDateTime);
+    EXPECT_EQ(NormalizeValue(fkDateTime, table->Row(1).GetValue(2)), "2020-02-03 08:30:00");
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "AVISO: las horas de la columna \"madrid\" llevan la zona horaria +01:00; "
+                        "se guardan sin ella."),
+              log.end());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("AVISO", 0) == 0; }),
+              1);
+}
+
+// Day-first dates with dots are dates, not numbers with thousands separators.
+TEST_F(CsvDrivers, DottedDatesFromPandas) {
+    TIEOptions options;
+    options.AddSourceColumn = false;
+    options.DeriveDates = false;
+    auto table =
+        ImportFile(Fixture("csv/fechas_punto_pandas.csv"), ifUnknown, &options, nullptr, nullptr);
+    ASSERT_EQ(ColumnNames(*table), (std::vector<std::string>{"obra", "von", "bis"}));
+    EXPECT_EQ(table->Column(1).Kind, fkDate);
+    EXPECT_EQ(table->Column(2).Kind, fkDate);
+    EXPECT_EQ(NormalizeValue(fkDate, table->Row(1).GetValue(1)), "2020-09-30");
+    EXPECT_EQ(NormalizeValue(fkDate, table->Row(0).GetValue(2)), "2019-05-08");
 }
 
 TEST_F(CsvDrivers, ExportedFileReadsBackWithPythonCsv) {
