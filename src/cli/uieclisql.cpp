@@ -85,23 +85,24 @@ TForma FormaDe(TSalidaSql form) {
 
 }  // namespace
 
-std::string ResultText(TIEDataset& result, TSalidaSql form) {
+void WriteResult(TIEDataset& result, TSalidaSql form,
+                 const std::function<void(const std::string&)>& write) {
     const TForma f = FormaDe(form);
     const int fields = result.FieldCount();
     std::string out;
     auto line = [&](auto valueOf) {
-        out += f.before;
+        out = f.before;
         for (int i = 0; i < fields; ++i) {
             if (i > 0) out += f.separator;
             out += valueOf(i);
         }
         out += f.after;
+        write(out);
     };
     line([&](int i) { return f.value(result.Field(i).Name); });
     if (form == TSalidaSql::Markdown) line([](int) { return std::string("---"); });
     for (result.First(); !result.Eof(); result.Next())
         line([&](int i) { return result.IsNull(i) ? std::string() : f.value(result.AsText(i)); });
-    return out;
 }
 
 int RunSqlCommand(const TArgumentosCli& args) {
@@ -134,8 +135,9 @@ int RunSqlCommand(const TArgumentosCli& args) {
         return kExitCancelled;
     }
     if (result) {
-        const std::string text = ResultText(*result, args.SalidaSql);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        WriteResult(*result, args.SalidaSql, [](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        });
     } else {
         std::printf("%lld\n", static_cast<long long>(changed));
     }

@@ -3,6 +3,7 @@
 // statement runs only with --yes and prints the number of rows it changed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "cli/uiecliargs.h"
@@ -10,6 +11,7 @@
 
 int RunSqlCommand(const TArgumentosCli& args);
 
-// The whole result as text in the chosen form, one line per row after the
-// header.
-std::string ResultText(TIEDataset& result, TSalidaSql form);
+// The result in the chosen form, line by line: the header, then one line per
+// row, each handed to write as it is made.
+void WriteResult(TIEDataset& result, TSalidaSql form,
+                 const std::function<void(const std::string&)>& write);

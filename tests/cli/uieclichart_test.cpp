@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "chart/uiechartini.h"
 #include "testsupport.h"
 
 using testsupport::ReadAll;
@@ -191,6 +192,30 @@ TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
     WriteAll(dir.File("korvane.ini"), "[Grafica]\nAgregacion=3\n");
     const Outcome nuevo = Run("chart ventas --y Kilos");
     EXPECT_EQ(nuevo.out, "Zona\tKilos\nNorte\t2\nSur\t2\n(sin valor)\t1\nEste\t1\n");
+}
+
+// A chart saved as the window saves it comes back whole from the settings.
+TEST_F(ChartCli, SavedChartIsReproduced) {
+    TIEChartSpec spec;
+    spec.CampoX = "Zona";
+    spec.CamposY = {"Kilos", "Importe"};
+    spec.Agregacion = agPromedio;
+    spec.Orden = ogValor;
+    spec.MaxCategorias = 2;
+    spec.FormatoValores = fvEntero;
+    {
+        TIEIniFile ini(dir.File("korvane.ini"));
+        SaveChartSettings(ini, "ventas", spec);
+    }
+    const Outcome saved = Run("chart ventas");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const Outcome explicit_ =
+        Run("chart ventas --x Zona --y Kilos --y Importe --agg promedio --order valor --max 2");
+    EXPECT_EQ(saved.out, explicit_.out);
+    EXPECT_EQ(saved.out.substr(0, saved.out.find('\n')), "Zona\tKilos\tImporte");
+    const Outcome masked = Run("chart ventas --masked");
+    EXPECT_NE(masked.out.find("Promedio general (No Registros 3)\t"), std::string::npos)
+        << masked.out;
 }
 
 TEST_F(ChartCli, Errors) {

@@ -10,6 +10,7 @@
 #include "biffbuilder.h"
 #include "core/uievalor.h"
 #include "formats/uieregistro.h"
+#include "tablecells.h"
 #include "testsupport.h"
 
 using namespace biff;
@@ -289,6 +290,72 @@ TEST(TIEXlsImporter, TurnsNumbersWithDateFormatsIntoDates) {
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(r.Cell(static_cast<int>(i), 0), cases[i].text)
             << "xf " << cases[i].xf << " " << cases[i].v;
+}
+
+TEST(NumberCellText, WritesEveryNumberInThePlainFormTheParsersRead) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1e-5, "0.00001"},
+        {-1.5e-10, "-0.00000000015"},
+        {6.02e23, "602000000000000000000000.0"},  // beyond the 64-bit integers
+        {1e18, "1000000000000000000"},
+        {-42, "-42"},
+        {0.1 + 0.2, "0.3"},  // 15 significant digits
+        {3.5, "3.5"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = NumberCellText(c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+        double back = 0;
+        int64_t whole = 0;
+        EXPECT_TRUE(TryParseNumber(text, back) || TryParseInteger(text, whole)) << text;
+    }
+}
+
+// Exponent-size values written by xlwt and LibreOffice: whole values beyond
+// the 64-bit integers keep a fraction, so the column is one of numbers. The
+// fixtures come from tests/fixtures/generate_real_files.py.
+TEST(TIEXlsImporter, NumbersBeyondTheIntegersStayNumbers) {
+    RegisterAllFormats();
+    const testsupport::Cells expected = {{"muy pequeno", "0.00001"},
+                                         {"diminuto", "0.00000000015"},
+                                         {"avogadro", "602000000000000000000000.0"},
+                                         {"uno", "1"}};
+    for (const char* file : {"xls/exponentes_xlwt.xls", "xls/exponentes_libreoffice.xls"}) {
+        SCOPED_TRACE(file);
+        TIEOptions options;
+        options.AddSourceColumn = false;
+        auto table = ImportFile(testsupport::Fixture(file), ifUnknown, &options, nullptr, nullptr);
+        EXPECT_EQ(testsupport::TableCells(*table), expected);
+        ASSERT_EQ(table->ColumnCount(), 2);
+        EXPECT_EQ(table->Column(1).Kind, fkFloat);
+        EXPECT_EQ(NormalizeValue(fkFloat, table->Row(2).GetValue(1)), "6.02e+23");
+    }
+}
+
+// Saved with a password: LibreOffice's .xls with a FILEPASS record, and an
+// .xlsx that is an encrypted package (a compound file, so it reaches this
+// importer). Both are refused as such, naming the file.
+TEST(TIEXlsImporter, WorkbooksSavedWithAPasswordAreRefusedAsSuch) {
+    RegisterAllFormats();
+    for (const char* file : {"xls/cifrado.xls", "xlsx/cifrado.xlsx"}) {
+        const std::string path = testsupport::Fixture(file);
+        const std::function<void()> ways[] = {
+            [&] { ImportFile(path, ifUnknown, nullptr, nullptr, nullptr); },
+            [&] { ImportPath(path); },
+        };
+        for (const auto& import : ways) {
+            try {
+                import();
+                ADD_FAILURE() << file << " was read";
+            } catch (const EIEError& e) {
+                EXPECT_THAT(e.what(), HasSubstr("protegido con contraseña")) << file;
+                EXPECT_THAT(e.what(), HasSubstr(path));
+            }
+        }
+    }
 }
 
 TEST(IsDateFormatCode, LooksOnlyAtTheCodesOwnLetters) {

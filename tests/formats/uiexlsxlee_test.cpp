@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/uieengine.h"
+#include "formats/uieregistro.h"
 #include "formats/uiexlsx.h"
+#include "tablecells.h"
 #include "testsupport.h"
 #include "xlsxpaquete.h"
 
@@ -527,4 +530,69 @@ TEST(XlsxReader, ThroughTheImportDriver) {
     EXPECT_EQ(table->Column(0).Kind, fkFloat);
     EXPECT_EQ(table->Column(4).Kind, fkText);
     EXPECT_EQ(Cell(*table, 149, 4), "virginica");
+}
+
+// ---- Workbooks of other programs (tests/fixtures/generate_real_files.py) ----
+
+// A cell typed as a number stays a number whatever notation its writer used:
+// openpyxl writes 1e-05, LibreOffice 1E-005.
+TEST(XlsxReader, NumbersInExponentFormStayNumbers) {
+    RegisterAllFormats();
+    const testsupport::Cells expected = {{"muy pequeno", "0.00001"},
+                                         {"diminuto", "0.00000000015"},
+                                         {"avogadro", "602000000000000000000000.0"},
+                                         {"uno", "1"}};
+    for (const char* file : {"xlsx/exponentes_openpyxl.xlsx", "xlsx/exponentes_libreoffice.xlsx"}) {
+        SCOPED_TRACE(file);
+        TIEOptions options;
+        options.AddSourceColumn = false;
+        auto table = ImportFile(testsupport::Fixture(file), ifUnknown, &options, nullptr, nullptr);
+        EXPECT_EQ(testsupport::ColumnNames(*table), (std::vector<std::string>{"nombre", "valor"}));
+        EXPECT_EQ(testsupport::TableCells(*table), expected);
+        ASSERT_EQ(table->ColumnCount(), 2);
+        EXPECT_EQ(table->Column(1).Kind, fkFloat);
+    }
+}
+
+// Every element written as x:sst, x:si, x:t, x:row, x:c with x bound to the
+// spreadsheet namespace: the texts are read as those of any other workbook.
+TEST(XlsxReader, ElementsWithANamespacePrefixKeepTheirTexts) {
+    Result r = ImportPath(testsupport::Fixture("xlsx/prefijos_x.xlsx"), TIEOptions());
+    EXPECT_EQ(testsupport::ColumnNames(*r.table),
+              (std::vector<std::string>{"nombre", "ciudad", "saldo"}));
+    EXPECT_EQ(testsupport::TableCells(*r.table),
+              (testsupport::Cells{{"Ana", "Sevilla", "10.5"}, {"Luis", "Bilbao", "3"}}));
+}
+
+// Only a t of the spreadsheet namespace is the text of a string item.
+TEST(XlsxReader, TextElementsAreMatchedWithinTheSpreadsheetNamespace) {
+    struct Case {
+        const char* item;
+        const char* text;
+    } cases[] = {
+        {"<t>plano</t>", "plano"},
+        {"<x:t xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">a</x:t>", "a"},
+        {"<s:r xmlns:s=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><s:t>es</s:t></s:r>"
+         "<s:r xmlns:s=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><s:t>tricto</s:t></s:r>",
+         "estricto"},
+        {"<t>visto</t><o:t xmlns:o=\"urn:otra-cosa\">oculto</o:t>", "visto"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            OneCell(" t=\"s\"", "<v>0</v>", {{"xl/sharedStrings.xml", SharedStringsXml({c.item})}}),
+            c.text)
+            << c.item;
+}
+
+// An .xlsx saved with a password is a compound file with an encrypted
+// package, not a ZIP: refused as such, naming the file.
+TEST(XlsxReader, EncryptedPackageIsRefusedAsPasswordProtected) {
+    const std::string path = testsupport::Fixture("xlsx/cifrado.xlsx");
+    try {
+        ImportPath(path, TIEOptions());
+        ADD_FAILURE() << "read";
+    } catch (const EIEError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("protegido con contraseña"));
+        EXPECT_THAT(e.what(), testing::HasSubstr(path));
+    }
 }
