@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "cli/uiecliargs.h"
 #include "cli/uieclichart.h"
@@ -142,6 +143,8 @@ int RunCli(const std::vector<std::string>& argv) {
     } catch (const EIECancelado& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitCancelled;
+    } catch (const std::bad_alloc&) {
+        return Fail("No hay memoria suficiente para completar la operación.");
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

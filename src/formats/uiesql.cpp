@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <unordered_map>
 
+#include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "formats/uiecomun.h"
@@ -176,6 +179,24 @@ void TIESqlImporter::ReadTuple(std::string_view inside, const std::vector<std::s
     }
 }
 
+namespace {
+
+constexpr size_t kTextSample = 64 * 1024;
+
+// Up to size bytes from the start of the file.
+std::string ReadFileStart(const std::string& fileName, size_t size) {
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f)
+        throw EIEError(
+            Format("No se puede leer el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
+    std::string bytes(size, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, size, f));
+    std::fclose(f);
+    return bytes;
+}
+
+}  // namespace
+
 void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
     table_ = &table;
@@ -185,7 +206,11 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
     insertsOfTable_ = insertsUnread_ = 0;
     others_.clear();
 
+    // A script is looked at before it is read whole: a large binary file
+    // with the extension .sql is refused at the cost of its first bytes.
+    RequireText(DecodeText(ReadFileStart(fileName, kTextSample), fileName), fileName);
     std::string script = ReadTextFile(fileName);
+    RequireText(script, fileName);
     const TIECellBudget budget(script.size(), fileName);
     dialect_ = DetectDialect(script);
     const TIEStatements statements = SplitStatements(script, dialect_);
