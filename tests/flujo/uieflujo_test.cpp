@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "formats/uieregistro.h"
 #include "flujo_support.h"
+#include "formats/uieregistro.h"
 #include "testsupport.h"
 
 using testsupport::ReadAll;
