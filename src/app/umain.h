@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TfrmGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -72,6 +73,9 @@ public:
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
     TPageControl* Paginas() const { return pcCentro_; }
+    QWidget* TabGrafica() const { return tabGrafica_; }
+    TfrmGrafica* Grafica() const { return grafica_; }
+    TIEEjecutor& Ejecutor() { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const { return workFolder_; }
     void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
@@ -91,6 +95,11 @@ public:
     void SetEjecutor(TIEEjecutor* ejecutor);
 
     void ShowLogWindow();
+    // "Análisis Gráfico": the chart tab, computed when there is no chart yet.
+    void MostrarAnalisis();
+    // The grid's rows changed: the chart is cleared and, on its tab,
+    // computed again after the current event (or after the running load).
+    void GridDataChanged() override;
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -152,6 +161,7 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
+    void LanzarRecalculoPendiente();
     TIEContextoFlujo Contexto();
     TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
@@ -171,9 +181,12 @@ private:
     bool startMaximized_ = false;
     bool resaltar_ = true;
     int resaltarFuente_ = 36;
+    bool recalculoPendiente_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
+    QWidget* tabGrafica_ = nullptr;
+    TfrmGrafica* grafica_ = nullptr;
     QWidget* pnlGrafGuardadas_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};
