@@ -8,18 +8,24 @@
 # Every .cpp file of the folder must be listed: a file left out would build
 # nowhere and fail at link time far from its cause, so configuring stops here
 # with its name instead.
-function(korvane_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
-  set(target korvane_${name})
+# Stops configuring when a .cpp file of the current folder (main.cpp aside)
+# is missing from sources.
+function(korvane_check_listed)
   file(GLOB on_disk RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(REMOVE_ITEM on_disk main.cpp)
   foreach(file ${on_disk})
-    if(NOT file IN_LIST arg_SOURCES)
+    if(NOT file IN_LIST ARGN)
       file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
       message(FATAL_ERROR "${folder}/${file} is not listed in ${folder}/CMakeLists.txt")
     endif()
   endforeach()
+endfunction()
+
+function(korvane_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
+  set(target korvane_${name})
+  korvane_check_listed(${arg_SOURCES})
   if(arg_SOURCES)
     add_library(${target} STATIC ${arg_SOURCES})
     target_link_libraries(${target} PUBLIC ${arg_DEPENDS})

@@ -11,6 +11,7 @@ PACKAGES=(
   libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt python3-dbfread python3-pandas
   qpdf poppler-utils libxml2-utils locales time bc xauth xvfb
+  clang-format dpkg-dev
   qt6-translations-l10n openbox x11-utils
 )
 

@@ -16,6 +16,7 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
+#include "app/uespera.h"
 #include "app/udialogos.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
@@ -151,11 +152,12 @@ void TfrmMain::NotAvailable(const QString& caption) {
 void TfrmMain::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("mnuPrincipal");
-    auto notYet = [this](const char* caption) { return [this, caption] { NotAvailable(caption); }; };
+    auto notYet = [this](const char* caption) {
+        return [this, caption] { NotAvailable(caption); };
+    };
 
     QMenu* sistema = AddMenu(bar, "&Sistema", "mnuSistema");
-    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this,
-               notYet("Configuración"));
+    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this, notYet("Configuración"));
     AddCommand(sistema, {"&Salir", "mnuSalir", icoSalir}, this, [this] { close(); });
 
     QMenu* edicion = AddMenu(bar, "&Edición", "mnuEdicion");
@@ -187,11 +189,12 @@ void TfrmMain::BuildMenu() {
                              [this](bool on) { datos_->SetSearchBarVisible(on); });
 
     AddCommand(bar, {"&Importar", "mnuImportar"}, this, [this] { ShowImportDialog(); });
-    mnuExportar_ = AddCommand(bar, {"E&xportar", "mnuExportar"}, this, [this] { ShowExportDialog(); });
+    mnuExportar_ =
+        AddCommand(bar, {"E&xportar", "mnuExportar"}, this, [this] { ShowExportDialog(); });
     QMenu* analisis = AddMenu(bar, "&Análisis", "mnuAnalisis");
-    mnuAnalisisGrafico_ = AddCommand(
-        analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
-        notYet("Análisis Gráfico"));
+    mnuAnalisisGrafico_ =
+        AddCommand(analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
+                   notYet("Análisis Gráfico"));
     mnuCambioDatos_ = AddCommand(analisis, {"Cambio de &Datos...", "mnuCambioDatos", icoTabla},
                                  this, [this] { ShowTableDialog(); });
     mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, [this] { ShowConsole(); });
@@ -213,9 +216,9 @@ void TfrmMain::BuildToolBar() {
                   [this] { close(); });
     AddToolButton(tbBarra_, icoImportar, "Importar", "Importar un archivo a la base de datos",
                   "tbImportar", this, [this] { ShowImportDialog(); });
-    tbExportar_ = AddToolButton(tbBarra_, icoExportar, "Exportar",
-                                "Exportar lo que muestra la rejilla", "tbExportar", this,
-                                [this] { ShowExportDialog(); });
+    tbExportar_ =
+        AddToolButton(tbBarra_, icoExportar, "Exportar", "Exportar lo que muestra la rejilla",
+                      "tbExportar", this, [this] { ShowExportDialog(); });
     tbCambioDatos_ = AddToolButton(tbBarra_, icoTabla, "Cambio de Datos",
                                    "Elegir la tabla de datos con la que se trabaja",
                                    "tbCambioDatos", this, [this] { ShowTableDialog(); });
@@ -371,16 +374,25 @@ void TfrmMain::OpenTable(const std::string& name) {
     BeginBusy();
     try {
         if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
+        {
+            TIEEsperaCancelable wait(this, *store_, "Abrir tabla", QString::fromStdString(name));
+            store_->OpenTable(name);
+        }
         datos_->ForgetSearch();
         currentTable_ = name;
-        store_->OpenTable(name);
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
         EndBusy();
         datos_->LoadFilterState(name);
         return;
+    } catch (const EIECancelado&) {
+        // The grid still shows what it showed.
+        Log(Format("Apertura de la tabla %s cancelada por el usuario.", name));
+        datos_->Grid()->viewport()->update();
     } catch (const std::exception& e) {
+        datos_->ForgetSearch();
+        currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
     }

@@ -94,11 +94,9 @@ bool TfrmMain::RunStatement(const std::string& caption, const std::string& sql,
     } repaint{datos_};
     const bool done = ejecutor_->RunWithProgress(caption, sql, "", [&](TIEProgreso& p) {
         p.SetStatus("Ejecutando la sentencia...");
-        store_->RunInterruptible(
-            [&p](int64_t current, int64_t total, bool& cancel) {
-                p.Progress(current, total, cancel);
-            },
-            work);
+        store_->RunInterruptible([&p](int64_t current, int64_t total,
+                                      bool& cancel) { p.Progress(current, total, cancel); },
+                                 work);
     });
     if (!done) Log(kSentenciaCancelada);
     return done;
@@ -139,8 +137,8 @@ void TfrmMain::RunSqlPrompt() {
             GridDataChanged();
             Log("Consulta ejecutada: " + sql);
             UpdateStatus();
-            panels_[1]->setText(
-                QString::fromStdString(Format("Consulta: %d fila(s)", store_->Query().RecordCount())));
+            panels_[1]->setText(QString::fromStdString(
+                Format("Consulta: %d fila(s)", store_->Query().RecordCount())));
         } else if (kind == csCambio && ConfirmStatement(caption, sql)) {
             RunStatement(caption, sql, [&] { ExecLogged(sql); });
             RefreshAndOpen();
@@ -158,9 +156,8 @@ void TfrmMain::RunSqlPrompt() {
 
 void TfrmMain::DeleteCurrentTable() {
     const std::string table = HasOpenTable() ? currentTable_ : std::string();
-    if (!DeleteTableConfirmed(*store_, table, dialogs_->Comandos([this](const std::string& t) {
-            Log(t);
-        })))
+    if (!DeleteTableConfirmed(*store_, table,
+                              dialogs_->Comandos([this](const std::string& t) { Log(t); })))
         return;
     datos_->EraseFilterState(table);
     currentTable_.clear();

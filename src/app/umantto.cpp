@@ -303,9 +303,8 @@ void TfrmMantto::RunChange(const std::string& sql) {
     ReleaseResult();
     int64_t changed = 0;
     const bool done = main_.RunStatement(kCaption, sql, [&] { changed = main_.ExecLogged(sql); });
-    lblResultado_->setText(
-        done ? Q(Format("Sentencia ejecutada: %d fila(s) afectada(s).", changed))
-             : QString(kSentenciaCancelada));
+    lblResultado_->setText(done ? Q(Format("Sentencia ejecutada: %d fila(s) afectada(s).", changed))
+                                : QString(kSentenciaCancelada));
     FillTables();
     main_.RefreshAfterSQL();
 }
@@ -323,14 +322,15 @@ void TfrmMantto::btnEstructuraClick() {
         return;
     }
     const std::string table = chosenTable_.toStdString();
-    const QString file = main_.Dialogs().ElegirDestino(
-        "Guardar la estructura de la tabla", Q(main_.WorkFolder()),
-        "Script SQL (*.sql)|*.sql|Todos los archivos (*.*)|*.*", ".sql",
-        Q(StructureFileName(table)));
+    const QString file =
+        main_.Dialogs().ElegirDestino("Guardar la estructura de la tabla", Q(main_.WorkFolder()),
+                                      "Script SQL (*.sql)|*.sql|Todos los archivos (*.*)|*.*",
+                                      ".sql", Q(StructureFileName(table)));
     if (file.isEmpty()) return;
     try {
         main_.SaveStructureFile(table, file.toStdString());
-        lblResultado_->setText(QString("Estructura de \"%1\" guardada en %2").arg(chosenTable_, file));
+        lblResultado_->setText(
+            QString("Estructura de \"%1\" guardada en %2").arg(chosenTable_, file));
         main_.Dialogs().Informacion(
             caption,
             Format("Estructura de la tabla \"%s\" guardada en:\r\n%s", table, file.toStdString()));

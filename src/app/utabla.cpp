@@ -47,8 +47,7 @@ void TfrmTabla::BuildControls() {
     btnRefrescar_ = Named(new QPushButton("Refrescar", this), "btnRefrescar");
     row->addWidget(btnRefrescar_);
     layout->addLayout(row);
-    lblResumen_ =
-        Named(new QLabel("La base de datos no tiene ninguna tabla.", this), "lblResumen");
+    lblResumen_ = Named(new QLabel("La base de datos no tiene ninguna tabla.", this), "lblResumen");
     layout->addWidget(lblResumen_);
     auto* info = Named(new QLabel("La tabla elegida se abre al aceptar: es la que se ve en la "
                                   "rejilla,\nla que se exporta y la que se grafica.\nRefrescar "
@@ -81,10 +80,10 @@ void TfrmTabla::BuildControls() {
     borrar->addWidget(edtValor_, 0, 3);
     btnEliminarFilas_ = Named(new QPushButton("Eliminar registros", gbBorrar_), "btnEliminarFilas");
     borrar->addWidget(btnEliminarFilas_, 0, 4);
-    borrar->addWidget(Named(new QLabel("Se eliminan las filas cuyo campo vale exactamente eso.",
-                                       gbBorrar_),
-                            "lblBorrarAyuda"),
-                      1, 0, 1, 5);
+    borrar->addWidget(
+        Named(new QLabel("Se eliminan las filas cuyo campo vale exactamente eso.", gbBorrar_),
+              "lblBorrarAyuda"),
+        1, 0, 1, 5);
     layout->addWidget(gbBorrar_);
 
     auto* end = new QHBoxLayout;
@@ -158,11 +157,10 @@ void TfrmTabla::UpdateSummary() {
     btnEliminarTabla_->setEnabled(showing);
     gbBorrar_->setEnabled(showing);
     btnEliminarFilas_->setEnabled(showing && cmbCampos_->currentIndex() >= 0);
-    lblTablaActual_->setText(
-        showing && !open.empty()
-            ? QString::fromStdString(Format("%s   (%d fila(s), %d campo(s))", open,
-                                            main_.RowsShown(), main_.FieldsShown()))
-            : QString("Ninguna tabla abierta"));
+    lblTablaActual_->setText(showing && !open.empty() ? QString::fromStdString(Format(
+                                                            "%s   (%d fila(s), %d campo(s))", open,
+                                                            main_.RowsShown(), main_.FieldsShown()))
+                                                      : QString("Ninguna tabla abierta"));
 }
 
 void TfrmTabla::btnRefrescarClick() {

@@ -127,7 +127,8 @@ int RunSqlCommand(const TArgumentosCli& args) {
                 if (kind == csConsulta)
                     result = s.store.OpenQuery(sql);
                 else
-                    changed = ExecLogged(s.store, sql, [&s](const std::string& t) { s.log.Log(t); });
+                    changed =
+                        ExecLogged(s.store, sql, [&s](const std::string& t) { s.log.Log(t); });
             });
     });
     if (!done) {

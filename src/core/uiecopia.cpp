@@ -72,8 +72,8 @@ TIEArchivoTemporal::TIEArchivoTemporal(const std::string& target) {
     const fs::path resolved = ResolvedTarget(target);
     target_ = resolved.string();
     static unsigned counter = 0;
-    const std::string prefix = "." + resolved.filename().string() + ".tmp-" +
-                               std::to_string(::getpid()) + "-";
+    const std::string prefix =
+        "." + resolved.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate = resolved.parent_path() / (prefix + std::to_string(++counter));
         // O_EXCL: never write through a file or link already standing there.

@@ -77,13 +77,11 @@ std::string FolderOf(const std::string& path) {
 TIEDateTime LocalDateTime(std::time_t moment) {
     std::tm t{};
     localtime_r(&moment, &t);
-    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                          t.tm_sec);
+    return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 // A copy through a temporary file, or EIEError with the message and why.
-void CopyOrRaise(const std::string& source, const std::string& target,
-                 const std::string& message) {
+void CopyOrRaise(const std::string& source, const std::string& target, const std::string& message) {
     std::string reason;
     if (!CopyFileSafely(source, target, reason))
         throw EIEError(message + " Motivo: " + reason + ".");
@@ -177,9 +175,10 @@ std::string RestoreRefusal(const std::string& backup, const std::string& databas
 void ReplaceDatabase(TIEContextoMantto& ctx, const std::string& backup, const std::string& safety) {
     const std::string database = ctx.Store->FileName();
     auto failed = [&](const std::string& reason) {
-        return EIEError(Format("No se pudo restaurar \"%s\". Motivo: %s. La base de datos en uso "
-                               "sigue como estaba; su copia previa está en \"%s\".",
-                               backup, reason, safety));
+        return EIEError(
+            Format("No se pudo restaurar \"%s\". Motivo: %s. La base de datos en uso "
+                   "sigue como estaba; su copia previa está en \"%s\".",
+                   backup, reason, safety));
     };
     std::string reason;
     std::unique_ptr<TIEArchivoTemporal> temporary;
@@ -288,10 +287,9 @@ TIEResultadoMantto Respaldar(TIEContextoMantto& ctx) {
     const std::time_t moment = ctx.Now();
     const std::string database = ctx.Store->FileName();
     const std::string target =
-        ctx.ElegirRespaldo
-            ? ctx.ElegirRespaldo(FolderOf(database),
-                                 TimestampedName(database, LocalDateTime(moment)))
-            : std::string();
+        ctx.ElegirRespaldo ? ctx.ElegirRespaldo(FolderOf(database),
+                                                TimestampedName(database, LocalDateTime(moment)))
+                           : std::string();
     TIEResultadoMantto res;
     if (target.empty()) return res;
     if (SameFile(target, database))
@@ -329,7 +327,9 @@ TIEResultadoMantto Compactar(TIEContextoMantto& ctx) {
     const std::string caption = "Compactar";
     if (!Connected(ctx)) return Fallo(ctx, caption, kSinConexion);
     const std::string database = ctx.Store->FileName();
-    auto human = [&ctx](int64_t n) { return HumanSize(n, ctx.SeparadorMiles, ctx.SeparadorDecimal); };
+    auto human = [&ctx](int64_t n) {
+        return HumanSize(n, ctx.SeparadorMiles, ctx.SeparadorDecimal);
+    };
     TIEResultadoMantto res;
     if (!Ask(ctx, "Compactar la base de datos",
              database + "\r\nOcupa ahora " + human(FileSizeOf(database)) +
@@ -345,8 +345,8 @@ TIEResultadoMantto Compactar(TIEContextoMantto& ctx) {
         try {
             Call(ctx.SoltarRejilla);
             ctx.Store->Compact(before, after);
-            Log(ctx, Format("Compactada: de %s a %s (%s recuperados).", human(before),
-                            human(after), human(before - after)));
+            Log(ctx, Format("Compactada: de %s a %s (%s recuperados).", human(before), human(after),
+                            human(before - after)));
             res.Fin = ffCompletado;
         } catch (const std::exception& e) {
             Log(ctx, std::string("ERROR al compactar: ") + e.what());
@@ -413,11 +413,10 @@ bool PuedeCambiarBaseDatos(const TIEInterfazComando& ui, const std::string& file
     const std::string caption = "Base de datos";
     std::error_code ec;
     if (!fs::exists(fileName, ec))
-        return ui.Confirmar &&
-               ui.Confirmar(caption,
-                            "No existe el archivo\r\n" + fileName +
-                                "\r\n\r\n¿Crear en él una base de datos vacía?",
-                            taAdvertencia);
+        return ui.Confirmar && ui.Confirmar(caption,
+                                            "No existe el archivo\r\n" + fileName +
+                                                "\r\n\r\n¿Crear en él una base de datos vacía?",
+                                            taAdvertencia);
     // An empty file is what SQLite makes of a new database.
     if (fs::is_regular_file(fileName, ec) && fs::file_size(fileName, ec) == 0) return true;
     if (IsSQLiteFile(fileName)) return true;

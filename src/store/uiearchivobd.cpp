@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/uiecopia.h"
-#include "core/uietexto.h"
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "core/uietypes.h"
 #include "store/uiestore.h"
 
@@ -83,8 +83,7 @@ void CheckDatabaseFile(const std::string& path) {
     if (!IsSQLiteFile(path))
         throw EIEError(Format("El archivo \"%s\" no es una base de datos SQLite.", path));
     TConexionPropia db(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    if (!db.Ok())
-        throw EIEError(Format("No se pudo abrir \"%s\": %s", path, db.Error()));
+    if (!db.Ok()) throw EIEError(Format("No se pudo abrir \"%s\": %s", path, db.Error()));
     sqlite3_stmt* st = nullptr;
     std::string problem;
     if (sqlite3_prepare_v2(db.Get(), "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
@@ -100,8 +99,8 @@ void CheckDatabaseFile(const std::string& path) {
     }
     sqlite3_finalize(st);
     if (!problem.empty())
-        throw EIEError(Format("El archivo \"%s\" es una base de datos SQLite dañada: %s", path,
-                              problem));
+        throw EIEError(
+            Format("El archivo \"%s\" es una base de datos SQLite dañada: %s", path, problem));
 }
 
 void FoldWriteAheadLog(const std::string& path) {
@@ -132,7 +131,8 @@ void RemoveCompanionFiles(const std::string& path) {
 
 int64_t BackupDatabase(const std::string& source, const std::string& target) {
     auto fail = [&target](std::string reason) {
-        while (!reason.empty() && reason.back() == '.') reason.pop_back();
+        while (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
         return EIEError(Format("No se pudo copiar a \"%s\". Motivo: %s.", target, reason));
     };
     TConexionPropia src(source, SQLITE_OPEN_READONLY);

@@ -1,8 +1,8 @@
 // The main window's table commands without the window: the questions,
 // messages and log lines around the store operations, so that every front
 // end words them the same way.
-#include "core/uieformato.h"
 #include "store/uiecomandos.h"
+#include "core/uieformato.h"
 #include "store/uiesqltexto.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
-#include "store/uiesqlite.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "store/uiesentencia.h"
 
 #include "core/uietypes.h"
-#include "store/uiestore.h"
 #include "store/uiesqlite.h"
+#include "store/uiestore.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "app/uprogreso.h"
 #include "dialogos_script.h"
-#include "formats/uieregistro.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "formats/uieregistro.h"
 #include "store/uiedb.h"
 
 // Runs each piece of work in a real TIEProgresoForm; in run CancelRun

@@ -116,8 +116,9 @@ private slots:
         Run(console, "DELETE FROM clientes WHERE codigo = 2");
         QVERIFY(!console.Result());  // released before the statement ran
         QCOMPARE(Resultado(console), QString("Sentencia ejecutada: 1 fila(s) afectada(s)."));
-        QVERIFY(Logged(*w, "Sentencia ejecutada (1 fila(s) afectadas): DELETE FROM clientes WHERE "
-                           "codigo = 2"));
+        QVERIFY(Logged(*w,
+                       "Sentencia ejecutada (1 fila(s) afectadas): DELETE FROM clientes WHERE "
+                       "codigo = 2"));
         QCOMPARE(w->OpenTableName(), std::string("clientes"));
         QCOMPARE(w->RowsShown(), 1);  // the main window shows the change
         Run(console, "CREATE TABLE \"año 2024\" (mes, total)");
@@ -266,8 +267,9 @@ private slots:
     void TheMenuOpensItAndKeepsItsPlace() {
         TAppFolder app;
         FillSample(app);
-        app.WriteSettings("[General]\nManttoDB=1\n[Ventana.ManttoDB]\nLeft=20\nTop=30\nWidth=800\n"
-                          "Height=640\n");
+        app.WriteSettings(
+            "[General]\nManttoDB=1\n[Ventana.ManttoDB]\nLeft=20\nTop=30\nWidth=800\n"
+            "Height=640\n");
         auto w = app.Open();
         QAction* item = w->findChild<QAction*>("mnuManttoDB");
         QVERIFY(item->isVisible());

@@ -139,12 +139,13 @@ private slots:
             bool emptied;
         } cases[] = {
             {"nombre", "Ana", "Eliminar registros|Eliminada(s) 1 fila(s).", 3, true},
-            {"nombre", "Nadie", "Eliminar registros|Ninguna fila de \"ventas\" tiene nombre = Nadie.",
-             4, false},
+            {"nombre", "Nadie",
+             "Eliminar registros|Ninguna fila de \"ventas\" tiene nombre = Nadie.", 4, false},
             // A field with a null cell: the null row is not taken for the value.
             {"importe", "1234", "Eliminar registros|Eliminada(s) 1 fila(s).", 3, true},
-            {"fecha", "", "Eliminar registros|Elija el campo y escriba el valor por el que se "
-                          "eliminan las filas.",
+            {"fecha", "",
+             "Eliminar registros|Elija el campo y escriba el valor por el que se "
+             "eliminan las filas.",
              4, false},
         };
         for (const auto& c : cases) {
@@ -160,7 +161,8 @@ private slots:
             QTest::mouseClick(Find<QPushButton>(dialog, "btnEliminarFilas"), Qt::LeftButton);
             QCOMPARE(QString::fromStdString(app.dialogs.Asked.back()), c.lastBox);
             QCOMPARE(Value(app, "SELECT COUNT(*) FROM ventas"), std::to_string(c.rowsLeft));
-            QCOMPARE(Find<QLineEdit>(dialog, "edtValor")->text(), c.emptied ? QString() : QString(c.value));
+            QCOMPARE(Find<QLineEdit>(dialog, "edtValor")->text(),
+                     c.emptied ? QString() : QString(c.value));
             QCOMPARE(w->RowsShown(), c.rowsLeft);
             QCOMPARE(Text(dialog, "lblTablaActual"),
                      QString("ventas   (%1 fila(s), 4 campo(s))").arg(c.rowsLeft));
@@ -226,7 +228,8 @@ private slots:
                              "la rejilla):|SELECT * FROM \"mis datos\""));
         QVERIFY(!Logged(*w, "Consulta ejecutada"));
         w->RunSqlPrompt();
-        QCOMPARE(app.dialogs.Asked.back(), std::string("Consulta SQL|near \"SELEC\": syntax error"));
+        QCOMPARE(app.dialogs.Asked.back(),
+                 std::string("Consulta SQL|near \"SELEC\": syntax error"));
         QVERIFY(Logged(*w, "ERROR de SQL: near \"SELEC\": syntax error"));
         QCOMPARE(w->OpenTableName(), std::string("mis datos"));
         QVERIFY(w->HasOpenTable());

@@ -124,8 +124,7 @@ TEST_F(CliMantto, CompactAndReset) {
 
     o = Run("reset");
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("Se van a eliminar 2 tabla(s) con 3 fila(s) en total:"),
-              std::string::npos)
+    EXPECT_NE(o.err.find("Se van a eliminar 2 tabla(s) con 3 fila(s) en total:"), std::string::npos)
         << o.err;
     EXPECT_EQ(Tables(db), "clientes=1;ventas=2;");
 
@@ -182,9 +181,9 @@ TEST_F(CliMantto, BackupWhileAnotherConnectionWrites) {
     writer.join();
     ASSERT_EQ(o.status, 0) << o.err;
     sqlite3* copy = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(dir.File("enmarcha.sqlite").c_str(), &copy, SQLITE_OPEN_READONLY,
-                              nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(dir.File("enmarcha.sqlite").c_str(), &copy, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(copy,
                                  "SELECT (SELECT COUNT(*) FROM ventas), (SELECT n FROM contador), "

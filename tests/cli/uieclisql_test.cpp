@@ -26,9 +26,10 @@ struct Outcome {
 class CliSql : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sqlite3("CREATE TABLE ventas (id INTEGER, nombre TEXT, importe DOUBLE);"
-                "INSERT INTO ventas VALUES (1, 'Ana', 10.5), (2, 'O''Neil, Luis', NULL),"
-                " (3, 'dice \"hola\"', 300.75), (4, '', -2.25);");
+        Sqlite3(
+            "CREATE TABLE ventas (id INTEGER, nombre TEXT, importe DOUBLE);"
+            "INSERT INTO ventas VALUES (1, 'Ana', 10.5), (2, 'O''Neil, Luis', NULL),"
+            " (3, 'dice \"hola\"', 300.75), (4, '', -2.25);");
     }
     std::string Db() const { return dir.File("datos.sqlite"); }
 
@@ -44,9 +45,9 @@ protected:
     // What the sqlite3 shell prints for sql with the given options.
     std::string Sqlite3(const std::string& sql, const std::string& options = "") {
         std::string out;
-        EXPECT_EQ(RunCommand("sqlite3 " + options + " " + ShellQuote(Db()) + " " + ShellQuote(sql),
-                             &out),
-                  0)
+        EXPECT_EQ(
+            RunCommand("sqlite3 " + options + " " + ShellQuote(Db()) + " " + ShellQuote(sql), &out),
+            0)
             << sql;
         return out;
     }
@@ -65,9 +66,9 @@ TEST_F(CliSql, AQueryPrintsWhatSqlite3PrintsTabSeparatedOrCsv) {
         {"--format tsv", "-header -separator \"$(printf '\\t')\""},
         {"--format csv", "-header -csv"},
     };
-    for (const char* sql :
-         {"SELECT * FROM ventas ORDER BY id", "WITH x AS (SELECT nombre FROM ventas) SELECT * FROM x",
-          "PRAGMA table_info(ventas)", "VALUES (1, 'a'), (2, NULL)"}) {
+    for (const char* sql : {"SELECT * FROM ventas ORDER BY id",
+                            "WITH x AS (SELECT nombre FROM ventas) SELECT * FROM x",
+                            "PRAGMA table_info(ventas)", "VALUES (1, 'a'), (2, NULL)"}) {
         for (const auto& c : cases) {
             const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
             EXPECT_EQ(o.status, 0) << sql << "\n" << o.err;
@@ -77,7 +78,8 @@ TEST_F(CliSql, AQueryPrintsWhatSqlite3PrintsTabSeparatedOrCsv) {
 }
 
 TEST_F(CliSql, TabsLineBreaksAndBarsKeepOneRowPerLine) {
-    const std::string sql = "SELECT 'a' || char(9) || 'b' AS \"x|y\", 'l1' || char(10) || 'l2' AS z";
+    const std::string sql =
+        "SELECT 'a' || char(9) || 'b' AS \"x|y\", 'l1' || char(10) || 'l2' AS z";
     const struct {
         const char* format;
         const char* expected;
@@ -111,8 +113,9 @@ TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
     Outcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "2\n");
-    EXPECT_NE(o.err.find("Sentencia ejecutada (2 fila(s) afectadas): DELETE FROM ventas WHERE id > 2"),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find("Sentencia ejecutada (2 fila(s) afectadas): DELETE FROM ventas WHERE id > 2"),
+        std::string::npos)
         << o.err;
     EXPECT_EQ(Sqlite3("SELECT id FROM ventas ORDER BY id"), "1\n2\n");
     o = Run("sql 'CREATE TABLE nueva (a); INSERT INTO nueva VALUES (1), (2), (3)' --yes");

@@ -38,7 +38,8 @@ TEST(CopyFileSafely, CopiesAndReplacesKeepingTheTargetsPermissions) {
     EXPECT_EQ(ReadAll(target), bytes);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Entries(dir.Path().string()), (std::vector<std::string>{"destino.bin", "origen.bin"}));
+    EXPECT_EQ(Entries(dir.Path().string()),
+              (std::vector<std::string>{"destino.bin", "origen.bin"}));
 }
 
 TEST(CopyFileSafely, ALinkKeepsPointingAtTheNewContents) {

@@ -203,8 +203,8 @@ TEST_F(Mantto, BackupWithoutSettingsFileWarns) {
     EXPECT_TRUE(Logged("AVISO: No había .ini que respaldar."));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Kind, taAdvertencia);
-    EXPECT_TRUE(Contains(boxes[0].Text, "Copia de la base generada:\r\n" +
-                                            dir.File("respaldo.sqlite") + "\r\n   "));
+    EXPECT_TRUE(Contains(
+        boxes[0].Text, "Copia de la base generada:\r\n" + dir.File("respaldo.sqlite") + "\r\n   "));
     EXPECT_TRUE(boxes[0].Text.ends_with(" bytes\r\n\r\nNo había .ini que respaldar."));
 }
 
@@ -278,7 +278,8 @@ TEST_F(Mantto, RestoreThenRestoreOfTheSafetyCopyBringsTheOldStateBack) {
     const std::string backup = dir.File("respaldo.sqlite");
     files = {backup};
     ASSERT_EQ(Respaldar(ctx).Fin, ffCompletado);
-    store->ExecSQL("DROP TABLE ventas; CREATE TABLE nueva (z TEXT); INSERT INTO nueva VALUES ('n')");
+    store->ExecSQL(
+        "DROP TABLE ventas; CREATE TABLE nueva (z TEXT); INSERT INTO nueva VALUES ('n')");
     const std::string later = Tables();
 
     boxes.clear();
@@ -299,8 +300,9 @@ TEST_F(Mantto, RestoreThenRestoreOfTheSafetyCopyBringsTheOldStateBack) {
     EXPECT_EQ(refreshed, std::vector<std::string>{"ventas"});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].Caption, "Restaurar respaldo");
-    EXPECT_TRUE(Contains(boxes[0].Text, "una copia en datos_antes_de_restaurar_20240131_142530"
-                                        ".sqlite.\r\n\r\n¿Continuar?"));
+    EXPECT_TRUE(Contains(boxes[0].Text,
+                         "una copia en datos_antes_de_restaurar_20240131_142530"
+                         ".sqlite.\r\n\r\n¿Continuar?"));
     EXPECT_TRUE(boxes[1].Text.starts_with("Base de datos restaurada desde:\r\n" + backup));
     EXPECT_TRUE(boxes[1].Text.ends_with("La base anterior quedó guardada en:\r\n" + safety));
     EXPECT_TRUE(Logged("Copia previa de la base actual: " + safety));
@@ -453,8 +455,7 @@ TEST_F(Mantto, ResetAsksTwiceAndDropsEveryTable) {
     EXPECT_EQ(boxes[0].Text,
               "Se van a eliminar 2 tabla(s) con 4 fila(s) en total:\r\n\"mis datos\", "
               "ventas\r\n\r\nEsto no se puede deshacer. ¿Continuar?");
-    EXPECT_EQ(boxes[1].Text,
-              "Última confirmación: ¿eliminar TODAS las tablas de\r\n" + db + "?");
+    EXPECT_EQ(boxes[1].Text, "Última confirmación: ¿eliminar TODAS las tablas de\r\n" + db + "?");
     EXPECT_EQ(boxes[2].Text, "Listo: se eliminaron 2 tabla(s).");
     EXPECT_EQ(erased, (std::vector<std::string>{"mis datos", "ventas"}));
     EXPECT_EQ(forgotten, 1);
@@ -484,7 +485,7 @@ TEST_F(Mantto, SwitchTargetChecks) {
         EXPECT_EQ(PuedeCambiarBaseDatos(ctx.Ui, c.file), c.allowed) << c.file;
         EXPECT_EQ(Questions() == 1, c.asked) << c.file;
     }
-    EXPECT_EQ(boxes[0].Text, "El archivo elegido no es una base de datos SQLite:\r\n" +
-                                 dir.File("texto.sqlite"));
+    EXPECT_EQ(boxes[0].Text,
+              "El archivo elegido no es una base de datos SQLite:\r\n" + dir.File("texto.sqlite"));
     EXPECT_FALSE(fs::exists(dir.File("nueva.sqlite")));
 }

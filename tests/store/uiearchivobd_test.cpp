@@ -64,7 +64,7 @@ TEST(DatabaseFile, HeaderTest) {
     const struct {
         const char* file;
         bool database;
-    } cases[] = {{"bd.sqlite", true},      {"diez", false}, {"texto.sqlite", false},
+    } cases[] = {{"bd.sqlite", true},     {"diez", false}, {"texto.sqlite", false},
                  {"solo_cabecera", true}, {"casi", false}, {"no_existe", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSQLiteFile(dir.File(c.file)), c.database) << c.file;

@@ -12,13 +12,13 @@
 // Skips the current test, naming the folder looked for, when the foreign
 // fixtures are absent; fails it instead under KORVANE_REQUIRE_FIXTURES=1.
 // Call it first in every test (or SetUp) that reads SharedFixture().
-#define SKIP_WITHOUT_SHARED_FIXTURES()                                                \
-    do {                                                                              \
-        const std::string missingFixtures_ = testsupport::MissingSharedFixtures();    \
-        if (!missingFixtures_.empty()) {                                              \
+#define SKIP_WITHOUT_SHARED_FIXTURES()                                                   \
+    do {                                                                                 \
+        const std::string missingFixtures_ = testsupport::MissingSharedFixtures();       \
+        if (!missingFixtures_.empty()) {                                                 \
             if (testsupport::SharedFixturesRequired()) GTEST_FAIL() << missingFixtures_; \
-            GTEST_SKIP() << missingFixtures_;                                         \
-        }                                                                             \
+            GTEST_SKIP() << missingFixtures_;                                            \
+        }                                                                                \
     } while (0)
 
 namespace testsupport {

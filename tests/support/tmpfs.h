@@ -48,7 +48,7 @@ private:
     std::string error_;
 };
 
-#define SKIP_WITHOUT_TMPFS(m)                                                           \
-    if (!(m).Mounted())                                                                 \
+#define SKIP_WITHOUT_TMPFS(m)                                                             \
+    if (!(m).Mounted())                                                                   \
     GTEST_SKIP() << "No se pudo montar un tmpfs en " << (m).Path() << " (" << (m).Error() \
                  << "): hace falta poder montar para esta prueba de fallos."
