@@ -16,8 +16,8 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
-#include "app/uespera.h"
 #include "app/udialogos.h"
+#include "app/uespera.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
