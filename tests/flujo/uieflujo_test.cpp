@@ -312,3 +312,18 @@ TEST_F(Workflow, SourceFilesAreListedAfterEveryLoad) {
     EXPECT_TRUE(Logged("La tabla \"propia\" acumula 2 archivo(s):"));
     EXPECT_TRUE(Logged("  - a.csv: 2 fila(s)"));
 }
+
+// A header of a megabyte is one column name; the log shows a cut of it.
+TEST_F(Workflow, AHugeHeaderIsNotEchoedWholeIntoTheLog) {
+    const std::string header(1 << 20, 'h');
+    const auto r = Import(Csv("ancho.csv", header + ";B\r\n1;2\r\n"));
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    size_t bytes = 0, longest = 0;
+    for (const auto& line : log.Lines()) {
+        bytes += line.size();
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, 20000u);
+    EXPECT_LT(bytes, 100000u);
+    EXPECT_TRUE(Logged("    1. \"" + std::string(200, 'h') + "... (1048576 bytes)\" -> "));
+}
