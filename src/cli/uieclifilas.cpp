@@ -5,6 +5,22 @@
 
 namespace {
 
+// The table's fields as the grid types them, from the catalogue: opening the
+// whole table (and counting it) only to learn them would cost a pass over
+// it. A column without declared type takes its type from its values, which
+// only an open result knows: then the table is opened after all.
+bool FieldsOf(TIEStore& store, const std::string& table, TIEDataset& fields) {
+    TIEStringArray types;
+    store.GetFieldTypes(table, types);
+    if (types.empty()) return false;
+    for (const std::string& line : types) {
+        const size_t eq = line.rfind('=');
+        if (eq == std::string::npos || eq + 1 == line.size()) return false;
+        fields.AddField(FieldFromDeclared(line.substr(0, eq), line.substr(eq + 1)));
+    }
+    return true;
+}
+
 // The kind of each filtered field, as the grid takes it from the column.
 TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table) {
     TIEFiltrosColumna filters;
@@ -27,9 +43,18 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
 }  // namespace
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
-    store.OpenTable(args.TablaOrigen);
-    if (args.Busqueda.empty() && args.Filtros.empty()) return false;
-    const TIEFiltrosColumna filters = FiltersFor(args, store.Query());
+    if (args.Busqueda.empty() && args.Filtros.empty()) {
+        store.OpenTable(args.TablaOrigen);
+        return false;
+    }
+    // Only the query that is exported is opened.
+    TIEDataset catalogue;
+    if (!FieldsOf(store, args.TablaOrigen, catalogue)) {
+        catalogue.Clear();
+        store.OpenTable(args.TablaOrigen);
+    }
+    const TIEFiltrosColumna filters =
+        FiltersFor(args, catalogue.FieldCount() > 0 ? catalogue : store.Query());
     std::string sql;
     store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
     return true;
