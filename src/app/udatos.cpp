@@ -23,6 +23,7 @@
 #include "core/uieini.h"
 #include "core/uievalor.h"
 #include "store/uiedb.h"
+#include "views/uievistas.h"
 
 namespace {
 
@@ -44,37 +45,6 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace
-
-std::string EscapeFilterValue(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '|')
-            out += "\\p";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string UnescapeFilterValue(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if (next == '\\' || next == 'p') {
-                out += next == 'p' ? '|' : '\\';
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 TfrmDatos::TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("frmDatos");
@@ -614,8 +584,8 @@ void TfrmDatos::SaveFilterState(const std::string& table) {
             if (!EntryFilters(e)) continue;
             ini.WriteString(section, e.Campo,
                             Format("%d|%s|%s", e.Operador->currentIndex(),
-                                   EscapeFilterValue(Trimmed(e.Valor)).c_str(),
-                                   EscapeFilterValue(Trimmed(e.Hasta)).c_str()));
+                                   EscapeViewValue(Trimmed(e.Valor)).c_str(),
+                                   EscapeViewValue(Trimmed(e.Hasta)).c_str()));
         }
         ini.UpdateFile();
     } catch (const std::exception& e) {
@@ -654,8 +624,8 @@ void TfrmDatos::LoadFilterState(const std::string& table) {
             const std::string hasta = second == std::string::npos ? "" : rest.substr(second + 1);
             editors_[i].Operador->setCurrentIndex(static_cast<int>(op));
             UpdateFilterHints(static_cast<int>(i));
-            editors_[i].Valor->setText(QString::fromStdString(UnescapeFilterValue(valor)));
-            editors_[i].Hasta->setText(QString::fromStdString(UnescapeFilterValue(hasta)));
+            editors_[i].Valor->setText(QString::fromStdString(UnescapeViewValue(valor)));
+            editors_[i].Hasta->setText(QString::fromStdString(UnescapeViewValue(hasta)));
             anySet = true;
         }
     } catch (const std::exception& e) {

@@ -36,10 +36,6 @@ public:
     virtual void GridDataChanged() {}
 };
 
-// Saved filter values: every backslash doubled, then "|" written as "\p".
-std::string EscapeFilterValue(const std::string& text);
-std::string UnescapeFilterValue(const std::string& text);
-
 class TfrmDatos : public QWidget {
     Q_OBJECT
 public:

@@ -15,11 +15,13 @@
 #include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "flujo/uiemantenimiento.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TfrmGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -71,6 +73,9 @@ public:
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
     TPageControl* Paginas() const { return pcCentro_; }
+    QWidget* TabGrafica() const { return tabGrafica_; }
+    TfrmGrafica* Grafica() const { return grafica_; }
+    TIEEjecutor& Ejecutor() { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const { return workFolder_; }
     void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
@@ -90,6 +95,11 @@ public:
     void SetEjecutor(TIEEjecutor* ejecutor);
 
     void ShowLogWindow();
+    // "Análisis Gráfico": the chart tab, computed when there is no chart yet.
+    void MostrarAnalisis();
+    // The grid's rows changed: the chart is cleared and, on its tab,
+    // computed again after the current event (or after the running load).
+    void GridDataChanged() override;
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -127,6 +137,16 @@ public:
     bool RunStatement(const std::string& caption, const std::string& sql,
                       const std::function<void()>& work);
 
+    // ---- Configuration and database maintenance (umainbd.cpp) ----
+    void ShowConfigDialog();  // "&Configuración..."
+    void Backup();
+    void Restore();
+    void CompactDatabase();
+    void ResetDatabase();
+    // Asks before creating a missing file and refuses one that is not a
+    // database; a file that cannot be opened brings the previous one back.
+    void SwitchDatabase(const std::string& fileName);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -141,7 +161,9 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
+    void LanzarRecalculoPendiente();
     TIEContextoFlujo Contexto();
+    TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
 
     TIERutasApp paths_;
@@ -159,9 +181,12 @@ private:
     bool startMaximized_ = false;
     bool resaltar_ = true;
     int resaltarFuente_ = 36;
+    bool recalculoPendiente_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
+    QWidget* tabGrafica_ = nullptr;
+    TfrmGrafica* grafica_ = nullptr;
     QWidget* pnlGrafGuardadas_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};

@@ -1,5 +1,6 @@
 #include "cli/uieclifilas.h"
 
+#include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "engine/uiedataset.h"
 
@@ -43,7 +44,7 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
 }  // namespace
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
-    if (args.Busqueda.empty() && args.Filtros.empty()) {
+    if (args.Busqueda.empty() && args.Filtros.empty() && args.Vista.empty()) {
         store.OpenTable(args.TablaOrigen);
         return false;
     }
@@ -53,8 +54,12 @@ bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
         catalogue.Clear();
         store.OpenTable(args.TablaOrigen);
     }
-    const TIEFiltrosColumna filters =
-        FiltersFor(args, catalogue.FieldCount() > 0 ? catalogue : store.Query());
+    const TIEDataset& fields = catalogue.FieldCount() > 0 ? catalogue : store.Query();
+    // A saved filter first, the --filter options added to it.
+    TIEFiltrosColumna filters;
+    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
+    for (const auto& f : FiltersFor(args, fields))
+        filters.push_back(f);
     std::string sql;
     store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
     return true;
