@@ -321,27 +321,37 @@ std::string TemporaryPrefix(const fs::path& target) {
     return "." + target.stem().string() + ".tmp-";
 }
 
+// The pid in the name of a temporary file of an export to target:
+// prefix, pid, "-", counter, the extension, and perhaps the ".XXXXXX" that
+// the ZIP library adds to its own temporary file while it writes an .xlsx.
+// 0 when the name is not one of those.
+int64_t TemporaryOwner(std::string_view name, std::string_view prefix, std::string_view ext) {
+    if (!name.starts_with(prefix)) return 0;
+    name.remove_prefix(prefix.size());
+    int64_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '-') return 0;
+    name.remove_prefix(static_cast<size_t>(r.ptr - name.data()) + 1);
+    const size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return 0;
+    name.remove_prefix(digits);
+    if (!name.starts_with(ext)) return 0;
+    name.remove_prefix(ext.size());
+    return name.empty() || (name.size() == 7 && name[0] == '.') ? pid : 0;
+}
+
 // Removes the temporary files of earlier exports to target whose process
 // is gone (killed before it could clean up); others' work in progress stays.
 void RemoveStaleTemporaries(const fs::path& target) {
     const std::string prefix = TemporaryPrefix(target);
     const std::string ext = target.extension().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(ext)) continue;
-        const std::string_view rest =
-            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
-        const size_t dash = rest.find('-');
-        int64_t pid = 0;
-        const auto r = std::from_chars(rest.data(), rest.data() + dash, pid);
-        if (dash == std::string_view::npos || r.ec != std::errc() || r.ptr != rest.data() + dash ||
-            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const int64_t owner = TemporaryOwner(it->path().filename().string(), prefix, ext);
         std::error_code ignored;
-        if (!ProcessAlive(pid) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+        if (owner != 0 && !ProcessAlive(owner) && it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
     }
 }
 
@@ -461,41 +471,65 @@ void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
     temporary.Release();
 }
 
-void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
-                 const TIEOptions* options, const TIELogEvent& onLog,
-                 const TIEProgressEvent& onProgress) {
-    if (!table) throw EIEError("No hay datos que exportar.");
-    const bool toStdout = fileName == kSalidaEstandar;
-    if (format == ifUnknown) format = toStdout ? ifCsv : FormatFromExtension(fileName);
+void TIEExporter::ExportRows(TIEFilasExport&, const std::string&, const TIEOptions&) {
+    throw EIEError("Este formato no escribe las filas a medida que llegan.");
+}
+
+TIEFormat ExportFormatOf(TIEFormat format, const std::string& fileName) {
+    if (format != ifUnknown) return format;
+    return fileName == kSalidaEstandar ? ifCsv : FormatFromExtension(fileName);
+}
+
+std::unique_ptr<TIEExporter> CreateExporter(TIEFormat format, const std::string& fileName,
+                                            const TIELogEvent& onLog,
+                                            const TIEProgressEvent& onProgress) {
     const TIEExporterClass* cls = FindExporter(format);
     if (!cls)
         throw EIEError(
             Format("No hay exportador registrado para el formato %s.", FormatName(format)));
-    if (toStdout && !CanStreamFormat(format))
+    if (fileName == kSalidaEstandar && !CanStreamFormat(format))
         throw EIEError(
             Format("El formato %s no se puede escribir en la salida estándar; indique un archivo.",
                    FormatName(format)));
-    const TIEOptions defaults;
-    const TIEOptions& opts = options ? *options : defaults;
-
-    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<TIEExporter> exporter = cls->Create();
     exporter->OnLog = onLog;
     exporter->OnProgress = onProgress;
+    return exporter;
+}
 
-    const auto write = [&](const std::string& path) {
-        exporter->Export(*table, path, opts);
+void RunExporter(std::unique_ptr<TIEExporter> exporter, TIEFormat format,
+                 const std::string& fileName, const TIELogEvent& onLog,
+                 const std::function<int64_t(TIEExporter&, const std::string&)>& write) {
+    const bool toStdout = fileName == kSalidaEstandar;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t rows = 0;
+    const auto run = [&](const std::string& path) {
+        rows = write(*exporter, path);
         const bool cancelled = exporter->Cancelled();
         exporter.reset();
         if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
     };
     if (toStdout)
-        WriteToStandardOutput(format, write);
+        WriteToStandardOutput(format, run);
     else
-        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), write);
+        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), run);
 
     if (onLog)
-        onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
+        onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", rows,
                      toStdout ? std::string("salida estándar") : ExtractFileName(fileName),
                      SecondsSince(start)));
+}
+
+void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
+                 const TIEOptions* options, const TIELogEvent& onLog,
+                 const TIEProgressEvent& onProgress) {
+    if (!table) throw EIEError("No hay datos que exportar.");
+    format = ExportFormatOf(format, fileName);
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+    RunExporter(CreateExporter(format, fileName, onLog, onProgress), format, fileName, onLog,
+                [&](TIEExporter& exporter, const std::string& path) -> int64_t {
+                    exporter.Export(*table, path, opts);
+                    return table->RowCount();
+                });
 }

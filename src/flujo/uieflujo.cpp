@@ -218,10 +218,13 @@ void InformarEstructura(TIEContextoFlujo& ctx, const TIETable& table, const std:
     log.Log(Format("Estructura deducida (%d columnas):", table.ColumnCount()));
     for (int i = 0; i < table.ColumnCount(); ++i) {
         const TIEColumn& c = table.Column(i);
-        log.Log(Format("   %2d. \"%s\" -> %s  %s (long. máx. %d, %d nulos)", i + 1, c.Name,
-                       c.FieldName, NombresTipo[c.Kind], c.Size, c.NullCount));
+        log.Log(Format("   %2d. \"%s\" -> %s  %s (long. máx. %d, %d nulos)", i + 1,
+                       CutForLog(c.Name), CutForLog(c.FieldName), NombresTipo[c.Kind], c.Size,
+                       c.NullCount));
     }
-    if (!sql.empty()) log.Log("DDL ejecutado: " + ReplaceAll(sql, "\r\n", " "));
+    // Long enough for the columns of any ordinary table; a header of
+    // megabytes made into a column name is not echoed whole.
+    if (!sql.empty()) log.Log("DDL ejecutado: " + CutForLog(ReplaceAll(sql, "\r\n", " "), 16384));
 }
 
 TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string& fileName,
@@ -278,7 +281,8 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
     const std::string table = ctx.TablaAbierta;
-    const std::string formatName = FormatNames[format];
+    // The format the file gets, also when it comes from its extension.
+    const std::string formatName = FormatNames[ExportFormatOf(format, fileName)];
     ProcessLogGuard processLog(log, "Exportación",
                                Format("%s -> %s", table, ExtractFileName(fileName)));
     if (onlyFiltered && ctx.FiltroActivo)
@@ -293,7 +297,9 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
                 p.SetStatus(Format("Escribiendo el archivo %s...", formatName));
-                if (onlyFiltered || ctx.RejillaEsConsulta || table.empty()) {
+                // The grid query itself when it is what is exported, also
+                // when it shows the whole table: one query, not a second.
+                if (onlyFiltered || ctx.RejillaEsConsulta || table.empty() || !ctx.FiltroActivo) {
                     ExportDataset(&store.Query(), fileName, format, &options, onLog, ProgressOf(p));
                 } else {
                     std::unique_ptr<TIEDataset> rows = store.OpenFilteredQuery(table, "", {});

@@ -229,6 +229,19 @@ TEST_F(Workflow, ImportWithoutConnectionIsRefused) {
     EXPECT_EQ(dialogs.Asked.back(), "Importar|No hay conexión con la base de datos.");
 }
 
+TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
+    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(3))).Fin, ffCompletado);
+    ctx.TablaAbierta = "ventas";
+    store.OpenTable("ventas");
+    for (const TIEFormat format : {ifCsv, ifXml, ifHtml, ifSql}) {
+        const std::string file = dir.File(std::string("salida.") + FormatExtensions[format]);
+        ASSERT_EQ(ExportarTabla(ctx, file, ifUnknown, TIEOptions(), false).Fin, ffCompletado);
+        EXPECT_TRUE(Logged(std::string("Exportando \"ventas\" a ") + FormatNames[format] + "..."))
+            << FormatNames[format];
+    }
+    EXPECT_FALSE(Logged("Exportando \"ventas\" a Desconocido..."));
+}
+
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
     ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(10))).Fin, ffCompletado);
     ctx.TablaAbierta = "ventas";
@@ -285,4 +298,19 @@ TEST_F(Workflow, ExportCancelledLeavesNoFileAndAnswerYesOpensIt) {
 TEST_F(Workflow, ExportWithoutAnOpenTableIsRefused) {
     EXPECT_EQ(ExportarTabla(ctx, dir.File("x.csv"), ifCsv, TIEOptions(), false).Fin, ffDesistido);
     EXPECT_EQ(dialogs.Asked.back(), "Exportar|No hay ninguna tabla abierta.");
+}
+
+// A header of a megabyte is one column name; the log shows a cut of it.
+TEST_F(Workflow, AHugeHeaderIsNotEchoedWholeIntoTheLog) {
+    const std::string header(1 << 20, 'h');
+    const auto r = Import(Csv("ancho.csv", header + ";B\r\n1;2\r\n"));
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    size_t bytes = 0, longest = 0;
+    for (const auto& line : log.Lines()) {
+        bytes += line.size();
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, 20000u);
+    EXPECT_LT(bytes, 100000u);
+    EXPECT_TRUE(Logged("    1. \"" + std::string(200, 'h') + "... (1048576 bytes)\" -> "));
 }
