@@ -121,6 +121,10 @@ void TIEDialogosQt::Informacion(const std::string& caption, const std::string& t
     Show(parent_, caption, text, QMessageBox::Information);
 }
 
+void TIEDialogosQt::Advertencia(const std::string& caption, const std::string& text) {
+    Show(parent_, caption, text, QMessageBox::Warning);
+}
+
 void TIEDialogosQt::AbrirArchivo(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }

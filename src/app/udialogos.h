@@ -23,6 +23,10 @@ public:
     // the cancel button. True only for "Sí".
     virtual bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
                            bool defaultNo) = 0;
+    // A message box with the warning sign; an information box by default.
+    virtual void Advertencia(const std::string& caption, const std::string& text) {
+        Informacion(caption, text);
+    }
 
     // The store's main-window commands ask and show through this.
     TIEInterfazComando Comandos(const TIELogEvent& onLog);
@@ -40,6 +44,7 @@ public:
     TIERespuestaTabla TablaExistente(const std::string& caption, const std::string& text) override;
     void Error(const std::string& caption, const std::string& text) override;
     void Informacion(const std::string& caption, const std::string& text) override;
+    void Advertencia(const std::string& caption, const std::string& text) override;
     void AbrirArchivo(const std::string& path) override;
     QString ElegirArchivo(const QString& title, const QString& folder, const QString& filter,
                           int& filterIndex) override;

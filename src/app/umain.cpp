@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -16,8 +17,8 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
-#include "app/uespera.h"
 #include "app/udialogos.h"
+#include "app/uespera.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
@@ -140,6 +141,15 @@ void TfrmMain::BuildPages() {
     graficaLayout->addStretch();
     pcCentro_->addTab(tabGrafica, "Gráfica");
     setCentralWidget(pcCentro_);
+    filaFiltrosG_ = new TIEFilaFiltrosG(*this, *datos_);
+    filaGrafG_ = new TIEFilaGrafG(*this, *this, pnlGrafGuardadas_);
+    // The save button follows the grid's result, whose fields the editors follow.
+    connect(datos_, &TfrmDatos::FilterEditorsChanged, filaGrafG_,
+            &TIEFilaGrafG::UpdateSavedChartButtons);
+}
+
+void TfrmMain::ChartSpecApplied() {
+    // The chart tab draws from chartSpec_ once it has a view.
 }
 
 void TfrmMain::NotAvailable(const QString& caption) {
@@ -175,6 +185,11 @@ void TfrmMain::BuildMenu() {
                              [this](bool on) { statusBar()->setVisible(on); });
     mnuVerFiltros_ = AddCheck(ver, "Ver &Filtros por Columna", "mnuVerFiltros", true, datos_,
                               [this](bool on) { datos_->SetFilterRowVisible(on); });
+    filaFiltrosG_->ShowFilterRow = [this] {
+        const QSignalBlocker quiet(mnuVerFiltros_);
+        mnuVerFiltros_->setChecked(true);
+        datos_->SetFilterRowVisible(true, false);
+    };
     mnuVerFiltrosG_ = AddCheck(ver, "Ver Filtros G&uardados", "mnuVerFiltrosG", true, datos_,
                                [this](bool on) { datos_->SetSavedFiltersVisible(on); });
     mnuVerGrafGuardadas_ =
@@ -383,6 +398,7 @@ void TfrmMain::OpenTable(const std::string& name) {
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
+        filaGrafG_->RefreshSavedChartList(std::string());
         EndBusy();
         datos_->LoadFilterState(name);
         return;
@@ -395,6 +411,7 @@ void TfrmMain::OpenTable(const std::string& name) {
         currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
+        filaGrafG_->RefreshSavedChartList(std::string());
     }
     UpdateStatus();
     EndBusy();

@@ -10,6 +10,7 @@
 
 #include "app/udatos.h"
 #include "app/uexportar.h"
+#include "app/uvistas.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
@@ -38,7 +39,7 @@ struct TIERutasApp {
 inline constexpr const char* kBuildLabel = "Construido:261111_1715";
 inline constexpr const char* kNotAvailable = "Función no disponible todavía.";
 
-class TfrmMain : public QMainWindow, public TIEAnfitrionDatos {
+class TfrmMain : public QMainWindow, public TIEAnfitrionDatos, public TIEDestinoGrafica {
     Q_OBJECT
 public:
     // dialogs may be null (the real message boxes); otherwise it must outlive
@@ -70,6 +71,11 @@ public:
     TIEDialogosApp& Dialogs() override { return *dialogs_; }
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
+    TIEFilaFiltrosG* FiltrosGuardados() const { return filaFiltrosG_; }
+    TIEFilaGrafG* GraficasGuardadas() const { return filaGrafG_; }
+    // The chart specification of the chart tab.
+    TIEChartSpec* ChartSpec() override { return &chartSpec_; }
+    void ChartSpecApplied() override;
     TPageControl* Paginas() const { return pcCentro_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const { return workFolder_; }
@@ -163,6 +169,9 @@ private:
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
     QWidget* pnlGrafGuardadas_ = nullptr;
+    TIEChartSpec chartSpec_;
+    TIEFilaFiltrosG* filaFiltrosG_ = nullptr;
+    TIEFilaGrafG* filaGrafG_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};
     TfrmLog* frmLog_ = nullptr;
