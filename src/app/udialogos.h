@@ -19,14 +19,14 @@ public:
     virtual QString ElegirDestino(const QString& title, const QString& folder,
                                   const QString& filter, const QString& defaultExt,
                                   const QString& proposedName) = 0;
+    // Folder dialog starting at folder: the chosen folder, or empty.
+    virtual QString ElegirCarpeta(const QString& title, const QString& folder) = 0;
     // A question with "Sí" and "No"; with defaultNo "No" is the default and
     // the cancel button. True only for "Sí".
     virtual bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
                            bool defaultNo) = 0;
-    // A message box with the warning sign; an information box by default.
-    virtual void Advertencia(const std::string& caption, const std::string& text) {
-        Informacion(caption, text);
-    }
+    // A message box with the warning icon.
+    virtual void Advertencia(const std::string& caption, const std::string& text) = 0;
 
     // The store's main-window commands ask and show through this.
     TIEInterfazComando Comandos(const TIELogEvent& onLog);
@@ -44,14 +44,15 @@ public:
     TIERespuestaTabla TablaExistente(const std::string& caption, const std::string& text) override;
     void Error(const std::string& caption, const std::string& text) override;
     void Informacion(const std::string& caption, const std::string& text) override;
-    void Advertencia(const std::string& caption, const std::string& text) override;
     void AbrirArchivo(const std::string& path) override;
     QString ElegirArchivo(const QString& title, const QString& folder, const QString& filter,
                           int& filterIndex) override;
     QString ElegirDestino(const QString& title, const QString& folder, const QString& filter,
                           const QString& defaultExt, const QString& proposedName) override;
+    QString ElegirCarpeta(const QString& title, const QString& folder) override;
     bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
                    bool defaultNo) override;
+    void Advertencia(const std::string& caption, const std::string& text) override;
 
 private:
     QWidget* parent_;

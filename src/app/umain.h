@@ -16,11 +16,13 @@
 #include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "flujo/uiemantenimiento.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TfrmGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -74,9 +76,12 @@ public:
     TIEFilaFiltrosG* FiltrosGuardados() const { return filaFiltrosG_; }
     TIEFilaGrafG* GraficasGuardadas() const { return filaGrafG_; }
     // The chart specification of the chart tab.
-    TIEChartSpec* ChartSpec() override { return &chartSpec_; }
+    TIEChartSpec* ChartSpec() override;
     void ChartSpecApplied() override;
     TPageControl* Paginas() const { return pcCentro_; }
+    QWidget* TabGrafica() const { return tabGrafica_; }
+    TfrmGrafica* Grafica() const { return grafica_; }
+    TIEEjecutor& Ejecutor() { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const { return workFolder_; }
     void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
@@ -96,6 +101,11 @@ public:
     void SetEjecutor(TIEEjecutor* ejecutor);
 
     void ShowLogWindow();
+    // "Análisis Gráfico": the chart tab, computed when there is no chart yet.
+    void MostrarAnalisis();
+    // The grid's rows changed: the chart is cleared and, on its tab,
+    // computed again after the current event (or after the running load).
+    void GridDataChanged() override;
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -133,6 +143,16 @@ public:
     bool RunStatement(const std::string& caption, const std::string& sql,
                       const std::function<void()>& work);
 
+    // ---- Configuration and database maintenance (umainbd.cpp) ----
+    void ShowConfigDialog();  // "&Configuración..."
+    void Backup();
+    void Restore();
+    void CompactDatabase();
+    void ResetDatabase();
+    // Asks before creating a missing file and refuses one that is not a
+    // database; a file that cannot be opened brings the previous one back.
+    void SwitchDatabase(const std::string& fileName);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -147,7 +167,9 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
+    void LanzarRecalculoPendiente();
     TIEContextoFlujo Contexto();
+    TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
 
     TIERutasApp paths_;
@@ -165,11 +187,13 @@ private:
     bool startMaximized_ = false;
     bool resaltar_ = true;
     int resaltarFuente_ = 36;
+    bool recalculoPendiente_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
+    QWidget* tabGrafica_ = nullptr;
+    TfrmGrafica* grafica_ = nullptr;
     QWidget* pnlGrafGuardadas_ = nullptr;
-    TIEChartSpec chartSpec_;
     TIEFilaFiltrosG* filaFiltrosG_ = nullptr;
     TIEFilaGrafG* filaGrafG_ = nullptr;
     QToolBar* tbBarra_ = nullptr;

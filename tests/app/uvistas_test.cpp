@@ -10,8 +10,10 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "app/ugrafica.h"
 #include "app/umodelo.h"
 #include "app_fixture.h"
+#include "banco_flujo.h"
 #include "chart/uiechartini.h"
 #include "core/uieini.h"
 #include "views/uievistas.h"
@@ -25,6 +27,7 @@ using TRejilla = std::vector<QStringList>;
 
 struct TVentana {
     TAppFolder app;
+    EjecutorPrueba runner;  // no progress windows
     std::unique_ptr<TfrmMain> w;
     explicit TVentana(const std::string& settings = std::string(), bool fill = true) {
         if (fill) FillSample(app);
@@ -34,9 +37,11 @@ struct TVentana {
     void Reopen() {
         w.reset();
         w = app.Open();
+        w->SetEjecutor(&runner);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
+    const TIEChartDatos* Chart() { return w->Grafica()->Datos(); }
     template <class T>
     T* Get(const QString& name) {
         T* child = w->findChild<T*>(name);
@@ -85,35 +90,6 @@ struct TVentana {
     void SaveFilterAs(const std::string& name) {
         app.dialogs.Names.push_back(name);
         Click("btnGuardarFiltroG");
-    }
-};
-
-// A chart tab of a test's own: computes the chart from the grid's rows each
-// time a saved configuration is applied.
-struct TGraficaPrueba : TIEDestinoGrafica {
-    explicit TGraficaPrueba(TfrmMain& w) : w_(w) {}
-    TIEChartSpec* ChartSpec() override { return &spec; }
-    void ChartSpecApplied() override {
-        datos = CalcularGrafica(&w_.Store()->Query(), spec, nullptr, nullptr);
-        ++draws;
-    }
-    TIEChartSpec spec;
-    std::unique_ptr<TIEChartDatos> datos;
-    int draws = 0;
-
-private:
-    TfrmMain& w_;
-};
-
-// A row on a panel of its own, for the chart of the test.
-struct TFilaPrueba {
-    explicit TFilaPrueba(TfrmMain& w) : grafica(w), fila(w, grafica, &panel) {}
-    TGraficaPrueba grafica;
-    QWidget panel;
-    TIEFilaGrafG fila;
-    template <class T>
-    T* Get(const char* name) {
-        return panel.findChild<T*>(name);
     }
 };
 
@@ -374,18 +350,20 @@ private slots:
         TVentana t;
         SaveChart(t.app.paths.SettingsFile, "Dos valores",
                   Spec("nombre", {"importe", "desaparecido"}));
-        TFilaPrueba row(*t.w);
-        row.fila.RefreshSavedChartList("dos VALORES");
-        QCOMPARE(row.Get<QComboBox>("cmbGrafG")->currentText(), QString("Dos valores"));
-        QTest::mouseClick(row.Get<QPushButton>("btnAplicarGrafG"), Qt::LeftButton);
-        QCOMPARE(row.grafica.draws, 1);
-        QCOMPARE(row.grafica.spec.CamposY, TIEStringArray{"importe"});
-        QCOMPARE(row.grafica.spec.Titulo, std::string("ventas"));
+        t.w->GraficasGuardadas()->RefreshSavedChartList("dos VALORES");
+        QCOMPARE(t.Get<QComboBox>("cmbGrafG")->currentText(), QString("Dos valores"));
+        QVERIFY(!t.Chart());
+        t.Click("btnAplicarGrafG");
+        QCOMPARE(t.w->ChartSpec()->CamposY, TIEStringArray{"importe"});
+        QCOMPARE(t.w->ChartSpec()->Titulo, std::string("ventas"));
         QVERIFY(Logged(*t.w,
                        "Configuración «Dos valores»: 1 campo(s) de valores ya no están en "
                        "ventas y se han quitado."));
-        QCOMPARE(row.grafica.datos->SerieCount(), 1);
-        QCOMPARE(row.grafica.datos->CategoriaCount(), 4);
+        QVERIFY(t.Chart());
+        QCOMPARE(t.Chart()->SerieCount(), 1);
+        QCOMPARE(t.Chart()->Series[0]->Nombre, std::string("importe"));
+        QCOMPARE(t.Chart()->CategoriaCount(), 4);
+        QVERIFY(t.w->Grafica()->HayGrafica());
         // Remembered as the table's chart.
         TIEChartSpec kept;
         LoadChartSettings(TIEIniFile(t.app.paths.SettingsFile), "ventas", kept);
@@ -396,20 +374,22 @@ private slots:
     void ChartWhoseCategoryVanishedLeavesTheChart() {
         TVentana t;
         SaveChart(t.app.paths.SettingsFile, "Por región", Spec("region", {"importe"}));
-        TFilaPrueba row(*t.w);
-        row.grafica.spec = Spec("nombre", {"id"});
-        row.fila.RefreshSavedChartList("Por región");
-        QTest::mouseClick(row.Get<QPushButton>("btnAplicarGrafG"), Qt::LeftButton);
+        *t.w->ChartSpec() = Spec("nombre", {"id"});
+        t.w->Grafica()->Graficar();
+        const TIEChartDatos* before = t.Chart();
+        QVERIFY(before);
+        t.w->GraficasGuardadas()->RefreshSavedChartList("Por región");
+        t.Click("btnAplicarGrafG");
         QVERIFY(
             t.Asked("Configuraciones de gráfica|La configuración «Por región» grafica por "
                     "«region», que ya no está en la tabla ventas."));
-        QCOMPARE(row.grafica.draws, 0);
-        QCOMPARE(row.grafica.spec.CampoX, std::string("nombre"));
-        QCOMPARE(row.grafica.spec.CamposY, TIEStringArray{"id"});
+        QCOMPARE(t.Chart(), before);
+        QCOMPARE(t.w->ChartSpec()->CampoX, std::string("nombre"));
+        QCOMPARE(t.w->ChartSpec()->CamposY, TIEStringArray{"id"});
         // Nothing selected: the button says so.
-        row.Get<QComboBox>("cmbGrafG")->setCurrentIndex(-1);
-        QVERIFY(!row.Get<QPushButton>("btnAplicarGrafG")->isEnabled());
-        row.fila.btnAplicarGrafGClick();
+        t.Get<QComboBox>("cmbGrafG")->setCurrentIndex(-1);
+        QVERIFY(!t.Get<QPushButton>("btnAplicarGrafG")->isEnabled());
+        t.w->GraficasGuardadas()->btnAplicarGrafGClick();
         QVERIFY(
             t.Asked("Configuraciones de gráfica|Elija primero la configuración que quiere "
                     "aplicar."));
@@ -462,10 +442,10 @@ private slots:
         t.Click("btnAplicarFiltroG");
         const TRejilla shown = t.Grid();
         QCOMPARE(int(shown.size()), 2);
-        TFilaPrueba row(*t.w);
-        row.fila.RefreshSavedChartList("Máximos");
-        QVERIFY(row.fila.ApplySavedChart("Máximos"));
-        const std::string guiChart = TablaC(row.grafica.datos.get(), row.grafica.spec);
+        t.Select("cmbGrafG", "Máximos");
+        t.Click("btnAplicarGrafG");
+        QVERIFY(t.Chart());
+        const std::string guiChart = TablaC(t.Chart(), *t.w->ChartSpec());
         QVERIFY(guiChart.find("Luis") != std::string::npos);
         QVERIFY(guiChart.find("Pedro") == std::string::npos);
 
