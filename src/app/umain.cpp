@@ -29,9 +29,9 @@
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
 #include "app/uventanas.h"
+#include "chart/uiechartini.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
-#include "chart/uiechartini.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
 #include "core/uietexto.h"
@@ -160,6 +160,8 @@ TIEChartSpec* TfrmMain::ChartSpec() {
 }
 
 void TfrmMain::ChartSpecApplied() {
+    // An open analysis window shows the configuration just applied.
+    if (frmAnalisis_) frmAnalisis_->Cargar();
     grafica_->Graficar();
 }
 
