@@ -17,6 +17,7 @@
 #include "app/uacciones.h"
 #include "app/uacerca.h"
 #include "app/udialogos.h"
+#include "app/udrilldown.h"
 #include "app/ugrafica.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
@@ -115,6 +116,9 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
 
 TfrmMain::~TfrmMain() {
     SaveSettings();
+    for (TIEPestanaDrill* p : drills_)
+        delete p;
+    drills_.clear();
     datos_->Model()->SetDataset(nullptr);
     log_.OnLine = nullptr;
     store_.reset();

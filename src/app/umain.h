@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/udatos.h"
 #include "app/uexportar.h"
+#include "chart/uiechartdata.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
@@ -21,6 +23,8 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TfrmGrafica;
+class TIEPestanaDrill;
+class TIEVistaGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -110,6 +114,20 @@ public:
     void EditPaste();
     void EditCut();
 
+    // ---- Drill-down tabs (umaindrill.cpp) ----
+    // A double click at pos on vista, which shows spec and datos after the
+    // steps of ruta: the field choice and then a new tab right after origen
+    // for the rows of the clicked element.
+    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIEChartDatos& datos,
+               const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
+               const QPoint& pos);
+    // Every drill-down tab, last first; the reason, when given, is logged.
+    void CerrarPestanasDrill(const std::string& motivo);
+    void CerrarPestanaDrill(TIEPestanaDrill* pestana);
+    void ActualizarBotonCerrar();
+    // In opening order.
+    const std::vector<TIEPestanaDrill*>& PestanasDrill() const { return drills_; }
+
     // ---- Table dialog, SQL console and "Consulta SQL..." (umainsql.cpp) ----
     void ShowTableDialog();  // "Cambio de &Datos..."
     void ShowConsole();      // "Mantto&DB"
@@ -175,6 +193,7 @@ private:
     TfrmDatos* datos_ = nullptr;
     QWidget* tabGrafica_ = nullptr;
     TfrmGrafica* grafica_ = nullptr;
+    std::vector<TIEPestanaDrill*> drills_;
     QWidget* pnlGrafGuardadas_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};
