@@ -18,16 +18,17 @@
 #include "app/uacerca.h"
 #include "app/udialogos.h"
 #include "app/udrilldown.h"
-#include "app/ugrafica.h"
+#include "app/uespera.h"
 #include "app/uexportar.h"
+#include "app/ugrafica.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
 #include "app/ulog.h"
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
-#include "chartview/uievistagrafica.h"
 #include "app/uventanas.h"
+#include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
@@ -345,9 +346,9 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::AskHighlightSize() {
     constexpr const char* kCaption = "Resaltar valor de la serie";
-    const std::optional<std::string> answer =
-        dialogs_->Entrada(kCaption, "Tamaño de la letra del valor, en puntos (8 a 96):",
-                          std::to_string(resaltarFuente_));
+    const std::optional<std::string> answer = dialogs_->Entrada(
+        kCaption,
+        "Tamaño de la letra del valor, en puntos (8 a 96):", std::to_string(resaltarFuente_));
     if (!answer || Trim(*answer).empty()) return;
     int64_t size = 0;
     if (!TryParseInteger(Trim(*answer), size) || size < 8 || size > 96) {
@@ -420,16 +421,25 @@ void TfrmMain::OpenTable(const std::string& name) {
     BeginBusy();
     try {
         if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
+        {
+            TIEEsperaCancelable wait(this, *store_, "Abrir tabla", QString::fromStdString(name));
+            store_->OpenTable(name);
+        }
         datos_->ForgetSearch();
         currentTable_ = name;
-        store_->OpenTable(name);
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
         EndBusy();
         datos_->LoadFilterState(name);
         return;
+    } catch (const EIECancelado&) {
+        // The grid still shows what it showed.
+        Log(Format("Apertura de la tabla %s cancelada por el usuario.", name));
+        datos_->Grid()->viewport()->update();
     } catch (const std::exception& e) {
+        datos_->ForgetSearch();
+        currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
     }
