@@ -194,6 +194,8 @@ void TfrmMain::BuildMenu() {
                             [this](bool on) {
                                 resaltar_ = on;
                                 grafica_->Vista()->SetResaltar(on);
+                                for (TIEPestanaDrill* p : drills_)
+                                    p->Vista()->SetResaltar(on);
                             });
     // Only the user's switch is logged, not the one the settings make.
     connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
@@ -357,6 +359,8 @@ void TfrmMain::AskHighlightSize() {
     }
     resaltarFuente_ = static_cast<int>(size);
     grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
+    for (TIEPestanaDrill* p : drills_)
+        p->Vista()->SetTamanoResaltado(resaltarFuente_);
     Log(Format("Tamaño de la letra del valor resaltado: %d puntos.", size));
 }
 

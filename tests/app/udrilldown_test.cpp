@@ -47,11 +47,12 @@ constexpr const char* kVentas =
 constexpr const char* kCategoriaZona =
     "CASE WHEN zona IS NULL OR trim(zona) = '' THEN '(sin valor)' ELSE zona END";
 
-// Answers the field choice dialog whenever it shows: the field whose item
-// starts with Campo, or "Cancelar" when Campo is empty; what the dialog
-// showed is kept.
+// While armed, answers the field choice dialog whenever it shows: the
+// field whose item starts with Campo, or "Cancelar" when Campo is empty;
+// what the dialog showed is kept.
 struct TRespuestaCampo {
     std::string Campo;
+    bool Armada = false;
     QStringList Items;
     QString Ruta, Filas;
     bool Aceptar = false;
@@ -62,7 +63,7 @@ struct TRespuestaCampo {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* d = qobject_cast<TfrmDrillCampo*>(QApplication::activeModalWidget());
-            if (!d) return;
+            if (!d || !Armada) return;
             ++Vistos;
             auto* lista = d->findChild<QListWidget*>("lstCampos");
             Items.clear();
@@ -129,9 +130,11 @@ struct TDrill {
         TRespuestaCampo propia;
         TRespuestaCampo& r = respuesta ? *respuesta : propia;
         r.Campo = campo;
+        r.Armada = true;
         const size_t antes = w->PestanasDrill().size();
         QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {},
                            Punto(vista, Categoria(datos, categoria)));
+        r.Armada = false;
         if (w->PestanasDrill().size() == antes) return nullptr;
         return w->PestanasDrill().back();
     }
@@ -139,10 +142,12 @@ struct TDrill {
     // cancelled by a click of its own in the middle of the double click.
     bool DrillSinRaton(const std::string& categoria, const std::string& campo, TRespuestaCampo& r) {
         r.Campo = campo;
+        r.Armada = true;
         const size_t antes = w->PestanasDrill().size();
         TIEVistaGrafica* vista = G().Vista();
         w->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas", w->TabGrafica(),
                  Punto(vista, Categoria(*G().Datos(), categoria)));
+        r.Armada = false;
         return w->PestanasDrill().size() > antes;
     }
     TIEPestanaDrill* DrillPrincipal(const std::string& categoria, const std::string& campo,
@@ -267,12 +272,26 @@ private slots:
         QVERIFY(panel->text().startsWith("Pan:  "));
         TRespuestaCampo r;
         r.Campo = "ciudad";
+        r.Armada = true;
         QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
         QCOMPARE(r.Vistos, 1);
         QCOMPARE(t.w->PestanasDrill().size(), size_t(2));
         QVERIFY(!panel->isVisible());
-        // The new tab also gets the main window's highlight settings.
-        QVERIFY(t.w->PestanasDrill().back()->Vista()->PanelResaltado()->font().bold());
+        // The highlight switch and size of the Ver menu reach the tabs.
+        t.app.dialogs.Names.push_back("20");
+        t.w->findChild<QAction*>("mnuVerResaltarFuente")->trigger();
+        t.w->findChild<QAction*>("mnuVerResaltar")->trigger();
+        for (TIEPestanaDrill* p : t.w->PestanasDrill()) {
+            t.w->Paginas()->setCurrentWidget(p);
+            QTest::mouseMove(p->Vista()->viewport(), TDrill::Punto(p->Vista(), 0));
+            QVERIFY(!p->Vista()->PanelResaltado()->isVisible());
+            QCOMPARE(p->Vista()->PanelResaltado()->font().pointSize(), 20);
+        }
+        t.w->findChild<QAction*>("mnuVerResaltar")->trigger();
+        TIEVistaGrafica* ultima = t.w->PestanasDrill().back()->Vista();
+        QTest::mouseMove(ultima->viewport(), TDrill::Punto(ultima, 0));
+        QVERIFY(ultima->PanelResaltado()->isVisible());
+        QCOMPARE(ultima->PanelResaltado()->font().pointSize(), 20);
     }
 
     void NoValueAndTheFoldedRest() {
@@ -310,21 +329,24 @@ private slots:
     }
 
     void LetterCaseIsBlindWithAccentedCapitals() {
+        {
+            TDrill t;
+            t.Graficar("ciudad");
+            // Ávila, ÁVILA and ávila are one bar; its rows are all of them.
+            TRespuestaCampo r;
+            TIEPestanaDrill* tab = t.DrillPrincipal(t.G().Datos()->Categorias[0], "zona", &r);
+            QVERIFY(tab);
+            QCOMPARE(std::to_string(tab->Datos().FilasLeidas),
+                     t.Sql("SELECT count(*) FROM ventas WHERE ciudad IN ('Ávila', 'ÁVILA', "
+                           "'ávila')"));
+            QCOMPARE(r.Items, QStringList({"zona   (1 valor)", "producto   (3 valores)"}));
+        }
+        // "Este" and "ESTE" count as one zone.
         TDrill t;
         t.Graficar("ciudad");
-        // Ávila, ÁVILA and ávila are one bar; its rows are all of them.
         TRespuestaCampo r;
-        TIEPestanaDrill* tab = t.DrillPrincipal(t.G().Datos()->Categorias[0], "zona", &r);
-        QVERIFY(tab);
-        QCOMPARE(std::to_string(tab->Datos().FilasLeidas),
-                 t.Sql("SELECT count(*) FROM ventas WHERE ciudad IN ('Ávila', 'ÁVILA', 'ávila')"));
-        QCOMPARE(r.Items, QStringList({"zona   (1 valor)", "producto   (3 valores)"}));
-        // "Este" and "ESTE" count as one zone.
-        TDrill e;
-        e.Graficar("ciudad");
-        TRespuestaCampo re;
-        QVERIFY(e.DrillPrincipal("Murcia", "producto", &re));
-        QCOMPARE(re.Items, QStringList({"zona   (1 valor)", "producto   (2 valores)"}));
+        QVERIFY(t.DrillPrincipal("Murcia", "producto", &r));
+        QCOMPARE(r.Items, QStringList({"zona   (1 valor)", "producto   (2 valores)"}));
     }
 
     void NothingLeftToBreakDown() {
@@ -389,6 +411,8 @@ private slots:
         // tab's path still names it.
         t.w->Store()->OpenSQL("SELECT producto, ciudad, importe FROM ventas");
         TRespuestaCampo r;
+        r.Campo = "ciudad";
+        r.Armada = true;
         const TIERutaDrill ruta = tab->Ruta();
         t.w->Drill(tab->Vista(), tab->Spec(), tab->Datos(), ruta, tab->Titulo(), tab,
                    TDrill::Punto(tab->Vista(), 0));
