@@ -161,12 +161,10 @@ void TfrmMain::NotAvailable(const QString& caption) {
 void TfrmMain::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("mnuPrincipal");
-    auto notYet = [this](const char* caption) {
-        return [this, caption] { NotAvailable(caption); };
-    };
 
     QMenu* sistema = AddMenu(bar, "&Sistema", "mnuSistema");
-    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this, notYet("Configuración"));
+    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this,
+               [this] { ShowConfigDialog(); });
     AddCommand(sistema, {"&Salir", "mnuSalir", icoSalir}, this, [this] { close(); });
 
     QMenu* edicion = AddMenu(bar, "&Edición", "mnuEdicion");
