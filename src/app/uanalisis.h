@@ -33,8 +33,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum TOrigen { orOtro, orCampoX, orCamposY, orAgrupar, orOrden, orDescendente, orResto,
-                   orFormato, orTablaDatos };
+    enum TOrigen {
+        orOtro,
+        orCampoX,
+        orCamposY,
+        orAgrupar,
+        orOrden,
+        orDescendente,
+        orResto,
+        orFormato,
+        orTablaDatos
+    };
     void OpcionChange(TOrigen origen);
     void Graficar();
     QComboBox* Lista(const char* nombre, const char* const* nombres, int n);
@@ -63,4 +72,5 @@ private:
     QCheckBox* chkTablaDatos_ = nullptr;
     QPushButton* btnGraficar_ = nullptr;
     QPushButton* btnGrafPdf_ = nullptr;
+    QPushButton* btnTablaDatos_ = nullptr;
 };
