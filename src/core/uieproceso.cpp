@@ -47,6 +47,18 @@ TIEResultadoHijo RunInChild(const TIETrabajoHijo&) {
     throw EIEError("No se puede leer en un proceso aparte en este sistema.");
 }
 #else
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 namespace {
 
 void CloseBoth(int fds[2]) {
@@ -57,7 +69,9 @@ void CloseBoth(int fds[2]) {
 [[noreturn]] void ChildMain(const TIETrabajoHijo& work, int out, int err) {
     dup2(err, STDERR_FILENO);
     close(err);
-    if (work.MemoryLimit > 0) {
+    // AddressSanitizer reserves terabytes of address space for its shadow
+    // memory: a limit on the address space would kill the child at once.
+    if (work.MemoryLimit > 0 && !kAddressSanitizer) {
         const rlimit limit{work.MemoryLimit, work.MemoryLimit};
         setrlimit(RLIMIT_AS, &limit);
     }
