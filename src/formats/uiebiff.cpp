@@ -5,6 +5,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "core/uieutf.h"
 #include "formats/uiebinario.h"
 
 // ---- Code pages ----
@@ -133,51 +134,10 @@ std::string TIEBiffCodePage::Decode(std::string_view bytes) const {
 
 // ---- Unicode ----
 
-namespace {
-
-void AppendCodePoint(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-constexpr uint32_t kReplacement = 0xFFFD;
-
-}  // namespace
-
 void AppendLatin1(std::string& out, std::string_view bytes) {
     out.reserve(out.size() + bytes.size());
     for (char ch : bytes)
-        AppendCodePoint(out, static_cast<unsigned char>(ch));
-}
-
-void AppendUtf16(std::string& out, std::string_view bytes) {
-    out.reserve(out.size() + bytes.size() / 2);
-    const size_t n = bytes.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t u = GetLe16(bytes.data() + 2 * i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            const uint32_t low = GetLe16(bytes.data() + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendCodePoint(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
-    }
+        AppendUtf8(out, static_cast<unsigned char>(ch));
 }
 
 std::string RecordIdText(uint16_t id) {
@@ -303,7 +263,7 @@ std::string TIEBiff::ReadString(bool count16, bool biff8, const TIEBiffCodePage&
     pos_ += bytes;
     if (!biff8) return codePage.Decode(chars);
     if (options & 0x01)
-        AppendUtf16(out, chars);
+        AppendUtf16Le(out, chars);
     else
         AppendLatin1(out, chars);
     Skip(trailer);
@@ -387,7 +347,7 @@ std::vector<std::string> TIESst::Parse(uint32_t count, const TIEBiff& biff) {
             }
             const std::string_view part = seg.substr(pos_, fit * width);
             if (width == 2)
-                AppendUtf16(text, part);
+                AppendUtf16Le(text, part);
             else
                 AppendLatin1(text, part);
             pos_ += fit * width;
