@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
 #include "formats/uiecsv.h"
@@ -58,6 +59,16 @@ void BM_ReadAndDecodeOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 BENCHMARK(BM_ReadAndDecodeOnly)->Unit(benchmark::kMillisecond);
+
+// The check that the decoded file is text at all, which the importer makes
+// before splitting: one more pass over the text.
+void BM_RequireTextOnly(benchmark::State& state) {
+    const std::string text = ReadTextFile(SampleFile());
+    for (auto _ : state)
+        RequireText(text, SampleFile());
+    state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+BENCHMARK(BM_RequireTextOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GetlineSplitPeer(benchmark::State& state) {
     for (auto _ : state) {

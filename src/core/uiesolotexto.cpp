@@ -1,5 +1,6 @@
 #include "core/uiesolotexto.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/uieformato.h"
@@ -17,6 +18,7 @@ bool IsForeignControl(unsigned char c) {
 // One such character in a hundred is far beyond what a stray one in a text
 // could explain.
 constexpr size_t kControlsPerHundred = 1;
+constexpr size_t kControlSample = 64 * 1024;
 
 }  // namespace
 
@@ -25,14 +27,18 @@ std::optional<std::string> NonTextReason(std::string_view text) {
         return std::string(
             "contiene bytes nulos, que ningún texto lleva (¿un programa, una imagen, un archivo "
             "comprimido o texto UTF-16 sin marca de orden de bytes?)");
-    size_t controls = 0;
-    for (char c : text)
-        if (IsForeignControl(static_cast<unsigned char>(c))) ++controls;
-    if (controls * 100 > text.size() * kControlsPerHundred)
+    // The share of control characters is taken over the beginning, which is
+    // where a binary format shows itself; NUL characters were looked for in
+    // the whole text above.
+    const std::string_view head = text.substr(0, kControlSample);
+    const auto controls = static_cast<size_t>(std::count_if(head.begin(), head.end(), [](char c) {
+        return IsForeignControl(static_cast<unsigned char>(c));
+    }));
+    if (controls * 100 > head.size() * kControlsPerHundred)
         return Format(
-            "%d de sus %d caracteres son de control, algo propio de un archivo binario y no de "
-            "un texto",
-            int64_t(controls), int64_t(text.size()));
+            "%d de sus primeros %d caracteres son de control, algo propio de un archivo binario "
+            "y no de un texto",
+            int64_t(controls), int64_t(head.size()));
     return std::nullopt;
 }
 

@@ -12,7 +12,7 @@
 // a text file, or nothing when it can. No text in the encodings a file is read
 // in holds a NUL character, and a text holds control characters other than
 // line breaks, tabs and the separator marks of some exporters only now and
-// then, never at every hundredth character.
+// then, never at every hundredth character of its first 64 KiB.
 std::optional<std::string> NonTextReason(std::string_view text);
 
 // Raises EIEError naming the file when NonTextReason finds something.

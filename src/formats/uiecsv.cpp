@@ -169,11 +169,15 @@ bool NeedsQuotes(std::string_view text, char separator, char quote) {
     // Any separator candidate is quoted, not only the separator in use: an
     // unquoted one would count when the file is read back and its separator
     // detected, and could outvote the real one.
+    static const std::array<bool, 256> kQuoted = [] {
+        std::array<bool, 256> table{};
+        for (char c : kCsvSeparators)
+            table[static_cast<unsigned char>(c)] = true;
+        table['\n'] = table['\r'] = true;
+        return table;
+    }();
     for (char c : text)
-        if (c == quote || c == separator || c == '\n' || c == '\r' ||
-            std::find(std::begin(kCsvSeparators), std::end(kCsvSeparators), c) !=
-                std::end(kCsvSeparators))
-            return true;
+        if (kQuoted[static_cast<unsigned char>(c)] || c == quote || c == separator) return true;
     return false;
 }
 
