@@ -10,4 +10,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
 cmake --build "$build" --target test_app_estres_rejilla_test
 KORVANE_ESTRES_PASOS="${1:-5000}" KORVANE_ESTRES_FILAS="${2:-200000}" \
   KORVANE_ESTRES_SEMILLA="${3:-$RANDOM}" QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS=detect_leaks=0 "$build/tests/test_app_estres_rejilla_test"
+  QTEST_FUNCTION_TIMEOUT=86400000 ASAN_OPTIONS=detect_leaks=0 \
+  "$build/tests/test_app_estres_rejilla_test"

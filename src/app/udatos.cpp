@@ -16,12 +16,14 @@
 #include <QVBoxLayout>
 
 #include "app/udialogos.h"
+#include "app/uespera.h"
 #include "app/umodelo.h"
 #include "app/uprogreso.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uievalor.h"
 #include "store/uiedb.h"
+#include "views/uievistas.h"
 
 namespace {
 
@@ -43,37 +45,6 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace
-
-std::string EscapeFilterValue(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '|')
-            out += "\\p";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string UnescapeFilterValue(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if (next == '\\' || next == 'p') {
-                out += next == 'p' ? '|' : '\\';
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 TfrmDatos::TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("frmDatos");
@@ -258,7 +229,10 @@ void TfrmDatos::ApplySearch(const QString& text) {
     host_.BeginBusy();
     try {
         std::string sql;
-        store->OpenFiltered(sql, table, trimmed.toStdString(), filters);
+        {
+            TIEEsperaCancelable wait(this, *store, "Buscar", QString::fromStdString(table));
+            store->OpenFiltered(sql, table, trimmed.toStdString(), filters);
+        }
         searchText_ = trimmed;
         activeFilters_ = CountActiveFilters(filters);
         showingSql_ = false;
@@ -270,6 +244,11 @@ void TfrmDatos::ApplySearch(const QString& text) {
             host_.Log("Filtro quitado: se muestra la tabla completa.");
         SaveFilterState(table);
         host_.GridDataChanged();
+    } catch (const EIECancelado&) {
+        // The grid still shows the previous result; cells it could not read
+        // while the count ran are read again.
+        host_.Log("Búsqueda cancelada por el usuario.");
+        grid_->viewport()->update();
     } catch (const std::exception& e) {
         host_.Log(std::string("ERROR en la búsqueda: ") + e.what());
         GridReset();
@@ -312,6 +291,25 @@ void TfrmDatos::FitColumns() {
     placing_ = false;
 }
 
+int64_t TfrmDatos::TableTotal(int64_t shown) {
+    TIEStore* store = host_.Store();
+    const std::string table = host_.OpenTableName();
+    if (table.empty() || showingSql_) return shown;
+    // Counting a large table takes a while: the figure holds as long as
+    // nothing changed, and an unfiltered grid shows the whole table anyway.
+    if (!HasActiveFilter()) {
+        total_ = {table, store->ChangeCount(), shown};
+        return shown;
+    }
+    if (total_.Table == table && total_.Changes == store->ChangeCount()) return total_.Rows;
+    try {
+        total_ = {table, store->ChangeCount(), store->CountRows(table)};
+        return total_.Rows;
+    } catch (const std::exception&) {
+        return shown;
+    }
+}
+
 void TfrmDatos::UpdateRecordsLabel() {
     if (!GridOpen()) {
         activeFilters_ = 0;
@@ -325,15 +323,7 @@ void TfrmDatos::UpdateRecordsLabel() {
     buscarPor_->setEnabled(true);
     btnQuitarFiltro_->setEnabled(HasActiveFilter());
     const int64_t shown = RowsShown();
-    const std::string table = host_.OpenTableName();
-    int64_t total = shown;
-    if (!table.empty()) {
-        try {
-            total = host_.Store()->CountRows(table);
-        } catch (const std::exception&) {
-            total = shown;
-        }
-    }
+    const int64_t total = TableTotal(shown);
     QString text;
     if (showingSql_) {
         text = QString("Registros: %1 (resultado de la consulta SQL)").arg(ThousandsText(shown));
@@ -594,8 +584,8 @@ void TfrmDatos::SaveFilterState(const std::string& table) {
             if (!EntryFilters(e)) continue;
             ini.WriteString(section, e.Campo,
                             Format("%d|%s|%s", e.Operador->currentIndex(),
-                                   EscapeFilterValue(Trimmed(e.Valor)).c_str(),
-                                   EscapeFilterValue(Trimmed(e.Hasta)).c_str()));
+                                   EscapeViewValue(Trimmed(e.Valor)).c_str(),
+                                   EscapeViewValue(Trimmed(e.Hasta)).c_str()));
         }
         ini.UpdateFile();
     } catch (const std::exception& e) {
@@ -634,8 +624,8 @@ void TfrmDatos::LoadFilterState(const std::string& table) {
             const std::string hasta = second == std::string::npos ? "" : rest.substr(second + 1);
             editors_[i].Operador->setCurrentIndex(static_cast<int>(op));
             UpdateFilterHints(static_cast<int>(i));
-            editors_[i].Valor->setText(QString::fromStdString(UnescapeFilterValue(valor)));
-            editors_[i].Hasta->setText(QString::fromStdString(UnescapeFilterValue(hasta)));
+            editors_[i].Valor->setText(QString::fromStdString(UnescapeViewValue(valor)));
+            editors_[i].Hasta->setText(QString::fromStdString(UnescapeViewValue(hasta)));
             anySet = true;
         }
     } catch (const std::exception& e) {

@@ -36,10 +36,6 @@ public:
     virtual void GridDataChanged() {}
 };
 
-// Saved filter values: every backslash doubled, then "|" written as "\p".
-std::string EscapeFilterValue(const std::string& text);
-std::string UnescapeFilterValue(const std::string& text);
-
 class TfrmDatos : public QWidget {
     Q_OBJECT
 public:
@@ -112,6 +108,8 @@ private:
     void FitColumns();
     void ShowGridMenu(const QPoint& pos);
     bool GridOpen() const;
+    // Rows of the open table (shown: the grid's own count).
+    int64_t TableTotal(int64_t shown);
 
     TIEAnfitrionDatos& host_;
     QWidget* pnlBuscar_ = nullptr;
@@ -135,4 +133,9 @@ private:
     bool placing_ = false;
     bool loadingFilters_ = false;
     bool layoutQueued_ = false;
+    struct TTotal {
+        std::string Table;
+        uint64_t Changes = 0;
+        int64_t Rows = 0;
+    } total_;
 };

@@ -16,6 +16,7 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
+#include "app/uespera.h"
 #include "app/udialogos.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
@@ -373,16 +374,25 @@ void TfrmMain::OpenTable(const std::string& name) {
     BeginBusy();
     try {
         if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
+        {
+            TIEEsperaCancelable wait(this, *store_, "Abrir tabla", QString::fromStdString(name));
+            store_->OpenTable(name);
+        }
         datos_->ForgetSearch();
         currentTable_ = name;
-        store_->OpenTable(name);
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
         EndBusy();
         datos_->LoadFilterState(name);
         return;
+    } catch (const EIECancelado&) {
+        // The grid still shows what it showed.
+        Log(Format("Apertura de la tabla %s cancelada por el usuario.", name));
+        datos_->Grid()->viewport()->update();
     } catch (const std::exception& e) {
+        datos_->ForgetSearch();
+        currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
     }

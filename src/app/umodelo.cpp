@@ -51,9 +51,14 @@ QString TIEModeloRejilla::DisplayText(int row, int field) const {
     // or refilled it before the view was told.
     if (!dataset_ || row < 0 || row >= rows_ || field < 0 || field >= fields_) return QString();
     if (row >= dataset_->RecordCount() || field >= dataset_->FieldCount()) return QString();
-    if (dataset_->CellIsNull(row, field)) return QString();
-    return ApplyDisplayMask(QString::fromStdString(dataset_->Field(field).DisplayFormat),
-                            dataset_->Cell(row, field), locale_);
+    try {
+        // Rows are read from the database as the view asks for them.
+        if (dataset_->CellIsNull(row, field)) return QString();
+        return ApplyDisplayMask(QString::fromStdString(dataset_->Field(field).DisplayFormat),
+                                dataset_->Cell(row, field), locale_);
+    } catch (const std::exception&) {
+        return QString();  // a page that cannot be read shows empty, not a crash
+    }
 }
 
 QVariant TIEModeloRejilla::data(const QModelIndex& index, int role) const {

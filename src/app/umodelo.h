@@ -1,7 +1,7 @@
 // The read-only grid's model: the store's grid query (TIEDataset) as a Qt
-// table model. Cells are read straight from the dataset, so a million rows
-// cost nothing beyond the dataset itself; display masks use the system's
-// separators.
+// table model. Cells are read straight from the dataset, which reads the
+// pages the view shows from the database, so the size of the table costs
+// nothing; display masks use the system's separators.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -110,6 +110,27 @@ void TIEProgresoForm::Progress(int64_t current, int64_t total, bool& cancel) {
     cancel = cancelRequested_;
 }
 
+void TIEProgresoForm::ShowRunning() {
+    running_ = true;
+    bar_->setRange(0, 0);
+    show();
+    QCoreApplication::processEvents();
+}
+
+void TIEProgresoForm::Wait(bool& cancel) {
+    const qint64 now = clock_.elapsed();
+    if (now - lastUpdate_ >= kRepaintMs) {
+        lastUpdate_ = now;
+        QCoreApplication::processEvents();
+    }
+    cancel = cancelRequested_;
+}
+
+void TIEProgresoForm::FinishRunning() {
+    running_ = false;
+    hide();
+}
+
 void TIEProgresoForm::RequestCancel() {
     if (cancelRequested_) return;
     cancelRequested_ = true;

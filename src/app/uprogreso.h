@@ -27,6 +27,14 @@ public:
     // cancellation; EIECancelado gives false; other exceptions reach the caller.
     bool Run(const std::function<void(TIEProgreso&)>& work);
 
+    // For work that began before the window was needed (a count that turned
+    // out long): Show marks the work as running, so that Escape and closing
+    // ask to cancel; Wait repaints a bar without counter and reports a
+    // cancel; Finish closes the window.
+    void ShowRunning();
+    void Wait(bool& cancel);
+    void FinishRunning();
+
     bool CancelRequested() const { return cancelRequested_; }
     void RequestCancel();
 

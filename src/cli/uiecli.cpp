@@ -12,6 +12,7 @@
 #include "cli/uieclisesion.h"
 #include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
+#include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
@@ -121,6 +122,8 @@ int Run(const TArgumentosCli& args) {
             return RunSqlCommand(args);
         case TOrdenCli::Grafica:
             return RunChartCommand(args);
+        case TOrdenCli::Vistas:
+            return RunViewsCommand(args);
         default:
             return kExitUsage;
     }

@@ -135,6 +135,10 @@ bool RowOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
         r.Busqueda = c.Value(a);
     else if (a == "--filter")
         r.Filtros.push_back(FilterValue(c));
+    else if (a == "--view")
+        r.Vista = c.Value(a);
+    else if (a == "--config" && r.Orden == TOrdenCli::Grafica)
+        r.Grafica.Configuracion = c.Value(a);
     else
         return false;
     return true;
@@ -210,6 +214,7 @@ TOrdenCli CommandValue(const std::string& word) {
     if (word == "reset") return TOrdenCli::Reiniciar;
     if (word == "chart") return TOrdenCli::Grafica;
     if (word == "sql") return TOrdenCli::Sql;
+    if (word == "views") return TOrdenCli::Vistas;
     throw EUsoIncorrecto(Format("Orden desconocida: \"%s\".", word));
 }
 
@@ -226,6 +231,7 @@ constexpr Posicionales kPosicionales[] = {
     {TOrdenCli::Restaurar, 1, 1, "el respaldo que se restaura"},
     {TOrdenCli::Sql, 1, 1, "la sentencia SQL"},
     {TOrdenCli::Grafica, 1, 1, "la tabla de la gráfica"},
+    {TOrdenCli::Vistas, 1, 1, "la tabla cuyas vistas guardadas se listan"},
 };
 
 void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& pos) {
@@ -279,7 +285,8 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
         !positionals.empty())
         r.Archivo = positionals[0];
     if (r.Orden == TOrdenCli::Sql) r.Sql = positionals[0];
-    if (r.Orden == TOrdenCli::Grafica) r.TablaOrigen = positionals[0];
+    if (r.Orden == TOrdenCli::Grafica || r.Orden == TOrdenCli::Vistas)
+        r.TablaOrigen = positionals[0];
     if (r.Orden == TOrdenCli::Exportar) {
         r.TablaOrigen = positionals[0];
         r.Archivo = positionals[1];
@@ -295,7 +302,8 @@ const char* UsageText() {
            "      [--sheet NOMBRE] [--table-index N] [--source-table NOMBRE]\n"
            "      [--no-derive-dates] [--no-derive-logicals] [--no-source-column] [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] export TABLA ARCHIVO [--format ...] [--search TEXTO]\n"
-           "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]... [--sql SENTENCIA]\n"
+           "      [--view FILTRO_GUARDADO] [--filter CAMPO OPERADOR [VALOR [HASTA]]]...\n"
+           "      [--sql SENTENCIA]\n"
            "      [--no-header] [--delimiter CAR|tab] [--title TEXTO] [--sheet NOMBRE]\n"
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
            "      [--quiet]\n"
@@ -305,8 +313,10 @@ const char* UsageText() {
            "      [--asc|--desc] [--max N] [--no-otros|--otros] [--search TEXTO]\n"
            "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]... [--drill CAMPO=VALOR]...\n"
            "      [--masked|--html] [--format auto|numero|miles|moneda|entero|porcentaje|MASCARA]\n"
+           "      [--view FILTRO_GUARDADO] [--config CONFIGURACION_GUARDADA]\n"
            "      (sin --x, la gráfica guardada de la tabla; --drill CAMPO= para \"(sin valor)\")\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
+           "  korvane-cli views TABLA   (filtros y configuraciones de gráfica guardados)\n"
            "  korvane-cli [--db ARCHIVO] backup [DESTINO]\n"
            "      (sin DESTINO, o con una carpeta: el nombre con fecha y hora junto a la base)\n"
            "  korvane-cli [--db ARCHIVO] restore RESPALDO --yes\n"

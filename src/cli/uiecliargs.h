@@ -31,6 +31,7 @@ enum class TOrdenCli {
     Reiniciar,
     Sql,
     Grafica,
+    Vistas,
 };
 
 // How `sql` prints the rows of a query.
@@ -57,7 +58,8 @@ struct TArgumentosCli {
         std::string Valor, Hasta;
     };
     std::vector<Filtro> Filtros;
-    std::string Sql;  // export --sql; the statement of sql
+    std::string Vista;  // --view: a saved filter of the table, before --filter's
+    std::string Sql;    // export --sql; the statement of sql
     // sql
     TSalidaSql SalidaSql = TSalidaSql::Tsv;
     // --yes: a statement that is not a query may run (sql); restore and

@@ -8,6 +8,7 @@
 #include "cli/uiecliregional.h"
 #include "cli/uieclisesion.h"
 #include "cli/uieclitty.h"
+#include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "core/uierutas.h"
 
@@ -88,7 +89,10 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
 TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
     TIEChartSpec spec;
-    if (g.CampoX) {
+    if (!g.Configuracion.empty()) {
+        spec = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
+        if (g.CampoX) spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+    } else if (g.CampoX) {
         spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
         spec.Titulo = args.TablaOrigen;
     } else {

@@ -19,10 +19,11 @@ struct TArgumentosGrafica {
     std::optional<int32_t> MaxCategorias;
     std::optional<bool> AgruparResto;  // --no-otros / --otros
     std::optional<TIEFormatoValor> Formato;
-    std::string Mascara;       // with a custom --format
-    bool Enmascarado = false;  // --masked: the data table's texts
-    bool Html = false;         // --html: the data table as HTML
-    TIERutaDrill Ruta;         // --drill FIELD=VALUE, in order
+    std::string Mascara;        // with a custom --format
+    bool Enmascarado = false;   // --masked: the data table's texts
+    bool Html = false;          // --html: the data table as HTML
+    TIERutaDrill Ruta;          // --drill FIELD=VALUE, in order
+    std::string Configuracion;  // --config: a saved chart configuration of the table
 };
 
 // Takes option a of the chart command, reading its value through value;

@@ -1,5 +1,6 @@
 #include "cli/uieclifilas.h"
 
+#include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "engine/uiedataset.h"
 
@@ -28,8 +29,12 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     store.OpenTable(args.TablaOrigen);
-    if (args.Busqueda.empty() && args.Filtros.empty()) return false;
-    const TIEFiltrosColumna filters = FiltersFor(args, store.Query());
+    if (args.Busqueda.empty() && args.Filtros.empty() && args.Vista.empty()) return false;
+    // A saved filter first, the --filter options added to it.
+    TIEFiltrosColumna filters;
+    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, store.Query());
+    for (const auto& f : FiltersFor(args, store.Query()))
+        filters.push_back(f);
     std::string sql;
     store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
     return true;

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "core/uievalor.h"
 
 namespace {
-
-constexpr uint32_t kNullBit = 0x80000000u;
-constexpr size_t kBlockBytes = size_t(4) << 20;
 
 std::string UpperAscii(std::string_view text) {
     std::string s(text);
@@ -17,6 +13,19 @@ std::string UpperAscii(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return s;
 }
+
+// A walk over rows that are held.
+class TWalkHeld : public TIECursorFilas {
+public:
+    explicit TWalkHeld(const TIEFilas& rows) : rows_(rows) {}
+    bool Next() override { return ++row_ < rows_.Count(); }
+    bool IsNull(int field) const override { return rows_.IsNull(row_, field); }
+    std::string_view Text(int field) const override { return rows_.Text(row_, field); }
+
+private:
+    const TIEFilas& rows_;
+    int64_t row_ = -1;
+};
 
 }  // namespace
 
@@ -26,81 +35,103 @@ TIEDataset::TIEDataset() = default;
 TIEDataset::~TIEDataset() = default;
 
 void TIEDataset::Clear() {
+    DropWalk();
+    walkArmed_ = false;
+    walkBroken_ = false;
+    cache_.clear();
+    source_.reset();
     fields_.clear();
-    blocks_.clear();
-    rowStarts_.clear();
-    rowStarts_.shrink_to_fit();
-    ends_.clear();
-    ends_.shrink_to_fit();
+    held_.SetFieldCount(0);
+    held_.Clear();
     rows_ = 0;
     recNo_ = 0;
-    cellInRow_ = 0;
     active_ = false;
     SQL.clear();
 }
 
 void TIEDataset::AddField(TIEField field) {
     fields_.push_back(std::move(field));
+    held_.SetFieldCount(FieldCount());
 }
 
 void TIEDataset::Reserve(int64_t rows, size_t bytes) {
-    rowStarts_.reserve(static_cast<size_t>(rows));
-    ends_.reserve(static_cast<size_t>(rows) * fields_.size());
-    MakeRoom(bytes);
-}
-
-size_t TIEDataset::RowBytes() const {
-    return cellInRow_ == 0 ? 0 : (ends_.back() & ~kNullBit);
-}
-
-void TIEDataset::MakeRoom(size_t n) {
-    const size_t rowBytes = RowBytes();
-    if (rowBytes + n >= kNullBit)
-        throw EIEError("Una fila del resultado ocupa más de 2 GB y no se puede cargar.");
-    if (!blocks_.empty() && blocks_.back().size + n <= blocks_.back().capacity) return;
-    TBlock block;
-    block.capacity = std::max(kBlockBytes, 2 * (rowBytes + n));
-    block.data.reset(new char[block.capacity]);
-    if (rowBytes > 0) {
-        // The row so far moves along, so that it stays in one piece.
-        std::memcpy(block.data.get(), rowStarts_.back(), rowBytes);
-        block.size = rowBytes;
-        blocks_.back().size -= rowBytes;
-        rowStarts_.back() = block.data.get();
-    }
-    blocks_.push_back(std::move(block));
+    held_.Reserve(rows, bytes);
 }
 
 void TIEDataset::AppendText(std::string_view text) {
-    MakeRoom(text.size());
-    TBlock& block = blocks_.back();
-    if (cellInRow_ == 0) rowStarts_.push_back(block.data.get() + block.size);
-    if (!text.empty()) std::memcpy(block.data.get() + block.size, text.data(), text.size());
-    block.size += text.size();
-    ends_.push_back(static_cast<uint32_t>(RowBytes() + text.size()));
-    ++cellInRow_;
+    held_.AppendText(text);
 }
 
 void TIEDataset::AppendNull() {
-    if (cellInRow_ == 0) {
-        MakeRoom(0);
-        rowStarts_.push_back(blocks_.back().data.get() + blocks_.back().size);
-    }
-    ends_.push_back(static_cast<uint32_t>(RowBytes()) | kNullBit);
-    ++cellInRow_;
+    held_.AppendNull();
 }
 
 void TIEDataset::EndRow() {
-    if (FieldCount() == 0) rowStarts_.push_back(nullptr);
-    while (cellInRow_ < FieldCount())
-        AppendNull();
-    cellInRow_ = 0;
-    ++rows_;
+    held_.EndRow();
+    rows_ = held_.Count();
 }
 
 void TIEDataset::SetActive(bool active) {
     active_ = active;
     recNo_ = 0;
+}
+
+void TIEDataset::SetSource(std::unique_ptr<TIEOrigenFilas> source, int64_t rows) {
+    DropWalk();
+    cache_.clear();
+    held_.Clear();
+    source_ = std::move(source);
+    rows_ = rows;
+    recNo_ = 0;
+}
+
+void TIEDataset::Swap(TIEDataset& other) {
+    std::swap(SQL, other.SQL);
+    std::swap(fields_, other.fields_);
+    std::swap(held_, other.held_);
+    std::swap(source_, other.source_);
+    std::swap(cache_, other.cache_);
+    std::swap(walk_, other.walk_);
+    std::swap(walkPos_, other.walkPos_);
+    std::swap(walkEnded_, other.walkEnded_);
+    std::swap(walkArmed_, other.walkArmed_);
+    std::swap(walkBroken_, other.walkBroken_);
+    std::swap(rows_, other.rows_);
+    std::swap(recNo_, other.recNo_);
+    std::swap(active_, other.active_);
+}
+
+bool TIEDataset::Fresh() const {
+    if (source_ && !source_->Vigente()) Refresh();
+    return active_;
+}
+
+void TIEDataset::Refresh() const {
+    // A walk cannot go on over other data: its rows would not be one result.
+    if (walkArmed_) walkBroken_ = true;
+    DropWalk();
+    cache_.clear();
+    try {
+        rows_ = source_->Reabrir();
+    } catch (const std::exception&) {
+        // The table went away or no longer reads: nothing stale is shown.
+        rows_ = 0;
+        active_ = false;
+    }
+}
+
+void TIEDataset::CheckWalk() const {
+    Fresh();
+    if (walkBroken_) throw EIEError("Los datos cambiaron durante la lectura; vuelva a abrirlos.");
+}
+
+bool TIEDataset::Active() const {
+    return Fresh();
+}
+
+int64_t TIEDataset::RecordCount() const {
+    Fresh();
+    return rows_;
 }
 
 int TIEDataset::FieldIndex(std::string_view name) const {
@@ -109,17 +140,124 @@ int TIEDataset::FieldIndex(std::string_view name) const {
     return -1;
 }
 
+const TIEFilas& TIEDataset::PageOf(int64_t row, int64_t& inPage) const {
+    const int64_t index = row / kPageRows;
+    inPage = row % kPageRows;
+    for (size_t i = 0; i < cache_.size(); ++i) {
+        if (cache_[i]->index != index) continue;
+        if (i > 0) std::rotate(cache_.begin(), cache_.begin() + i, cache_.begin() + i + 1);
+        return cache_.front()->rows;
+    }
+    std::unique_ptr<TPage> page;
+    if (cache_.size() >= kCachePages) {
+        page = std::move(cache_.back());
+        cache_.pop_back();
+        page->rows.Clear();
+    } else {
+        page = std::make_unique<TPage>();
+    }
+    page->index = -1;
+    page->rows.SetFieldCount(FieldCount());
+    source_->LeerFilas(index * kPageRows, std::min(kPageRows, rows_ - index * kPageRows),
+                       page->rows);
+    page->index = index;
+    cache_.insert(cache_.begin(), std::move(page));
+    return cache_.front()->rows;
+}
+
 bool TIEDataset::CellIsNull(int64_t row, int field) const {
-    if (row < 0 || row >= rows_ || field < 0 || field >= FieldCount()) return true;
-    return (ends_[static_cast<size_t>(row) * fields_.size() + field] & kNullBit) != 0;
+    if ((source_ && !Fresh()) || row < 0 || row >= rows_ || field < 0 || field >= FieldCount())
+        return true;
+    if (!source_) return held_.IsNull(row, field);
+    int64_t inPage = 0;
+    return PageOf(row, inPage).IsNull(inPage, field);
 }
 
 std::string_view TIEDataset::Cell(int64_t row, int field) const {
-    if (row < 0 || row >= rows_ || field < 0 || field >= FieldCount()) return {};
-    const size_t base = static_cast<size_t>(row) * fields_.size();
-    const uint32_t end = ends_[base + field] & ~kNullBit;
-    const uint32_t begin = field == 0 ? 0 : (ends_[base + field - 1] & ~kNullBit);
-    return std::string_view(rowStarts_[row] + begin, end - begin);
+    if ((source_ && !Fresh()) || row < 0 || row >= rows_ || field < 0 || field >= FieldCount())
+        return {};
+    if (!source_) return held_.Text(row, field);
+    int64_t inPage = 0;
+    return PageOf(row, inPage).Text(inPage, field);
+}
+
+// ---- Cursor ----
+
+void TIEDataset::DropWalk() const {
+    walk_.reset();
+    walkPos_ = -1;
+    walkEnded_ = false;
+}
+
+void TIEDataset::StepWalk() const {
+    if (walk_->Next()) {
+        ++walkPos_;
+        return;
+    }
+    // The statement ends here: let it go at once.
+    walk_.reset();
+    walkEnded_ = true;
+}
+
+const TIECursorFilas* TIEDataset::WalkAtRecord() const {
+    if (!walkArmed_ || !source_) return nullptr;
+    CheckWalk();
+    if (walkEnded_) return nullptr;
+    if (!walk_) {
+        walk_ = source_->AbrirCursor();
+        walkPos_ = -1;
+    }
+    while (walk_ && walkPos_ < recNo_)
+        StepWalk();
+    return walk_ && walkPos_ == recNo_ ? walk_.get() : nullptr;
+}
+
+void TIEDataset::First() {
+    Fresh();
+    DropWalk();
+    walkBroken_ = false;
+    recNo_ = 0;
+    walkArmed_ = source_ != nullptr;
+}
+
+void TIEDataset::Next() {
+    if (walkArmed_) CheckWalk();
+    if (Eof()) return;
+    ++recNo_;
+    if (walk_ && walkPos_ == recNo_ - 1) StepWalk();
+}
+
+bool TIEDataset::Eof() const {
+    if (walkArmed_) CheckWalk();
+    return recNo_ >= RecordCount() || walkEnded_;
+}
+
+void TIEDataset::MoveTo(int64_t row) {
+    const int64_t rows = RecordCount();
+    const int64_t target = row < 0 ? 0 : (row > rows ? rows : row);
+    if (target == recNo_ && walkArmed_) return;
+    DropWalk();
+    walkArmed_ = false;
+    walkBroken_ = false;
+    recNo_ = target;
+}
+
+bool TIEDataset::IsNull(int field) const {
+    if (const TIECursorFilas* walk = WalkAtRecord())
+        return field < 0 || field >= FieldCount() || walk->IsNull(field);
+    return CellIsNull(recNo_, field);
+}
+
+std::string_view TIEDataset::AsText(int field) const {
+    if (const TIECursorFilas* walk = WalkAtRecord())
+        return field < 0 || field >= FieldCount() ? std::string_view() : walk->Text(field);
+    return Cell(recNo_, field);
+}
+
+std::unique_ptr<TIECursorFilas> TIEDataset::OpenWalk() const {
+    if (!Fresh()) throw EIEError("El origen de datos no esta abierto.");
+    if (source_) return source_->AbrirCursor();
+    return std::make_unique<TWalkHeld>(held_);
 }
 
 bool TIEDataset::AsBool(int field) const {
@@ -140,10 +278,9 @@ double TIEDataset::AsDateTime(int field) const {
 }
 
 size_t TIEDataset::MemoryBytes() const {
-    size_t bytes = rowStarts_.capacity() * sizeof(const char*) +
-                   ends_.capacity() * sizeof(uint32_t) + fields_.capacity() * sizeof(TIEField);
-    for (const TBlock& b : blocks_)
-        bytes += b.capacity;
+    size_t bytes = held_.MemoryBytes() + fields_.capacity() * sizeof(TIEField);
+    for (const auto& page : cache_)
+        bytes += page->rows.MemoryBytes();
     return bytes;
 }
 

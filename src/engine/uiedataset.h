@@ -1,6 +1,7 @@
-// A result set fetched whole into memory: what the data grid shows, what a
-// filtered export reads and what the chart computation walks. The store fills
-// it from SQLite; the engine turns it into a TIETable. No database code here.
+// A result set: what the data grid shows, what a filtered export reads and
+// what the chart computation walks. The store fills it from SQLite or gives
+// it a source to read pages from; the engine turns it into a TIETable. No
+// database code here.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "core/uietypes.h"
 #include "engine/uieengine.h"
+#include "engine/uiefilas.h"
+#include "engine/uieorigen.h"
 
 // Field types as the declared column types give them.
 enum TIEDataType : int {
@@ -35,13 +38,19 @@ struct TIEField {
     std::string DisplayFormat;  // "#,##0", "#,##0.####", "hh:nn:ss" or empty
 };
 
-// Row texts are packed into fixed blocks of a few megabytes that never move
-// (a row never straddles two blocks); per row one pointer to its first byte,
-// per cell a 32-bit end offset from it (the top bit marks null). A cell thus
-// costs 4 bytes plus its text, a row 8 bytes more, and a large result does
-// not need twice its size while it grows.
+// The rows of a result, either held (filled row by row, as tests and small
+// results do) or read on demand from a row source that the store gives it:
+// the record count is known at once, pages of kPageRows rows are read when
+// a cell is asked for and kept in a small cache of kCachePages pages, and a
+// walk with First/Next streams the rows through one statement without
+// keeping them. When the source reports that the data behind it changed,
+// the dataset reads it again (count and pages); a source that cannot be
+// read any more leaves the dataset closed.
 class TIEDataset {
 public:
+    static constexpr int64_t kPageRows = 2048;
+    static constexpr size_t kCachePages = 8;
+
     TIEDataset();
     ~TIEDataset();
     TIEDataset(const TIEDataset&) = delete;
@@ -58,38 +67,48 @@ public:
     void EndRow();
     void Reserve(int64_t rows, size_t bytes);
     void SetActive(bool active);
+    // Rows read on demand from source from now on; rows is the record count.
+    void SetSource(std::unique_ptr<TIEOrigenFilas> source, int64_t rows);
+    // Exchanges everything but Name with other.
+    void Swap(TIEDataset& other);
 
     // ---- Reading ----
-    bool Active() const { return active_; }
+    bool Active() const;
+    bool Paged() const { return source_ != nullptr; }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TIEField& Field(int i) const { return fields_.at(i); }
     TIEField& Field(int i) { return fields_.at(i); }
     int FieldIndex(std::string_view name) const;  // ASCII case ignored; -1 when absent
-    int64_t RecordCount() const { return rows_; }
+    int64_t RecordCount() const;
 
-    // Random access, for the grid.
+    // Random access, for the grid. A text stays valid until cells of more
+    // than one other page have been read.
     bool CellIsNull(int64_t row, int field) const;
     std::string_view Cell(int64_t row, int field) const;
 
-    // Cursor navigation over the current record.
-    void First() { recNo_ = 0; }
-    void Next() {
-        if (recNo_ < rows_) ++recNo_;
-    }
-    bool Eof() const { return recNo_ >= rows_; }
+    // Cursor navigation over the current record. First and Next walk the
+    // rows through one statement; MoveTo and bookmarks read pages.
+    void First();
+    void Next();
+    bool Eof() const;
     int64_t RecNo() const { return recNo_; }
-    void MoveTo(int64_t row) { recNo_ = row < 0 ? 0 : (row > rows_ ? rows_ : row); }
-    bool IsNull(int field) const { return CellIsNull(recNo_, field); }
-    std::string_view AsText(int field) const { return Cell(recNo_, field); }
+    void MoveTo(int64_t row);
+    bool IsNull(int field) const;
+    std::string_view AsText(int field) const;
     bool AsBool(int field) const;  // "1", "true" or a non-zero number
     // Day count of the current value (date, date-time or time text); 0 when
     // it does not parse.
     double AsDateTime(int field) const;
 
+    // A forward walk of its own over every row, for consumers that read
+    // each row once (exports, counts): nothing is cached and the dataset's
+    // cursor does not move.
+    std::unique_ptr<TIECursorFilas> OpenWalk() const;
+
     // Bookmarks keep the cursor position across a walk.
     using TBookmark = int64_t;
     TBookmark GetBookmark() const { return recNo_; }
-    bool BookmarkValid(TBookmark b) const { return b >= 0 && b <= rows_; }
+    bool BookmarkValid(TBookmark b) const { return b >= 0 && b <= RecordCount(); }
     void GotoBookmark(TBookmark b) { MoveTo(b); }
 
     // Attached views do not repaint while controls are disabled.
@@ -102,25 +121,36 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    struct TBlock {
-        std::unique_ptr<char[]> data;
-        size_t size = 0;
-        size_t capacity = 0;
+    struct TPage {
+        int64_t index = -1;
+        TIEFilas rows;
+        TPage() : rows(size_t(256) << 10) {}
     };
-    size_t RowBytes() const;  // bytes of the row being added so far
-    // Room for n more bytes of the row being added, moving it to a new block
-    // when the current one is full.
-    void MakeRoom(size_t n);
+    // Reads the source again when its data changed; false when closed.
+    bool Fresh() const;
+    void Refresh() const;
+    // Raises when the data changed since the walk began.
+    void CheckWalk() const;
+    // The rows of the page holding row, read when not cached.
+    const TIEFilas& PageOf(int64_t row, int64_t& inPage) const;
+    // The walk on the current record, or null when it reads from pages.
+    const TIECursorFilas* WalkAtRecord() const;
+    void StepWalk() const;
+    void DropWalk() const;
 
     std::vector<TIEField> fields_;
-    std::vector<TBlock> blocks_;
-    std::vector<const char*> rowStarts_;  // per row: its first byte
-    std::vector<uint32_t> ends_;          // per cell: end offset from its row start, top bit = null
-    int64_t rows_ = 0;
+    TIEFilas held_;
+    std::unique_ptr<TIEOrigenFilas> source_;
+    mutable std::vector<std::unique_ptr<TPage>> cache_;  // most recently used first
+    mutable std::unique_ptr<TIECursorFilas> walk_;
+    mutable int64_t walkPos_ = -1;  // row the walk is on
+    mutable bool walkEnded_ = false;
+    bool walkArmed_ = false;  // First/Next only since First
+    mutable bool walkBroken_ = false;  // the data changed since First
+    mutable int64_t rows_ = 0;
     int64_t recNo_ = 0;
-    int cellInRow_ = 0;
     int disabled_ = 0;
-    bool active_ = false;
+    mutable bool active_ = false;
 };
 
 TIEDataType DataTypeFromDeclared(std::string_view declaredType);

@@ -8,6 +8,7 @@
 #include "core/uieformato.h"
 #include "core/uievalor.h"
 #include "engine/uiedestino.h"
+#include "store/uieconsulta.h"
 #include "store/uiesqlite.h"
 
 // ---- Display masks ----
@@ -187,106 +188,144 @@ void TIEStore::GetFieldTypes(std::string_view table, TIEStringArray& list) {
 
 namespace {
 
-// What the values of a column without declared type were, to give it a type.
-struct TValueKinds {
-    bool integer = false, real = false, text = false, blob = false;
-    size_t longest = 0;
-    TIEDataType Type() const {
-        if (blob) return dtBlob;
-        if (text) return longest > 255 ? dtMemo : dtString;
-        if (real) return dtFloat;
-        if (integer) return dtLargeInt;
-        return dtString;
-    }
-};
+// The statement as written, without what follows it and without closing
+// blanks and semicolons, so that it can stand inside another one.
+std::string StatementText(std::string_view sql, std::string_view rest) {
+    std::string_view text = sql.substr(0, sql.size() - rest.size());
+    while (!text.empty() &&
+           (text.back() == ';' || static_cast<unsigned char>(text.back()) <= 32))
+        text.remove_suffix(1);
+    return std::string(text);
+}
 
 }  // namespace
 
-void TIEStore::Fetch(const std::string& sql, TIEDataset& dataset) {
+void TIEStore::Open(TIEDataset& dataset, TIEPlanConsulta plan) {
     dataset.Clear();
+    const std::string given = plan.Sql;
     try {
-        std::string_view rest;
-        TIESqlStatement st(conn_->Handle(), sql, fileName_, &rest);
-        if (st.Empty()) throw EIEError("La consulta está vacía.");
-        if (!SkipBlankSql(rest).empty())
-            throw EIEError("La consulta tiene más de una sentencia; ejecútelas de una en una.");
-        const int cols = st.ColumnCount();
-        // Opening is for reading: a statement without result columns
-        // (INSERT, DELETE, CREATE...) is not run behind the caller's back.
-        if (cols == 0)
-            throw EIEError("La sentencia no devuelve filas; ejecútela en lugar de abrirla.");
-        // Nor one that returns rows and writes as well (DELETE ... RETURNING,
-        // a PRAGMA that sets something): the rule by which a typed statement
-        // counts as a query.
-        if (!st.ReturnsRowsOnly())
-            throw EIEError(
-                "La sentencia modifica la base de datos; aquí solo se abren consultas que leen "
-                "datos.");
-        std::vector<TValueKinds> kinds(cols);
-        for (int i = 0; i < cols; ++i)
-            dataset.AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));
-        char buf[32];
-        int64_t rows = 0;
-        while (st.Step()) {
-            if (OnFetchProgress && rows % 4096 == 0) {
-                bool cancel = false;
-                OnFetchProgress(rows, 0, cancel);
-                if (cancel) throw EIECancelado("Lectura cancelada por el usuario.");
-            }
+        int cols = 0;
+        std::vector<bool> untyped;
+        {
+            std::string_view rest;
+            TIESqlStatement st(conn_->Handle(), given, fileName_, &rest);
+            if (st.Empty()) throw EIEError("La consulta está vacía.");
+            if (!SkipBlankSql(rest).empty())
+                throw EIEError("La consulta tiene más de una sentencia; ejecútelas de una en una.");
+            cols = st.ColumnCount();
+            // Opening is for reading: a statement without result columns
+            // (INSERT, DELETE, CREATE...) is not run behind the caller's back.
+            if (cols == 0)
+                throw EIEError("La sentencia no devuelve filas; ejecútela en lugar de abrirla.");
+            // Nor one that returns rows and writes as well (DELETE ...
+            // RETURNING, a PRAGMA that sets something): the rule by which a
+            // typed statement counts as a query.
+            if (!st.ReturnsRowsOnly())
+                throw EIEError(
+                    "La sentencia modifica la base de datos; aquí solo se abren consultas que "
+                    "leen datos.");
             for (int i = 0; i < cols; ++i) {
-                TValueKinds& k = kinds[i];
-                switch (st.ColumnType(i)) {
-                    case SQLITE_NULL:
-                        dataset.AppendNull();
-                        break;
-                    case SQLITE_INTEGER: {
-                        const auto r = std::to_chars(buf, buf + sizeof buf, st.ColumnInt64(i));
-                        dataset.AppendText(std::string_view(buf, r.ptr - buf));
-                        k.integer = true;
-                        break;
-                    }
-                    case SQLITE_FLOAT:
-                        dataset.AppendText(FloatText(st.ColumnDouble(i)));
-                        k.real = true;
-                        break;
-                    case SQLITE_BLOB:
-                        dataset.AppendText(st.ColumnBlob(i));
-                        k.blob = true;
-                        break;
-                    default: {
-                        const std::string_view text = st.ColumnText(i);
-                        dataset.AppendText(text);
-                        k.text = true;
-                        k.longest = std::max(k.longest, text.size());
-                    }
-                }
+                dataset.AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));
+                untyped.push_back(dataset.Field(i).DataType == dtUnknown);
             }
-            dataset.EndRow();
-            ++rows;
+            plan.Sql = StatementText(given, rest);
         }
-        for (int i = 0; i < cols; ++i) {
-            TIEField& f = dataset.Field(i);
-            if (f.DataType != dtUnknown) continue;
-            f.DataType = kinds[i].Type();
-            if (f.DataType == dtString) f.Size = static_cast<int32_t>(kinds[i].longest);
+        auto source = std::make_unique<TIEConsultaSql>(conn_->Estado(), std::move(plan), cols);
+        std::vector<TIEConsultaSql::TValores> values;
+        if (source->Abrir(untyped, values, OnFetchProgress)) {
+            for (int i = 0; i < cols; ++i) {
+                TIEField& f = dataset.Field(i);
+                if (!untyped[static_cast<size_t>(i)]) continue;
+                f.DataType = values[static_cast<size_t>(i)].Type();
+                if (f.DataType == dtString)
+                    f.Size = static_cast<int32_t>(values[static_cast<size_t>(i)].longest);
+            }
+            const int64_t rows = source->Filas();
+            dataset.SetSource(std::move(source), rows);
+        } else {
+            FetchWhole(given, dataset);
         }
     } catch (...) {
         dataset.Clear();
         throw;
     }
-    dataset.SQL = sql;
+    dataset.SQL = given;
     dataset.SetActive(true);
     ApplyDisplayFormats(dataset);
 }
 
-void TIEStore::OpenSQL(const std::string& sql) {
+void TIEStore::FetchWhole(const std::string& sql, TIEDataset& dataset) {
+    TIESqlStatement st(conn_->Handle(), sql, fileName_);
+    const int cols = st.ColumnCount();
+    std::vector<TIEConsultaSql::TValores> kinds(static_cast<size_t>(cols));
+    std::string scratch;
+    int64_t rows = 0;
+    while (st.Step()) {
+        if (OnFetchProgress && rows % 4096 == 0) {
+            bool cancel = false;
+            OnFetchProgress(rows, 0, cancel);
+            if (cancel) throw EIECancelado("Lectura cancelada por el usuario.");
+        }
+        for (int i = 0; i < cols; ++i) {
+            TIEConsultaSql::TValores& k = kinds[static_cast<size_t>(i)];
+            const int type = st.ColumnType(i);
+            std::string_view text;
+            if (!ReadCell(st.Handle(), i, scratch, text)) {
+                dataset.AppendNull();
+                continue;
+            }
+            dataset.AppendText(text);
+            k.integer |= type == SQLITE_INTEGER;
+            k.real |= type == SQLITE_FLOAT;
+            k.blob |= type == SQLITE_BLOB;
+            if (type == SQLITE_TEXT) {
+                k.text = true;
+                k.longest = std::max<int64_t>(k.longest, static_cast<int64_t>(text.size()));
+            }
+        }
+        dataset.EndRow();
+        ++rows;
+    }
+    for (int i = 0; i < cols; ++i) {
+        TIEField& f = dataset.Field(i);
+        if (f.DataType != dtUnknown) continue;
+        f.DataType = kinds[static_cast<size_t>(i)].Type();
+        if (f.DataType == dtString)
+            f.Size = static_cast<int32_t>(kinds[static_cast<size_t>(i)].longest);
+    }
+}
+
+void TIEStore::OpenGrid(TIEPlanConsulta plan) {
     Connect();
-    CloseQuery();
-    Fetch(sql, *query_);
+    TIEDataset fresh;
+    try {
+        Open(fresh, std::move(plan));
+    } catch (const EIECancelado&) {
+        throw;  // a cancelled count leaves the grid with what it showed
+    } catch (...) {
+        CloseQuery();
+        throw;
+    }
+    query_->Swap(fresh);
+}
+
+TIEPlanConsulta TIEStore::TablePlan(std::string_view table, const std::string& condition) {
+    TIEPlanConsulta plan;
+    plan.Tabla = QuoteIdent(table);
+    plan.Condicion = condition;
+    plan.Sql = "SELECT * FROM " + plan.Tabla;
+    if (!condition.empty()) plan.Sql += " WHERE " + condition;
+    return plan;
+}
+
+void TIEStore::OpenSQL(const std::string& sql) {
+    TIEPlanConsulta plan;
+    plan.Sql = sql;
+    OpenGrid(std::move(plan));
 }
 
 void TIEStore::OpenTable(std::string_view table) {
-    OpenSQL("SELECT * FROM " + QuoteIdent(table));
+    OpenGrid(TablePlan(table, ""));
 }
 
 void TIEStore::CloseQuery() {
@@ -296,7 +335,9 @@ void TIEStore::CloseQuery() {
 std::unique_ptr<TIEDataset> TIEStore::OpenQuery(const std::string& sql) {
     Connect();
     auto dataset = std::make_unique<TIEDataset>();
-    Fetch(sql, *dataset);
+    TIEPlanConsulta plan;
+    plan.Sql = sql;
+    Open(*dataset, std::move(plan));
     return dataset;
 }
 
@@ -313,6 +354,10 @@ int64_t TIEStore::ExecSQL(const std::string& sql) {
     }
     Commit();
     return changed < 0 ? 0 : changed;
+}
+
+uint64_t TIEStore::ChangeCount() const {
+    return conn_->Estado()->cambios;
 }
 
 int64_t TIEStore::Changes() {

@@ -8,6 +8,7 @@
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
+#include "store/uieconsulta.h"
 
 // ---- Identifiers and literals ----
 
@@ -267,22 +268,23 @@ std::string TIEStore::FilterCondition(std::string_view table, std::string_view s
 
 std::string TIEStore::FilteredSQL(std::string_view table, std::string_view searchText,
                                   const TIEFiltrosColumna& filters) {
-    const std::string cond = FilterCondition(table, searchText, filters);
-    std::string sql = "SELECT * FROM " + QuoteIdent(table);
-    if (!cond.empty()) sql += " WHERE " + cond;
-    return sql;
+    return TablePlan(table, FilterCondition(table, searchText, filters)).Sql;
 }
 
 void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                             const TIEFiltrosColumna& filters) {
-    sql = FilteredSQL(table, searchText, filters);
-    OpenSQL(sql);
+    TIEPlanConsulta plan = TablePlan(table, FilterCondition(table, searchText, filters));
+    sql = plan.Sql;
+    OpenGrid(std::move(plan));
 }
 
 std::unique_ptr<TIEDataset> TIEStore::OpenFilteredQuery(std::string_view table,
                                                         std::string_view searchText,
                                                         const TIEFiltrosColumna& filters) {
-    return OpenQuery(FilteredSQL(table, searchText, filters));
+    Connect();
+    auto dataset = std::make_unique<TIEDataset>();
+    Open(*dataset, TablePlan(table, FilterCondition(table, searchText, filters)));
+    return dataset;
 }
 
 int64_t TIEStore::CountFiltered(std::string_view table, std::string_view searchText,

@@ -1,6 +1,9 @@
 #include "store/uiesqlite.h"
 
+#include <charconv>
+
 #include "core/uieformato.h"
+#include "core/uievalor.h"
 #include "core/uietypes.h"
 
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
@@ -202,6 +205,8 @@ void TIESqlConnection::Open() {
     // longer exists must fail rather than compare against a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     db_ = db;
+    Cambia();
+    estado_->db = db_;
     try {
         // One thread uses the connection (SQLITE_OPEN_NOMUTEX spares a lock per
         // call). SQLite reads the header lazily: make a file that is not a database
@@ -228,6 +233,8 @@ void TIESqlConnection::SetBusyTimeout(int milliseconds) {
 
 void TIESqlConnection::Close() {
     if (!db_) return;
+    Cambia();
+    estado_->db = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -251,7 +258,15 @@ std::string_view SkipBlankSql(std::string_view sql) {
     return sql.substr(i);
 }
 
+void TIESqlConnection::Cambia() {
+    ++estado_->cambios;
+    if (!db_) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+}
+
 int64_t TIESqlConnection::Exec(std::string_view sql) {
+    Cambia();
     int64_t changed = 0;
     bool began = false;
     try {
@@ -291,15 +306,51 @@ void TIESqlConnection::Begin() {
 }
 
 void TIESqlConnection::Commit() {
-    if (InTransaction()) TIESqlStatement(db_, "COMMIT", fileName_).Step();
+    if (!InTransaction()) return;
+    Cambia();
+    TIESqlStatement(db_, "COMMIT", fileName_).Step();
 }
 
 void TIESqlConnection::Rollback() {
-    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!InTransaction()) return;
+    Cambia();
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool ReadCell(sqlite3_stmt* st, int column, std::string& scratch, std::string_view& text) {
+    switch (sqlite3_column_type(st, column)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER: {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, column));
+            scratch.assign(buf, r.ptr);
+            text = scratch;
+            return true;
+        }
+        case SQLITE_FLOAT:
+            scratch = FloatText(sqlite3_column_double(st, column));
+            text = scratch;
+            return true;
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, column));
+            text = p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, column)))
+                     : std::string_view();
+            return true;
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            text = p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, column)))
+                     : std::string_view();
+            return true;
+        }
+    }
 }
 
 void TIESqlConnection::ExecBestEffort(const char* sql) {
-    if (db_) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (!db_) return;
+    Cambia();
+    sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
 bool IsSqlKeyword(std::string_view word) {

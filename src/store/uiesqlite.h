@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <string>
@@ -65,9 +66,20 @@ constexpr int kDefaultBusyTimeoutMs = 10000;
 int DefaultBusyTimeout();
 void SetDefaultBusyTimeout(int milliseconds);
 
+// What results read on demand share with their connection: its handle while
+// it is open, the file's name, and a count of the changes made through it.
+struct TIEEstadoSql {
+    sqlite3* db = nullptr;
+    uint64_t cambios = 0;
+    std::string fileName;
+};
+
 class TIESqlConnection {
 public:
-    explicit TIESqlConnection(std::string fileName) : fileName_(std::move(fileName)) {}
+    explicit TIESqlConnection(std::string fileName)
+        : fileName_(std::move(fileName)), estado_(std::make_shared<TIEEstadoSql>()) {
+        estado_->fileName = fileName_;
+    }
     ~TIESqlConnection() { Close(); }
     TIESqlConnection(const TIESqlConnection&) = delete;
     TIESqlConnection& operator=(const TIESqlConnection&) = delete;
@@ -101,12 +113,22 @@ public:
     void Commit();
     void Rollback();  // harmless when no transaction is active
 
+    const std::shared_ptr<TIEEstadoSql>& Estado() const { return estado_; }
+    // Data may change now (Exec, Commit, Rollback and Close call it): results
+    // read on demand learn it, and statements still walking are reset so
+    // that none of them holds up a DROP, a VACUUM or a close.
+    void Cambia();
+
 private:
     std::string fileName_;
     sqlite3* db_ = nullptr;
+    std::shared_ptr<TIEEstadoSql> estado_;
     int busyTimeoutMs_ = DefaultBusyTimeout();
 };
 
+// A cell as the program shows it: integers as digits, floats by FloatText,
+// blobs and texts as their bytes. False for NULL; scratch may hold the text.
+bool ReadCell(sqlite3_stmt* st, int column, std::string& scratch, std::string_view& text);
 // SQLite forbids using a connection from inside its own progress handler,
 // where the progress display lets other events run. While one of these
 // lives, statements prepared or stepped on db raise EIEError instead.

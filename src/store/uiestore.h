@@ -21,6 +21,7 @@
 #include "engine/uieengine.h"
 
 class TIESqlConnection;
+struct TIEPlanConsulta;
 enum TIEClaseSentencia : int;
 
 // ---- Loading ----
@@ -100,19 +101,25 @@ public:
     void GetFieldTypes(std::string_view table, TIEStringArray& list);  // "name=TYPE"
 
     // ---- Result sets ----
+    // Results are not fetched: the count comes from one COUNT(*) of the same
+    // query and rows are read in pages when asked for (TIEDataset); a walk
+    // with First/Next or OpenWalk streams them. Any change made through the
+    // store makes open results read again; the grid query is closed by it.
     // The grid query ("IEQuery"); open after OpenSQL/OpenTable/OpenFiltered.
     TIEDataset& Query() { return *query_; }
     const TIEDataset& Query() const { return *query_; }
-    // Runs sql into the grid query; on an error the grid query stays closed.
+    // Opens sql as the grid query; on an error the grid query is closed, on
+    // a cancelled count it keeps what it showed.
     // One statement with result columns: anything else is refused, not run.
     void OpenSQL(const std::string& sql);
     void OpenTable(std::string_view table);  // SELECT * FROM table
     void CloseQuery();
-    // A query of the caller's own, fetched whole, display masks applied.
+    // A query of the caller's own, display masks applied.
     std::unique_ptr<TIEDataset> OpenQuery(const std::string& sql);
-    // Called every 4096 rows while a result is fetched, for large results
-    // opened under a progress window; cancelling raises EIECancelado
-    // "Lectura cancelada por el usuario." and leaves the query closed.
+    // Called while a result is opened (every 50 ms while it is counted, every
+    // 4096 rows while a statement that cannot be paged is read whole), for
+    // opens under a progress window; cancelling raises EIECancelado
+    // "Lectura cancelada por el usuario.".
     TIEProgressEvent OnFetchProgress;
 
     // ---- Statements ----
@@ -120,6 +127,9 @@ public:
     // data-changing statements among them.
     int64_t ExecSQL(const std::string& sql);
     int64_t Changes();  // SELECT changes()
+    // Grows with every change made through the store: a figure read at the
+    // same value still holds.
+    uint64_t ChangeCount() const;
     int64_t CountRows(std::string_view table);
 
     // ---- Loading ----
@@ -202,7 +212,12 @@ private:
     void DropStaleWorkTables();
     std::string FilterCondition(std::string_view table, std::string_view searchText,
                                 const TIEFiltrosColumna& filters);
-    void Fetch(const std::string& sql, TIEDataset& dataset);
+    // The statement's fields, its count and a source of pages, or all its
+    // rows when it cannot be paged.
+    void Open(TIEDataset& dataset, TIEPlanConsulta plan);
+    void FetchWhole(const std::string& sql, TIEDataset& dataset);
+    void OpenGrid(TIEPlanConsulta plan);
+    static TIEPlanConsulta TablePlan(std::string_view table, const std::string& condition);
     void ExecDirect(const std::string& sql);
     int64_t QueryInt(const std::string& sql);  // first column of the first row
 

@@ -169,6 +169,7 @@ private slots:
             sequence.Check();
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QString("step %1, seed %2").arg(i).arg(seed)));
+            if ((i + 1) % 1000 == 0) qInfo("%d steps", i + 1);
         }
         // The sequence really went through filtered views, empty and not.
         QVERIFY(sequence.filteredViews_ > steps / 10);

@@ -328,25 +328,6 @@ private slots:
         w->Datos()->ApplySearch("x");
         QCOMPARE(app.dialogs.Asked.back(), std::string("Buscar|No hay ninguna tabla abierta."));
     }
-
-    void FilterValuesEscape_data() {
-        QTest::addColumn<QString>("plain");
-        QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain") << "abc"
-                               << "abc";
-        QTest::newRow("bar") << "a|b"
-                             << "a\\pb";
-        QTest::newRow("backslash") << "a\\b"
-                                   << "a\\\\b";
-        QTest::newRow("backslash p") << "\\p"
-                                     << "\\\\p";
-    }
-    void FilterValuesEscape() {
-        QFETCH(QString, plain);
-        QFETCH(QString, escaped);
-        QCOMPARE(QString::fromStdString(EscapeFilterValue(plain.toStdString())), escaped);
-        QCOMPARE(QString::fromStdString(UnescapeFilterValue(escaped.toStdString())), plain);
-    }
 };
 
 QTEST_MAIN(DatosTest)

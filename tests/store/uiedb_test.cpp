@@ -195,21 +195,28 @@ TEST_F(StoreTest, OpeningRefusesStatementsThatWrite) {
     }
 }
 
-TEST_F(StoreTest, FetchingALargeResultCanBeCancelled) {
+TEST_F(StoreTest, CountingALargeResultCanBeCancelledAndKeepsThePreviousView) {
     store->ExecSQL(
         "CREATE TABLE t AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
         "WHERE i < 10000) SELECT i FROM n");
-    std::vector<int64_t> seen;
-    store->OnFetchProgress = [&](int64_t current, int64_t, bool& cancel) {
-        seen.push_back(current);
-        cancel = current >= 8192;
-    };
-    EXPECT_THROW(store->OpenTable("t"), EIECancelado);
-    EXPECT_EQ(seen, std::vector<int64_t>({0, 4096, 8192}));
-    EXPECT_FALSE(store->Query().Active());
-    store->OnFetchProgress = nullptr;
     store->OpenTable("t");
+    int calls = 0;
+    store->OnFetchProgress = [&](int64_t, int64_t total, bool& cancel) {
+        EXPECT_EQ(total, 0);  // a count has no total
+        ++calls;
+        cancel = true;
+    };
+    std::string sql;
+    EXPECT_THROW(store->OpenFiltered(sql, "t", "", {{"i", ofRango, "", "100", fkInteger}}),
+                 EIECancelado);
+    EXPECT_GE(calls, 1);
+    ASSERT_TRUE(store->Query().Active());
+    EXPECT_EQ(store->Query().SQL, "SELECT * FROM t");
     EXPECT_EQ(store->Query().RecordCount(), 10000);
+    EXPECT_EQ(store->Query().Cell(9999, 0), "10000");
+    store->OnFetchProgress = nullptr;
+    store->OpenFiltered(sql, "t", "", {{"i", ofRango, "", "100", fkInteger}});
+    EXPECT_EQ(store->Query().RecordCount(), 100);
 }
 
 TEST_F(StoreTest, OwnQueriesAreIndependentOfTheGridQuery) {

@@ -1,0 +1,341 @@
+#include "store/uieconsulta.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <optional>
+
+#include "core/uietypes.h"
+
+namespace {
+
+constexpr int kProgressSteps = 4000;  // virtual machine steps between checks
+constexpr int64_t kProgressMs = 50;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A walk through the statement of its own; cells are converted when asked.
+class TCursorSql : public TIECursorFilas {
+public:
+    TCursorSql(std::shared_ptr<TIEEstadoSql> estado, const std::string& sql, int fields)
+        : estado_(std::move(estado)),
+          db_(estado_->db),
+          cambios_(estado_->cambios),
+          st_(db_, sql, estado_->fileName),
+          scratch_(static_cast<size_t>(fields)) {}
+
+    bool Next() override {
+        if (estado_->db != db_ || estado_->cambios != cambios_)
+            throw EIEError("Los datos cambiaron durante la lectura; vuelva a abrirlos.");
+        return st_.Step();
+    }
+    bool IsNull(int field) const override { return st_.ColumnType(field) == SQLITE_NULL; }
+    std::string_view Text(int field) const override {
+        std::string_view text;
+        ReadCell(st_.Handle(), field, scratch_[static_cast<size_t>(field)], text);
+        return text;
+    }
+
+private:
+    std::shared_ptr<TIEEstadoSql> estado_;
+    sqlite3* db_;
+    uint64_t cambios_;
+    TIESqlStatement st_;
+    mutable std::vector<std::string> scratch_;
+};
+
+// Appends the current row of st, from column `from` on, to page.
+void AppendRow(TIESqlStatement& st, int from, int fields, std::string& scratch, TIEFilas& page) {
+    for (int f = 0; f < fields; ++f) {
+        std::string_view text;
+        if (ReadCell(st.Handle(), from + f, scratch, text))
+            page.AppendText(text);
+        else
+            page.AppendNull();
+    }
+    page.EndRow();
+}
+
+}  // namespace
+
+// ---- TIEConsultaSql ----
+
+TIEDataType TIEConsultaSql::TValores::Type() const {
+    if (blob) return dtBlob;
+    if (text) return longest > 255 ? dtMemo : dtString;
+    if (real) return dtFloat;
+    if (integer) return dtLargeInt;
+    return dtString;
+}
+
+TIEConsultaSql::TIEConsultaSql(std::shared_ptr<TIEEstadoSql> estado, TIEPlanConsulta plan,
+                               int fields)
+    : estado_(std::move(estado)), plan_(std::move(plan)), fields_(fields) {}
+
+TIEConsultaSql::~TIEConsultaSql() = default;
+
+void TIEConsultaSql::Forget() {
+    ascending_.reset();
+    descending_.reset();
+    byPosition_.reset();
+    positionAt_ = -1;
+    known_.clear();
+    rowid_.clear();
+    dense_ = false;
+}
+
+bool TIEConsultaSql::Vigente() const {
+    return db_ && estado_->db == db_ && estado_->cambios == cambios_;
+}
+
+TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
+                                          const std::string& sql) {
+    if (!st) st = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
+    st->Reset();
+    return *st;
+}
+
+bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValores>& valores,
+                           const TIEProgressEvent& onProgress) {
+    Forget();
+    db_ = estado_->db;
+    cambios_ = estado_->cambios;
+    if (!db_) throw EIEError("La base de datos está cerrada.");
+    const bool anyUntyped = std::find(untyped.begin(), untyped.end(), true) != untyped.end();
+    std::string sql;
+    if (anyUntyped) {
+        // The columns get names of their own, so that any statement (with
+        // repeated or odd column names) can be looked at column by column.
+        std::string names, aggregates;
+        for (int i = 0; i < fields_; ++i) {
+            const std::string c = "c" + std::to_string(i);
+            names += (i ? "," : "") + c;
+            if (!untyped[static_cast<size_t>(i)]) continue;
+            aggregates += ", max(typeof(" + c + ")='integer'), max(typeof(" + c +
+                          ")='real'), max(typeof(" + c + ")='text'), max(typeof(" + c +
+                          ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
+                          c + " AS BLOB)) END)";
+        }
+        sql = "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql + "\n) SELECT COUNT(*)" +
+              aggregates + " FROM kv_consulta";
+    } else if (!plan_.Tabla.empty()) {
+        sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
+        if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
+    } else {
+        sql = "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
+    }
+    std::unique_ptr<TIESqlStatement> count;
+    try {
+        count = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
+    } catch (const EIEError&) {
+        if (!plan_.Tabla.empty()) throw;
+        return false;  // not a statement that can be a subquery
+    }
+    valores.assign(static_cast<size_t>(fields_), TValores());
+    {
+        // Progress at the first look, then every kProgressMs; a cancel
+        // interrupts the count.
+        int64_t lastMs = -1, looks = 0;
+        std::optional<TIEInterruptor> interruptor;
+        if (onProgress)
+            interruptor.emplace(db_, kProgressSteps, [&] {
+                ++looks;
+                const int64_t now = NowMs();
+                if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
+                lastMs = now;
+                bool cancel = false;
+                onProgress(looks, 0, cancel);
+                return cancel;
+            });
+        try {
+            if (count->Step()) {
+                rows_ = count->ColumnInt64(0);
+                int col = 1;
+                for (int i = 0; anyUntyped && i < fields_; ++i) {
+                    if (!untyped[static_cast<size_t>(i)]) continue;
+                    TValores& v = valores[static_cast<size_t>(i)];
+                    v.integer = count->ColumnInt64(col++) != 0;
+                    v.real = count->ColumnInt64(col++) != 0;
+                    v.text = count->ColumnInt64(col++) != 0;
+                    v.blob = count->ColumnInt64(col++) != 0;
+                    v.longest = count->ColumnInt64(col++);
+                }
+            }
+        } catch (const EIEError&) {
+            if (!interruptor || !interruptor->Interrupted()) throw;
+            if (interruptor->Error()) std::rethrow_exception(interruptor->Error());
+            throw EIECancelado("Lectura cancelada por el usuario.");
+        }
+    }
+    ChooseKeyset();
+    return true;
+}
+
+int64_t TIEConsultaSql::Reabrir() {
+    if (!estado_->db) throw EIEError("La base de datos está cerrada.");
+    {
+        // The table may have lost or gained columns meanwhile.
+        TIESqlStatement st(estado_->db, plan_.Sql, estado_->fileName);
+        if (st.ColumnCount() != fields_)
+            throw EIEError("Las columnas del resultado cambiaron; vuelva a abrirlo.");
+    }
+    std::vector<TValores> ignored;
+    Abrir(std::vector<bool>(static_cast<size_t>(fields_), false), ignored, nullptr);
+    return rows_;
+}
+
+void TIEConsultaSql::ChooseKeyset() {
+    if (plan_.Tabla.empty()) return;
+    // Rowids give the same order only when the statement scans the table
+    // itself: an index or a virtual table has an order of its own.
+    {
+        TIESqlStatement plan(db_, "EXPLAIN QUERY PLAN " + plan_.Sql, estado_->fileName);
+        int steps = 0;
+        bool scan = false;
+        while (plan.Step()) {
+            const std::string_view detail = plan.ColumnText(3);
+            ++steps;
+            scan = detail.starts_with("SCAN ") && detail.find("USING") == std::string_view::npos &&
+                   detail.find("VIRTUAL") == std::string_view::npos;
+        }
+        if (steps != 1 || !scan) return;
+    }
+    // The rowid by a name no column has; a table without rowid has none.
+    TIESqlStatement st(db_, plan_.Sql, estado_->fileName);
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (int i = 0; i < st.ColumnCount() && !taken; ++i)
+            taken = SameAscii(st.ColumnName(i), name);
+        if (taken) continue;
+        try {
+            TIESqlStatement probe(db_, std::string("SELECT ") + name + " FROM " + plan_.Tabla,
+                                  estado_->fileName);
+        } catch (const EIEError&) {
+            return;
+        }
+        rowid_ = name;
+        break;
+    }
+    if (rowid_.empty() || !plan_.Condicion.empty() || rows_ == 0) return;
+    TIESqlStatement range(db_,
+                          "SELECT min(" + rowid_ + "), max(" + rowid_ + ") FROM " + plan_.Tabla,
+                          estado_->fileName);
+    if (!range.Step()) return;
+    minRowid_ = range.ColumnInt64(0);
+    const int64_t maxRowid = range.ColumnInt64(1);
+    // No gap between the smallest and the largest rowid: row i is min + i.
+    dense_ = maxRowid >= minRowid_ &&
+             static_cast<uint64_t>(maxRowid) - static_cast<uint64_t>(minRowid_) ==
+                 static_cast<uint64_t>(rows_ - 1);
+}
+
+void TIEConsultaSql::LeerFilas(int64_t first, int64_t count, TIEFilas& page) {
+    if (first < 0 || count <= 0 || first >= rows_) return;
+    count = std::min(count, rows_ - first);
+    if (rowid_.empty())
+        ReadByPosition(first, count, page);
+    else
+        ReadByRowid(first, count, page);
+}
+
+void TIEConsultaSql::ReadByPosition(int64_t first, int64_t count, TIEFilas& page) {
+    if (!byPosition_ || positionAt_ != first) {
+        const std::string sql = plan_.Tabla.empty()
+                                    ? "SELECT * FROM (\n" + plan_.Sql + "\n) LIMIT -1 OFFSET ?1"
+                                    : plan_.Sql + " LIMIT -1 OFFSET ?1";
+        Prepared(byPosition_, sql).BindInt64(1, first);
+        positionAt_ = first;
+    }
+    int64_t n = 0;
+    while (n < count && byPosition_->Step()) {
+        AppendRow(*byPosition_, 0, fields_, scratch_, page);
+        ++n;
+    }
+    positionAt_ = n == count ? first + n : -1;
+}
+
+void TIEConsultaSql::ReadByRowid(int64_t first, int64_t count, TIEFilas& page) {
+    const int64_t end = first + count;
+    // From where the page is reached with the fewest rows skipped: a row
+    // whose rowid is known, the first row or the last one.
+    bool ascending = true;
+    int64_t bound = std::numeric_limits<int64_t>::min();
+    int64_t skip = first;
+    if (rows_ - end < skip) {
+        ascending = false;
+        bound = std::numeric_limits<int64_t>::max();
+        skip = rows_ - end;
+    }
+    if (dense_) {
+        ascending = true;
+        bound = minRowid_ + first;
+        skip = 0;
+    }
+    auto after = known_.lower_bound(end);
+    if (after != known_.end() && after->first - end < skip) {
+        ascending = false;
+        bound = after->second - 1;
+        skip = after->first - end;
+    }
+    auto before = known_.lower_bound(first);
+    if (before != known_.begin()) {
+        --before;
+        if (first - before->first - 1 < skip) {
+            ascending = true;
+            bound = before->second + 1;
+            skip = first - before->first - 1;
+        }
+    }
+    const std::string where = plan_.Condicion.empty() ? "" : "(" + plan_.Condicion + ") AND ";
+    const std::string head = "SELECT " + rowid_ + ", * FROM " + plan_.Tabla + " WHERE " + where;
+    TIESqlStatement& st = ascending
+                              ? Prepared(ascending_, head + rowid_ + " >= ?1 ORDER BY " + rowid_ +
+                                                         " LIMIT ?2 OFFSET ?3")
+                              : Prepared(descending_, head + rowid_ + " <= ?1 ORDER BY " + rowid_ +
+                                                          " DESC LIMIT ?2 OFFSET ?3");
+    st.BindInt64(1, bound);
+    st.BindInt64(2, count);
+    st.BindInt64(3, skip);
+    TIEFilas reversed(size_t(256) << 10);
+    reversed.SetFieldCount(fields_);
+    TIEFilas& into = ascending ? page : reversed;
+    const int64_t before0 = page.Count();
+    int64_t firstRowid = 0, lastRowid = 0, n = 0;
+    while (n < count && st.Step()) {
+        const int64_t rowid = st.ColumnInt64(0);
+        if (n == 0) firstRowid = rowid;
+        lastRowid = rowid;
+        AppendRow(st, 1, fields_, scratch_, into);
+        ++n;
+    }
+    st.Reset();
+    if (!ascending)
+        for (int64_t r = reversed.Count() - 1; r >= 0; --r)
+            page.AppendRow(reversed, r);
+    if (n == 0) return;
+    if (!ascending) std::swap(firstRowid, lastRowid);
+    const int64_t got = page.Count() - before0;
+    // A short read (the data changed) places nothing.
+    if (got != count) return;
+    known_[first] = firstRowid;
+    known_[first + count - 1] = lastRowid;
+}
+
+std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursor() {
+    if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
+    return std::make_unique<TCursorSql>(estado_, plan_.Sql, fields_);
+}

@@ -1,0 +1,80 @@
+// The rows of one SELECT read on demand from the store's connection: the
+// count from one COUNT(*) of the same query, pages by rowid where the
+// statement reads a table in rowid order, by position otherwise, and forward
+// walks through one statement of their own. Any change made through the
+// connection makes the result stale; the dataset then reads it again.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+#include "engine/uieorigen.h"
+#include "store/uiesqlite.h"
+
+// What is read: any SELECT, or the rows of one table that meet a condition.
+struct TIEPlanConsulta {
+    std::string Sql;        // the statement, without a closing semicolon
+    std::string Tabla;      // as written in SQL: "SELECT * FROM Tabla [WHERE Condicion]";
+                            // empty for any other statement
+    std::string Condicion;  // may be empty
+};
+
+class TIEConsultaSql : public TIEOrigenFilas {
+public:
+    // fields: the statement's column count; untyped[i] asks for the kinds of
+    // values column i holds (see Abrir).
+    TIEConsultaSql(std::shared_ptr<TIEEstadoSql> estado, TIEPlanConsulta plan, int fields);
+    ~TIEConsultaSql() override;
+
+    // What an untyped column holds, learnt in the same pass as the count.
+    struct TValores {
+        bool integer = false, real = false, text = false, blob = false;
+        int64_t longest = 0;  // bytes of the longest text
+        // The field type these values give a column without declared type.
+        TIEDataType Type() const;
+    };
+    // Counts the rows (cancellable through onProgress: EIECancelado) and,
+    // for each column flagged in untyped, what its values are. False when
+    // the statement cannot be read in pages (a PRAGMA, say): the caller then
+    // reads it whole.
+    bool Abrir(const std::vector<bool>& untyped, std::vector<TValores>& valores,
+               const TIEProgressEvent& onProgress);
+    int64_t Filas() const { return rows_; }
+
+    bool Vigente() const override;
+    int64_t Reabrir() override;
+    void LeerFilas(int64_t first, int64_t count, TIEFilas& page) override;
+    std::unique_ptr<TIECursorFilas> AbrirCursor() override;
+
+private:
+    void ChooseKeyset();
+    void ReadByPosition(int64_t first, int64_t count, TIEFilas& page);
+    void ReadByRowid(int64_t first, int64_t count, TIEFilas& page);
+    TIESqlStatement& Prepared(std::unique_ptr<TIESqlStatement>& st, const std::string& sql);
+    void Forget();  // statements and what was learnt about rowids
+
+    std::shared_ptr<TIEEstadoSql> estado_;
+    TIEPlanConsulta plan_;
+    int fields_;
+    sqlite3* db_ = nullptr;
+    uint64_t cambios_ = 0;
+    int64_t rows_ = 0;
+
+    // Keyset paging: the rowid's name, rowids known by row, and whether rows
+    // are exactly min .. max with no gap (row i is then rowid min + i).
+    std::string rowid_;
+    std::map<int64_t, int64_t> known_;
+    bool dense_ = false;
+    int64_t minRowid_ = 0;
+    std::unique_ptr<TIESqlStatement> ascending_, descending_;
+
+    // Paging by position; the statement stays where the last page ended, so
+    // that the next page continues it.
+    std::unique_ptr<TIESqlStatement> byPosition_;
+    int64_t positionAt_ = -1;
+    std::string scratch_;
+};

@@ -1,0 +1,208 @@
+// Results read in pages: the rows and their order against the same statement
+// run whole on a connection of its own, whatever the access pattern, over
+// tables of many pages; changes behind an open result; walks and bookmarks.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/uiedataset.h"
+#include "storesupport.h"
+
+namespace {
+
+constexpr int64_t kRows = 20000;  // about ten pages
+
+class PagedTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        // id is a permutation of 1..kRows, so its order is not the rowid's.
+        store->ExecSQL(
+            "CREATE TABLE t (id INTEGER, txt TEXT, n INTEGER);"
+            "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+            std::to_string(kRows - 1) + ") INSERT INTO t SELECT (i * 7919) % " +
+            std::to_string(kRows) +
+            " + 1, CASE WHEN i % 13 = 0 THEN NULL ELSE 'fila ' || i END, i % 100 FROM s");
+    }
+
+    // Rows of the access pattern: ends, the middle, steps backwards across
+    // pages and random jumps.
+    static std::vector<int64_t> Jumps(int64_t rows) {
+        std::vector<int64_t> at = {0, rows - 1, rows / 2, rows / 2 - 1, 1, rows - 2, 2048, 2047};
+        for (int64_t r = rows - 1; r >= 0; r -= 997)
+            at.push_back(r);
+        std::mt19937 random(26);
+        for (int i = 0; i < 60; ++i)
+            at.push_back(std::uniform_int_distribution<int64_t>(0, rows - 1)(random));
+        return at;
+    }
+
+    static void ExpectRowsAt(const TIEDataset& q, const TRows& expected,
+                             const std::vector<int64_t>& at) {
+        ASSERT_EQ(q.RecordCount(), static_cast<int64_t>(expected.size()));
+        for (const int64_t r : at)
+            for (int f = 0; f < q.FieldCount(); ++f) {
+                const TCell& want = expected[static_cast<size_t>(r)][static_cast<size_t>(f)];
+                EXPECT_EQ(q.CellIsNull(r, f), !want) << "row " << r << " field " << f;
+                if (want) {
+                    EXPECT_EQ(q.Cell(r, f), *want) << "row " << r << " field " << f;
+                }
+            }
+    }
+
+    static void ExpectWalk(TIEDataset& q, const TRows& expected) {
+        int64_t r = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++r) {
+            ASSERT_LT(r, static_cast<int64_t>(expected.size()));
+            const TCell& want = expected[static_cast<size_t>(r)][0];
+            ASSERT_EQ(q.IsNull(0), !want) << r;
+            if (want) {
+                ASSERT_EQ(q.AsText(0), *want) << r;
+            }
+        }
+        EXPECT_EQ(r, static_cast<int64_t>(expected.size()));
+    }
+};
+
+TEST_F(PagedTest, RowsMatchTheStatementForAnyAccessPattern) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"whole table", [&] { store->OpenTable("t"); }},
+        {"rowids with gaps",
+         [&] {
+             store->ExecSQL("DELETE FROM t WHERE n IN (3, 4, 50)");
+             store->OpenTable("t");
+         }},
+        {"search and filter",
+         [&] {
+             std::string sql;
+             store->OpenFiltered(sql, "t", "fila", {{"n", ofRango, "10", "60", fkInteger}});
+         }},
+        {"filter read through an index",
+         [&] {
+             store->ExecSQL("CREATE INDEX t_n ON t (n)");
+             std::string sql;
+             store->OpenFiltered(sql, "t", "", {{"n", ofRango, "10", "60", fkInteger}});
+         }},
+        {"any statement",
+         [&] { store->OpenSQL("SELECT id, txt, n FROM t WHERE n <> 5 ORDER BY txt DESC, id;"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        TIEDataset& q = store->Query();
+        ASSERT_TRUE(q.Active());
+        EXPECT_TRUE(q.Paged());
+        const TRows expected = RawQuery(path, q.SQL);
+        ASSERT_GT(expected.size(), size_t(3 * TIEDataset::kPageRows));
+        ExpectRowsAt(q, expected, Jumps(static_cast<int64_t>(expected.size())));
+        ExpectWalk(q, expected);
+    }
+}
+
+TEST_F(PagedTest, PagesInCacheStayBoundedAndAWalkKeepsNone) {
+    store->OpenTable("t");
+    const TIEDataset& q = store->Query();
+    q.Cell(0, 0);
+    const size_t onePage = q.MemoryBytes();
+    for (int64_t r = 0; r < kRows; r += TIEDataset::kPageRows)
+        q.Cell(r, 0);
+    const size_t allPages = q.MemoryBytes();
+    EXPECT_LE(allPages, (TIEDataset::kCachePages + 1) * onePage);
+    EXPECT_LT(allPages, kRows / TIEDataset::kPageRows * onePage);
+
+    const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
+    EXPECT_EQ(table->RowCount(), kRows);
+    EXPECT_EQ(q.MemoryBytes(), allPages);
+}
+
+TEST_F(PagedTest, BookmarksHoldAcrossPagesAndWalks) {
+    store->OpenTable("t");
+    TIEDataset& q = store->Query();
+    const TRows expected = RawQuery(path, q.SQL);
+    q.MoveTo(12345);
+    const TIEDataset::TBookmark mark = q.GetBookmark();
+    EXPECT_EQ(q.AsText(0), *expected[12345][0]);
+    const std::unique_ptr<TIETable> table = DatasetToTable(&q, 0, nullptr);
+    ASSERT_EQ(table->RowCount(), kRows);
+    for (const int r : {0, 4095, 4096, 12345, 19999})
+        EXPECT_EQ(table->Row(r).GetValue(0), *expected[static_cast<size_t>(r)][0]) << r;
+    EXPECT_EQ(q.RecNo(), 12345);  // DatasetToTable goes back to where it was
+    EXPECT_EQ(q.AsText(0), *expected[12345][0]);
+    q.MoveTo(3);
+    q.GotoBookmark(mark);
+    EXPECT_EQ(q.AsText(2), *expected[12345][2]);
+    q.MoveTo(kRows - 1);
+    EXPECT_EQ(q.AsText(0), *expected[kRows - 1][0]);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(PagedTest, AnOwnQueryIsReadAgainWhenTheTableChangesBehindIt) {
+    const std::unique_ptr<TIEDataset> own = store->OpenQuery("SELECT * FROM t");
+    ASSERT_EQ(own->RecordCount(), kRows);
+    EXPECT_FALSE(own->Cell(kRows - 1, 0).empty());  // a page now cached
+    store->ExecSQL("DELETE FROM t WHERE n >= 40");
+    const TRows expected = RawQuery(path, "SELECT * FROM t");
+    ExpectRowsAt(*own, expected, Jumps(static_cast<int64_t>(expected.size())));
+    EXPECT_TRUE(own->Cell(expected.size(), 0).empty());  // no stale row past the end
+
+    // A walk the data changes under stops instead of giving rows twice.
+    own->First();
+    own->AsText(0);
+    own->Next();
+    store->ExecSQL("UPDATE t SET n = n + 1");
+    EXPECT_THROW(
+        {
+            for (; !own->Eof(); own->Next())
+                own->AsText(0);
+        },
+        EIEError);
+    ExpectWalk(*own, RawQuery(path, "SELECT * FROM t"));
+
+    // An open walk does not lock the table: it can be dropped, and the
+    // query closes.
+    own->First();
+    own->AsText(0);
+    store->DropTable("t");
+    EXPECT_FALSE(store->TableExists("t"));
+    EXPECT_FALSE(own->Active());
+    EXPECT_EQ(own->RecordCount(), 0);
+}
+
+TEST_F(PagedTest, StatementsOfAnyShapeOpen) {
+    struct Case {
+        const char* sql;
+        const char* raw;  // the same rows for the independent look
+    } cases[] = {
+        // Nested WITH, untyped expressions (typed from their values), a
+        // closing comment.
+        {"WITH x(v) AS (SELECT n * 2 FROM t WHERE id < 50) SELECT v, v || 'a', v * 0.5 FROM x "
+         "-- fin",
+         "WITH x(v) AS (SELECT n * 2 FROM t WHERE id < 50) SELECT v, v || 'a', v * 0.5 FROM x"},
+        // Repeated column names.
+        {"SELECT id, id FROM t WHERE n = 7", "SELECT id, id FROM t WHERE n = 7"},
+        // Not a statement that can stand inside another: read whole.
+        {"PRAGMA table_info(t)", "PRAGMA table_info(t)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        store->OpenSQL(c.sql);
+        const TIEDataset& q = store->Query();
+        const TRows expected = RawQuery(path, c.raw);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(q.RecordCount(), static_cast<int64_t>(expected.size()));
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int f = 0; f < q.FieldCount() && f < 2; ++f)
+                EXPECT_EQ(std::string(q.Cell(static_cast<int64_t>(r), f)),
+                          expected[r][static_cast<size_t>(f)].value_or(""));
+    }
+    store->OpenSQL(cases[0].sql);
+    EXPECT_EQ(store->Query().Field(0).DataType, dtLargeInt);
+    EXPECT_EQ(store->Query().Field(1).DataType, dtString);
+    EXPECT_EQ(store->Query().Field(2).DataType, dtFloat);
+}
+
+}  // namespace
