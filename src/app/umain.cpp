@@ -18,6 +18,7 @@
 #include "app/uacerca.h"
 #include "app/uespera.h"
 #include "app/udialogos.h"
+#include "app/ugrafica.h"
 #include "app/uexportar.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
@@ -25,6 +26,7 @@
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
+#include "chartview/uievistagrafica.h"
 #include "app/uventanas.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
@@ -131,15 +133,18 @@ void TfrmMain::BuildPages() {
     datos_ = new TfrmDatos(*this, tabDatos);
     datosLayout->addWidget(datos_);
     pcCentro_->addTab(tabDatos, "Datos");
-    auto* tabGrafica = new QWidget;
-    tabGrafica->setObjectName("tabGrafica");
-    auto* graficaLayout = new QVBoxLayout(tabGrafica);
-    pnlGrafGuardadas_ = new QWidget(tabGrafica);
-    pnlGrafGuardadas_->setObjectName("pnlGrafGuardadas");
-    graficaLayout->addWidget(pnlGrafGuardadas_);
-    graficaLayout->addStretch();
-    pcCentro_->addTab(tabGrafica, "Gráfica");
+    tabGrafica_ = new QWidget;
+    tabGrafica_->setObjectName("tabGrafica");
+    auto* graficaLayout = new QVBoxLayout(tabGrafica_);
+    graficaLayout->setContentsMargins(0, 0, 0, 0);
+    grafica_ = new TfrmGrafica(*this, tabGrafica_);
+    graficaLayout->addWidget(grafica_);
+    pnlGrafGuardadas_ = grafica_->PanelGuardadas();
+    pcCentro_->addTab(tabGrafica_, "Gráfica");
     setCentralWidget(pcCentro_);
+    connect(pcCentro_, &QTabWidget::currentChanged, this, [this] {
+        if (pcCentro_->currentWidget() == tabGrafica_) grafica_->AlMostrarse();
+    });
 }
 
 void TfrmMain::NotAvailable(const QString& caption) {
@@ -181,9 +186,16 @@ void TfrmMain::BuildMenu() {
         AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true, this,
                  [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
     QMenu* grafica = AddMenu(ver, "&Gráfica", "mnuVerGrafica");
-    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuResaltarValor", true, this,
-                            [this](bool on) { resaltar_ = on; });
-    AddCommand(grafica, {"&Tamaño de la letra del valor...", "mnuTamanoValor"}, this,
+    mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuVerResaltar", true, this,
+                            [this](bool on) {
+                                resaltar_ = on;
+                                grafica_->Vista()->SetResaltar(on);
+                            });
+    // Only the user's switch is logged, not the one the settings make.
+    connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
+        Log(Format("Resaltar el valor de la serie: %s.", on ? "sí" : "no"));
+    });
+    AddCommand(grafica, {"&Tamaño de la letra del valor...", "mnuVerResaltarFuente"}, this,
                [this] { AskHighlightSize(); });
     mnuVerBuscar_ = AddCheck(ver, "Ver &Buscar por", "mnuVerBuscar", true, datos_,
                              [this](bool on) { datos_->SetSearchBarVisible(on); });
@@ -194,7 +206,7 @@ void TfrmMain::BuildMenu() {
     QMenu* analisis = AddMenu(bar, "&Análisis", "mnuAnalisis");
     mnuAnalisisGrafico_ =
         AddCommand(analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
-                   notYet("Análisis Gráfico"));
+                   [this] { MostrarAnalisis(); });
     mnuCambioDatos_ = AddCommand(analisis, {"Cambio de &Datos...", "mnuCambioDatos", icoTabla},
                                  this, [this] { ShowTableDialog(); });
     mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, [this] { ShowConsole(); });
@@ -223,7 +235,7 @@ void TfrmMain::BuildToolBar() {
                                    "Elegir la tabla de datos con la que se trabaja",
                                    "tbCambioDatos", this, [this] { ShowTableDialog(); });
     tbAnalisis_ = AddToolButton(tbBarra_, icoGrafica, "Análisis", "Análisis gráfico de los datos",
-                                "tbAnalisis", this, [this] { NotAvailable("Análisis Gráfico"); });
+                                "tbAnalisis", this, [this] { MostrarAnalisis(); });
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -288,6 +300,7 @@ void TfrmMain::LoadSettings() {
     mnuVerGrafGuardadas_->setChecked(ini->ReadBool(kVentana, "GraficasGuardadas", true));
     mnuResaltar_->setChecked(ini->ReadBool(kVentana, "ResaltarValorSerie", true));
     resaltarFuente_ = FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36));
+    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
     workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
     currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
     LoadImportOptions(*ini, importOptions_);
@@ -328,12 +341,42 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::AskHighlightSize() {
-    const std::optional<std::string> answer = dialogs_->Entrada(
-        "Tamaño de la letra",
-        "Tamaño de la letra del valor (8 a 96):", std::to_string(resaltarFuente_));
+    constexpr const char* kCaption = "Resaltar valor de la serie";
+    const std::optional<std::string> answer =
+        dialogs_->Entrada(kCaption, "Tamaño de la letra del valor, en puntos (8 a 96):",
+                          std::to_string(resaltarFuente_));
+    if (!answer || Trim(*answer).empty()) return;
     int64_t size = 0;
-    if (answer && TryParseInteger(*answer, size) && size >= 8 && size <= 96)
-        resaltarFuente_ = static_cast<int>(size);
+    if (!TryParseInteger(Trim(*answer), size) || size < 8 || size > 96) {
+        dialogs_->Informacion(kCaption, "Escriba un tamaño entre 8 y 96 puntos.");
+        return;
+    }
+    resaltarFuente_ = static_cast<int>(size);
+    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
+    Log(Format("Tamaño de la letra del valor resaltado: %d puntos.", size));
+}
+
+// ---- Chart tab ----
+
+void TfrmMain::MostrarAnalisis() {
+    pcCentro_->setCurrentWidget(tabGrafica_);
+    grafica_->PedirRecalculo();
+}
+
+void TfrmMain::GridDataChanged() {
+    grafica_->InvalidarGrafica("han cambiado los datos de la rejilla");
+    if (pcCentro_->currentWidget() != tabGrafica_) return;
+    // While a table loads or an import runs, the chart waits for its end.
+    if (busy_ > 0 || log_.ProcessRunning())
+        recalculoPendiente_ = true;
+    else
+        grafica_->PedirRecalculo();
+}
+
+void TfrmMain::LanzarRecalculoPendiente() {
+    if (!recalculoPendiente_ || busy_ > 0 || log_.ProcessRunning()) return;
+    recalculoPendiente_ = false;
+    grafica_->PedirRecalculo();
 }
 
 // ---- Database and tables ----
@@ -470,7 +513,10 @@ void TfrmMain::BeginBusy() {
 
 void TfrmMain::EndBusy() {
     if (busy_ == 0) return;
-    if (--busy_ == 0) QApplication::restoreOverrideCursor();
+    if (--busy_ == 0) {
+        QApplication::restoreOverrideCursor();
+        LanzarRecalculoPendiente();
+    }
 }
 
 bool TfrmMain::Confirmar(const std::string& caption, const std::string& text, bool defaultNo) {
@@ -556,6 +602,7 @@ void TfrmMain::ImportarArchivo(const std::string& fileName, TIEFormat format,
         Log(std::string("ERROR de importación: ") + e.what());
     }
     UpdateStatus();
+    LanzarRecalculoPendiente();
 }
 
 void TfrmMain::ExportarTabla(const std::string& fileName, TIEFormat format,

@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TfrmGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -71,6 +72,9 @@ public:
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
     TPageControl* Paginas() const { return pcCentro_; }
+    QWidget* TabGrafica() const { return tabGrafica_; }
+    TfrmGrafica* Grafica() const { return grafica_; }
+    TIEEjecutor& Ejecutor() { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const { return workFolder_; }
     void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
@@ -90,6 +94,11 @@ public:
     void SetEjecutor(TIEEjecutor* ejecutor);
 
     void ShowLogWindow();
+    // "Análisis Gráfico": the chart tab, computed when there is no chart yet.
+    void MostrarAnalisis();
+    // The grid's rows changed: the chart is cleared and, on its tab,
+    // computed again after the current event (or after the running load).
+    void GridDataChanged() override;
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -141,6 +150,7 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
+    void LanzarRecalculoPendiente();
     TIEContextoFlujo Contexto();
     TIEOrigenExportacion ExportSource() const;
 
@@ -159,9 +169,12 @@ private:
     bool startMaximized_ = false;
     bool resaltar_ = true;
     int resaltarFuente_ = 36;
+    bool recalculoPendiente_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
+    QWidget* tabGrafica_ = nullptr;
+    TfrmGrafica* grafica_ = nullptr;
     QWidget* pnlGrafGuardadas_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};

@@ -278,7 +278,7 @@ private slots:
         TAppFolder app;
         FillSample(app);
         auto w = app.Open();
-        for (const char* name : {"mnuConfiguracion", "mnuAnalisisGrafico"}) {
+        for (const char* name : {"mnuConfiguracion"}) {
             Action(*w, name)->trigger();
             QVERIFY2(app.dialogs.Asked.back().ends_with("|Función no disponible todavía."), name);
         }

@@ -1,0 +1,280 @@
+#include "app/ugrafica.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/udialogos.h"
+#include "app/uiconos.h"
+#include "app/umain.h"
+#include "app/upestanas.h"
+#include "app/utabladatos.h"
+#include "chartview/uiechartview.h"
+#include "chartview/uiegraficapdf.h"
+#include "chartview/uievistagrafica.h"
+#include "core/uieformato.h"
+#include "core/uietexto.h"
+#include "core/uievalor.h"
+#include "store/uiedb.h"
+
+namespace {
+
+constexpr const char* kSinTabla = "No hay ninguna tabla abierta.";
+
+std::string Unir(const TIEStringArray& nombres) {
+    std::string out;
+    for (const auto& n : nombres)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+bool EnBlanco(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+QPushButton* Boton(QWidget* parent, int icono, const char* caption, const char* nombre,
+                   const char* hint) {
+    auto* b = new QPushButton(ProgramIcon(icono), QString::fromUtf8(caption), parent);
+    b->setObjectName(nombre);
+    b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+// Removes every series and axis, the title and the legend.
+void VaciarGrafica(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* eje : chart->axes()) {
+        chart->removeAxis(eje);
+        delete eje;
+    }
+    chart->setTitle(QString());
+    chart->legend()->setVisible(false);
+    FormateadorDe(chart, nullptr)->Vaciar();
+}
+
+}  // namespace
+
+TfrmGrafica::TfrmGrafica(TfrmMain& main, QWidget* parent) : QWidget(parent), main_(main) {
+    setObjectName("frmGrafica");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    pnlGrafTop_ = new QWidget(this);
+    pnlGrafTop_->setObjectName("pnlGrafTop");
+    auto* top = new QHBoxLayout(pnlGrafTop_);
+    top->setContentsMargins(0, 0, 0, 0);
+    btnConfigGrafica_ = Boton(pnlGrafTop_, icoGrafica, "Configurar gráfica", "btnConfigGrafica",
+                              "Qué campos se grafican y cómo (menú Análisis → Análisis Gráfico).");
+    btnGraficaPdf_ = Boton(pnlGrafTop_, icoPdf, "Gráfica a PDF...", "btnGraficaPdf",
+                           "Guarda la gráfica en PDF (con la tabla de datos si así se configura).");
+    btnVerTablaDatos_ = Boton(pnlGrafTop_, icoTabla, "Ver tabla de datos...", "btnVerTablaDatos",
+                              "Los datos de la gráfica en una tabla, para verlos o copiarlos.");
+    lblResumenGraf_ = new QLabel(pnlGrafTop_);
+    lblResumenGraf_->setObjectName("lblResumenGraf");
+    top->addWidget(btnConfigGrafica_);
+    top->addWidget(btnGraficaPdf_);
+    top->addWidget(btnVerTablaDatos_);
+    top->addSpacing(8);
+    top->addWidget(lblResumenGraf_, 1);
+    layout->addWidget(pnlGrafTop_);
+    pnlGrafGuardadas_ = new QWidget(this);
+    pnlGrafGuardadas_->setObjectName("pnlGrafGuardadas");
+    layout->addWidget(pnlGrafGuardadas_);
+    chart_ = new TIEVistaGrafica(this);
+    chart_->setObjectName("chart");
+    chart_->SetSpec(&spec_);
+    layout->addWidget(chart_, 1);
+
+    connect(btnConfigGrafica_, &QPushButton::clicked, &main_, &TfrmMain::MostrarAnalisis);
+    connect(btnGraficaPdf_, &QPushButton::clicked, this, &TfrmGrafica::ExportarPdf);
+    connect(btnVerTablaDatos_, &QPushButton::clicked, this, &TfrmGrafica::VerTablaDatos);
+    ActualizarResumen();
+}
+
+TfrmGrafica::~TfrmGrafica() {
+    // The chart's formatter points at spec_: drop the chart first.
+    delete chart_;
+}
+
+bool TfrmGrafica::HayGrafica() const {
+    return datos_ && !chart_->chart()->series().isEmpty();
+}
+
+QString TfrmGrafica::TextoResumen() const {
+    if (HayGrafica())
+        return QString::fromStdString(Format(
+            "%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
+            NombresTipoGrafica[spec_.Tipo], Unir(spec_.CamposY), spec_.CampoX,
+            datos_->CategoriaCount(), datos_->SerieCount(), datos_->FilasLeidas));
+    if (main_.HasOpenTable())
+        return QString::fromUtf8(
+            "Sin gráfica todavía: pulse Configurar gráfica (menú Análisis → Análisis Gráfico).");
+    return kSinTabla;
+}
+
+void TfrmGrafica::ActualizarResumen() {
+    const bool hay = HayGrafica();
+    btnGraficaPdf_->setEnabled(hay);
+    btnVerTablaDatos_->setEnabled(hay);
+    lblResumenGraf_->setText(TextoResumen());
+}
+
+void TfrmGrafica::Dibujar() {
+    chart_->OcultarResaltado();
+    chart_->SetDibujando(true);
+    main_.BeginBusy();
+    try {
+        DibujarGrafica(chart_->chart(), datos_.get(), &spec_);
+    } catch (...) {
+        chart_->SetDibujando(false);
+        main_.EndBusy();
+        throw;
+    }
+    chart_->SetDibujando(false);
+    main_.EndBusy();
+}
+
+void TfrmGrafica::Graficar() {
+    TIEDialogosApp& dialogs = main_.Dialogs();
+    if (!main_.HasOpenTable()) {
+        dialogs.Informacion("Gráfica", kSinTabla);
+        return;
+    }
+    TIEDataset* query = &main_.Store()->Query();
+    const bool sinValores = spec_.CamposY.empty() && spec_.Agregacion != agCuenta;
+    if (spec_.CampoX.empty() || sinValores) {
+        ConfiguracionInicial(query, spec_);
+        if (EnBlanco(spec_.Titulo)) spec_.Titulo = main_.OpenTableName();
+    }
+    if (spec_.CamposY.empty() && spec_.Agregacion != agCuenta) {
+        dialogs.Informacion("Gráfica",
+                            "Marque al menos un campo numérico en \"Valores\",\r\no elija la "
+                            "agrupación \"Cuenta\" para contar filas.\r\n(menú Análisis → "
+                            "Análisis Gráfico)");
+        return;
+    }
+    const std::string origen = Format("Tabla %s  (%s)", main_.OpenTableName(),
+                                      ExtractFileName(main_.DatabasePath()));
+    const std::string destino = Format("Gráfica de %s por %s", Unir(spec_.CamposY), spec_.CampoX);
+    bool terminado = false;
+    try {
+        terminado = main_.Ejecutor().RunWithProgress(
+            "Calcular la gráfica", origen, destino, [&](TIEProgreso& progreso) {
+                progreso.SetStatus("Leyendo los datos y calculando las series...");
+                datos_.reset();
+                datos_ = CalcularGrafica(
+                    query, spec_, [this](const std::string& text) { main_.Log(text); },
+                    [&progreso](int64_t current, int64_t total, bool& cancel) {
+                        progreso.Progress(current, total, cancel);
+                    });
+            });
+    } catch (const std::exception& e) {
+        datos_.reset();
+        main_.Log(std::string("ERROR al calcular la gráfica: ") + e.what());
+        dialogs.Error("Gráfica", e.what());
+        ActualizarResumen();
+        return;
+    }
+    if (!terminado) {
+        datos_.reset();
+        main_.Log("Gráfica cancelada por el usuario.");
+        ActualizarResumen();
+        return;
+    }
+    Dibujar();
+    main_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
+                     NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(),
+                     datos_->SerieCount(), datos_->FilasLeidas));
+    if (datos_->FilasSinValor > 0)
+        main_.Log(Format("%d fila(s) sin valor numérico no se han sumado.", datos_->FilasSinValor));
+    main_.Paginas()->setCurrentWidget(main_.TabGrafica());
+    ActualizarResumen();
+}
+
+void TfrmGrafica::Redibujar() {
+    if (datos_) Dibujar();
+    ActualizarResumen();
+}
+
+void TfrmGrafica::InvalidarGrafica(const std::string& /*motivo*/) {
+    datos_.reset();
+    chart_->OcultarResaltado();
+    VaciarGrafica(chart_->chart());
+    ActualizarResumen();
+}
+
+void TfrmGrafica::PedirRecalculo() {
+    if (enCola_) return;
+    enCola_ = true;
+    QTimer::singleShot(0, this, [this] {
+        enCola_ = false;
+        if (!datos_ && main_.HasOpenTable()) Graficar();
+    });
+}
+
+void TfrmGrafica::AlMostrarse() {
+    if (!datos_ && main_.HasOpenTable()) Graficar();
+    ActualizarResumen();
+}
+
+void TfrmGrafica::ExportarPdf() {
+    if (!HayGrafica()) {
+        main_.Dialogs().Informacion("Gráfica a PDF", "Genere primero la gráfica.");
+        return;
+    }
+    ExportarGraficaPdf(main_, chart_->chart(), spec_, *datos_);
+}
+
+void TfrmGrafica::VerTablaDatos() {
+    if (!HayGrafica()) {
+        main_.Dialogs().Informacion("Tabla de datos", "Genere primero la gráfica.");
+        return;
+    }
+    TfrmTablaDatos ventana(main_.SettingsPath(), &main_);
+    const std::string titulo = EnBlanco(spec_.Titulo) ? main_.OpenTableName() : spec_.Titulo;
+    ventana.Mostrar(TablaDeDatos(datos_.get(), &spec_, RegionalDelSistema()), titulo,
+                    TextoResumen().toStdString(), true);
+}
+
+void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
+                        const TIEChartDatos& datos) {
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
+    const std::string propuesto =
+        EnBlanco(spec.Titulo)
+            ? "grafica_" + SanitizeIdentifier(main.OpenTableName(), "tabla") + sello + ".pdf"
+            : SanitizeIdentifier(spec.Titulo, "grafica") + sello + ".pdf";
+    const QString elegido = main.Dialogs().ElegirDestino(
+        QString::fromUtf8("Guardar la gráfica como PDF"), QString::fromStdString(main.WorkFolder()),
+        "Documento PDF (*.pdf)|*.pdf", ".pdf", QString::fromStdString(propuesto));
+    if (elegido.isEmpty()) return;
+    main.SetWorkFolder(QFileInfo(elegido).absolutePath().toStdString());
+    std::string archivo = elegido.toStdString();
+    if (QFileInfo(elegido).suffix().compare("pdf", Qt::CaseInsensitive) != 0) archivo += ".pdf";
+    main.BeginBusy();
+    try {
+        const TIETablaTexto tabla =
+            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDelSistema()) : TIETablaTexto();
+        const std::string pie = Format("%s  ·  tabla %s  ·  %s", spec.Titulo, main.OpenTableName(),
+                                       ahora.toString("dd/MM/yyyy HH:mm").toStdString());
+        GraficaAPdf(chart, archivo, spec.Titulo, pie, tabla, 3, true);
+        main.EndBusy();
+    } catch (const std::exception& e) {
+        main.EndBusy();
+        main.Log(std::string("ERROR al exportar la gráfica: ") + e.what());
+        main.Dialogs().Error("Gráfica a PDF", e.what());
+        return;
+    }
+    main.Log((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                              : "Gráfica exportada a PDF: ") +
+             archivo);
+    if (main.Confirmar("Gráfica a PDF",
+                       "Archivo generado:\r\n" + archivo + "\r\n\r\n¿Abrirlo ahora?", false))
+        main.Dialogs().AbrirArchivo(archivo);
+}
