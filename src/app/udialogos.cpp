@@ -61,6 +61,8 @@ TIEInterfazComando TIEDialogosApp::Comandos(const TIELogEvent& onLog) {
     ui.Mostrar = [this](const std::string& c, const std::string& t, TIETipoAviso k) {
         if (k == taError)
             Error(c, t);
+        else if (k == taAdvertencia)
+            Advertencia(c, t);
         else
             Informacion(c, t);
     };
@@ -152,4 +154,12 @@ QString TIEDialogosQt::ElegirDestino(const QString& title, const QString& folder
     dlg.selectFile(proposedName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return dlg.selectedFiles().first();
+}
+
+QString TIEDialogosQt::ElegirCarpeta(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent_, title, folder);
+}
+
+void TIEDialogosQt::Advertencia(const std::string& caption, const std::string& text) {
+    Show(parent_, caption, text, QMessageBox::Warning);
 }

@@ -19,10 +19,14 @@ public:
     virtual QString ElegirDestino(const QString& title, const QString& folder,
                                   const QString& filter, const QString& defaultExt,
                                   const QString& proposedName) = 0;
+    // Folder dialog starting at folder: the chosen folder, or empty.
+    virtual QString ElegirCarpeta(const QString& title, const QString& folder) = 0;
     // A question with "Sí" and "No"; with defaultNo "No" is the default and
     // the cancel button. True only for "Sí".
     virtual bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
                            bool defaultNo) = 0;
+    // A message box with the warning icon.
+    virtual void Advertencia(const std::string& caption, const std::string& text) = 0;
 
     // The store's main-window commands ask and show through this.
     TIEInterfazComando Comandos(const TIELogEvent& onLog);
@@ -45,8 +49,10 @@ public:
                           int& filterIndex) override;
     QString ElegirDestino(const QString& title, const QString& folder, const QString& filter,
                           const QString& defaultExt, const QString& proposedName) override;
+    QString ElegirCarpeta(const QString& title, const QString& folder) override;
     bool Confirmar(const std::string& caption, const std::string& text, TIETipoAviso kind,
                    bool defaultNo) override;
+    void Advertencia(const std::string& caption, const std::string& text) override;
 
 private:
     QWidget* parent_;

@@ -16,18 +16,18 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
-#include "app/uespera.h"
 #include "app/udialogos.h"
-#include "app/ugrafica.h"
+#include "app/uespera.h"
 #include "app/uexportar.h"
+#include "app/ugrafica.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
 #include "app/ulog.h"
 #include "app/umodelo.h"
 #include "app/upestanas.h"
 #include "app/uprogreso.h"
-#include "chartview/uievistagrafica.h"
 #include "app/uventanas.h"
+#include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
@@ -157,12 +157,10 @@ void TfrmMain::NotAvailable(const QString& caption) {
 void TfrmMain::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("mnuPrincipal");
-    auto notYet = [this](const char* caption) {
-        return [this, caption] { NotAvailable(caption); };
-    };
 
     QMenu* sistema = AddMenu(bar, "&Sistema", "mnuSistema");
-    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this, notYet("Configuración"));
+    AddCommand(sistema, {"&Configuración...", "mnuConfiguracion"}, this,
+               [this] { ShowConfigDialog(); });
     AddCommand(sistema, {"&Salir", "mnuSalir", icoSalir}, this, [this] { close(); });
 
     QMenu* edicion = AddMenu(bar, "&Edición", "mnuEdicion");
@@ -342,9 +340,9 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::AskHighlightSize() {
     constexpr const char* kCaption = "Resaltar valor de la serie";
-    const std::optional<std::string> answer =
-        dialogs_->Entrada(kCaption, "Tamaño de la letra del valor, en puntos (8 a 96):",
-                          std::to_string(resaltarFuente_));
+    const std::optional<std::string> answer = dialogs_->Entrada(
+        kCaption,
+        "Tamaño de la letra del valor, en puntos (8 a 96):", std::to_string(resaltarFuente_));
     if (!answer || Trim(*answer).empty()) return;
     int64_t size = 0;
     if (!TryParseInteger(Trim(*answer), size) || size < 8 || size > 96) {

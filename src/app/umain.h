@@ -15,6 +15,7 @@
 #include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
+#include "flujo/uiemantenimiento.h"
 
 class QAction;
 class QLabel;
@@ -136,6 +137,16 @@ public:
     bool RunStatement(const std::string& caption, const std::string& sql,
                       const std::function<void()>& work);
 
+    // ---- Configuration and database maintenance (umainbd.cpp) ----
+    void ShowConfigDialog();  // "&Configuración..."
+    void Backup();
+    void Restore();
+    void CompactDatabase();
+    void ResetDatabase();
+    // Asks before creating a missing file and refuses one that is not a
+    // database; a file that cannot be opened brings the previous one back.
+    void SwitchDatabase(const std::string& fileName);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -152,6 +163,7 @@ private:
     void AskHighlightSize();
     void LanzarRecalculoPendiente();
     TIEContextoFlujo Contexto();
+    TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
 
     TIERutasApp paths_;

@@ -93,3 +93,11 @@ std::string GroupThousands(std::string digits, std::string_view separator) {
 std::string GroupThousands(int64_t value, std::string_view separator) {
     return GroupThousands(std::to_string(value), separator);
 }
+
+std::string CutForLog(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " bytes)";
+}

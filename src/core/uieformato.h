@@ -51,3 +51,8 @@ std::string GroupThousands(int64_t value, std::string_view separator = ".");
 
 // Decimal text of a double with a fixed number of decimals, "." separator.
 std::string FixedText(double value, int decimals);
+
+// A value as a log line shows it: at most maxBytes of it (cut at a UTF-8
+// character boundary), followed by "..." and its full length when cut, so
+// that a huge header does not make a huge log.
+std::string CutForLog(std::string_view text, size_t maxBytes = 200);

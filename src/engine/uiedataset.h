@@ -145,7 +145,7 @@ private:
     mutable std::unique_ptr<TIECursorFilas> walk_;
     mutable int64_t walkPos_ = -1;  // row the walk is on
     mutable bool walkEnded_ = false;
-    bool walkArmed_ = false;  // First/Next only since First
+    bool walkArmed_ = false;           // First/Next only since First
     mutable bool walkBroken_ = false;  // the data changed since First
     mutable int64_t rows_ = 0;
     int64_t recNo_ = 0;

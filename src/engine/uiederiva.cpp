@@ -1,5 +1,7 @@
 #include "engine/uiederiva.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "core/uietexto.h"
@@ -193,8 +195,13 @@ int AgregarArchivoOrigen(TIETable* table, const std::string& fileName, const TIE
     if (column < 0) {
         column = AgregarColumnaDerivada(*table, kSourceColumn, fkText, size);
         result = 1;
-    } else if (table->Column(column).Size < size) {
-        table->Column(column).Size = size;
+    } else {
+        // The file's own column of that name (a table exported and read
+        // again) was inferred from its old values, perhaps as a number; it
+        // now holds file names, and a number column would store them as 0.
+        TIEColumn& own = table->Column(column);
+        if (own.Kind != fkText && own.Kind != fkMemo) own.Kind = fkText;
+        own.Size = std::max(own.Size, size);
     }
     table->NormalizeRows();
     for (const auto& row : table->Rows)

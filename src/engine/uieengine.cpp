@@ -321,27 +321,37 @@ std::string TemporaryPrefix(const fs::path& target) {
     return "." + target.stem().string() + ".tmp-";
 }
 
+// The pid in the name of a temporary file of an export to target:
+// prefix, pid, "-", counter, the extension, and perhaps the ".XXXXXX" that
+// the ZIP library adds to its own temporary file while it writes an .xlsx.
+// 0 when the name is not one of those.
+int64_t TemporaryOwner(std::string_view name, std::string_view prefix, std::string_view ext) {
+    if (!name.starts_with(prefix)) return 0;
+    name.remove_prefix(prefix.size());
+    int64_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '-') return 0;
+    name.remove_prefix(static_cast<size_t>(r.ptr - name.data()) + 1);
+    const size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return 0;
+    name.remove_prefix(digits);
+    if (!name.starts_with(ext)) return 0;
+    name.remove_prefix(ext.size());
+    return name.empty() || (name.size() == 7 && name[0] == '.') ? pid : 0;
+}
+
 // Removes the temporary files of earlier exports to target whose process
 // is gone (killed before it could clean up); others' work in progress stays.
 void RemoveStaleTemporaries(const fs::path& target) {
     const std::string prefix = TemporaryPrefix(target);
     const std::string ext = target.extension().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(ext)) continue;
-        const std::string_view rest =
-            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
-        const size_t dash = rest.find('-');
-        int64_t pid = 0;
-        const auto r = std::from_chars(rest.data(), rest.data() + dash, pid);
-        if (dash == std::string_view::npos || r.ec != std::errc() || r.ptr != rest.data() + dash ||
-            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const int64_t owner = TemporaryOwner(it->path().filename().string(), prefix, ext);
         std::error_code ignored;
-        if (!ProcessAlive(pid) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+        if (owner != 0 && !ProcessAlive(owner) && it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
     }
 }
 

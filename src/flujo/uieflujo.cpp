@@ -218,10 +218,13 @@ void InformarEstructura(TIEContextoFlujo& ctx, const TIETable& table, const std:
     log.Log(Format("Estructura deducida (%d columnas):", table.ColumnCount()));
     for (int i = 0; i < table.ColumnCount(); ++i) {
         const TIEColumn& c = table.Column(i);
-        log.Log(Format("   %2d. \"%s\" -> %s  %s (long. máx. %d, %d nulos)", i + 1, c.Name,
-                       c.FieldName, NombresTipo[c.Kind], c.Size, c.NullCount));
+        log.Log(Format("   %2d. \"%s\" -> %s  %s (long. máx. %d, %d nulos)", i + 1,
+                       CutForLog(c.Name), CutForLog(c.FieldName), NombresTipo[c.Kind], c.Size,
+                       c.NullCount));
     }
-    if (!sql.empty()) log.Log("DDL ejecutado: " + ReplaceAll(sql, "\r\n", " "));
+    // Long enough for the columns of any ordinary table; a header of
+    // megabytes made into a column name is not echoed whole.
+    if (!sql.empty()) log.Log("DDL ejecutado: " + CutForLog(ReplaceAll(sql, "\r\n", " "), 16384));
 }
 
 TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string& fileName,

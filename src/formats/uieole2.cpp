@@ -36,8 +36,6 @@ bool HasOle2Signature(const std::string& fileName) {
     if (!in) return false;
     char head[8];
     if (!in.read(head, sizeof head)) return false;
-    in.seekg(0, std::ios::end);
-    if (in.tellg() < static_cast<std::streamoff>(kHeaderSize)) return false;
     return std::equal(head, head + 8, kSignature);
 }
 
@@ -78,6 +76,15 @@ const char* TIEOle2::SectorData(int32_t sector) const {
 }
 
 void TIEOle2::Open() {
+    // The signature with less than a header behind it is a damaged file,
+    // not some other format to be read as text.
+    const bool signed8 =
+        bytes_.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes_.data());
+    if (bytes_.size() < kHeaderSize && signed8)
+        Damaged(
+            Format("tiene la firma de un libro .xls pero solo %d byte(s), menos que su "
+                   "cabecera de %d",
+                   bytes_.size(), kHeaderSize));
     if (bytes_.size() < kHeaderSize)
         throw EIEError("El archivo es demasiado corto para ser un .xls.");
     if (!std::equal(kSignature, kSignature + 8, bytes_.data()))

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// True when the file exists, is at least 512 bytes long and begins with the
-// eight signature bytes of a compound file. Reads only the first bytes.
+// True when the file exists and begins with the eight signature bytes of a
+// compound file, whatever its length. Reads only the first bytes.
 bool HasOle2Signature(const std::string& fileName);
 
 class TIEOle2 {

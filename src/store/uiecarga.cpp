@@ -386,6 +386,18 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table, cons
     return true;
 }
 
+void TIEStore::CheckColumnLimit(const TIETable& table, const std::string& tableName,
+                                TIEModoCarga mode) {
+    if (mode == mcAnadir && TableExists(tableName)) return;  // its columns are the table's
+    const int limit = sqlite3_limit(conn_->Handle(), SQLITE_LIMIT_COLUMN, -1);
+    if (table.ColumnCount() <= limit) return;
+    throw EIEError(Format(
+        "La tabla tendría %s columnas y SQLite admite como mucho %s: %s columnas de datos más "
+        "la columna Archivo_Origen (o %s sin ella). No se ha creado la tabla.",
+        GroupThousands(table.ColumnCount()), GroupThousands(limit), GroupThousands(limit - 1),
+        GroupThousands(limit)));
+}
+
 void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
                          const std::string& tableName, TIEModoCarga mode) {
     result = TIEResultadoCarga{tableName, 0, "", 0};
@@ -397,6 +409,7 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
                    tableName));
     Connect();
     CloseQuery();
+    CheckColumnLimit(table, tableName, mode);
     TLoadTargets targets;
     TLoadWork work;
     const bool created = PrepareLoadTarget(result, table, mode, targets, work);

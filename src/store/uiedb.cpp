@@ -192,8 +192,7 @@ namespace {
 // blanks and semicolons, so that it can stand inside another one.
 std::string StatementText(std::string_view sql, std::string_view rest) {
     std::string_view text = sql.substr(0, sql.size() - rest.size());
-    while (!text.empty() &&
-           (text.back() == ';' || static_cast<unsigned char>(text.back()) <= 32))
+    while (!text.empty() && (text.back() == ';' || static_cast<unsigned char>(text.back()) <= 32))
         text.remove_suffix(1);
     return std::string(text);
 }

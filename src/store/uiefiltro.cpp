@@ -5,10 +5,10 @@
 
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "store/uieconsulta.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
-#include "store/uieconsulta.h"
 
 // ---- Identifiers and literals ----
 

@@ -8,9 +8,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <memory>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 

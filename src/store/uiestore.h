@@ -210,6 +210,8 @@ private:
     void DropWorkTable(const std::string& work);
     // Drops work tables whose process is gone.
     void DropStaleWorkTables();
+    // Refuses, before anything is written, a table wider than SQLite allows.
+    void CheckColumnLimit(const TIETable& table, const std::string& tableName, TIEModoCarga mode);
     std::string FilterCondition(std::string_view table, std::string_view searchText,
                                 const TIEFiltrosColumna& filters);
     // The statement's fields, its count and a source of pages, or all its

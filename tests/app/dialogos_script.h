@@ -17,9 +17,10 @@ public:
     std::deque<std::optional<std::string>>
         Names;                             // Entrada (nullopt cancels); the proposal when exhausted
     std::deque<TIERespuestaTabla> Tables;  // TablaExistente; none when exhausted
-    std::deque<QString> Files;             // ElegirArchivo / ElegirDestino; "" when exhausted
+    std::deque<QString> Files;             // ElegirArchivo/Destino/Carpeta; "" when exhausted
     std::deque<int> FilterIndexes;         // the filter chosen in ElegirArchivo
     std::vector<std::string> Opened;
+    std::vector<std::string> Warned;  // the boxes of Advertencia, also in Asked
 
     bool Pregunta(const std::string& c, const std::string& t) override { return Answer(c, t); }
     bool Confirmar(const std::string& c, const std::string& t, TIETipoAviso, bool) override {
@@ -46,7 +47,15 @@ public:
     void Informacion(const std::string& c, const std::string& t) override {
         Asked.push_back(c + "|" + t);
     }
+    void Advertencia(const std::string& c, const std::string& t) override {
+        Asked.push_back(c + "|" + t);
+        Warned.push_back(c + "|" + t);
+    }
     void AbrirArchivo(const std::string& path) override { Opened.push_back(path); }
+    QString ElegirCarpeta(const QString& title, const QString&) override {
+        Asked.push_back("carpeta|" + title.toStdString());
+        return NextFile();
+    }
     QString ElegirArchivo(const QString& title, const QString&, const QString&,
                           int& index) override {
         Asked.push_back("archivo|" + title.toStdString());

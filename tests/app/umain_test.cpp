@@ -274,16 +274,6 @@ private slots:
         QVERIFY(std::filesystem::exists(files[2]));
     }
 
-    void UnbuiltFunctionsSaySo() {
-        TAppFolder app;
-        FillSample(app);
-        auto w = app.Open();
-        for (const char* name : {"mnuConfiguracion"}) {
-            Action(*w, name)->trigger();
-            QVERIFY2(app.dialogs.Asked.back().ends_with("|Función no disponible todavía."), name);
-        }
-    }
-
     void VerSwitchesShowAndHideBars() {
         TAppFolder app;
         auto w = app.Open();

@@ -320,3 +320,14 @@ TEST_F(Cli, AFullDiskIsReportedOnTheTarget) {
     }
     RunCommand("umount " + ShellQuote(mount));
 }
+
+TEST_F(Cli, AnOwnSourceColumnOfNumbersStoresTheFileName) {
+    ASSERT_EQ(Run("import " + Csv("reimportado.csv", "Id;Archivo_Origen\n1;5\n2;7\n") + " --quiet")
+                  .status,
+              0);
+    TIEStore store(Db());
+    const std::unique_ptr<TIEDataset> rows =
+        store.OpenQuery("SELECT DISTINCT Archivo_Origen FROM reimportado");
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->Cell(0, 0), "reimportado.csv");
+}

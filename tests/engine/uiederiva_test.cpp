@@ -172,3 +172,17 @@ TEST(AgregarColumnaDerivada, RefusesATakenName) {
 }
 
 }  // namespace
+
+// A file that brings its own Archivo_Origen column of numbers: the column
+// now holds file names, so it must be text, or the load would store 0.
+TEST(AgregarArchivoOrigen, AnOwnColumnInferredAsANumberBecomesText) {
+    for (const TIEFieldKind kind : {fkInteger, fkFloat, fkDate, fkBool}) {
+        auto table = OneColumn("Archivo_Origen", kind, {"5", "7"});
+        EXPECT_EQ(AgregarArchivoOrigen(table.get(), "/datos/enero.csv", nullptr), 0);
+        EXPECT_EQ(table->Column(0).Kind, fkText) << kind;
+        EXPECT_EQ(TableCells(*table), (Cells{{"enero.csv"}, {"enero.csv"}}));
+    }
+    auto memo = OneColumn("Archivo_Origen", fkMemo, {"x"});
+    AgregarArchivoOrigen(memo.get(), "a.csv", nullptr);
+    EXPECT_EQ(memo->Column(0).Kind, fkMemo);
+}

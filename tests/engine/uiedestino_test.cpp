@@ -120,10 +120,13 @@ TEST_F(Targets, LeftoversOfKilledExportsGoOthersStay) {
     const std::string alive = ".informe.tmp-" + std::to_string(getpid()) + "-999.csv";
     const std::string otherStem = ".otro.tmp-" + std::to_string(DeadPid()) + "-1.csv";
     const std::string notOurs = ".informe.tmp-x-1.csv";
-    for (const std::string& name : {dead, alive, otherStem, notOurs})
+    // The ZIP library's own temporary file beside ours, as an .xlsx leaves it.
+    const std::string zipOwn = dead + ".Ab12Cd";
+    for (const std::string& name : {dead, zipOwn, alive, otherStem, notOurs})
         WriteAll(dir.File(name), "x");
     EXPECT_EQ(ExportError(dir.File("informe.csv")), "");
     EXPECT_FALSE(fs::exists(dir.File(dead)));
+    EXPECT_FALSE(fs::exists(dir.File(zipOwn)));
     for (const std::string& name : {alive, otherStem, notOurs})
         EXPECT_TRUE(fs::exists(dir.File(name))) << name;
 }

@@ -286,3 +286,18 @@ TEST_F(Workflow, ExportWithoutAnOpenTableIsRefused) {
     EXPECT_EQ(ExportarTabla(ctx, dir.File("x.csv"), ifCsv, TIEOptions(), false).Fin, ffDesistido);
     EXPECT_EQ(dialogs.Asked.back(), "Exportar|No hay ninguna tabla abierta.");
 }
+
+// A header of a megabyte is one column name; the log shows a cut of it.
+TEST_F(Workflow, AHugeHeaderIsNotEchoedWholeIntoTheLog) {
+    const std::string header(1 << 20, 'h');
+    const auto r = Import(Csv("ancho.csv", header + ";B\r\n1;2\r\n"));
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    size_t bytes = 0, longest = 0;
+    for (const auto& line : log.Lines()) {
+        bytes += line.size();
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, 20000u);
+    EXPECT_LT(bytes, 100000u);
+    EXPECT_TRUE(Logged("    1. \"" + std::string(200, 'h') + "... (1048576 bytes)\" -> "));
+}

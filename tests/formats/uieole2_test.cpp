@@ -270,14 +270,16 @@ TEST(TIEOle2, DamagedMiniStreamsAreErrors) {
     }
 }
 
-TEST(HasOle2Signature, NeedsSignatureAndFullHeader) {
+// A signed file too short for its header still counts: its import then says
+// it is damaged instead of reading it as some other format.
+TEST(HasOle2Signature, NeedsTheSignatureWhateverTheLength) {
     testsupport::TempDir dir;
     const std::string good = Written(Pattern(4096));
     testsupport::WriteAll(dir.File("a.xls"), good);
     testsupport::WriteAll(dir.File("b.xls"), good.substr(0, 511));
     testsupport::WriteAll(dir.File("c.xls"), "texto,plano\n" + std::string(600, 'x'));
     EXPECT_TRUE(HasOle2Signature(dir.File("a.xls")));
-    EXPECT_FALSE(HasOle2Signature(dir.File("b.xls")));
+    EXPECT_TRUE(HasOle2Signature(dir.File("b.xls")));
     EXPECT_FALSE(HasOle2Signature(dir.File("c.xls")));
     EXPECT_FALSE(HasOle2Signature(dir.File("missing.xls")));
     TIEOle2 ole(dir.File("a.xls"));

@@ -9,6 +9,7 @@
 
 #include "biffbuilder.h"
 #include "core/uievalor.h"
+#include "engine/uieengine.h"
 #include "formats/uiebiff.h"
 #include "formats/uieregistro.h"
 #include "tablecells.h"
@@ -719,4 +720,26 @@ TEST(IsBiffFile, AcceptsTheBofOfEveryVersion) {
         EXPECT_EQ(IsBiffFile(path), cases[i].biff) << i;
     }
     EXPECT_FALSE(IsBiffFile(dir.File("missing")));
+}
+
+// The compound-file signature with less than a header behind it is a damaged
+// workbook, never a text table.
+TEST(XlsImport, ASignedFileShorterThanAHeaderIsDamaged) {
+    RegisterAllFormats();
+    testsupport::TempDir dir;
+    for (const size_t size : {size_t(8), size_t(17), size_t(511)}) {
+        const std::string path = dir.File("corto.xls");
+        std::string bytes = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        bytes.resize(size, 'a');
+        testsupport::WriteAll(path, bytes);
+        try {
+            ImportFile(path, ifUnknown, nullptr, nullptr, nullptr);
+            ADD_FAILURE() << size << " imported";
+        } catch (const EIEError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "El archivo \"corto.xls\" esta danado: tiene la firma de un libro .xls pero "
+                      "solo " +
+                          std::to_string(size) + " byte(s), menos que su cabecera de 512.");
+        }
+    }
 }

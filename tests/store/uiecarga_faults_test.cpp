@@ -232,3 +232,26 @@ TEST_F(StoreTest, ReservedNamesAreRefusedBeforeAnythingIsWritten) {
     }
     EXPECT_TRUE(TableNames(path).empty());
 }
+
+TEST_F(StoreTest, ATableWiderThanSQLiteAllowsIsRefusedWithTheLimit) {
+    store->Connect();
+    TIETable wide;
+    for (int c = 0; c < 2001; ++c)
+        wide.AddColumn("C" + std::to_string(c));
+    wide.AddRow();
+    TIEResultadoCarga result;
+    try {
+        store->LoadTable(result, wide, "ancha", mcReemplazar);
+        FAIL() << "loaded";
+    } catch (const EIEError& e) {
+        EXPECT_STREQ(e.what(),
+                     "La tabla tendría 2.001 columnas y SQLite admite como mucho 2.000: 1.999 "
+                     "columnas de datos más la columna Archivo_Origen (o 2.000 sin ella). No se "
+                     "ha creado la tabla.");
+    }
+    EXPECT_TRUE(TableNames(path).empty());
+    // At the limit the table is made.
+    wide.Columns.pop_back();
+    wide.NormalizeRows();
+    EXPECT_NO_THROW(store->LoadTable(result, wide, "ancha", mcReemplazar));
+}
