@@ -1,42 +1,98 @@
-// The data grid over a 1,000,000-row result: what the view costs beyond the
-// dataset itself. Peer: the dataset's own cell reads over the same rows.
+// The data grid over a table of the database. Peers in the same run:
+// sqlite3 (the C library, on a connection already open, as the store's is)
+// running the same COUNT(*) and reading a first page as large as the grid's,
+// and the
+// result read whole into memory before the grid shows a row, as the grid
+// did before it read pages. Also the filtered export's rows (DatasetToTable)
+// and the chart computation over the same rows, walked from the database
+// against walked from the held result.
+//
+//   gui_grid_bench [benchmark flags]         1,000,000 x 24 table
+//   gui_grid_bench --memoria [rows]          peak memory (VmHWM) over the
+//                                            base of opening, scrolling to
+//                                            the end and filtering a table
+//                                            of 10,000,000 x 24 (or rows)
+//
+// Tables are built once into $KORVANE_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/umodelo.h"
+#include "chart/uiechartdata.h"
+#include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "store/uiestore.h"
 
 namespace {
 
 constexpr int64_t kRows = 1000000;
+constexpr int64_t kPage = TIEDataset::kPageRows;  // the grid's first read
 
-const TIEDataset& MillionRows() {
-    static std::unique_ptr<TIEDataset> dataset = [] {
-        auto d = std::make_unique<TIEDataset>();
-        TIEField id = FieldFromDeclared("id", "INTEGER");
-        id.DisplayFormat = "#,##0";
-        d->AddField(id);
-        d->AddField(FieldFromDeclared("nombre", "VARCHAR(30)"));
-        TIEField importe = FieldFromDeclared("importe", "DOUBLE");
-        importe.DisplayFormat = "#,##0.####";
-        d->AddField(importe);
-        d->Reserve(kRows, kRows * 30);
-        for (int64_t r = 0; r < kRows; ++r) {
-            d->AppendText(std::to_string(r + 1));
-            d->AppendText("Cliente " + std::to_string(r % 977));
-            d->AppendText(std::to_string(r % 10007) + ".25");
-            d->EndRow();
-        }
-        d->SetActive(true);
-        return d;
-    }();
-    return *dataset;
+// The condition of the search "S.L." over every column and of the filter
+// importe 100 to 500, as the store writes them.
+const char* const kSearch = "S.L.";
+const TIEFiltrosColumna kFilter = {{"importe", ofRango, "100", "500", fkFloat}};
+
+std::string BenchFile(int64_t rows) {
+    const char* dir = std::getenv("KORVANE_BENCH_DIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/korvane_grid_" + std::to_string(rows) +
+           ".db";
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", error ? error : "?");
+        std::exit(1);
+    }
+}
+
+// A table shaped like an imported one: 24 typed columns, some text, dates,
+// numbers, a source file column and the date breakdown.
+std::string Table(int64_t rows) {
+    const std::string file = BenchFile(rows);
+    if (std::filesystem::exists(file)) return file;
+    const std::string building = file + ".tmp";
+    std::filesystem::remove(building);
+    sqlite3* db = nullptr;
+    sqlite3_open(building.c_str(), &db);
+    Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+    Exec(db,
+         "CREATE TABLE t (id INTEGER, cliente VARCHAR(40), nif VARCHAR(12), ciudad VARCHAR(30), "
+         "provincia VARCHAR(30), fecha DATE, hora TIME, importe DOUBLE, cantidad INTEGER, "
+         "precio DOUBLE, descuento DOUBLE, iva DOUBLE, total DOUBLE, estado VARCHAR(10), "
+         "pagado BOOLEAN, notas TEXT, producto VARCHAR(40), categoria VARCHAR(20), "
+         "vendedor VARCHAR(30), region VARCHAR(20), Archivo_Origen VARCHAR(60), "
+         "Fecha_Ano INTEGER, Fecha_Mes INTEGER, Fecha_Dia INTEGER)");
+    Exec(db, "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                 std::to_string(rows) +
+                 ") INSERT INTO t SELECT i, 'Cliente ' || (i * 7919 % 50000) || "
+                 "CASE WHEN i % 7 = 0 THEN ' S.L.' ELSE '' END, 'B' || (10000000 + i % 9999991), "
+                 "'Ciudad ' || (i % 300), 'Provincia ' || (i % 52), "
+                 "date('2020-01-01', '+' || (i % 1500) || ' days'), "
+                 "time(i % 86400, 'unixepoch'), (i * 37 % 100000) / 100.0, i % 50, "
+                 "(i % 1000) / 10.0, (i % 30) / 100.0, 0.21, (i * 37 % 100000) / 82.6, "
+                 "CASE i % 3 WHEN 0 THEN 'abierto' WHEN 1 THEN 'cerrado' ELSE 'anulado' END, "
+                 "i % 2, CASE WHEN i % 5 = 0 THEN NULL ELSE 'Nota de la fila ' || i END, "
+                 "'Producto ' || (i % 2000), 'Categoria ' || (i % 25), 'Vendedor ' || (i % 80), "
+                 "'Region ' || (i % 8), 'ventas_2024.csv', 2020 + i % 5, 1 + i % 12, "
+                 "1 + i % 28 FROM s");
+    sqlite3_close(db);
+    std::filesystem::rename(building, file);
+    return file;
 }
 
 QApplication& App() {
@@ -48,57 +104,325 @@ QApplication& App() {
     return app;
 }
 
-// Peer: reading the cells of the last screenful straight from the dataset.
-void BM_DatasetLastScreen(benchmark::State& state) {
-    const TIEDataset& d = MillionRows();
-    for (auto _ : state) {
-        size_t bytes = 0;
-        for (int64_t r = kRows - 40; r < kRows; ++r)
-            for (int f = 0; f < d.FieldCount(); ++f)
-                bytes += d.Cell(r, f).size();
-        benchmark::DoNotOptimize(bytes);
-    }
-}
-BENCHMARK(BM_DatasetLastScreen);
-
-// The model's display texts (masks with the system's separators) of the
-// last screenful.
-void BM_ModelLastScreen(benchmark::State& state) {
-    App();
+// The store, the grid's model and view, as the main window has them.
+struct TGrid {
+    QApplication& app = App();
+    TIEStore store{Table(kRows)};
     TIEModeloRejilla model;
-    model.SetDataset(&MillionRows());
-    for (auto _ : state) {
-        int chars = 0;
-        for (int r = kRows - 40; r < kRows; ++r)
-            for (int f = 0; f < model.columnCount(); ++f)
-                chars += model.DisplayText(r, f).size();
-        benchmark::DoNotOptimize(chars);
-    }
-}
-BENCHMARK(BM_ModelLastScreen);
-
-// Showing the result: reset the model, fit the columns, scroll to the end
-// and paint.
-void BM_ViewShowAndScrollToEnd(benchmark::State& state) {
-    App();
     QTableView view;
-    view.resize(1200, 800);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.horizontalHeader()->setResizeContentsPrecision(200);
-    TIEModeloRejilla model;
-    view.setModel(&model);
-    view.show();
-    for (auto _ : state) {
+    TGrid() {
+        store.Connect();
+        view.resize(1200, 800);
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.setModel(&model);
+        view.show();
+    }
+    void Paint(const TIEDataset* dataset) {
         model.SetDataset(nullptr);
-        model.SetDataset(&MillionRows());
-        view.resizeColumnsToContents();
-        view.scrollToBottom();
+        model.SetDataset(dataset);
         view.viewport()->repaint();
         QApplication::processEvents();
     }
+};
+
+TGrid& Grid() {
+    static TGrid grid;
+    return grid;
 }
-BENCHMARK(BM_ViewShowAndScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// ---- sqlite3: the count and the first page ----
+
+struct TRaw {
+    sqlite3* db = nullptr;
+    TRaw() { sqlite3_open_v2(Table(kRows).c_str(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    ~TRaw() { sqlite3_close(db); }
+    int64_t Count(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    }
+    size_t Page(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                bytes += static_cast<size_t>(sqlite3_column_bytes(st, i)) +
+                         (sqlite3_column_text(st, i) ? 1 : 0);
+        sqlite3_finalize(st);
+        return bytes;
+    }
+};
+
+TRaw& Raw() {
+    static TRaw raw;
+    return raw;
+}
+
+std::string Where(const std::string& sql) {
+    const size_t at = sql.find(" WHERE ");
+    return at == std::string::npos ? std::string() : sql.substr(at);
+}
+
+void PeerCountAndPage(benchmark::State& state, const std::string& where) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Raw().Count("SELECT COUNT(*) FROM t" + where));
+        benchmark::DoNotOptimize(
+            Raw().Page("SELECT * FROM t" + where + " LIMIT " + std::to_string(kPage)));
+    }
+}
+
+std::string SearchWhere() {
+    return Where(Grid().store.FilteredSQL("t", kSearch, {}));
+}
+std::string FilterWhere() {
+    return Where(Grid().store.FilteredSQL("t", "", kFilter));
+}
+
+void BM_Sqlite3_CountAndPage(benchmark::State& state) {
+    PeerCountAndPage(state, "");
+}
+void BM_Sqlite3_SearchCountAndPage(benchmark::State& state) {
+    PeerCountAndPage(state, SearchWhere());
+}
+void BM_Sqlite3_FilterCountAndPage(benchmark::State& state) {
+    PeerCountAndPage(state, FilterWhere());
+}
+
+// ---- The grid: open, search, filter, each with its first paint ----
+
+// The parts of an open: the store's count alone, a paint of cached pages.
+void BM_Store_CountRows(benchmark::State& state) {
+    TGrid& g = Grid();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.store.CountRows("t"));
+}
+void BM_Grid_PaintOnly(benchmark::State& state) {
+    TGrid& g = Grid();
+    g.store.OpenTable("t");
+    for (auto _ : state)
+        g.Paint(&g.store.Query());
+}
+
+void BM_Grid_Open(benchmark::State& state) {
+    TGrid& g = Grid();
+    for (auto _ : state) {
+        g.store.OpenTable("t");
+        g.Paint(&g.store.Query());
+        benchmark::DoNotOptimize(g.store.Query().RecordCount());
+    }
+}
+void BM_Grid_Search(benchmark::State& state) {
+    TGrid& g = Grid();
+    std::string sql;
+    for (auto _ : state) {
+        g.store.OpenFiltered(sql, "t", kSearch, {});
+        g.Paint(&g.store.Query());
+    }
+}
+void BM_Grid_Filter(benchmark::State& state) {
+    TGrid& g = Grid();
+    std::string sql;
+    for (auto _ : state) {
+        g.store.OpenFiltered(sql, "t", "", kFilter);
+        g.Paint(&g.store.Query());
+    }
+}
+// Scrolling to the end and dragging to the middle of the open table.
+void BM_Grid_ScrollEndAndMiddle(benchmark::State& state) {
+    TGrid& g = Grid();
+    g.store.OpenTable("t");
+    g.Paint(&g.store.Query());
+    QScrollBar* bar = g.view.verticalScrollBar();
+    for (auto _ : state) {
+        g.view.scrollToBottom();
+        g.view.viewport()->repaint();
+        bar->setValue(bar->maximum() / 2 + static_cast<int>(state.iterations() % 1000) * 997);
+        g.view.viewport()->repaint();
+        QApplication::processEvents();
+    }
+}
+
+// ---- The result read whole first ----
+
+// Every row of sql into a held dataset, as the store read results before.
+std::unique_ptr<TIEDataset> HeldResult(const std::string& sql) {
+    auto d = std::make_unique<TIEDataset>();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Raw().db, sql.c_str(), -1, &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    for (int i = 0; i < cols; ++i) {
+        const char* type = sqlite3_column_decltype(st, i);
+        d->AddField(FieldFromDeclared(sqlite3_column_name(st, i), type ? type : ""));
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < cols; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+                case SQLITE_NULL:
+                    d->AppendNull();
+                    break;
+                case SQLITE_INTEGER:
+                    d->AppendText(std::to_string(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    d->AppendText(FloatText(sqlite3_column_double(st, i)));
+                    break;
+                default:
+                    d->AppendText(
+                        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                         static_cast<size_t>(sqlite3_column_bytes(st, i))));
+            }
+        }
+        d->EndRow();
+    }
+    sqlite3_finalize(st);
+    d->SQL = sql;
+    d->SetActive(true);
+    ApplyDisplayFormats(*d);
+    return d;
+}
+
+void HeldOpen(benchmark::State& state, const std::string& where) {
+    TGrid& g = Grid();
+    for (auto _ : state) {
+        const std::unique_ptr<TIEDataset> d = HeldResult("SELECT * FROM t" + where);
+        g.Paint(d.get());
+        g.model.SetDataset(nullptr);
+    }
+}
+void BM_Held_Open(benchmark::State& state) {
+    HeldOpen(state, "");
+}
+void BM_Held_Search(benchmark::State& state) {
+    HeldOpen(state, SearchWhere());
+}
+void BM_Held_Filter(benchmark::State& state) {
+    HeldOpen(state, FilterWhere());
+}
+
+// ---- The filtered export's rows and the chart over a million rows ----
+
+void BM_Grid_ExportRows(benchmark::State& state) {
+    TGrid& g = Grid();
+    g.store.OpenTable("t");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatasetToTable(&g.store.Query(), 0, nullptr));
+}
+void BM_Held_ExportRows(benchmark::State& state) {
+    const std::unique_ptr<TIEDataset> d = HeldResult("SELECT * FROM t");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatasetToTable(d.get(), 0, nullptr));
+}
+
+TIEChartSpec ChartSpec() {
+    TIEChartSpec spec;
+    spec.CampoX = "provincia";
+    spec.CamposY = {"importe", "total"};
+    return spec;
+}
+void BM_Grid_Chart(benchmark::State& state) {
+    TGrid& g = Grid();
+    g.store.OpenTable("t");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalcularGrafica(&g.store.Query(), ChartSpec(), nullptr, nullptr));
+}
+void BM_Held_Chart(benchmark::State& state) {
+    const std::unique_ptr<TIEDataset> d = HeldResult("SELECT * FROM t");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalcularGrafica(d.get(), ChartSpec(), nullptr, nullptr));
+}
+
+#define GRID_BENCH(name, iterations) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+GRID_BENCH(BM_Sqlite3_CountAndPage, 10);
+GRID_BENCH(BM_Store_CountRows, 10);
+GRID_BENCH(BM_Grid_PaintOnly, 10);
+GRID_BENCH(BM_Grid_Open, 10);
+GRID_BENCH(BM_Held_Open, 2);
+GRID_BENCH(BM_Sqlite3_SearchCountAndPage, 3);
+GRID_BENCH(BM_Grid_Search, 3);
+GRID_BENCH(BM_Held_Search, 2);
+GRID_BENCH(BM_Sqlite3_FilterCountAndPage, 5);
+GRID_BENCH(BM_Grid_Filter, 5);
+GRID_BENCH(BM_Held_Filter, 2);
+GRID_BENCH(BM_Grid_ScrollEndAndMiddle, 20);
+GRID_BENCH(BM_Grid_ExportRows, 2);
+GRID_BENCH(BM_Held_ExportRows, 2);
+GRID_BENCH(BM_Grid_Chart, 3);
+GRID_BENCH(BM_Held_Chart, 3);
+
+// ---- Peak memory over a large table ----
+
+int64_t PeakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+int Memory(int64_t rows) {
+    const std::string file = Table(rows);
+    App();
+    TIEStore store(file);
+    store.Connect();
+    TIEModeloRejilla model;
+    QTableView view;
+    view.resize(1200, 800);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.setModel(&model);
+    view.show();
+    QApplication::processEvents();
+    const int64_t base = PeakKb();
+    QElapsedTimer clock;
+    auto step = [&](const char* what) {
+        std::printf("%-34s %8.2f s   VmHWM %+8.1f MB over the base\n", what,
+                    clock.nsecsElapsed() / 1e9, (PeakKb() - base) / 1024.0);
+        clock.restart();
+    };
+    clock.start();
+    store.OpenTable("t");
+    model.SetDataset(&store.Query());
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("open, count and first paint");
+    view.scrollToBottom();
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("scroll to the end");
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("drag to the middle");
+    std::string sql;
+    store.OpenFiltered(sql, "t", "", kFilter);
+    model.SetDataset(&store.Query());
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("filter importe 100 to 500");
+    view.scrollToBottom();
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("filtered, scroll to the end");
+    store.OpenFiltered(sql, "t", kSearch, {});
+    model.SetDataset(&store.Query());
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    step("search S.L.");
+    std::printf("rows %lld, filtered %lld; base VmHWM %.1f MB\n", static_cast<long long>(rows),
+                static_cast<long long>(store.Query().RecordCount()), base / 1024.0);
+    return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--memoria") == 0)
+        return Memory(argc >= 3 ? std::atoll(argv[2]) : 10000000);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include "app/uconfig.h"
 #include "app/udialogos.h"
 #include "app/umain.h"
+#include "app/ugrafica.h"
 #include "app/umodelo.h"
 #include "flujo/uiemantenimiento.h"
 #include "store/uiestore.h"
@@ -50,6 +51,8 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.OlvidarTabla = [this] {
         currentTable_.clear();
         datos_->ForgetSearch();
+        grafica_->Spec().CampoX.clear();
+        grafica_->Spec().CamposY.clear();
         GridDataChanged();
     };
     ctx.BorrarEstadoFiltro = [this](const std::string& t) { datos_->EraseFilterState(t); };

@@ -6,6 +6,22 @@
 
 namespace {
 
+// The table's fields as the grid types them, from the catalogue: opening the
+// whole table (and counting it) only to learn them would cost a pass over
+// it. A column without declared type takes its type from its values, which
+// only an open result knows: then the table is opened after all.
+bool FieldsOf(TIEStore& store, const std::string& table, TIEDataset& fields) {
+    TIEStringArray types;
+    store.GetFieldTypes(table, types);
+    if (types.empty()) return false;
+    for (const std::string& line : types) {
+        const size_t eq = line.rfind('=');
+        if (eq == std::string::npos || eq + 1 == line.size()) return false;
+        fields.AddField(FieldFromDeclared(line.substr(0, eq), line.substr(eq + 1)));
+    }
+    return true;
+}
+
 // The kind of each filtered field, as the grid takes it from the column.
 TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table) {
     TIEFiltrosColumna filters;
@@ -28,12 +44,21 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
 }  // namespace
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
-    store.OpenTable(args.TablaOrigen);
-    if (args.Busqueda.empty() && args.Filtros.empty() && args.Vista.empty()) return false;
+    if (args.Busqueda.empty() && args.Filtros.empty() && args.Vista.empty()) {
+        store.OpenTable(args.TablaOrigen);
+        return false;
+    }
+    // Only the query that is exported is opened.
+    TIEDataset catalogue;
+    if (!FieldsOf(store, args.TablaOrigen, catalogue)) {
+        catalogue.Clear();
+        store.OpenTable(args.TablaOrigen);
+    }
+    const TIEDataset& fields = catalogue.FieldCount() > 0 ? catalogue : store.Query();
     // A saved filter first, the --filter options added to it.
     TIEFiltrosColumna filters;
-    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, store.Query());
-    for (const auto& f : FiltersFor(args, store.Query()))
+    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
+    for (const auto& f : FiltersFor(args, fields))
         filters.push_back(f);
     std::string sql;
     store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);

@@ -286,6 +286,33 @@ std::string DecodeText(std::string bytes, const std::string& fileName) {
     return FromCp1252(bytes);
 }
 
+TIEArchivoTexto::TIEArchivoTexto(const std::string& fileName, bool withBom)
+    : fileName_(fileName), file_(std::fopen(fileName.c_str(), "wb")) {
+    if (!file_) Fail(errno);
+    if (withBom) Write("\xEF\xBB\xBF");
+}
+
+TIEArchivoTexto::~TIEArchivoTexto() {
+    if (file_) std::fclose(file_);
+}
+
+void TIEArchivoTexto::Fail(int err) {
+    throw EIEError(
+        Format("No se puede escribir el archivo \"%s\": %s.", fileName_, FileErrorReason(err)));
+}
+
+void TIEArchivoTexto::Write(std::string_view text) {
+    if (!file_) Fail(EBADF);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail(errno);
+}
+
+void TIEArchivoTexto::Close() {
+    if (!file_) return;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0) Fail(errno);
+}
+
 void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom) {
     WriteBytes(fileName, withBom ? "\xEF\xBB\xBF" : "", text);
 }

@@ -3,6 +3,8 @@
 // HTML to text, list splitting, code pages (through iconv) and file names.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,23 @@ std::string ReadTextFile(const std::string& fileName);
 // valid sequence is read as Windows-1252; Windows-1252's five unassigned bytes
 // become the control characters of the same number.
 std::string DecodeText(std::string bytes, const std::string& fileName);
+// A file written in pieces (UTF-8, with a BOM when asked), for output too
+// large to build in memory first. Failures name the file as WriteTextFile's.
+class TIEArchivoTexto {
+public:
+    TIEArchivoTexto(const std::string& fileName, bool withBom);
+    ~TIEArchivoTexto();
+    TIEArchivoTexto(const TIEArchivoTexto&) = delete;
+    TIEArchivoTexto& operator=(const TIEArchivoTexto&) = delete;
+    void Write(std::string_view text);
+    void Close();  // raises when the last bytes cannot be written
+
+private:
+    [[noreturn]] void Fail(int err);
+    std::string fileName_;
+    std::FILE* file_ = nullptr;
+};
+
 void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom);
 void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool withBom);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/uievalor.h"
+#include "engine/uiefilasexport.h"
 
 namespace {
 
@@ -351,8 +352,7 @@ TIEFieldKind FieldKindFromDataType(TIEDataType dataType) {
     }
 }
 
-std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind) {
-    const std::string_view text = dataset.AsText(field);
+std::string CanonicalText(std::string_view text, TIEFieldKind kind) {
     switch (kind) {
         case fkFloat:
             return NormalizeValue(fkFloat, text);
@@ -384,6 +384,10 @@ std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind) {
     }
 }
 
+std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind) {
+    return CanonicalText(dataset.AsText(field), kind);
+}
+
 // ---- Dataset to table ----
 
 namespace {
@@ -407,45 +411,36 @@ bool IsNumericKind(TIEFieldKind kind) {
 std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
                                          const TIEProgressEvent& onProgress) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no esta abierto.");
+    // The rows come through a walk of their own: the dataset's cursor stays.
+    TIEFilasDeDataset rows(*dataset);
     auto table = std::make_unique<TIETable>();
-    table->Name = dataset->Name;
-    const int fields = dataset->FieldCount();
-    for (int f = 0; f < fields; ++f) {
-        const TIEField& field = dataset->Field(f);
-        TIEColumn& col = table->AddColumn(field.Name, FieldKindFromDataType(field.DataType));
-        col.FieldName = field.Name;
-        col.Size = field.Size;
+    table->Name = rows.Header().Name;
+    for (const auto& c : rows.Header().Columns) {
+        TIEColumn& col = table->AddColumn(c->Name, c->Kind);
+        col.FieldName = c->FieldName;
+        col.Size = c->Size;
     }
-
-    dataset->DisableControls();
-    const TIEDataset::TBookmark mark = dataset->GetBookmark();
-    struct Restore {
-        TIEDataset* d;
-        TIEDataset::TBookmark m;
-        ~Restore() {
-            if (d->BookmarkValid(m)) d->GotoBookmark(m);
-            d->EnableControls();
-        }
-    } restore{dataset, mark};
-
-    int64_t total = dataset->RecordCount();
+    const int fields = table->ColumnCount();
+    int64_t total = rows.Count();
     if (maxRows >= 1 && maxRows < total) total = maxRows;
     table->Rows.reserve(static_cast<size_t>(total));
     int64_t count = 0;
-    for (dataset->First(); !dataset->Eof(); dataset->Next()) {
+    while (count < total) {
         if (onProgress) {
             bool cancel = false;
             onProgress(count, total, cancel);
             if (cancel) throw EIECancelado("Lectura del origen de datos cancelada por el usuario.");
         }
+        const TIERow* from = rows.Next();
+        if (!from) break;
         TIERow& row = table->AddRow();
         for (int f = 0; f < fields; ++f) {
             TIEColumn& col = *table->Columns[f];
-            if (dataset->IsNull(f)) {  // AddRow's cells start null
+            if (from->IsNull(f)) {  // AddRow's cells start null
                 ++col.NullCount;
                 continue;
             }
-            const std::string text = FieldText(*dataset, f, col.Kind);
+            const std::string_view text = from->ValueView(f);
             // Exporters size their fields from Size and Decimals: the
             // declared size alone is 0 for INTEGER, DOUBLE and TEXT.
             col.Size =
@@ -453,7 +448,7 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
             if (IsNumericKind(col.Kind)) col.Decimals = std::max(col.Decimals, DecimalsOf(text));
             row.SetValue(f, text);
         }
-        if (++count == maxRows) break;
+        ++count;
     }
     return table;
 }
@@ -461,6 +456,22 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
 void ExportDataset(TIEDataset* dataset, const std::string& fileName, TIEFormat format,
                    const TIEOptions* options, const TIELogEvent& onLog,
                    const TIEProgressEvent& onProgress) {
+    if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no esta abierto.");
+    format = ExportFormatOf(format, fileName);
+    std::unique_ptr<TIEExporter> exporter = CreateExporter(format, fileName, onLog, onProgress);
+    if (exporter->WritesRowsAsTheyCome()) {
+        // Straight from the query to the file: the rows are never all held.
+        const TIEOptions defaults;
+        const TIEOptions& opts = options ? *options : defaults;
+        TIEFilasDeDataset rows(*dataset);
+        RunExporter(std::move(exporter), format, fileName, onLog,
+                    [&](TIEExporter& e, const std::string& path) -> int64_t {
+                        e.ExportRows(rows, path, opts);
+                        return rows.Read();
+                    });
+        return;
+    }
+    exporter.reset();
     // Reading the rows and writing them are two halves of one bar: the
     // window's bar would otherwise run to its end twice.
     auto half = [&onProgress](bool second) -> TIEProgressEvent {

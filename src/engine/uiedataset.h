@@ -157,6 +157,8 @@ TIEDataType DataTypeFromDeclared(std::string_view declaredType);
 // Name, declared type, field type and size (n of VARCHAR(n)/CHAR(n)).
 TIEField FieldFromDeclared(std::string name, std::string declaredType);
 TIEFieldKind FieldKindFromDataType(TIEDataType dataType);
+// A cell's text in the canonical form of kind.
+std::string CanonicalText(std::string_view text, TIEFieldKind kind);
 // Text of the current record's field in the canonical form of kind.
 std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind);
 std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,

@@ -471,41 +471,65 @@ void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
     temporary.Release();
 }
 
-void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
-                 const TIEOptions* options, const TIELogEvent& onLog,
-                 const TIEProgressEvent& onProgress) {
-    if (!table) throw EIEError("No hay datos que exportar.");
-    const bool toStdout = fileName == kSalidaEstandar;
-    if (format == ifUnknown) format = toStdout ? ifCsv : FormatFromExtension(fileName);
+void TIEExporter::ExportRows(TIEFilasExport&, const std::string&, const TIEOptions&) {
+    throw EIEError("Este formato no escribe las filas a medida que llegan.");
+}
+
+TIEFormat ExportFormatOf(TIEFormat format, const std::string& fileName) {
+    if (format != ifUnknown) return format;
+    return fileName == kSalidaEstandar ? ifCsv : FormatFromExtension(fileName);
+}
+
+std::unique_ptr<TIEExporter> CreateExporter(TIEFormat format, const std::string& fileName,
+                                            const TIELogEvent& onLog,
+                                            const TIEProgressEvent& onProgress) {
     const TIEExporterClass* cls = FindExporter(format);
     if (!cls)
         throw EIEError(
             Format("No hay exportador registrado para el formato %s.", FormatName(format)));
-    if (toStdout && !CanStreamFormat(format))
+    if (fileName == kSalidaEstandar && !CanStreamFormat(format))
         throw EIEError(
             Format("El formato %s no se puede escribir en la salida estándar; indique un archivo.",
                    FormatName(format)));
-    const TIEOptions defaults;
-    const TIEOptions& opts = options ? *options : defaults;
-
-    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<TIEExporter> exporter = cls->Create();
     exporter->OnLog = onLog;
     exporter->OnProgress = onProgress;
+    return exporter;
+}
 
-    const auto write = [&](const std::string& path) {
-        exporter->Export(*table, path, opts);
+void RunExporter(std::unique_ptr<TIEExporter> exporter, TIEFormat format,
+                 const std::string& fileName, const TIELogEvent& onLog,
+                 const std::function<int64_t(TIEExporter&, const std::string&)>& write) {
+    const bool toStdout = fileName == kSalidaEstandar;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t rows = 0;
+    const auto run = [&](const std::string& path) {
+        rows = write(*exporter, path);
         const bool cancelled = exporter->Cancelled();
         exporter.reset();
         if (cancelled) throw EIECancelado("Exportación cancelada por el usuario.");
     };
     if (toStdout)
-        WriteToStandardOutput(format, write);
+        WriteToStandardOutput(format, run);
     else
-        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), write);
+        ReplaceFileSafely(fileName, exporter->UpdatesExistingFile(), run);
 
     if (onLog)
-        onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", table->RowCount(),
+        onLog(Format("Escritas %d fila(s) en \"%s\" (%.2f s).", rows,
                      toStdout ? std::string("salida estándar") : ExtractFileName(fileName),
                      SecondsSince(start)));
+}
+
+void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
+                 const TIEOptions* options, const TIELogEvent& onLog,
+                 const TIEProgressEvent& onProgress) {
+    if (!table) throw EIEError("No hay datos que exportar.");
+    format = ExportFormatOf(format, fileName);
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+    RunExporter(CreateExporter(format, fileName, onLog, onProgress), format, fileName, onLog,
+                [&](TIEExporter& exporter, const std::string& path) -> int64_t {
+                    exporter.Export(*table, path, opts);
+                    return table->RowCount();
+                });
 }

@@ -54,6 +54,8 @@ public:
                         const TIEOptions& options) = 0;
 };
 
+class TIEFilasExport;
+
 class TIEExporter : public TIEWorker {
 public:
     std::string Description() const override;  // "Exportador " + format name
@@ -63,6 +65,13 @@ public:
     // An exporter that adds to an existing file (a database) rather than
     // writing a new one gets a copy of the existing target to work on.
     virtual bool UpdatesExistingFile() const { return false; }
+    // A format that writes each row as it comes, needing nothing of the rows
+    // before it writes them, takes them from rows (read once, in order)
+    // instead of a whole table; its Export goes through the same code, so
+    // both write the same bytes.
+    virtual bool WritesRowsAsTheyCome() const { return false; }
+    virtual void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                            const TIEOptions& options);
 };
 
 // ---- Registry ----
@@ -118,6 +127,19 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
 void ExportTable(const TIETable* table, const std::string& fileName, TIEFormat format,
                  const TIEOptions* options, const TIELogEvent& onLog,
                  const TIEProgressEvent& onProgress);
+// The format an export writes: format, or when it is ifUnknown the one of
+// the file's extension (CSV for the standard output).
+TIEFormat ExportFormatOf(TIEFormat format, const std::string& fileName);
+// The exporter of the format, set up with onLog and onProgress; raises when
+// there is none or it cannot write to the standard output.
+std::unique_ptr<TIEExporter> CreateExporter(TIEFormat format, const std::string& fileName,
+                                            const TIELogEvent& onLog,
+                                            const TIEProgressEvent& onProgress);
+// Runs write(exporter, path) the way ExportTable writes (a temporary file
+// or the standard output, then the log line with the rows written).
+void RunExporter(std::unique_ptr<TIEExporter> exporter, TIEFormat format,
+                 const std::string& fileName, const TIELogEvent& onLog,
+                 const std::function<int64_t(TIEExporter&, const std::string&)>& write);
 
 // Runs write on a fresh temporary file beside fileName and puts that file in
 // fileName's place only when write returns; an exception from write (a

@@ -281,7 +281,8 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
     const std::string table = ctx.TablaAbierta;
-    const std::string formatName = FormatNames[format];
+    // The format the file gets, also when it comes from its extension.
+    const std::string formatName = FormatNames[ExportFormatOf(format, fileName)];
     ProcessLogGuard processLog(log, "Exportación",
                                Format("%s -> %s", table, ExtractFileName(fileName)));
     if (onlyFiltered && ctx.FiltroActivo)
@@ -296,7 +297,9 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
                 p.SetStatus(Format("Escribiendo el archivo %s...", formatName));
-                if (onlyFiltered || ctx.RejillaEsConsulta || table.empty()) {
+                // The grid query itself when it is what is exported, also
+                // when it shows the whole table: one query, not a second.
+                if (onlyFiltered || ctx.RejillaEsConsulta || table.empty() || !ctx.FiltroActivo) {
                     ExportDataset(&store.Query(), fileName, format, &options, onLog, ProgressOf(p));
                 } else {
                     std::unique_ptr<TIEDataset> rows = store.OpenFilteredQuery(table, "", {});

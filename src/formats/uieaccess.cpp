@@ -1,13 +1,21 @@
 #include "formats/uieaccess.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "core/uieformato.h"
 #include "core/uieini.h"
+#include "core/uiememoria.h"
+#include "core/uieproceso.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
@@ -293,10 +301,30 @@ std::string CreateDatabaseAttributes(const std::string& fileName) {
 
 // ---- Import ----
 
-void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
-                               const TIEOptions& options) {
-    const std::string driver = AccessDriverName();
-    CheckAccessDriver(driver);
+// ---- Import ----
+//
+// The driver reads the file in a child process: on some damaged files it
+// loops for ever, growing without bound and flooding its standard error. The
+// child has a memory limit and is stopped when no row comes for a while; its
+// standard error is summarised in the log. Rows and log lines come back
+// through a pipe as messages: a tag, a 32-bit length and the payload.
+
+namespace {
+
+int& DeadlineSetting() {
+    static int ms = 30000;
+    return ms;
+}
+
+// Where the reading of one table sends what it produces.
+struct TAccessSink {
+    std::function<void(const std::string&)> Log;
+    std::function<void(const TIETable&)> Header;       // columns, Name, TypesDeclared
+    std::function<bool(std::unique_ptr<TIERow>)> Row;  // false: stop reading
+};
+
+void ReadAccess(const std::string& driver, const std::string& fileName, const TIEOptions& options,
+                TIETable& table, const TAccessSink& sink) {
     WithFileName(fileName, [&] {
         TIEOdbcConnection database(ConnectionString(driver, fileName));
         std::vector<std::string> tables = database.TableNames();
@@ -319,7 +347,8 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
             chosen = position >= 0 && position < int(tables.size()) ? tables[size_t(position)]
                                                                     : tables.front();
         }
-        LogFmt("Tabla \"%s\" de %d disponible(s): %s", chosen, tables.size(), Joined(tables));
+        sink.Log(
+            Format("Tabla \"%s\" de %d disponible(s): %s", chosen, tables.size(), Joined(tables)));
 
         TIEOdbcStatement query(database);
         query.ExecDirect("SELECT * FROM " + Bracketed(chosen));
@@ -330,6 +359,7 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
             table.AddColumn(column.Name, FieldKindFromDataType(DataTypeOf(column.SqlType)));
         }
         table.TypesDeclared = true;
+        sink.Header(table);
 
         const int64_t limit = options.MaxRows > 0 ? options.MaxRows : 0;
         std::string text;
@@ -343,19 +373,266 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
                 else
                     row->AppendNull();
             }
-            table.Rows.push_back(std::move(row));
             ++count;
+            if (!sink.Row(std::move(row))) return;
             if (limit > 0 && count >= limit) {
-                LogFmt("Se alcanzo el limite de %d fila(s).", limit);
-                break;
-            }
-            if (!Progress(count, 0)) {
-                Log("Importacion cancelada por el usuario.");
+                sink.Log(Format("Se alcanzo el limite de %d fila(s).", limit));
                 break;
             }
         }
-        LogFmt("Leidas %d fila(s) y %d campo(s) de \"%s\".", count, fields, chosen);
+        sink.Log(Format("Leidas %d fila(s) y %d campo(s) de \"%s\".", count, fields, chosen));
     });
+}
+
+// ---- Messages between the child and the importer ----
+
+void Put32(std::string& out, uint32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+void PutText(std::string& out, std::string_view text) {
+    Put32(out, static_cast<uint32_t>(text.size()));
+    out += text;
+}
+
+// Writes whole messages to the pipe of the child.
+class TChildChannel {
+public:
+    explicit TChildChannel(int fd) : fd_(fd) {}
+    void Send(char tag, const std::string& payload) {
+        std::string message(1, tag);
+        PutText(message, payload);
+        for (size_t done = 0; done < message.size();) {
+            const ssize_t n = ::write(fd_, message.data() + done, message.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(3);  // the importer is gone
+            done += static_cast<size_t>(n);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+std::string HeaderPayload(const TIETable& table) {
+    std::string out;
+    PutText(out, table.Name);
+    Put32(out, static_cast<uint32_t>(table.ColumnCount()));
+    for (const auto& column : table.Columns) {
+        PutText(out, column->Name);
+        Put32(out, static_cast<uint32_t>(column->Kind));
+    }
+    return out;
+}
+
+std::string RowPayload(const TIERow& row) {
+    std::string out;
+    Put32(out, static_cast<uint32_t>(row.Count()));
+    for (int i = 0; i < row.Count(); ++i) {
+        out += row.IsNull(i) ? '\1' : '\0';
+        if (!row.IsNull(i)) PutText(out, row.ValueView(i));
+    }
+    return out;
+}
+
+// Reads the payloads back; a short or inconsistent payload raises.
+class TPayloadReader {
+public:
+    explicit TPayloadReader(std::string_view bytes) : bytes_(bytes) {}
+    uint32_t U32() {
+        Need(4);
+        uint32_t v;
+        std::memcpy(&v, bytes_.data() + at_, 4);
+        at_ += 4;
+        return v;
+    }
+    std::string_view Text() {
+        const uint32_t n = U32();
+        Need(n);
+        const std::string_view t = bytes_.substr(at_, n);
+        at_ += n;
+        return t;
+    }
+    char Byte() {
+        Need(1);
+        return bytes_[at_++];
+    }
+
+private:
+    void Need(size_t n) const {
+        if (bytes_.size() - at_ < n)
+            throw EIEError("El proceso de lectura envió datos incompletos.");
+    }
+    std::string_view bytes_;
+    size_t at_ = 0;
+};
+
+// The child's standard error as one log line: how much and the first lines.
+class TStderrSummary {
+public:
+    void Add(std::string_view bytes) {
+        bytes_ += bytes.size();
+        for (char c : bytes) {
+            if (c == '\n') {
+                ++lines_;
+                if (first_.size() < 3 && !current_.empty()) first_.push_back(CutForLog(current_));
+                current_.clear();
+            } else if (current_.size() < 400) {
+                current_ += c;
+            }
+        }
+    }
+    bool Any() const { return bytes_ > 0; }
+    std::string First() const { return first_.empty() ? CutForLog(current_) : first_.front(); }
+    std::string Line() const {
+        if (bytes_ == 0) return "";
+        std::string shown;
+        for (const std::string& l : first_)
+            shown += (shown.empty() ? "" : " | ") + l;
+        return Format(
+            "El controlador de Access escribió %d línea(s) de avisos (%s bytes); las "
+            "primeras: %s",
+            lines_, GroupThousands(static_cast<int64_t>(bytes_)), shown);
+    }
+
+private:
+    uint64_t bytes_ = 0;
+    int64_t lines_ = 0;
+    std::string current_;
+    std::vector<std::string> first_;
+};
+
+std::string SignalReason(int signal, uint64_t memoryLimit) {
+    return Format(
+        "el lector terminó con la señal %d, quizá al agotar los %s MB de memoria que "
+        "tiene permitidos",
+        signal, GroupThousands(static_cast<int64_t>(memoryLimit >> 20)));
+}
+
+}  // namespace
+
+void SetAccessReadDeadline(int milliseconds) {
+    DeadlineSetting() = milliseconds > 0 ? milliseconds : 30000;
+}
+
+void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
+                               const TIEOptions& options) {
+    const std::string driver = AccessDriverName();
+    CheckAccessDriver(driver);
+    int64_t count = 0;
+    const auto keep = [&](std::unique_ptr<TIERow> row) {
+        table.Rows.push_back(std::move(row));
+        if (Progress(++count, 0)) return true;
+        Log("Importacion cancelada por el usuario.");
+        return false;
+    };
+    if (!CanRunInChild()) {
+        ReadAccess(driver, fileName, options, table,
+                   {[this](const std::string& l) { Log(l); }, [](const TIETable&) {}, keep});
+        return;
+    }
+
+    std::string pending, error;
+    bool done = false;
+    const auto handle = [&](char tag, std::string_view payload) {
+        TPayloadReader in(payload);
+        switch (tag) {
+            case 'L':
+                Log(std::string(payload));
+                return true;
+            case 'N': {
+                table.Name = std::string(in.Text());
+                const uint32_t columns = in.U32();
+                for (uint32_t i = 0; i < columns; ++i) {
+                    const std::string name(in.Text());
+                    table.AddColumn(name, static_cast<TIEFieldKind>(in.U32() % kFieldKindCount));
+                }
+                table.TypesDeclared = true;
+                return true;
+            }
+            case 'R': {
+                auto row = std::make_unique<TIERow>();
+                const uint32_t cells = in.U32();
+                for (uint32_t i = 0; i < cells; ++i) {
+                    if (in.Byte())
+                        row->AppendNull();
+                    else
+                        row->Append(in.Text());
+                }
+                return keep(std::move(row));
+            }
+            case 'E':
+                error = std::string(payload);
+                return true;
+            default:
+                done = true;
+                return true;
+        }
+    };
+    TStderrSummary warnings;
+    TIETrabajoHijo work;
+    work.Body = [&](int out) {
+        TChildChannel channel(out);
+        TIETable local;
+        try {
+            ReadAccess(driver, fileName, options, local,
+                       {[&](const std::string& l) { channel.Send('L', l); },
+                        [&](const TIETable& t) { channel.Send('N', HeaderPayload(t)); },
+                        [&](std::unique_ptr<TIERow> row) {
+                            channel.Send('R', RowPayload(*row));
+                            return true;
+                        }});
+            channel.Send('D', "");
+        } catch (const std::bad_alloc&) {
+            channel.Send('E', OutOfMemoryMessage("importar", fileName));
+        } catch (const std::exception& e) {
+            channel.Send('E', e.what());
+        }
+        return 0;
+    };
+    work.OnData = [&](std::string_view bytes) {
+        pending += bytes;
+        size_t at = 0;
+        bool go = true;
+        while (go && pending.size() - at >= 5) {
+            uint32_t n;
+            std::memcpy(&n, pending.data() + at + 1, 4);
+            if (pending.size() - at - 5 < n) break;
+            go = handle(pending[at], std::string_view(pending).substr(at + 5, n));
+            at += 5 + n;
+        }
+        pending.erase(0, at);
+        return go;
+    };
+    work.OnStderr = [&](std::string_view bytes) { warnings.Add(bytes); };
+    work.OnIdle = [&] { return Progress(count, 0); };
+    work.IdleDeadlineMs = DeadlineSetting();
+    work.MemoryLimit = ImportMemoryBudget() + (uint64_t(512) << 20);
+
+    const TIEResultadoHijo result = RunInChild(work);
+    if (const std::string line = warnings.Line(); !line.empty()) Log(line);
+    if (Cancelled()) return;
+    // A driver that complained on its way to the failure read a damaged file.
+    if (!error.empty() && warnings.Any())
+        throw EIEError(
+            Format("El archivo de Access \"%s\" parece dañado (el controlador avisó: "
+                   "%s). %s",
+                   fileName, warnings.First(), error));
+    if (!error.empty()) throw EIEError(error);
+    if (done) return;
+    std::string reason;
+    switch (result.Fin) {
+        case fhPlazo:
+            reason =
+                Format("su lectura no avanzó en %d s y se ha detenido", DeadlineSetting() / 1000);
+            break;
+        case fhSenal:
+            reason = SignalReason(result.Status, work.MemoryLimit);
+            break;
+        default:
+            reason = Format("el lector terminó sin acabar la lectura (estado %d)", result.Status);
+    }
+    throw EIEError(Format("El archivo de Access \"%s\" parece dañado: %s.", fileName, reason));
 }
 
 // ---- Export ----

@@ -20,6 +20,9 @@ extern const char* const kAccessDriverWindows;  // "Microsoft Access Driver (*.m
 std::string AccessDriverName();
 // Raises the missing-driver error unless the driver manager knows driver.
 void CheckAccessDriver(const std::string& driver);
+// The reader of an Access file runs in a child process, stopped when no row
+// comes for this long (30 s unless set; a setting of the program).
+void SetAccessReadDeadline(int milliseconds);
 // "MSys..." (any case) and "~..." tables are the database's own.
 bool IsUserTable(std::string_view name);
 // "CREATE_DB" or "CREATE_DBV12" with the file path, ended by two zeros.

@@ -6,6 +6,7 @@
 
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
+#include "engine/uiefilasexport.h"
 
 namespace {
 
@@ -333,27 +334,39 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
     if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);
 }
 
+namespace {
+constexpr size_t kPieceBytes = size_t(1) << 20;  // written to the file at a time
+}  // namespace
+
 void TIECsvExporter::Export(const TIETable& table, const std::string& fileName,
                             const TIEOptions& options) {
+    TIEFilasDeTabla rows(table);
+    ExportRows(rows, fileName, options);
+}
+
+void TIECsvExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& options) {
     const char separator = options.Delimiter ? options.Delimiter : kDefaultSeparator;
     const char quote = options.QuoteChar ? options.QuoteChar : kDefaultQuote;
-    const int columns = table.ColumnCount();
-
+    const TIETable& header = rows.Header();
+    const int columns = header.ColumnCount();
+    const int64_t total = rows.Count();
+    // Written in pieces as the rows come: the file is never all in memory.
+    TIEArchivoTexto file(fileName, true);
     std::string out;
     if (options.WriteHeader) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0) out += separator;
-            AppendQuotedField(out, table.Column(c).Name, separator, quote);
+            AppendQuotedField(out, header.Column(c).Name, separator, quote);
         }
         out += "\r\n";
     }
-    const int rows = table.RowCount();
-    for (int r = 0; r < rows; ++r) {
-        const TIERow& row = *table.Rows[r];
+    int64_t r = 0;
+    for (const TIERow* row = rows.Next(); row; row = rows.Next(), ++r) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0) out += separator;
-            if (row.IsNull(c)) continue;
-            const std::string_view value = row.ValueView(c);
+            if (row->IsNull(c)) continue;
+            const std::string_view value = row->ValueView(c);
             // An empty text is a pair of quotes: nothing at all reads back as null.
             if (value.empty())
                 out.append(2, quote);
@@ -361,12 +374,17 @@ void TIECsvExporter::Export(const TIETable& table, const std::string& fileName,
                 AppendQuotedField(out, value, separator, quote);
         }
         out += "\r\n";
-        if (!Progress(r, rows)) {
+        if (out.size() >= kPieceBytes) {
+            file.Write(out);
+            out.clear();
+        }
+        if (!Progress(r, total)) {
             Log("Exportacion cancelada por el usuario.");
             return;  // the driver discards the unfinished file
         }
     }
-    WriteTextFile(fileName, out, true);
+    file.Write(out);
+    file.Close();
 }
 
 void RegisterCsvFormat() {

@@ -25,6 +25,9 @@ public:
     std::string Description() const override { return "Texto delimitado (CSV) en UTF-8 con BOM"; }
     void Export(const TIETable& table, const std::string& fileName,
                 const TIEOptions& options) override;
+    bool WritesRowsAsTheyCome() const override { return true; }
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 // The separator candidates, in order of priority on equal counts.

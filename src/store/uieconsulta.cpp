@@ -231,8 +231,11 @@ void TIEConsultaSql::ChooseKeyset() {
         break;
     }
     if (rowid_.empty() || !plan_.Condicion.empty() || rows_ == 0) return;
+    // Each of min and max alone is one look into the table; together they
+    // would be a scan.
     TIESqlStatement range(db_,
-                          "SELECT min(" + rowid_ + "), max(" + rowid_ + ") FROM " + plan_.Tabla,
+                          "SELECT (SELECT min(" + rowid_ + ") FROM " + plan_.Tabla +
+                              "), (SELECT max(" + rowid_ + ") FROM " + plan_.Tabla + ")",
                           estado_->fileName);
     if (!range.Step()) return;
     minRowid_ = range.ColumnInt64(0);

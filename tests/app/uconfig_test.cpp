@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/ugrafica.h"
 #include "app/umain.h"
 #include "app_fixture.h"
 #include "core/uieini.h"
@@ -212,6 +213,8 @@ private slots:
             ini.WriteString("Filtros.ventas", "Buscar", "Ana");
             ini.UpdateFile();
         }
+        w->Grafica()->Spec().CampoX = "nombre";
+        w->Grafica()->Spec().CamposY = {"importe"};
         app.dialogs.Answers = {true, true};
         QVERIFY(DriveConfig(*w, [&](TfrmConfig& d) {
             Click(d, "btnReiniciarBd");
@@ -221,6 +224,8 @@ private slots:
         QCOMPARE(Rows(app.paths.DatabaseFile, "ventas"), int64_t(-1));
         QCOMPARE(w->OpenTableName(), std::string());
         QCOMPARE(w->windowTitle(), QString("Korvane"));
+        QVERIFY(w->Grafica()->Spec().CampoX.empty());
+        QVERIFY(w->Grafica()->Spec().CamposY.empty());
         QCOMPARE(Panel(*w, 1), QString("Ninguna tabla abierta"));
         QVERIFY(app.ReadSettings().find("[Filtros.ventas]") == std::string::npos);
         QCOMPARE(app.dialogs.Asked.back(),

@@ -229,6 +229,19 @@ TEST_F(Workflow, ImportWithoutConnectionIsRefused) {
     EXPECT_EQ(dialogs.Asked.back(), "Importar|No hay conexión con la base de datos.");
 }
 
+TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
+    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(3))).Fin, ffCompletado);
+    ctx.TablaAbierta = "ventas";
+    store.OpenTable("ventas");
+    for (const TIEFormat format : {ifCsv, ifXml, ifHtml, ifSql}) {
+        const std::string file = dir.File(std::string("salida.") + FormatExtensions[format]);
+        ASSERT_EQ(ExportarTabla(ctx, file, ifUnknown, TIEOptions(), false).Fin, ffCompletado);
+        EXPECT_TRUE(Logged(std::string("Exportando \"ventas\" a ") + FormatNames[format] + "..."))
+            << FormatNames[format];
+    }
+    EXPECT_FALSE(Logged("Exportando \"ventas\" a Desconocido..."));
+}
+
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
     ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(10))).Fin, ffCompletado);
     ctx.TablaAbierta = "ventas";

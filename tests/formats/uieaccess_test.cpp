@@ -264,6 +264,32 @@ TEST_F(AccessFixtures, NotAnAccessFileIsAnError) {
     }
 }
 
+// Damaged files are read in a child process: cut short at several places, each
+// fails with a message naming the file, the driver's warnings are summarised
+// in the log instead of flooding the standard error, and none keeps us
+// waiting past the (short) deadline.
+TEST_F(AccessFixtures, TruncatedFilesAreReportedClearly) {
+    SetAccessReadDeadline(1000);
+    const std::string whole = testsupport::ReadAll(Path("testV1997.mdb"));
+    for (const size_t size : {size_t(4096), size_t(20000), size_t(60000)}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir_.File("cortado.mdb");
+        testsupport::WriteAll(path, whole.substr(0, size));
+        TIETable table;
+        TIEAccessImporter importer;
+        std::vector<std::string> log;
+        importer.OnLog = [&](const std::string& line) { log.push_back(line); };
+        try {
+            importer.Import(path, table, TIEOptions());
+            ADD_FAILURE() << "read a truncated file";
+        } catch (const EIEError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(path));
+        }
+        EXPECT_THAT(log, testing::Contains(HasSubstr("El controlador de Access escribió")));
+    }
+    SetAccessReadDeadline(0);
+}
+
 // mdbtools reads but cannot create a database: the export fails cleanly and
 // the driver of the engine leaves nothing behind.
 TEST_F(AccessFixtures, ReadOnlyDriverCannotExport) {

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "engine/uiedataset.h"
+#include "engine/uieformat.h"
+#include "formats/uieregistro.h"
 #include "storesupport.h"
 
 namespace {
@@ -203,6 +205,38 @@ TEST_F(PagedTest, StatementsOfAnyShapeOpen) {
     EXPECT_EQ(store->Query().Field(0).DataType, dtLargeInt);
     EXPECT_EQ(store->Query().Field(1).DataType, dtString);
     EXPECT_EQ(store->Query().Field(2).DataType, dtFloat);
+}
+
+}  // namespace
+
+namespace {
+
+// Every format's file from a paged dataset equals the one written from the
+// dataset's rows as a whole table, byte for byte.
+TEST_F(PagedTest, ExportsWriteTheSameBytesStreamedAsFromAWholeTable) {
+    RegisterAllFormats();
+    store->ExecSQL(
+        "INSERT INTO t VALUES (-1, 'comillas \"y\" ; punto y coma', 1), (-2, '', 2), "
+        "(-3, 'línea\r\notra', 3), (-4, NULL, NULL)");
+    std::string sql;
+    store->OpenFiltered(sql, "t", "", {{"n", ofRango, "0", "24", fkInteger}});
+    ASSERT_GT(store->Query().RecordCount(), 2 * TIEDataset::kPageRows);
+    TIEOptions semicolons;
+    semicolons.Delimiter = ';';
+    for (const TIEFormat format : {ifCsv, ifExcel, ifXls, ifDbf, ifXml, ifHtml, ifSql, ifPdf}) {
+        SCOPED_TRACE(FormatNames[format]);
+        const std::string ext = FormatExtensions[format];
+        const std::string streamed = dir.File("streamed." + ext);
+        const std::string whole = dir.File("whole." + ext);
+        for (const TIEOptions& options : {TIEOptions(), semicolons}) {
+            ExportDataset(&store->Query(), streamed, format, &options, nullptr, nullptr);
+            const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
+            ExportTable(table.get(), whole, format, &options, nullptr, nullptr);
+            const std::string a = testsupport::ReadAll(streamed), b = testsupport::ReadAll(whole);
+            ASSERT_FALSE(a.empty());
+            EXPECT_TRUE(a == b) << a.size() << " bytes streamed, " << b.size() << " whole";
+        }
+    }
 }
 
 }  // namespace
