@@ -16,6 +16,7 @@
 #include "app/umain.h"
 #include "app/upestanas.h"
 #include "app/utabladatos.h"
+#include "chart/uiepdfimg.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uiegraficapdf.h"
 #include "chartview/uievistagrafica.h"
@@ -261,9 +262,8 @@ void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
     try {
         const TIETablaTexto tabla =
             spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDelSistema()) : TIETablaTexto();
-        const std::string pie = Format("%s  ·  tabla %s  ·  %s", spec.Titulo, main.OpenTableName(),
-                                       ahora.toString("dd/MM/yyyy HH:mm").toStdString());
-        GraficaAPdf(chart, archivo, spec.Titulo, pie, tabla, 3, true);
+        GraficaAPdf(chart, archivo, spec.Titulo, PieGraficaPdf(spec.Titulo, main.OpenTableName()),
+                    tabla, 3, true);
         main.EndBusy();
     } catch (const std::exception& e) {
         main.EndBusy();

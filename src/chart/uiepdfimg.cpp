@@ -275,6 +275,12 @@ TTextosPdfGrafica TextosPdfGrafica(const std::string& titulo, const std::string&
     return t;
 }
 
+std::string PieGraficaPdf(const std::string& titulo, const std::string& tabla) {
+    const TMomento m = Ahora();
+    return Format("%s  \u00B7  tabla %s  \u00B7  %02d/%02d/%d %02d:%02d", titulo, tabla, m.Dia,
+                  m.Mes, m.Anio, m.Hora, m.Minuto);
+}
+
 double ProporcionImagen(const TTextosPdfGrafica& textos, bool conTotales) {
     if (textos.Tabla.empty()) return 0;
     const TPaginaPdf p = PaginaPdf(true, !textos.Titulo.empty(), !textos.Pie.empty());

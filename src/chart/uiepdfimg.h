@@ -51,6 +51,9 @@ struct TTextosPdfGrafica {
 };
 TTextosPdfGrafica TextosPdfGrafica(const std::string& titulo, const std::string& pie,
                                    const TIETablaTexto& tabla);
+// The footer of a chart's PDF: "title  ·  tabla name  ·  dd/mm/yyyy hh:nn"
+// with the current date and time.
+std::string PieGraficaPdf(const std::string& titulo, const std::string& tabla);
 // Height / width wanted for the image so that it fills the room the table
 // leaves on a landscape page; 0 without a table (any proportion will do).
 double ProporcionImagen(const TTextosPdfGrafica& textos, bool conTotales);

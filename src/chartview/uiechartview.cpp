@@ -626,7 +626,7 @@ bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec
 // ---- Rendering ----
 
 QImage PintarGrafica(QChart* chart, int ancho, int alto, double escala) {
-    QImage imagen(ancho, alto, QImage::Format_RGB888);
+    QImage imagen(ancho, alto, QImage::Format_RGB32);
     imagen.fill(Qt::white);
     std::unique_ptr<QGraphicsScene> temporal;
     if (!chart->scene()) {
@@ -665,8 +665,16 @@ std::vector<uint8_t> GraficaARgb(QChart* chart, int escala, double proporcion, i
         throw EIEError("La gráfica no tiene tamaño; muéstrela antes de exportarla.");
     const QImage imagen = PintarGrafica(chart, ancho, alto, escala);
     std::vector<uint8_t> rgb(static_cast<size_t>(ancho) * static_cast<size_t>(alto) * 3);
-    const size_t fila = static_cast<size_t>(ancho) * 3;
-    for (int y = 0; y < alto; ++y)
-        std::copy_n(imagen.constScanLine(y), fila, rgb.data() + static_cast<size_t>(y) * fila);
+    // Painting into 32-bit pixels is many times faster than into 24-bit ones;
+    // the bytes are taken out here.
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < alto; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+        for (int x = 0; x < ancho; ++x) {
+            *out++ = static_cast<uint8_t>(qRed(line[x]));
+            *out++ = static_cast<uint8_t>(qGreen(line[x]));
+            *out++ = static_cast<uint8_t>(qBlue(line[x]));
+        }
+    }
     return rgb;
 }

@@ -5,6 +5,7 @@
 
 #include "chart/uiechartini.h"
 #include "cli/uieclifilas.h"
+#include "cli/uiecligrafico.h"
 #include "cli/uiecliregional.h"
 #include "cli/uieclisesion.h"
 #include "cli/uieclitty.h"
@@ -31,6 +32,10 @@ constexpr std::pair<const char*, TIEAgregacion> kAgregaciones[] = {
 };
 constexpr std::pair<const char*, TIEOrdenGrafica> kOrdenes[] = {
     {"origen", ogOrigen}, {"categoria", ogCategoria}, {"valor", ogValor}};
+constexpr std::pair<const char*, TIEChartKind> kTipos[] = {
+    {"barras", ckBarras}, {"barrash", ckBarrasH}, {"lineas", ckLineas},
+    {"area", ckArea},     {"puntos", ckPuntos},   {"pastel", ckPastel},
+};
 constexpr std::pair<const char*, TIEFormatoValor> kFormatos[] = {
     {"auto", fvAuto},     {"numero", fvNumero}, {"miles", fvMiles},
     {"moneda", fvMoneda}, {"entero", fvEntero}, {"porcentaje", fvPorcentaje},
@@ -46,6 +51,20 @@ TIEPasoRuta PasoDeOpcion(const std::string& text) {
     paso.Valor = text.substr(eq + 1);
     if (TrimView(paso.Valor).empty()) paso.Valor = "(sin valor)";
     return paso;
+}
+
+// "WxH" of --size: each side 1 to 10000 pixels.
+std::pair<int, int> TamanoDeOpcion(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    int w = 0, h = 0;
+    const char* end = text.data() + text.size();
+    const bool ok =
+        x != std::string::npos &&
+        std::from_chars(text.data(), text.data() + x, w).ptr == text.data() + x &&
+        std::from_chars(text.data() + x + 1, end, h).ptr == end && w >= 1 && h >= 1 &&
+        w <= 10000 && h <= 10000;
+    if (!ok) throw EUsoIncorrecto(Format("--size espera ANCHOxALTO en píxeles, no \"%s\".", text));
+    return {w, h};
 }
 
 // Shortest text that reads back as the same double, "." as separator.
@@ -118,6 +137,13 @@ TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
         spec.FormatoValores = *g.Formato;
         if (*g.Formato == fvPersonal) spec.FormatoPersonal = g.Mascara;
     }
+    if (g.Tipo) spec.Tipo = *g.Tipo;
+    if (g.Apilado) spec.Apilado = true;
+    if (g.Valores) spec.Valores = true;
+    if (g.SinLeyenda) spec.Leyenda = false;
+    if (g.SinRejilla) spec.Rejilla = false;
+    if (g.Titulo) spec.Titulo = *g.Titulo;
+    if (g.TablaDatos) spec.TablaDatos = true;
     return spec;
 }
 
@@ -178,6 +204,26 @@ bool ChartOption(const std::string& a, const std::function<std::string()>& value
         g.Html = true;
     } else if (a == "--drill") {
         g.Ruta.push_back(PasoDeOpcion(value()));
+    } else if (a == "--kind") {
+        g.Tipo = Palabra(a, value(), kTipos);
+    } else if (a == "--stacked") {
+        g.Apilado = true;
+    } else if (a == "--values") {
+        g.Valores = true;
+    } else if (a == "--no-legend") {
+        g.SinLeyenda = true;
+    } else if (a == "--no-grid") {
+        g.SinRejilla = true;
+    } else if (a == "--title") {
+        g.Titulo = value();
+    } else if (a == "--data-table") {
+        g.TablaDatos = true;
+    } else if (a == "--pdf") {
+        g.Pdf = value();
+    } else if (a == "--png") {
+        g.Png = value();
+    } else if (a == "--size") {
+        g.Tamano = TamanoDeOpcion(value());
     } else {
         return false;
     }
@@ -202,6 +248,9 @@ int RunChartCommand(const TArgumentosCli& args) {
     }
     const auto aviso = [&](const std::string& line) { s.log.Log(line); };
     const auto progreso = [](int64_t, int64_t, bool& cancel) { cancel = InterruptRequested(); };
+    const TArgumentosGrafica& g = args.Grafica;
+    if (g.TablaDatos && g.Pdf.empty()) return Fail("--data-table va con --pdf ARCHIVO.");
+    if (g.Tamano && g.Png.empty()) return Fail("--size va con --png ARCHIVO.");
     const std::unique_ptr<TIEChartDatos> datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta);
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
@@ -212,6 +261,10 @@ int RunChartCommand(const TArgumentosCli& args) {
     const std::string campoX = x >= 0                ? ds.Field(x).Name
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
+    if (!g.Pdf.empty() || !g.Png.empty()) {
+        DibujarArchivos(*datos, spec, args.TablaOrigen, g, aviso);
+        return kExitOk;
+    }
     if (args.Grafica.Enmascarado || args.Grafica.Html) {
         const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
         const std::string text =
