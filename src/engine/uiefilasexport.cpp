@@ -43,10 +43,13 @@ const TIERow* TIEFilasDeDataset::Next() {
     ++read_;
     row_.SetCount(0);
     for (int c = 0; c < header_.ColumnCount(); ++c) {
+        const TIEFieldKind kind = header_.Column(c).Kind;
         if (walk_->IsNull(c))
             row_.AppendNull();
+        else if (kind == fkFloat && walk_->IsFloat(c))
+            row_.Append(walk_->Text(c));  // canonical already: no second parse
         else
-            row_.Append(CanonicalText(walk_->Text(c), header_.Column(c).Kind));
+            row_.Append(CanonicalText(walk_->Text(c), kind));
     }
     return &row_;
 }

@@ -19,6 +19,9 @@ public:
     // The current row's cells; a text stays valid until the next Next.
     virtual bool IsNull(int field) const = 0;
     virtual std::string_view Text(int field) const = 0;
+    // True when the cell is a floating-point number whose text is FloatText's,
+    // which is already the canonical text of a float.
+    virtual bool IsFloat(int /*field*/) const { return false; }
 };
 
 class TIEOrigenFilas {

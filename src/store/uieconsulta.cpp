@@ -44,6 +44,7 @@ public:
         return st_.Step();
     }
     bool IsNull(int field) const override { return st_.ColumnType(field) == SQLITE_NULL; }
+    bool IsFloat(int field) const override { return st_.ColumnType(field) == SQLITE_FLOAT; }
     std::string_view Text(int field) const override {
         std::string_view text;
         ReadCell(st_.Handle(), field, scratch_[static_cast<size_t>(field)], text);

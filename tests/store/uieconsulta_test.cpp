@@ -218,8 +218,11 @@ TEST_F(PagedTest, ExportsWriteTheSameBytesStreamedAsFromAWholeTable) {
     store->ExecSQL(
         "INSERT INTO t VALUES (-1, 'comillas \"y\" ; punto y coma', 1), (-2, '', 2), "
         "(-3, 'línea\r\notra', 3), (-4, NULL, NULL)");
-    std::string sql;
-    store->OpenFiltered(sql, "t", "", {{"n", ofRango, "0", "24", fkInteger}});
+    // Floats, typed from their values, and texts that read as numbers.
+    store->OpenSQL(
+        "SELECT *, n / 7.0 AS f, CAST(n * 1.5 AS TEXT) AS g, 1e25 * n AS e FROM t WHERE n <= 24 "
+        "OR n IS NULL");
+    ASSERT_EQ(store->Query().Field(3).DataType, dtFloat);
     ASSERT_GT(store->Query().RecordCount(), 2 * TIEDataset::kPageRows);
     TIEOptions semicolons;
     semicolons.Delimiter = ';';
@@ -229,10 +232,17 @@ TEST_F(PagedTest, ExportsWriteTheSameBytesStreamedAsFromAWholeTable) {
         const std::string streamed = dir.File("streamed." + ext);
         const std::string whole = dir.File("whole." + ext);
         for (const TIEOptions& options : {TIEOptions(), semicolons}) {
-            ExportDataset(&store->Query(), streamed, format, &options, nullptr, nullptr);
-            const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
-            ExportTable(table.get(), whole, format, &options, nullptr, nullptr);
-            const std::string a = testsupport::ReadAll(streamed), b = testsupport::ReadAll(whole);
+            // Some formats stamp the time of writing (to the second): two
+            // files written across a tick differ there, so a mismatch is
+            // tried again before it counts.
+            std::string a, b;
+            for (int attempt = 0; attempt < 3 && (a.empty() || a != b); ++attempt) {
+                ExportDataset(&store->Query(), streamed, format, &options, nullptr, nullptr);
+                const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
+                ExportTable(table.get(), whole, format, &options, nullptr, nullptr);
+                a = testsupport::ReadAll(streamed);
+                b = testsupport::ReadAll(whole);
+            }
             ASSERT_FALSE(a.empty());
             EXPECT_TRUE(a == b) << a.size() << " bytes streamed, " << b.size() << " whole";
         }
