@@ -124,6 +124,7 @@ void TfrmGrafica::ActualizarResumen() {
     btnGraficaPdf_->setEnabled(hay);
     btnVerTablaDatos_->setEnabled(hay);
     lblResumenGraf_->setText(TextoResumen());
+    main_.RefrescarAnalisis(false);
 }
 
 void TfrmGrafica::Dibujar() {
@@ -220,6 +221,7 @@ void TfrmGrafica::PedirRecalculo() {
 }
 
 void TfrmGrafica::AlMostrarse() {
+    main_.RefrescarAnalisis(true);
     if (!datos_ && main_.HasOpenTable()) Graficar();
     ActualizarResumen();
 }

@@ -16,6 +16,7 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
+#include "app/uanalisis.h"
 #include "app/udialogos.h"
 #include "app/uespera.h"
 #include "app/uexportar.h"
@@ -29,6 +30,7 @@
 #include "app/uventanas.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
+#include "chart/uiechartini.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
 #include "core/uietexto.h"
@@ -331,6 +333,7 @@ void TfrmMain::SaveSettings() {
         if (store_) ini.WriteString(kGeneral, "BaseDatos", store_->FileName());
         SaveImportOptions(ini, importOptions_);
         ini.UpdateFile();
+        if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, grafica_->Spec());
     } catch (const std::exception& e) {
         Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
         return;
@@ -358,7 +361,38 @@ void TfrmMain::AskHighlightSize() {
 
 void TfrmMain::MostrarAnalisis() {
     pcCentro_->setCurrentWidget(tabGrafica_);
+    if (!frmAnalisis_) {
+        frmAnalisis_ = new TfrmAnalisis(*this, this);
+        frmAnalisis_->setWindowFlag(Qt::Window);
+    }
+    frmAnalisis_->Cargar();
+    frmAnalisis_->show();
+    frmAnalisis_->raise();
+    frmAnalisis_->activateWindow();
     grafica_->PedirRecalculo();
+}
+
+void TfrmMain::RefrescarAnalisis(bool cargar) {
+    if (!frmAnalisis_) return;
+    if (cargar)
+        frmAnalisis_->Cargar();
+    else
+        frmAnalisis_->ActualizarEstado();
+}
+
+void TfrmMain::CambiarGraficaDeTabla(const std::string& name) {
+    if (name == graficaDe_) return;
+    try {
+        TIEIniFile ini(paths_.SettingsFile);
+        if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, grafica_->Spec());
+        TIEChartSpec& spec = grafica_->Spec();
+        LoadChartSettings(ini, name, spec, [this](const std::string& l) { Log(l); });
+        // A title that only named the previous table follows the new one.
+        if (Trim(spec.Titulo).empty() || spec.Titulo == graficaDe_) spec.Titulo = name;
+    } catch (const std::exception& e) {
+        Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
+    }
+    graficaDe_ = name;
 }
 
 void TfrmMain::GridDataChanged() {
@@ -421,11 +455,13 @@ void TfrmMain::OpenTable(const std::string& name) {
         }
         datos_->ForgetSearch();
         currentTable_ = name;
+        CambiarGraficaDeTabla(name);
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
         EndBusy();
         datos_->LoadFilterState(name);
+        RefrescarAnalisis(true);
         return;
     } catch (const EIECancelado&) {
         // The grid still shows what it showed.

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TfrmAnalisis;
 class TfrmGrafica;
 class TfrmLog;
 class TIEDialogosApp;
@@ -100,6 +101,9 @@ public:
     // The grid's rows changed: the chart is cleared and, on its tab,
     // computed again after the current event (or after the running load).
     void GridDataChanged() override;
+    // The analysis window, when it exists: filled again, or only its state.
+    void RefrescarAnalisis(bool cargar);
+    TfrmAnalisis* Analisis() const { return frmAnalisis_; }
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -162,6 +166,8 @@ private:
     void ApplyBarVisibility();
     void AskHighlightSize();
     void LanzarRecalculoPendiente();
+    // Keeps the chart of the table left and takes the one remembered for name.
+    void CambiarGraficaDeTabla(const std::string& name);
     TIEContextoFlujo Contexto();
     TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
@@ -187,6 +193,8 @@ private:
     TfrmDatos* datos_ = nullptr;
     QWidget* tabGrafica_ = nullptr;
     TfrmGrafica* grafica_ = nullptr;
+    TfrmAnalisis* frmAnalisis_ = nullptr;
+    std::string graficaDe_;  // the table whose chart the chart tab holds
     QWidget* pnlGrafGuardadas_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};

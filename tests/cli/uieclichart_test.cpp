@@ -167,8 +167,10 @@ TEST_F(ChartCli, MaskedAndHtmlDataTable) {
                          "Totales (No Registros 4)</td>"),
               std::string::npos)
         << h.out;
-    if (!newlocale(LC_NUMERIC_MASK, "es_ES.UTF-8", static_cast<locale_t>(nullptr)))
-        GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
+    const locale_t spanish =
+        newlocale(LC_NUMERIC_MASK, "es_ES.UTF-8", static_cast<locale_t>(nullptr));
+    if (!spanish) GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
+    freelocale(spanish);
     const Outcome es =
         Run("chart ventas --x Zona --y Importe --masked --format moneda", "LC_ALL=es_ES.UTF-8");
     EXPECT_NE(es.out.find("Este\t1.234,50 €\r\n"), std::string::npos) << es.out;

@@ -159,6 +159,9 @@ TEST_F(CliSql, InterruptStopsALongStatementAndLeavesTheDatabaseAsItWas) {
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     for (const std::string& sql : {update, endless}) {
         const std::string errFile = dir.File("err.txt");
+        // The previous run's line must not be taken for this one's: the
+        // interrupt would then come before the tool has its handler.
+        std::filesystem::remove(errFile);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

@@ -1,0 +1,319 @@
+#include "app/uanalisis.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ugrafica.h"
+#include "app/umain.h"
+#include "chart/uiechartini.h"
+#include "chartview/uiechartview.h"
+#include "core/uieini.h"
+#include "core/uievalor.h"
+#include "store/uiestore.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool EnBlanco(const std::string& s) {
+    return Trim(s).empty();
+}
+
+}  // namespace
+
+TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+    setObjectName("frmAnalisis");
+    setWindowTitle(QString::fromUtf8("Análisis gráfico"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* que = new QGroupBox(QString::fromUtf8(" Qué se grafica "), this);
+    auto* queForm = new QFormLayout(que);
+    cmbTipoGraf_ = Lista("cmbTipoGraf", NombresTipoGrafica, kChartKindCount);
+    cmbCampoX_ = new QComboBox(this);
+    cmbCampoX_->setObjectName("cmbCampoX");
+    clbCamposY_ = new QListWidget(this);
+    clbCamposY_->setObjectName("clbCamposY");
+    cmbAgregacion_ = Lista("cmbAgregacion", NombresAgregacion, kAgregacionCount);
+    cmbOrden_ = Lista("cmbOrden", NombresOrden, kOrdenGraficaCount);
+    chkDescendente_ = Casilla("chkDescendente", "Orden descendente", true, orDescendente);
+    edtMaxCat_ = new QLineEdit("20", this);
+    edtMaxCat_->setObjectName("edtMaxCat");
+    chkAgruparResto_ = Casilla("chkAgruparResto", "Resto en \"Otros\"", true, orResto);
+    queForm->addRow("Tipo:", cmbTipoGraf_);
+    queForm->addRow(QString::fromUtf8("Categoría:"), cmbCampoX_);
+    queForm->addRow("Valores:", clbCamposY_);
+    queForm->addRow("Agrupar:", cmbAgregacion_);
+    queForm->addRow("Orden:", cmbOrden_);
+    queForm->addRow(QString(), chkDescendente_);
+    queForm->addRow(QString::fromUtf8("Máx. categ.:"), edtMaxCat_);
+    queForm->addRow(QString(), chkAgruparResto_);
+
+    auto* aspecto = new QGroupBox(" Aspecto ", this);
+    auto* aspForm = new QFormLayout(aspecto);
+    edtTituloGraf_ = new QLineEdit(this);
+    edtTituloGraf_->setObjectName("edtTituloGraf");
+    edtTituloGraf_->setPlaceholderText(QString::fromUtf8("Título de la gráfica"));
+    chkLeyenda_ = Casilla("chkLeyenda", "Leyenda", true, orOtro);
+    chkValores_ = Casilla("chkValores", "Valores", false, orOtro);
+    chkRejilla_ = Casilla("chkRejilla", "Rejilla", true, orOtro);
+    chkApilado_ = Casilla("chkApilado", "Apilar", false, orOtro);
+    cmbFormato_ = Lista("cmbFormato", NombresFormato, kFormatoValorCount);
+    edtFormato_ = new QLineEdit(this);
+    edtFormato_->setObjectName("edtFormato");
+    edtFormato_->setPlaceholderText(
+        QString::fromUtf8("Máscara personalizada, p. ej. #,##0.00 \"kg\""));
+    lblEjemplo_ = new QLabel(this);
+    lblEjemplo_->setObjectName("lblEjemplo");
+    lblAyudaFormato_ = new QLabel(
+        QString::fromUtf8("Máscaras: #,##0 (miles) · #,##0.00 (dos decimales) · 0.## (sin "
+                          "miles) · $ #,##0.00 (moneda)\r\n0.0 % (porcentaje) · #,##0 \"kg\" (con "
+                          "texto) · #,##0;(#,##0) (negativos entre paréntesis)"),
+        this);
+    lblAyudaFormato_->setObjectName("lblAyudaFormato");
+    QPalette gris = lblAyudaFormato_->palette();
+    gris.setColor(QPalette::WindowText, gris.color(QPalette::Disabled, QPalette::WindowText));
+    lblAyudaFormato_->setPalette(gris);
+    chkTablaDatos_ = Casilla("chkTablaDatos", "Agregar tabla de datos", false, orTablaDatos);
+    chkTablaDatos_->setToolTip(
+        QString::fromUtf8("En el PDF de la gráfica, la tabla con sus datos a la izquierda."));
+    auto* casillas = new QHBoxLayout;
+    for (QCheckBox* c : {chkLeyenda_, chkValores_, chkRejilla_, chkApilado_})
+        casillas->addWidget(c);
+    aspForm->addRow(QString::fromUtf8("Título:"), edtTituloGraf_);
+    aspForm->addRow(casillas);
+    aspForm->addRow("Valores:", cmbFormato_);
+    aspForm->addRow(QString(), edtFormato_);
+    aspForm->addRow(QString(), lblEjemplo_);
+    aspForm->addRow(lblAyudaFormato_);
+    aspForm->addRow(chkTablaDatos_);
+
+    btnGraficar_ = new QPushButton("Graficar", this);
+    btnGraficar_->setObjectName("btnGraficar");
+    QFont bold = btnGraficar_->font();
+    bold.setBold(true);
+    btnGraficar_->setFont(bold);
+    btnGraficar_->setDefault(true);
+    btnGrafPdf_ = new QPushButton(QString::fromUtf8("Gráfica a PDF..."), this);
+    btnGrafPdf_->setObjectName("btnGrafPdf");
+    auto* cerrar = new QPushButton("Cerrar", this);
+    cerrar->setObjectName("btnCerrar");
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(btnGraficar_);
+    botones->addWidget(btnGrafPdf_);
+    botones->addStretch();
+    botones->addWidget(cerrar);
+    layout->addWidget(que);
+    layout->addWidget(aspecto);
+    layout->addLayout(botones);
+
+    connect(cmbTipoGraf_, &QComboBox::activated, this, [this] { OpcionChange(orOtro); });
+    connect(cmbCampoX_, &QComboBox::activated, this, [this] { OpcionChange(orCampoX); });
+    connect(cmbAgregacion_, &QComboBox::activated, this, [this] { OpcionChange(orAgrupar); });
+    connect(cmbOrden_, &QComboBox::activated, this, [this] { OpcionChange(orOrden); });
+    connect(cmbFormato_, &QComboBox::activated, this, [this] { OpcionChange(orFormato); });
+    connect(clbCamposY_, &QListWidget::itemChanged, this, [this] { OpcionChange(orCamposY); });
+    connect(edtTituloGraf_, &QLineEdit::textEdited, this, [this] { OpcionChange(orOtro); });
+    connect(edtFormato_, &QLineEdit::textEdited, this, [this] { OpcionChange(orFormato); });
+    connect(btnGraficar_, &QPushButton::clicked, this, &TfrmAnalisis::Graficar);
+    connect(btnGrafPdf_, &QPushButton::clicked, this, [this] { main_.Grafica()->ExportarPdf(); });
+    connect(cerrar, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+QComboBox* TfrmAnalisis::Lista(const char* nombre, const char* const* nombres, int n) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(nombre);
+    // The item index is the enumeration's ordinal.
+    for (int i = 0; i < n; ++i)
+        c->addItem(QString::fromUtf8(nombres[i]));
+    return c;
+}
+
+QCheckBox* TfrmAnalisis::Casilla(const char* nombre, const char* caption, bool checked,
+                                 TOrigen origen) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), this);
+    c->setObjectName(nombre);
+    c->setChecked(checked);
+    connect(c, &QCheckBox::toggled, this, [this, origen] { OpcionChange(origen); });
+    return c;
+}
+
+void TfrmAnalisis::MarcarValores(const std::vector<std::string>& campos) {
+    for (int i = 0; i < clbCamposY_->count(); ++i) {
+        QListWidgetItem* item = clbCamposY_->item(i);
+        const bool marcado =
+            std::find(campos.begin(), campos.end(), item->text().toStdString()) != campos.end();
+        item->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmAnalisis::Cargar() {
+    TIEChartSpec& spec = main_.Grafica()->Spec();
+    actualizando_ = true;
+    std::vector<std::string> marcados;
+    for (int i = 0; i < clbCamposY_->count(); ++i)
+        if (clbCamposY_->item(i)->checkState() == Qt::Checked)
+            marcados.push_back(clbCamposY_->item(i)->text().toStdString());
+    if (marcados.empty()) marcados = spec.CamposY;
+    TIEStringArray todos, numericos;
+    TIEDataset* query = main_.HasOpenTable() ? &main_.Store()->Query() : nullptr;
+    if (query) {
+        TodosLosCampos(query, todos);
+        CamposNumericos(query, numericos);
+    }
+    cmbCampoX_->clear();
+    for (const auto& f : todos)
+        cmbCampoX_->addItem(Q(f));
+    clbCamposY_->clear();
+    for (const auto& f : numericos) {
+        auto* item = new QListWidgetItem(Q(f), clbCamposY_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    if (query && spec.CampoX.empty() && !todos.empty()) {
+        ConfiguracionInicial(query, spec);
+        if (EnBlanco(spec.Titulo)) spec.Titulo = main_.OpenTableName();
+        marcados = spec.CamposY;
+    }
+    const int x = cmbCampoX_->findText(Q(spec.CampoX));
+    cmbCampoX_->setCurrentIndex(x >= 0 ? x : (cmbCampoX_->count() > 0 ? 0 : -1));
+    MarcarValores(marcados);
+    cmbTipoGraf_->setCurrentIndex(spec.Tipo);
+    edtMaxCat_->setText(QString::number(spec.MaxCategorias));
+    chkAgruparResto_->setChecked(spec.AgruparResto);
+    edtTituloGraf_->setText(Q(spec.Titulo));
+    if (spec.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
+        edtTituloGraf_->setText(Q(main_.OpenTableName()));
+    chkLeyenda_->setChecked(spec.Leyenda);
+    chkValores_->setChecked(spec.Valores);
+    chkRejilla_->setChecked(spec.Rejilla);
+    chkApilado_->setChecked(spec.Apilado);
+    chkTablaDatos_->setChecked(spec.TablaDatos);
+    actualizando_ = false;
+    Refrescar();
+    Leer(false);
+    ActualizarEstado();
+}
+
+void TfrmAnalisis::Refrescar() {
+    const TIEChartSpec& spec = main_.Grafica()->Spec();
+    const bool antes = actualizando_;
+    actualizando_ = true;
+    MarcarValores(spec.CamposY);
+    cmbAgregacion_->setCurrentIndex(spec.Agregacion);
+    cmbOrden_->setCurrentIndex(spec.Orden);
+    chkDescendente_->setChecked(spec.Descendente);
+    cmbFormato_->setCurrentIndex(spec.FormatoValores);
+    edtFormato_->setText(Q(spec.FormatoPersonal));
+    actualizando_ = antes;
+}
+
+void TfrmAnalisis::Leer(bool conLimite) {
+    TIEChartSpec& spec = main_.Grafica()->Spec();
+    if (cmbTipoGraf_->currentIndex() >= 0)
+        spec.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
+    if (cmbAgregacion_->currentIndex() >= 0)
+        spec.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
+    if (cmbOrden_->currentIndex() >= 0)
+        spec.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
+    if (cmbFormato_->currentIndex() >= 0)
+        spec.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
+    spec.CampoX = cmbCampoX_->currentText().toStdString();
+    spec.CamposY.clear();
+    for (int i = 0; i < clbCamposY_->count(); ++i)
+        if (clbCamposY_->item(i)->checkState() == Qt::Checked)
+            spec.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
+    spec.Descendente = chkDescendente_->isChecked();
+    spec.AgruparResto = chkAgruparResto_->isChecked();
+    spec.Leyenda = chkLeyenda_->isChecked();
+    spec.Valores = chkValores_->isChecked();
+    spec.Rejilla = chkRejilla_->isChecked();
+    spec.Apilado = chkApilado_->isChecked();
+    spec.TablaDatos = chkTablaDatos_->isChecked();
+    if (conLimite) {
+        int64_t n = 0;
+        spec.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
+                                     n >= INT32_MIN && n <= INT32_MAX
+                                 ? static_cast<int32_t>(n)
+                                 : 20;
+    }
+    spec.Titulo = Trim(edtTituloGraf_->text().toStdString());
+    spec.FormatoPersonal = Trim(edtFormato_->text().toStdString());
+    spec.TituloEjeX = spec.CampoX;
+    spec.TituloEjeY = spec.CamposY.size() == 1 ? spec.CamposY.front() : std::string();
+}
+
+void TfrmAnalisis::ActualizarEstado() {
+    const TIEChartSpec& spec = main_.Grafica()->Spec();
+    btnGraficar_->setEnabled(main_.HasOpenTable());
+    btnGrafPdf_->setEnabled(main_.Grafica()->HayGrafica());
+    const bool personal = spec.FormatoValores == fvPersonal;
+    edtFormato_->setEnabled(personal);
+    lblAyudaFormato_->setEnabled(personal);
+    const bool areas = spec.Tipo == ckArea;
+    chkApilado_->setEnabled(areas);
+    chkApilado_->setToolTip(areas ? "Suma los valores de cada categoria en una sola area."
+                                  : "Solo para areas. Las barras se dibujan siempre una al lado "
+                                    "de otra.");
+    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&spec, RegionalDelSistema())));
+}
+
+void TfrmAnalisis::OpcionChange(TOrigen origen) {
+    if (actualizando_) return;
+    Leer(false);
+    TIEChartSpec& spec = main_.Grafica()->Spec();
+    const std::string tabla = main_.OpenTableName();
+    try {
+        TIEIniFile ini(main_.SettingsPath());
+        bool escribir = false;
+        if (origen == orFormato) {
+            for (const auto& campo : spec.CamposY)
+                SaveFieldFormat(ini, tabla, campo, spec);
+            escribir = true;
+        }
+        if (origen == orCamposY && !spec.CamposY.empty() &&
+            LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec))
+            Refrescar();
+        if (origen == orCamposY || origen == orAgrupar || origen == orOrden ||
+            origen == orDescendente) {
+            SaveCategoryChoice(ini, tabla, spec.CampoX, spec);
+            escribir = true;
+        }
+        if (origen == orCampoX && !spec.CampoX.empty()) {
+            TIEStringArray todos;
+            if (main_.HasOpenTable()) TodosLosCampos(&main_.Store()->Query(), todos);
+            if (LoadCategoryChoice(ini, tabla, spec.CampoX, spec, todos)) {
+                if (!spec.CamposY.empty()) LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec);
+                Refrescar();
+                Leer(false);
+            }
+        }
+        if (escribir && !tabla.empty()) ini.UpdateFile();
+    } catch (const std::exception& e) {
+        main_.Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
+    }
+    const bool recalcular = origen == orCampoX || origen == orCamposY || origen == orAgrupar ||
+                            origen == orOrden || origen == orDescendente || origen == orResto;
+    if (recalcular) {
+        if (main_.Grafica()->Datos()) main_.Grafica()->Graficar();
+    } else if (origen != orTablaDatos) {
+        main_.Grafica()->Redibujar();
+    }
+    ActualizarEstado();
+}
+
+void TfrmAnalisis::Graficar() {
+    Leer(true);
+    main_.Grafica()->Graficar();
+    ActualizarEstado();
+}
