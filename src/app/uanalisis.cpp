@@ -13,6 +13,7 @@
 
 #include "app/ugrafica.h"
 #include "app/umain.h"
+#include "app/uventanas.h"
 #include "chart/uiechartini.h"
 #include "chartview/uiechartview.h"
 #include "core/uieini.h"
@@ -28,6 +29,9 @@ QString Q(const std::string& s) {
 bool EnBlanco(const std::string& s) {
     return Trim(s).empty();
 }
+
+// Its place is kept like that of the other secondary windows.
+constexpr const char* kVentana = "Analisis";
 
 }  // namespace
 
@@ -128,6 +132,12 @@ TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), m
     connect(btnGraficar_, &QPushButton::clicked, this, &TfrmAnalisis::Graficar);
     connect(btnGrafPdf_, &QPushButton::clicked, this, [this] { main_.Grafica()->ExportarPdf(); });
     connect(cerrar, &QPushButton::clicked, this, &QWidget::hide);
+    RestorePlacement(this, main_.SettingsPath(), kVentana);
+}
+
+void TfrmAnalisis::hideEvent(QHideEvent* event) {
+    SavePlacement(this, main_.SettingsPath(), kVentana);
+    QDialog::hideEvent(event);
 }
 
 QComboBox* TfrmAnalisis::Lista(const char* nombre, const char* const* nombres, int n) {

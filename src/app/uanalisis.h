@@ -29,6 +29,9 @@ public:
     void Leer(bool conLimite);
     void ActualizarEstado();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     enum TOrigen { orOtro, orCampoX, orCamposY, orAgrupar, orOrden, orDescendente, orResto,
                    orFormato, orTablaDatos };

@@ -91,6 +91,13 @@ void TIEStore::Connect() {
     conn_->Open();
     ProtectDatabase(fileName_, true);
     Log(Format("Conectado a SQLite %s -> %s", SQLiteVersion(), fileName_));
+    if (conn_->ReadOnly()) {
+        Log(
+            Format("La base de datos \"%s\" se ha abierto solo para leer: ni el archivo ni su "
+                   "carpeta admiten escritura, así que no se podrá importar ni modificar nada.",
+                   fileName_));
+        return;
+    }
     DropStaleWorkTables();
 }
 

@@ -1,5 +1,9 @@
 #include "store/uiesqlite.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <charconv>
 
 #include "core/uieformato.h"
@@ -188,15 +192,55 @@ void SetDefaultBusyTimeout(int milliseconds) {
     BusyTimeoutSetting() = milliseconds < 0 ? 0 : milliseconds;
 }
 
+namespace {
+
+// "file:" URI of a path with the characters that URIs reserve escaped.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= ' ') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
 void TIESqlConnection::Open() {
     if (db_) return;
+    try {
+        OpenWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName_, false);
+        readOnly_ = false;
+        return;
+    } catch (const TIENoEscribible&) {
+    }
+    // A database in a folder or on a medium we may not write: reading still
+    // works when the file is opened for reading only, and any write then
+    // says that the database is read-only. A database in write-ahead-log
+    // mode whose shared-memory file cannot be made there is read as an
+    // immutable file, which on such a medium it is.
+    readOnly_ = true;
+    try {
+        OpenWith(SQLITE_OPEN_READONLY, fileName_, false);
+    } catch (const TIENoEscribible&) {
+        OpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ImmutableUri(fileName_), true);
+    }
+}
+
+void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(fileName_.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
+        if (!last && (rc == SQLITE_READONLY || rc == SQLITE_PERM || rc == SQLITE_CANTOPEN) &&
+            ::access(fileName_.c_str(), R_OK) == 0)
+            throw TIENoEscribible();
         throw EIEError(Format("No se pudo abrir la base de datos \"%s\": %s", fileName_, text));
     }
     sqlite3_extended_result_codes(db, 1);
@@ -211,15 +255,25 @@ void TIESqlConnection::Open() {
         // One thread uses the connection (SQLITE_OPEN_NOMUTEX spares a lock per
         // call). SQLite reads the header lazily: make a file that is not a database
         // fail here, with its name, rather than at some later statement.
-        QueryInt("SELECT COUNT(*) FROM sqlite_master");
-        // Loads commit every 2000 rows: with a write-ahead log and NORMAL
-        // sync a commit costs no disk flush, while a crash or power loss can
-        // still only lose the last commits, never damage the file. Closing the
-        // last connection folds the log back into the file, so a copy taken
-        // after Disconnect is whole. A file that cannot switch (read-only, or
-        // on a file system without shared memory) keeps its journal.
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        const int first =
+            sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (first != SQLITE_OK) {
+            const int code = first & 0xff;
+            if (!last && (code == SQLITE_CANTOPEN || code == SQLITE_READONLY))
+                throw TIENoEscribible();
+            RaiseSqliteError(db, first, fileName_);
+        }
+        if (flags & SQLITE_OPEN_READWRITE) {
+            // Loads commit every 2000 rows: with a write-ahead log and NORMAL
+            // sync a commit costs no disk flush, while a crash or power loss
+            // can still only lose the last commits, never damage the file.
+            // Closing the last connection folds the log back into the file,
+            // so a copy taken after Disconnect is whole. A file that cannot
+            // switch (on a file system without shared memory) keeps its
+            // journal.
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
     } catch (...) {
         Close();
         throw;

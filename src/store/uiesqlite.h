@@ -84,8 +84,11 @@ public:
     TIESqlConnection(const TIESqlConnection&) = delete;
     TIESqlConnection& operator=(const TIESqlConnection&) = delete;
 
-    // Opens read-write, creating the file, and checks that it is a database.
+    // Opens read-write, creating the file, and checks that it is a database;
+    // a database that can be read but not written is opened read-only.
     void Open();
+    // The open database could only be opened for reading.
+    bool ReadOnly() const { return db_ && readOnly_; }
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
@@ -124,6 +127,11 @@ private:
     sqlite3* db_ = nullptr;
     std::shared_ptr<TIEEstadoSql> estado_;
     int busyTimeoutMs_ = DefaultBusyTimeout();
+    bool readOnly_ = false;
+    // The database can be read but not opened for writing.
+    struct TIENoEscribible {};
+    // last: no other way is left, so every failure is the file's error.
+    void OpenWith(int flags, const std::string& name, bool last);
 };
 
 // A cell as the program shows it: integers as digits, floats by FloatText,

@@ -70,6 +70,10 @@ private slots:
         QVERIFY(t.w->Grafica()->HayGrafica());
         QCOMPARE(t.Runs(), size_t(1));
         QVERIFY(t.C<QLabel>("lblEjemplo")->text().startsWith("Ejemplo:   "));
+        // "Cerrar" hides it and keeps its place.
+        t.C<QPushButton>("btnCerrar")->click();
+        QVERIFY(!t.dlg->isVisible());
+        QVERIFY(t.app.ReadSettings().find("[Ventana.Analisis]") != std::string::npos);
     }
 
     void KindRedrawsAggregationRecomputes() {

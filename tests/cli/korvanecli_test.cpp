@@ -309,6 +309,7 @@ TEST_F(Cli, AFullDiskIsReportedOnTheTarget) {
     std::filesystem::create_directory(mount);
     if (RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(mount) + " 2>/dev/null") != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
+    const testsupport::TUnmount unmount(mount);
     for (const char* ext : {"csv", "dbf", "pdf", "xlsx", "xls", "html", "xml", "sql"}) {
         const std::string target = mount + "/informe." + ext;
         const Outcome o = Run("export largo " + ShellQuote(target));
@@ -318,7 +319,6 @@ TEST_F(Cli, AFullDiskIsReportedOnTheTarget) {
         EXPECT_EQ(o.err.find(".tmp-"), std::string::npos) << o.err;
         EXPECT_TRUE(std::filesystem::is_empty(mount)) << ext;
     }
-    RunCommand("umount " + ShellQuote(mount));
 }
 
 TEST_F(Cli, AnOwnSourceColumnOfNumbersStoresTheFileName) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "storesupport.h"
 
 namespace {
@@ -254,4 +256,43 @@ TEST_F(StoreTest, ATableWiderThanSQLiteAllowsIsRefusedWithTheLimit) {
     wide.Columns.pop_back();
     wide.NormalizeRows();
     EXPECT_NO_THROW(store->LoadTable(result, wide, "ancha", mcReemplazar));
+}
+
+// A database on a medium that cannot be written (here a read-only mount,
+// which also stops root): it opens for reading, lists and shows its tables,
+// and a load says that the database is read-only.
+TEST(ReadOnlyDatabase, OpensForReadingAndRefusesWrites) {
+    testsupport::TempDir dir;
+    const std::string mount = dir.File("ro");
+    std::filesystem::create_directory(mount);
+    if (testsupport::RunCommand("mount -t tmpfs -o size=1m tmpfs " +
+                                testsupport::ShellQuote(mount) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    const testsupport::TUnmount unmount(mount);
+    const std::string path = mount + "/datos.sqlite";
+    {
+        TIEStore writer(path);
+        TIEResultadoCarga r;
+        writer.LoadTable(r, *Numbered(3), "ventas", mcReemplazar);
+    }
+    ASSERT_EQ(testsupport::RunCommand("mount -o remount,ro " + testsupport::ShellQuote(mount)), 0);
+    {
+        std::vector<std::string> log;
+        TIEStore reader(path);
+        reader.OnLog = [&](const std::string& l) { log.push_back(l); };
+        TIEStringArray names;
+        reader.GetTableNames(names);
+        EXPECT_EQ(names, TIEStringArray({"ventas"}));
+        reader.OpenTable("ventas");
+        EXPECT_EQ(reader.Query().RecordCount(), 3);
+        EXPECT_NE(log.back().find("se ha abierto solo para leer"), std::string::npos) << log.back();
+        TIEResultadoCarga r;
+        try {
+            reader.LoadTable(r, *Numbered(2), "otra", mcReemplazar);
+            ADD_FAILURE() << "wrote on a read-only medium";
+        } catch (const EIEError& e) {
+            EXPECT_NE(std::string(e.what()).find("es de solo lectura"), std::string::npos)
+                << e.what();
+        }
+    }
 }

@@ -53,4 +53,13 @@ bool PythonHasModule(const std::string& module);
 // Single-quotes a text for the shell.
 std::string ShellQuote(const std::string& text);
 
+// Unmounts a file system a test mounted, however the test ends.
+struct TUnmount {
+    explicit TUnmount(std::string folder) : Folder(std::move(folder)) {}
+    ~TUnmount() { RunCommand("umount " + ShellQuote(Folder) + " 2>/dev/null"); }
+    TUnmount(const TUnmount&) = delete;
+    TUnmount& operator=(const TUnmount&) = delete;
+    std::string Folder;
+};
+
 }  // namespace testsupport
