@@ -33,8 +33,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum TOrigen { orOtro, orCampoX, orCamposY, orAgrupar, orOrden, orDescendente, orResto,
-                   orFormato, orTablaDatos };
+    enum TOrigen {
+        orOtro,
+        orCampoX,
+        orCamposY,
+        orAgrupar,
+        orOrden,
+        orDescendente,
+        orResto,
+        orFormato,
+        orTablaDatos
+    };
     void OpcionChange(TOrigen origen);
     void Graficar();
     QComboBox* Lista(const char* nombre, const char* const* nombres, int n);

@@ -101,9 +101,9 @@ TEST_F(ChartFilesCli, PdfWithTheDataTableReadsBackInOrder) {
     EXPECT_NE(images[0].find(" 2700 "), std::string::npos) << images[0];
     ASSERT_EQ(RunCommand("pdftotext -raw " + ShellQuote(pdf) + " - 2>&1", &out), 0);
     size_t from = 0;
-    for (const char* text : {"Ventas (2024)", "Zona Importe Coste", "Norte 10.5 3", "Logroño",
-                             "Ávila (capital) 7 1", "Totales (No Registros 4) 49.5 10",
-                             "Ventas (2024) · tabla ventas · "}) {
+    for (const char* text :
+         {"Ventas (2024)", "Zona Importe Coste", "Norte 10.5 3", "Logroño", "Ávila (capital) 7 1",
+          "Totales (No Registros 4) 49.5 10", "Ventas (2024) · tabla ventas · "}) {
         const size_t at = out.find(text, from);
         ASSERT_NE(at, std::string::npos) << text << " in\n" << out;
         from = at + 1;
@@ -113,8 +113,8 @@ TEST_F(ChartFilesCli, PdfWithTheDataTableReadsBackInOrder) {
 TEST_F(ChartFilesCli, PdfAloneHoldsTheChartAtThreeTimesItsSize) {
     REQUIRE_TOOL("pdfimages");
     const std::string pdf = dir.File("sola.pdf");
-    ASSERT_EQ(Run("chart ventas --x Zona --y Importe --kind lineas --pdf " + ShellQuote(pdf)).status,
-              0);
+    ASSERT_EQ(
+        Run("chart ventas --x Zona --y Importe --kind lineas --pdf " + ShellQuote(pdf)).status, 0);
     const auto images = Images(pdf);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NE(images[0].find(" 2700  1560 "), std::string::npos) << images[0];
