@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows="${1:-1000000}"
-cli=build/default/korvane-cli
+cli=build/default/src/cli/korvane-cli
 [ -x "$cli" ] || { echo "build first: cmake --build --preset default" >&2; exit 1; }
 data=build/bench-data
 mkdir -p "$data"

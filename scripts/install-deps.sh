@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
-  libsqlite3-dev sqlite3 libzip-dev zipcmp libpugixml-dev zlib1g-dev libicu-dev
+  libsqlite3-dev sqlite3 libzip-dev zipcmp libpugixml-dev libexpat1-dev zlib1g-dev libicu-dev
   unixodbc unixodbc-dev odbc-mdbtools libsqliteodbc mdbtools
   libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt python3-dbfread python3-pandas

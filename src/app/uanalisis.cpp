@@ -110,10 +110,14 @@ TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), m
     btnGraficar_->setDefault(true);
     btnGrafPdf_ = new QPushButton(QString::fromUtf8("Gráfica a PDF..."), this);
     btnGrafPdf_->setObjectName("btnGrafPdf");
+    btnTablaDatos_ = new QPushButton("Ver tabla de datos...", this);
+    btnTablaDatos_->setObjectName("btnTablaDatos");
+    btnTablaDatos_->setToolTip("Muestra la tabla de datos de la gráfica dibujada");
     auto* cerrar = new QPushButton("Cerrar", this);
     cerrar->setObjectName("btnCerrar");
     auto* botones = new QHBoxLayout;
     botones->addWidget(btnGraficar_);
+    botones->addWidget(btnTablaDatos_);
     botones->addWidget(btnGrafPdf_);
     botones->addStretch();
     botones->addWidget(cerrar);
@@ -131,6 +135,8 @@ TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), m
     connect(edtFormato_, &QLineEdit::textEdited, this, [this] { OpcionChange(orFormato); });
     connect(btnGraficar_, &QPushButton::clicked, this, &TfrmAnalisis::Graficar);
     connect(btnGrafPdf_, &QPushButton::clicked, this, [this] { main_.Grafica()->ExportarPdf(); });
+    connect(btnTablaDatos_, &QPushButton::clicked, this,
+            [this] { main_.Grafica()->VerTablaDatos(); });
     connect(cerrar, &QPushButton::clicked, this, &QWidget::hide);
     RestorePlacement(this, main_.SettingsPath(), kVentana);
 }
@@ -267,6 +273,7 @@ void TfrmAnalisis::ActualizarEstado() {
     const TIEChartSpec& spec = main_.Grafica()->Spec();
     btnGraficar_->setEnabled(main_.HasOpenTable());
     btnGrafPdf_->setEnabled(main_.Grafica()->HayGrafica());
+    btnTablaDatos_->setEnabled(main_.Grafica()->HayGrafica());
     const bool personal = spec.FormatoValores == fvPersonal;
     edtFormato_->setEnabled(personal);
     lblAyudaFormato_->setEnabled(personal);

@@ -72,4 +72,5 @@ private:
     QCheckBox* chkTablaDatos_ = nullptr;
     QPushButton* btnGraficar_ = nullptr;
     QPushButton* btnGrafPdf_ = nullptr;
+    QPushButton* btnTablaDatos_ = nullptr;
 };

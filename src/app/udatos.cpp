@@ -351,8 +351,10 @@ void TfrmDatos::RemoveEditors() {
 
 void TfrmDatos::BuildFilterBar() {
     if (!GridOpen()) {
+        const bool had = !editors_.empty();
         RemoveEditors();
         model_->SetFilteredColumns({});
+        if (had) emit FilterEditorsChanged();
         return;
     }
     const TIEDataset& query = host_.Store()->Query();
@@ -368,6 +370,7 @@ void TfrmDatos::BuildFilterBar() {
     editorsTable_ = table;
     LayoutFilterBar();
     LoadFilterState(table);
+    emit FilterEditorsChanged();
 }
 
 void TfrmDatos::AddEditor(int index, const std::string& field, TIEFieldKind kind) {
@@ -572,6 +575,43 @@ void TfrmDatos::ClearColumnFilters(bool reapply) {
     if (reapply) ApplySearch(buscarPor_->text());
 }
 
+bool TfrmDatos::HasFilterEditor(const std::string& field) const {
+    return std::any_of(editors_.begin(), editors_.end(),
+                       [&](const TEditorFiltro& e) { return SameTextAscii(e.Campo, field); });
+}
+
+int TfrmDatos::PutColumnFilters(const TIEFiltrosColumna& filters, int& skipped) {
+    buscarPor_->clear();
+    int put = 0;
+    skipped = 0;
+    loadingFilters_ = true;
+    for (auto& e : editors_) {
+        e.Operador->setCurrentIndex(0);
+        e.Valor->clear();
+        e.Hasta->clear();
+    }
+    for (const auto& f : filters) {
+        auto e = std::find_if(editors_.begin(), editors_.end(), [&](const TEditorFiltro& x) {
+            return SameTextAscii(x.Campo, f.Campo);
+        });
+        if (e == editors_.end()) {
+            ++skipped;
+            continue;
+        }
+        e->Operador->setCurrentIndex(static_cast<int>(f.Operador));
+        UpdateFilterHints(static_cast<int>(e - editors_.begin()));
+        e->Valor->setText(QString::fromStdString(f.Valor));
+        e->Hasta->setText(QString::fromStdString(f.Hasta));
+        ++put;
+    }
+    for (size_t i = 0; i < editors_.size(); ++i)
+        UpdateFilterHints(static_cast<int>(i));
+    loadingFilters_ = false;
+    LayoutFilterBar();
+    HighlightFilteredTitles();
+    return put;
+}
+
 // ---- Saved state ----
 
 void TfrmDatos::SaveFilterState(const std::string& table) {
@@ -733,10 +773,13 @@ void TfrmDatos::SetSearchBarVisible(bool visible) {
     }
 }
 
-void TfrmDatos::SetFilterRowVisible(bool visible) {
+void TfrmDatos::SetFilterRowVisible(bool visible, bool reapply) {
     if (visible == !pnlFiltros_->isHidden()) return;
     pnlFiltros_->setVisible(visible);
-    if (visible) {
+    if (!reapply) {
+        LayoutFilterBar();
+        HighlightFilteredTitles();
+    } else if (visible) {
         LayoutFilterBar();
         HighlightFilteredTitles();
         if (AnyFilterCondition()) ApplySearch(buscarPor_->text());

@@ -49,6 +49,12 @@ public:
     void LayoutFilterBar();
     TIEFiltrosColumna CollectFilters() const;
     void ClearColumnFilters(bool reapply);
+    // Puts filters into the editors in place of the ones there and empties
+    // the search box, without applying: each goes to the editor of its field
+    // (ASCII case ignored) and takes that editor's kind. The number put; the
+    // others, which name no field of the grid, are counted in skipped.
+    int PutColumnFilters(const TIEFiltrosColumna& filters, int& skipped);
+    bool HasFilterEditor(const std::string& field) const;
     void SaveFilterState(const std::string& table);
     void LoadFilterState(const std::string& table);
     void EraseFilterState(const std::string& table);
@@ -70,15 +76,23 @@ public:
 
     // The Ver menu switches.
     void SetSearchBarVisible(bool visible);
-    void SetFilterRowVisible(bool visible);
+    // reapply false: only shown or hidden, the caller applies.
+    void SetFilterRowVisible(bool visible, bool reapply = true);
     void SetSavedFiltersVisible(bool visible);
     bool SearchBarVisible() const;
     bool FilterRowVisible() const;
     bool SavedFiltersVisible() const;
 
+    // Where the saved-filter row goes, inside pnlNav after the navigator.
+    QWidget* SavedFiltersPanel() const { return pnlFiltrosGuardados_; }
     QTableView* Grid() const { return grid_; }
     TIEModeloRejilla* Model() const { return model_; }
     QMenu* PopupMenu() const { return popGrid_; }
+
+signals:
+    // The filter editors were made again or removed (another table, another
+    // set of fields, no result).
+    void FilterEditorsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

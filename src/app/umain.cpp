@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -147,6 +148,19 @@ void TfrmMain::BuildPages() {
     connect(pcCentro_, &QTabWidget::currentChanged, this, [this] {
         if (pcCentro_->currentWidget() == tabGrafica_) grafica_->AlMostrarse();
     });
+    filaFiltrosG_ = new TIEFilaFiltrosG(*this, *datos_);
+    filaGrafG_ = new TIEFilaGrafG(*this, *this, pnlGrafGuardadas_);
+    // The save button follows the grid's result, whose fields the editors follow.
+    connect(datos_, &TfrmDatos::FilterEditorsChanged, filaGrafG_,
+            &TIEFilaGrafG::UpdateSavedChartButtons);
+}
+
+TIEChartSpec* TfrmMain::ChartSpec() {
+    return &grafica_->Spec();
+}
+
+void TfrmMain::ChartSpecApplied() {
+    grafica_->Graficar();
 }
 
 void TfrmMain::NotAvailable(const QString& caption) {
@@ -180,6 +194,11 @@ void TfrmMain::BuildMenu() {
                              [this](bool on) { statusBar()->setVisible(on); });
     mnuVerFiltros_ = AddCheck(ver, "Ver &Filtros por Columna", "mnuVerFiltros", true, datos_,
                               [this](bool on) { datos_->SetFilterRowVisible(on); });
+    filaFiltrosG_->ShowFilterRow = [this] {
+        const QSignalBlocker quiet(mnuVerFiltros_);
+        mnuVerFiltros_->setChecked(true);
+        datos_->SetFilterRowVisible(true, false);
+    };
     mnuVerFiltrosG_ = AddCheck(ver, "Ver Filtros G&uardados", "mnuVerFiltrosG", true, datos_,
                                [this](bool on) { datos_->SetSavedFiltersVisible(on); });
     mnuVerGrafGuardadas_ =
@@ -459,6 +478,7 @@ void TfrmMain::OpenTable(const std::string& name) {
         datos_->GridReset();
         GridDataChanged();
         UpdateStatus();
+        filaGrafG_->RefreshSavedChartList(std::string());
         EndBusy();
         datos_->LoadFilterState(name);
         RefrescarAnalisis(true);
@@ -472,6 +492,7 @@ void TfrmMain::OpenTable(const std::string& name) {
         currentTable_ = name;
         datos_->GridReset();
         Log(std::string("ERROR al abrir la tabla: ") + e.what());
+        filaGrafG_->RefreshSavedChartList(std::string());
     }
     UpdateStatus();
     EndBusy();

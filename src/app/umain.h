@@ -10,6 +10,7 @@
 
 #include "app/udatos.h"
 #include "app/uexportar.h"
+#include "app/uvistas.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
@@ -41,7 +42,7 @@ struct TIERutasApp {
 inline constexpr const char* kBuildLabel = "Construido:261111_1715";
 inline constexpr const char* kNotAvailable = "Función no disponible todavía.";
 
-class TfrmMain : public QMainWindow, public TIEAnfitrionDatos {
+class TfrmMain : public QMainWindow, public TIEAnfitrionDatos, public TIEDestinoGrafica {
     Q_OBJECT
 public:
     // dialogs may be null (the real message boxes); otherwise it must outlive
@@ -73,6 +74,11 @@ public:
     TIEDialogosApp& Dialogs() override { return *dialogs_; }
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
+    TIEFilaFiltrosG* FiltrosGuardados() const { return filaFiltrosG_; }
+    TIEFilaGrafG* GraficasGuardadas() const { return filaGrafG_; }
+    // The chart specification of the chart tab.
+    TIEChartSpec* ChartSpec() override;
+    void ChartSpecApplied() override;
     TPageControl* Paginas() const { return pcCentro_; }
     QWidget* TabGrafica() const { return tabGrafica_; }
     TfrmGrafica* Grafica() const { return grafica_; }
@@ -196,6 +202,8 @@ private:
     TfrmAnalisis* frmAnalisis_ = nullptr;
     std::string graficaDe_;  // the table whose chart the chart tab holds
     QWidget* pnlGrafGuardadas_ = nullptr;
+    TIEFilaFiltrosG* filaFiltrosG_ = nullptr;
+    TIEFilaGrafG* filaGrafG_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};
     TfrmLog* frmLog_ = nullptr;

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kSourceColumn = "Archivo_Origen";
-
 // Writes value as exactly `digits` decimal digits (zero-padded) at out.
 void PutDigits(char* out, int value, int digits) {
     for (int i = digits - 1; i >= 0; --i) {

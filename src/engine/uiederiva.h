@@ -7,6 +7,9 @@
 #include "core/uietypes.h"
 #include "engine/uieengine.h"
 
+// The column that names the file each row came from.
+inline constexpr const char* kSourceColumn = "Archivo_Origen";
+
 struct TIEDesglose {
     int32_t Columna = -1;
     bool EsHora = false;

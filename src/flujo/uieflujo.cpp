@@ -6,6 +6,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 
@@ -183,6 +184,27 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETabl
     return true;
 }
 
+// The files a loaded table holds rows of. A table this load created from a
+// file marked with its source column holds that one file's rows, so the
+// list needs no scan of the table; an append counts what was there before.
+void ReportLoadedSources(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& options,
+                         const TIEResultadoCarga& load) {
+    TIEBitacora& log = *ctx.Bitacora;
+    const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
+    const int source = table.IndexOfColumn(kSourceColumn);
+    const bool known = options.AddSourceColumn && !load.SqlTabla.empty() && source >= 0 &&
+                       table.Column(source).FieldName == kSourceColumn;
+    if (!known) {
+        ReportSourceFiles(*ctx.Store, load.Tabla, onLog);
+        return;
+    }
+    TIEStringArray files;
+    if (load.Filas > 0 && table.RowCount() > 0)
+        files.push_back(std::string(table.Row(0).ValueView(source)) + "=" +
+                        std::to_string(load.Filas));
+    LogSourceFiles(load.Tabla, files, onLog);
+}
+
 }  // namespace
 
 bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName,
@@ -264,7 +286,7 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     InformarEstructura(ctx, *table, res.Carga.SqlTabla);
     log.Log(Format("Resultado: tabla \"%s\", %d fila(s) insertadas.", res.Carga.Tabla,
                    res.Carga.Filas));
-    ReportSourceFiles(*ctx.Store, res.Carga.Tabla, [&log](const std::string& s) { log.Log(s); });
+    ReportLoadedSources(ctx, *table, options, res.Carga);
     Refresh(ctx, res.Carga.Tabla);
     res.Fin = ffCompletado;
     return res;

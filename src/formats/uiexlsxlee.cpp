@@ -13,6 +13,7 @@
 #include "formats/uieformatonum.h"
 #include "formats/uieole2.h"
 #include "formats/uiexlsx.h"
+#include "formats/uiexlsxhoja.h"
 #include "formats/uiexmlns.h"
 #include "formats/uiezip.h"
 
@@ -212,7 +213,8 @@ private:
     void ReadDateStyles();
     std::string ResolveSheet();
     void ReadSheet(const std::string& member);
-    std::string_view CellValue(const pugi::xml_node& cell, std::string& buffer) const;
+    bool StreamSheet(const std::string& member, TIEXlsxEventos events);
+    std::string_view CellValue(const TIEXlsxCelda& cell, std::string& buffer) const;
     TIERow& MaterializeRow(int64_t index);
     void EnsureColumns(int count);
     void CheckCells(int64_t rows, int64_t columns) const;
@@ -227,6 +229,7 @@ private:
     std::vector<char> dateStyles_;
     bool date1904_ = false;
     int64_t cellBudget_ = kMinCellBudget;
+    uint64_t sheetBytes_ = 0;
 };
 
 void TIEXlsxReading::Fail(const std::string& message) const {
@@ -333,14 +336,10 @@ std::string TIEXlsxReading::ResolveSheet() {
     return target[0] == '/' ? target.substr(1) : "xl/" + target;
 }
 
-std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::string& buffer) const {
-    const std::string_view type = cell.attribute("t").value();
-    if (type == "inlineStr") {
-        pugi::xml_node item = ChildNamed(cell, "is");
-        return item ? ItemText(item, buffer) : std::string_view();
-    }
-    pugi::xml_node v = ChildNamed(cell, "v");
-    const std::string_view text = v ? DirectText(v, buffer) : std::string_view();
+std::string_view TIEXlsxReading::CellValue(const TIEXlsxCelda& cell, std::string& buffer) const {
+    const std::string_view type = cell.Type;
+    if (type == "inlineStr") return cell.Inline;
+    const std::string_view text = cell.Value;
     if (type == "s") {
         const std::optional<int64_t> index = ParseInteger(text);
         if (!index || *index < 0 || *index >= int64_t(sharedStrings_.size())) return {};
@@ -348,7 +347,7 @@ std::string_view TIEXlsxReading::CellValue(const pugi::xml_node& cell, std::stri
     }
     if (type == "b") return text == "1" ? "True" : "False";
     if (type == "str" || type == "e" || type == "d") return text;
-    const int64_t style = ParseInteger(cell.attribute("s").value()).value_or(-1);
+    const int64_t style = ParseInteger(cell.Style).value_or(-1);
     double number;
     if (style >= 0 && style < int64_t(dateStyles_.size()) && dateStyles_[size_t(style)] &&
         ParseFloat(text, number)) {
@@ -396,56 +395,93 @@ TIERow& TIEXlsxReading::MaterializeRow(int64_t index) {
     return table_.Row(int(index));
 }
 
+// Streams the sheet through parser; false when the package has no such
+// member. A broken package or XML that is not well formed raises.
+bool TIEXlsxReading::StreamSheet(const std::string& member, TIEXlsxEventos events) {
+    TIEXlsxHoja parser(std::move(events));
+    bool found = false;
+    std::exception_ptr handlerFailure;
+    try {
+        found = zip_->ReadChunks(member, [&](std::string_view piece, uint64_t size) {
+            sheetBytes_ = size;
+            if (piece.empty()) return true;
+            try {
+                return parser.Feed(piece);
+            } catch (...) {
+                handlerFailure = std::current_exception();
+                return false;
+            }
+        });
+    } catch (const EIEError& e) {
+        Fail(Format("El archivo no es un libro .xlsx valido (%s).", e.what()));
+    }
+    // A handler's error passes as it is, not as a broken package.
+    if (handlerFailure) std::rethrow_exception(handlerFailure);
+    if (found) parser.Finish();
+    if (parser.Malformed())
+        Fail(Format("El XML de %s no es válido: %s (posición %d).", member, parser.Error(),
+                    parser.ErrorOffset()));
+    return found;
+}
+
+// Two readings of the sheet's XML, never held whole: the first checks it and
+// counts its rows, the second fills the table.
 void TIEXlsxReading::ReadSheet(const std::string& member) {
     const int64_t limit =
         options_.MaxRows > 0 ? options_.MaxRows + (options_.HasHeader ? 1 : 0) : 0;
-    std::unique_ptr<TIEXmlPart> sheet = Parse(member);
-    if (!sheet)
+    bool hasData = false;
+    int64_t total = 0;
+    TIEXlsxEventos counting;
+    counting.OnSheetData = [&] { hasData = true; };
+    counting.OnRow = [&](std::string_view) { return ++total, true; };
+    if (!StreamSheet(member, std::move(counting)))
         Fail(Format("No se encontro la hoja dentro del libro (%s).", ExtractFileName(member)));
-    cellBudget_ = std::max(kMinCellBudget, int64_t(sheet->bytes.size()) * kCellsPerXmlByte);
-    pugi::xml_node data = ChildNamed(sheet->Root(), "sheetData");
-    if (!data) {
+    cellBudget_ = std::max(kMinCellBudget, int64_t(sheetBytes_) * kCellsPerXmlByte);
+    if (!hasData) {
         log_("La hoja no tiene datos.");
         return;
     }
-    int64_t total = 0;
-    ForEachChildNamed(data, "row", [&](const pugi::xml_node&) { ++total; });
     log_(Format("La hoja tiene %d fila(s).", total));
 
     int64_t rowCount = 0;  // rows read so far, gaps included
+    int64_t index = 0;
+    TIERow* target = nullptr;
     std::string buffer;
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (!NameIs(row, "row")) continue;
+    TIEXlsxEventos filling;
+    filling.OnRow = [&](std::string_view rowNumber) {
         // A row never goes back: one numbered before the rows read is appended.
-        const std::optional<int64_t> number = ParseInteger(row.attribute("r").value());
-        const int64_t index = number && *number > rowCount ? *number - 1 : rowCount;
+        const std::optional<int64_t> number = ParseInteger(rowNumber);
+        index = number && *number > rowCount ? *number - 1 : rowCount;
+        target = nullptr;
         // Rows past the limit would be cut by the import driver anyway.
-        if (limit > 0 && index >= limit) break;
-        TIERow* target = nullptr;
-        ForEachChildNamed(row, "c", [&](const pugi::xml_node& cell) {
-            const std::string_view ref = cell.attribute("r").value();
-            const std::optional<int> column = XlsxColumnIndex(ref);
-            if (!column)
-                Fail(Format("La celda \"%s\" pasa de la última columna posible de una hoja (XFD).",
-                            ref));
-            std::string_view value = CellValue(cell, buffer);
-            if (options_.TrimValues) value = TrimView(value);
-            EnsureColumns(*column + 1);
-            if (value.empty() && !target) return;  // the row is all null so far
-            if (!target) target = &MaterializeRow(index);
-            target->SetCount(table_.ColumnCount());
-            if (value.empty())
-                target->SetNull(*column);
-            else
-                target->SetValue(*column, value);
-        });
+        return !(limit > 0 && index >= limit);
+    };
+    filling.OnCell = [&](const TIEXlsxCelda& cell) {
+        const std::optional<int> column = XlsxColumnIndex(cell.Ref);
+        if (!column)
+            Fail(Format("La celda \"%s\" pasa de la última columna posible de una hoja (XFD).",
+                        cell.Ref));
+        std::string_view value = CellValue(cell, buffer);
+        if (options_.TrimValues) value = TrimView(value);
+        EnsureColumns(*column + 1);
+        if (value.empty() && !target) return;  // the row is all null so far
+        if (!target) target = &MaterializeRow(index);
+        target->SetCount(table_.ColumnCount());
+        if (value.empty())
+            target->SetNull(*column);
+        else
+            target->SetValue(*column, value);
+    };
+    filling.OnRowEnd = [&] {
         rowCount = index + 1;
-        if (limit > 0 && rowCount >= limit) break;
+        if (limit > 0 && rowCount >= limit) return false;
         if (!progress_(rowCount, total)) {
             log_("Importacion cancelada por el usuario.");
-            break;
+            return false;
         }
-    }
+        return true;
+    };
+    StreamSheet(member, std::move(filling));
     table_.NormalizeRows();
     if (options_.HasHeader && table_.RowCount() > 0) table_.PromoteHeaderRow(0);
 }

@@ -151,9 +151,9 @@ bool TIEZipReader::Has(std::string_view name) const {
     return index_.count(NormalizeName(name)) > 0;
 }
 
-std::optional<std::string> TIEZipReader::Read(std::string_view name) const {
+zip_file_t* TIEZipReader::OpenMember(std::string_view name, uint64_t& size) const {
     auto it = index_.find(NormalizeName(name));
-    if (it == index_.end()) return std::nullopt;
+    if (it == index_.end()) return nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, it->second, 0, &st) != 0)
@@ -166,10 +166,47 @@ std::optional<std::string> TIEZipReader::Read(std::string_view name) const {
             name, int64_t(std::min<uint64_t>(st.size, INT64_MAX))));
     zip_file_t* file = zip_fopen_index(archive_, it->second, 0);
     if (!file) throw EIEError(ArchiveErrorText(archive_));
+    size = st.size;
+    return file;
+}
+
+std::optional<std::string> TIEZipReader::Read(std::string_view name) const {
+    uint64_t size = 0;
+    zip_file_t* file = OpenMember(name, size);
+    if (!file) return std::nullopt;
     try {
-        std::string data = ReadOpenMember(file, st.size, name);
+        std::string data = ReadOpenMember(file, size, name);
         zip_fclose(file);
         return data;
+    } catch (...) {
+        zip_fclose(file);
+        throw;
+    }
+}
+
+bool TIEZipReader::ReadChunks(std::string_view name, const TIEChunkSink& onChunk) const {
+    uint64_t size = 0;
+    zip_file_t* file = OpenMember(name, size);
+    if (!file) return false;
+    try {
+        onChunk(std::string_view(), size);
+        std::string chunk(std::min<uint64_t>(size + 1, uint64_t(1) << 16), '\0');
+        uint64_t done = 0;
+        bool more = true;
+        while (more) {
+            const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+            if (n < 0) throw EIEError(FileErrorText(file));
+            done += uint64_t(n);
+            if (done > size)
+                throw EIEError(Format("el miembro %s contiene más datos de los declarados", name));
+            if (n == 0) {
+                if (done < size) throw EIEError(Format("el miembro %s está truncado", name));
+                break;
+            }
+            more = onChunk(std::string_view(chunk.data(), size_t(n)), size);
+        }
+        zip_fclose(file);
+        return true;
     } catch (...) {
         zip_fclose(file);
         throw;

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 // Reads members of an existing archive. Failures raise EIEError with a
 // Spanish reason alone (no file name): the caller words the message.
@@ -29,12 +30,21 @@ public:
     // that would inflate beyond MaxMemberSize() is refused before reading.
     std::optional<std::string> Read(std::string_view name) const;
     uint64_t MaxMemberSize() const { return maxMemberSize_; }
+    // Receives the inflated size first (with an empty piece), then the
+    // member piece by piece; returns false to stop reading early.
+    using TIEChunkSink = std::function<bool(std::string_view piece, uint64_t size)>;
+    // The member through onChunk with the checks of Read, so that a large
+    // member never sits whole in memory; false when there is no such member.
+    bool ReadChunks(std::string_view name, const TIEChunkSink& onChunk) const;
 
     // The lookup key of a member name; empty for a name that climbs above
     // the root of the package.
     static std::string NormalizeName(std::string_view name);
 
 private:
+    // The open member and its inflated size; null when there is none.
+    zip_file* OpenMember(std::string_view name, uint64_t& size) const;
+
     zip* archive_ = nullptr;
     uint64_t maxMemberSize_ = 0;
     std::unordered_map<std::string, uint64_t> index_;

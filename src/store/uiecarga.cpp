@@ -138,10 +138,13 @@ void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_vie
                 st.BindText(index, text);
                 return;
             }
+            // A value that normalises to a canonical text has been read
+            // already; only what stays otherwise is tried once more.
             scratch = NormalizeValue(kind, text);
             TIEDateTime value = 0;
             bool hasTime = false;
-            if (TryParseDateTime(scratch, value, hasTime)) {
+            if (CanonicalFor(fkDate, scratch) || CanonicalFor(fkDateTime, scratch) ||
+                TryParseDateTime(scratch, value, hasTime)) {
                 st.BindText(index, scratch);
             } else {
                 st.BindNull(index);
@@ -193,6 +196,31 @@ int64_t WorkTableOwner(std::string_view name) {
     if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '_') return 0;
     return pid;
 }
+
+// The write-ahead log folds itself back into the file every 1000 pages by
+// default: on a load of millions of rows that is a checkpoint every few
+// blocks. A load holds them back and folds the log once, at its end, however
+// the load ends; the connection's own setting comes back afterwards.
+class TCheckpointAtEnd {
+public:
+    explicit TCheckpointAtEnd(TIESqlConnection& conn)
+        : conn_(conn), pages_(conn.QueryInt("PRAGMA wal_autocheckpoint")) {
+        conn_.QueryInt("PRAGMA wal_autocheckpoint=0");
+    }
+    ~TCheckpointAtEnd() {
+        // A passive checkpoint never waits for readers of other processes;
+        // what they still hold is folded by a later checkpoint.
+        if (!conn_.InTransaction()) conn_.ExecBestEffort("PRAGMA wal_checkpoint(PASSIVE)");
+        const std::string restore = "PRAGMA wal_autocheckpoint=" + std::to_string(pages_);
+        conn_.ExecBestEffort(restore.c_str());
+    }
+    TCheckpointAtEnd(const TCheckpointAtEnd&) = delete;
+    TCheckpointAtEnd& operator=(const TCheckpointAtEnd&) = delete;
+
+private:
+    TIESqlConnection& conn_;
+    int64_t pages_;
+};
 
 }  // namespace
 
@@ -410,6 +438,7 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
     Connect();
     CloseQuery();
     CheckColumnLimit(table, tableName, mode);
+    const TCheckpointAtEnd checkpoint(*conn_);
     TLoadTargets targets;
     TLoadWork work;
     const bool created = PrepareLoadTarget(result, table, mode, targets, work);

@@ -99,15 +99,21 @@ int ReportSourceFiles(TIEStore& store, std::string_view table, const TIELogEvent
     if (!store.Connected()) return -1;
     TIEStringArray files;
     const int n = store.CountSourceFiles(table, files);
-    if (n < 1) return n;
-    LogTo(onLog, Format("La tabla \"%s\" acumula %d archivo(s):", table, n));
+    if (n >= 1) LogSourceFiles(table, files, onLog, thousandsSeparator);
+    return n;
+}
+
+void LogSourceFiles(std::string_view table, const TIEStringArray& files, const TIELogEvent& onLog,
+                    std::string_view thousandsSeparator) {
+    if (files.empty()) return;
+    LogTo(onLog,
+          Format("La tabla \"%s\" acumula %d archivo(s):", table, static_cast<int>(files.size())));
     for (const std::string& line : files) {
         // "file=rows": a file name may itself hold "=", the count cannot.
         const size_t eq = line.rfind('=');
         LogTo(onLog, Format("  - %s: %s fila(s)", line.substr(0, eq),
                             GroupThousands(line.substr(eq + 1), thousandsSeparator)));
     }
-    return n;
 }
 
 void SaveStructureFile(TIEStore& store, std::string_view table, const std::string& fileName,

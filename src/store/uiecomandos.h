@@ -35,6 +35,10 @@ bool DeleteTableConfirmed(TIEStore& store, std::string_view openTable,
 // counts are grouped in thousands with the given separator.
 int ReportSourceFiles(TIEStore& store, std::string_view table, const TIELogEvent& onLog,
                       std::string_view thousandsSeparator = ".");
+// The same lines for a list already known ("file=rows" items, as
+// CountSourceFiles gives them); nothing for an empty list.
+void LogSourceFiles(std::string_view table, const TIEStringArray& files, const TIELogEvent& onLog,
+                    std::string_view thousandsSeparator = ".");
 // SaveStructure with its log line; EIEError without a connection.
 void SaveStructureFile(TIEStore& store, std::string_view table, const std::string& fileName,
                        const TIELogEvent& onLog);

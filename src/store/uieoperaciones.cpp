@@ -5,13 +5,12 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "engine/uiederiva.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
 
 namespace {
-
-const char* const kSourceColumn = "Archivo_Origen";
 
 bool Contains(const TIEStringArray& names, std::string_view name) {
     for (const std::string& n : names)

@@ -104,6 +104,24 @@ private slots:
         QCOMPARE(t.Spec().Agregacion, agCuenta);
     }
 
+    void DataTableButtonFollowsTheChartAndShowsItsTable() {
+        TAnalisis t;
+        t.w->Grafica()->InvalidarGrafica("prueba");
+        t.dlg->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!t.C<QPushButton>("btnTablaDatos")->isEnabled());
+        t.C<QPushButton>("btnGraficar")->click();
+        QVERIFY(t.C<QPushButton>("btnTablaDatos")->isEnabled());
+        QString title;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (shown) title = shown->windowTitle();
+            if (shown) shown->close();
+        });
+        t.C<QPushButton>("btnTablaDatos")->click();
+        QCOMPARE(title, QString::fromUtf8("Tabla de datos de la gráfica"));
+    }
+
     void CategoryLimitOnlyOnGraficar() {
         TAnalisis t;
         t.C<QLineEdit>("edtMaxCat")->setText("5");
@@ -139,6 +157,7 @@ private slots:
             QCOMPARE(apilar->toolTip().startsWith("Solo para areas."), k != ckArea);
         }
         QVERIFY(t.C<QPushButton>("btnGrafPdf")->isEnabled());
+        QVERIFY(t.C<QPushButton>("btnTablaDatos")->isEnabled());
     }
 
     void CategoryAndFormatMemoriesComeBack() {

@@ -290,6 +290,32 @@ TEST_F(Workflow, ExportWithoutAnOpenTableIsRefused) {
     EXPECT_EQ(dialogs.Asked.back(), "Exportar|No hay ninguna tabla abierta.");
 }
 
+// The files a table holds rows of are listed after every load: known from the
+// load for a table it created, counted in the table after an append, and
+// counted when the file brings a column of that name of its own.
+TEST_F(Workflow, SourceFilesAreListedAfterEveryLoad) {
+    TIEOptions o;
+    o.AddSourceColumn = true;
+    ASSERT_EQ(Import(Csv("enero.csv", CsvRows(4)), o).Fin, ffCompletado);
+    EXPECT_TRUE(Logged("La tabla \"enero\" acumula 1 archivo(s):"));
+    EXPECT_TRUE(Logged("  - enero.csv: 4 fila(s)"));
+
+    o.AppendToOpen = true;
+    ctx.TablaAbierta = "enero";
+    ASSERT_EQ(Import(Csv("febrero.csv", CsvRows(2)), o).Fin, ffCompletado);
+    EXPECT_TRUE(Logged("La tabla \"enero\" acumula 2 archivo(s):"));
+    EXPECT_TRUE(Logged("  - febrero.csv: 2 fila(s)"));
+
+    TIEOptions own;
+    own.AddSourceColumn = false;
+    ASSERT_EQ(
+        Import(Csv("propia.csv", "Id;Archivo_Origen\r\n1;a.csv\r\n2;b.csv\r\n3;a.csv\r\n"), own)
+            .Fin,
+        ffCompletado);
+    EXPECT_TRUE(Logged("La tabla \"propia\" acumula 2 archivo(s):"));
+    EXPECT_TRUE(Logged("  - a.csv: 2 fila(s)"));
+}
+
 // A header of a megabyte is one column name; the log shows a cut of it.
 TEST_F(Workflow, AHugeHeaderIsNotEchoedWholeIntoTheLog) {
     const std::string header(1 << 20, 'h');

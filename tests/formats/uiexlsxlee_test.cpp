@@ -596,3 +596,66 @@ TEST(XlsxReader, EncryptedPackageIsRefusedAsPasswordProtected) {
         EXPECT_THAT(e.what(), testing::HasSubstr(path));
     }
 }
+
+// The sheet is read as it streams; its texts follow the same rules as those
+// of the shared strings, which are read as a whole document.
+TEST(XlsxReader, StreamedTextsReadAsTheSharedStrings) {
+    TIEOptions untrimmed = Raw();
+    untrimmed.TrimValues = false;
+    const auto cell = [&](const std::string& attributes, const std::string& body,
+                          Members extra = {}) {
+        Result r = ImportMembers(
+            OneSheet("<row r=\"1\"><c r=\"A1\"" + attributes + ">" + body + "</c></row>", extra),
+            untrimmed);
+        return r.table->RowCount() ? Cell(*r.table, 0, 0) : kNull;
+    };
+    const char* const items[] = {
+        "<t>plano</t>",
+        "<t> </t>",
+        "<t> <!--nota--></t>",
+        "<t><![CDATA[ ]]></t>",
+        "<t>a<!--nota-->b</t>",
+        "<t>a &amp; b&#13;&#10;c</t>",
+        "<t>uno\r\ndos</t>",
+        "<t> <b/> </t>",
+        "<t>x<![CDATA[<y>]]> z</t>",
+        "<r><t> con </t></r><r><t> </t></r><r><t>runs</t></r>",
+        "<r><rPr><b/></rPr><t>negrita</t></r><rPh><t>fon</t></rPh>",
+        "<t>visto</t><o:t xmlns:o=\"urn:otra-cosa\">oculto</o:t>",
+        "<x:t xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">pref</x:t>",
+        "<t>fuera<t>dentro</t></t>",
+    };
+    for (const char* item : items) {
+        const std::string shared =
+            cell(" t=\"s\"", "<v>0</v>", {{"xl/sharedStrings.xml", SharedStringsXml({item})}});
+        EXPECT_EQ(cell(" t=\"inlineStr\"", std::string("<is>") + item + "</is>"), shared) << item;
+    }
+    EXPECT_EQ(cell("", "<v> 12</v>"), " 12");
+    EXPECT_EQ(cell("", "<v>1<!--c-->2</v><v>3</v>"), "12");  // the first v only
+}
+
+// A sheet of many pieces: rows, cells and texts cut anywhere between pieces
+// are read whole, and the row limit stops the reading.
+TEST(XlsxReader, LargeSheetsAreReadAcrossPieces) {
+    const std::string wide(100000, 'w');
+    std::string rows;
+    const int count = 6000;
+    for (int r = 1; r <= count; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+                "\" t=\"inlineStr\"><is><t>" + (r == 3000 ? wide : "texto " + n) +
+                "</t></is></c></row>";
+    }
+    Result r = ImportMembers(OneSheet(rows));
+    ASSERT_EQ(r.table->RowCount(), count);
+    EXPECT_EQ(RowTexts(*r.table, 0), (std::vector<std::string>{"1", "texto 1"}));
+    EXPECT_EQ(Cell(*r.table, 2999, 1), wide);
+    EXPECT_EQ(RowTexts(*r.table, count - 1), (std::vector<std::string>{"6000", "texto 6000"}));
+    EXPECT_THAT(r.log, testing::Contains("La hoja tiene 6000 fila(s)."));
+
+    TIEOptions limited = Raw();
+    limited.MaxRows = 4500;
+    r = ImportMembers(OneSheet(rows), limited);
+    ASSERT_EQ(r.table->RowCount(), 4500);
+    EXPECT_EQ(Cell(*r.table, 4499, 0), "4500");
+}

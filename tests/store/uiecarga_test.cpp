@@ -349,3 +349,39 @@ TEST_F(StoreTest, CheckStructureListsEveryDifference) {
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(store->CheckStructure(nullptr, "ventas", &lines));
 }
+
+// A load lets its write-ahead log grow instead of folding it back every 1000
+// pages, folds it once at the end, and gives the connection its setting back.
+TEST_F(StoreTest, ALoadCheckpointsOnceAtItsEnd) {
+    auto table = MakeTable({{"Texto", fkText}}, {});
+    const std::string wide(1000, 'x');
+    for (int i = 0; i < 12000; ++i)
+        table->AddRow().SetValue(0, wide);
+    const std::string wal = path + "-wal";
+    std::uintmax_t largest = 0;
+    store->OnProgress = [&](int64_t, int64_t, bool&) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(wal, ec);
+        if (!ec && size > largest) largest = size;
+    };
+    TIEResultadoCarga result;
+    store->LoadTable(result, *table, "anchas", mcReemplazar);
+    // Automatic checkpoints would keep the log near 1000 pages of 4 KiB.
+    EXPECT_GT(largest, 2u * 1000u * 4096u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    // The log is found when the file is first read.
+    ASSERT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    int logFrames = -1, folded = -1;
+    EXPECT_EQ(
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_GT(logFrames, 0);
+    EXPECT_EQ(folded, logFrames);  // nothing was left for a later checkpoint
+
+    store->OpenSQL("PRAGMA wal_autocheckpoint");
+    EXPECT_EQ(store->Query().Cell(0, 0), "1000");
+}
