@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/udialogos.h"
+#include "app/udrilldown.h"
 #include "app/uiconos.h"
 #include "app/umain.h"
 #include "app/upestanas.h"
@@ -40,14 +41,6 @@ bool EnBlanco(const std::string& s) {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-QPushButton* Boton(QWidget* parent, int icono, const char* caption, const char* nombre,
-                   const char* hint) {
-    auto* b = new QPushButton(ProgramIcon(icono), QString::fromUtf8(caption), parent);
-    b->setObjectName(nombre);
-    b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
 // Removes every series and axis, the title and the legend.
 void VaciarGrafica(QChart* chart) {
     chart->removeAllSeries();
@@ -62,6 +55,42 @@ void VaciarGrafica(QChart* chart) {
 
 }  // namespace
 
+QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const char* nombre,
+                          const char* hint) {
+    auto* b = new QPushButton(ProgramIcon(icono), QString::fromUtf8(caption), parent);
+    b->setObjectName(nombre);
+    b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos) {
+    return Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
+                  NombresTipoGrafica[spec.Tipo], Unir(spec.CamposY), spec.CampoX,
+                  datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
+}
+
+void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+                    const TIEChartSpec& spec) {
+    vista->OcultarResaltado();
+    vista->SetDibujando(true);
+    main.BeginBusy();
+    try {
+        DibujarGrafica(vista->chart(), datos, &spec);
+    } catch (...) {
+        vista->SetDibujando(false);
+        main.EndBusy();
+        throw;
+    }
+    vista->SetDibujando(false);
+    main.EndBusy();
+}
+
+void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& spec, const TIEChartDatos& datos,
+                       const std::string& titulo, const std::string& resumen) {
+    TfrmTablaDatos ventana(main.SettingsPath(), &main);
+    ventana.Mostrar(TablaDeDatos(&datos, &spec, RegionalDelSistema()), titulo, resumen, true);
+}
+
 TfrmGrafica::TfrmGrafica(TfrmMain& main, QWidget* parent) : QWidget(parent), main_(main) {
     setObjectName("frmGrafica");
     auto* layout = new QVBoxLayout(this);
@@ -70,17 +99,24 @@ TfrmGrafica::TfrmGrafica(TfrmMain& main, QWidget* parent) : QWidget(parent), mai
     pnlGrafTop_->setObjectName("pnlGrafTop");
     auto* top = new QHBoxLayout(pnlGrafTop_);
     top->setContentsMargins(0, 0, 0, 0);
-    btnConfigGrafica_ = Boton(pnlGrafTop_, icoGrafica, "Configurar gráfica", "btnConfigGrafica",
-                              "Qué campos se grafican y cómo (menú Análisis → Análisis Gráfico).");
-    btnGraficaPdf_ = Boton(pnlGrafTop_, icoPdf, "Gráfica a PDF...", "btnGraficaPdf",
-                           "Guarda la gráfica en PDF (con la tabla de datos si así se configura).");
-    btnVerTablaDatos_ = Boton(pnlGrafTop_, icoTabla, "Ver tabla de datos...", "btnVerTablaDatos",
-                              "Los datos de la gráfica en una tabla, para verlos o copiarlos.");
+    btnConfigGrafica_ =
+        BotonGrafica(pnlGrafTop_, icoGrafica, "Configurar gráfica", "btnConfigGrafica",
+                     "Qué campos se grafican y cómo (menú Análisis → Análisis Gráfico).");
+    btnGraficaPdf_ =
+        BotonGrafica(pnlGrafTop_, icoPdf, "Gráfica a PDF...", "btnGraficaPdf",
+                     "Guarda la gráfica en PDF (con la tabla de datos si así se configura).");
+    btnVerTablaDatos_ =
+        BotonGrafica(pnlGrafTop_, icoTabla, "Ver tabla de datos...", "btnVerTablaDatos",
+                     "Los datos de la gráfica en una tabla, para verlos o copiarlos.");
+    btnCerrarDrills_ = BotonGrafica(pnlGrafTop_, icoCerrarPestanas, "Cerrar pestañas",
+                                    "btnCerrarDrills", "Cierra todas las pestañas de drill-down.");
+    btnCerrarDrills_->setEnabled(false);
     lblResumenGraf_ = new QLabel(pnlGrafTop_);
     lblResumenGraf_->setObjectName("lblResumenGraf");
     top->addWidget(btnConfigGrafica_);
     top->addWidget(btnGraficaPdf_);
     top->addWidget(btnVerTablaDatos_);
+    top->addWidget(btnCerrarDrills_);
     top->addSpacing(8);
     top->addWidget(lblResumenGraf_, 1);
     layout->addWidget(pnlGrafTop_);
@@ -95,6 +131,8 @@ TfrmGrafica::TfrmGrafica(TfrmMain& main, QWidget* parent) : QWidget(parent), mai
     connect(btnConfigGrafica_, &QPushButton::clicked, &main_, &TfrmMain::MostrarAnalisis);
     connect(btnGraficaPdf_, &QPushButton::clicked, this, &TfrmGrafica::ExportarPdf);
     connect(btnVerTablaDatos_, &QPushButton::clicked, this, &TfrmGrafica::VerTablaDatos);
+    connect(btnCerrarDrills_, &QPushButton::clicked, this, &TfrmGrafica::PreguntarCerrarDrills);
+    connect(chart_, &TIEVistaGrafica::DobleClic, this, &TfrmGrafica::AlDobleClic);
     ActualizarResumen();
 }
 
@@ -108,11 +146,7 @@ bool TfrmGrafica::HayGrafica() const {
 }
 
 QString TfrmGrafica::TextoResumen() const {
-    if (HayGrafica())
-        return QString::fromStdString(
-            Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
-                   NombresTipoGrafica[spec_.Tipo], Unir(spec_.CamposY), spec_.CampoX,
-                   datos_->CategoriaCount(), datos_->SerieCount(), datos_->FilasLeidas));
+    if (HayGrafica()) return QString::fromStdString(ResumenDeGrafica(spec_, *datos_));
     if (main_.HasOpenTable())
         return QString::fromUtf8(
             "Sin gráfica todavía: pulse Configurar gráfica (menú Análisis → Análisis Gráfico).");
@@ -128,18 +162,29 @@ void TfrmGrafica::ActualizarResumen() {
 }
 
 void TfrmGrafica::Dibujar() {
-    chart_->OcultarResaltado();
-    chart_->SetDibujando(true);
-    main_.BeginBusy();
-    try {
-        DibujarGrafica(chart_->chart(), datos_.get(), &spec_);
-    } catch (...) {
-        chart_->SetDibujando(false);
-        main_.EndBusy();
-        throw;
-    }
-    chart_->SetDibujando(false);
-    main_.EndBusy();
+    DibujarEnVista(main_, chart_, datos_.get(), spec_);
+}
+
+// A double click on a bar, point or slice drills into its rows.
+void TfrmGrafica::AlDobleClic(const QPoint& pos) {
+    if (!HayGrafica() || !main_.HasOpenTable()) return;
+    const std::string titulo = EnBlanco(spec_.Titulo) ? main_.OpenTableName() : spec_.Titulo;
+    main_.Drill(chart_, spec_, *datos_, TIERutaDrill(), titulo, main_.TabGrafica(), pos);
+}
+
+void TfrmGrafica::PreguntarCerrarDrills() {
+    const auto& pestanas = main_.PestanasDrill();
+    if (pestanas.empty()) return;
+    const std::string pregunta =
+        pestanas.size() == 1
+            ? Format("¿Cerrar la pestaña de drill-down \"%s\"?", pestanas[0]->Caption())
+            : Format("¿Cerrar las %d pestañas de drill-down?", static_cast<int>(pestanas.size()));
+    if (!main_.Confirmar(
+            "Cerrar pestañas",
+            pregunta + "\r\n\r\nSe pueden volver a abrir con doble clic en la gráfica.", true))
+        return;
+    main_.CerrarPestanasDrill("botón Cerrar pestañas");
+    main_.Paginas()->setCurrentWidget(main_.TabGrafica());
 }
 
 void TfrmGrafica::Graficar() {
@@ -204,7 +249,8 @@ void TfrmGrafica::Redibujar() {
     ActualizarResumen();
 }
 
-void TfrmGrafica::InvalidarGrafica(const std::string& /*motivo*/) {
+void TfrmGrafica::InvalidarGrafica(const std::string& motivo) {
+    main_.CerrarPestanasDrill(motivo);
     datos_.reset();
     chart_->OcultarResaltado();
     VaciarGrafica(chart_->chart());
@@ -239,10 +285,8 @@ void TfrmGrafica::VerTablaDatos() {
         main_.Dialogs().Informacion("Tabla de datos", "Genere primero la gráfica.");
         return;
     }
-    TfrmTablaDatos ventana(main_.SettingsPath(), &main_);
     const std::string titulo = EnBlanco(spec_.Titulo) ? main_.OpenTableName() : spec_.Titulo;
-    ventana.Mostrar(TablaDeDatos(datos_.get(), &spec_, RegionalDelSistema()), titulo,
-                    TextoResumen().toStdString(), true);
+    MostrarTablaDatos(main_, spec_, *datos_, titulo, TextoResumen().toStdString());
 }
 
 void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,

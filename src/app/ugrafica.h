@@ -16,6 +16,20 @@ class QChart;
 class TfrmMain;
 class TIEVistaGrafica;
 
+// What the chart tab and the drill-down tabs share: their buttons, the
+// summary of a drawn chart, drawing into a view and the data table window.
+QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const char* nombre,
+                          const char* hint);
+// "%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas"
+std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos);
+// Rebuilds the view's series with the highlight hidden and mouse moves held
+// back meanwhile, under the wait cursor.
+void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+                    const TIEChartSpec& spec);
+// The data table window of a chart, modal, its place kept.
+void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& spec, const TIEChartDatos& datos,
+                       const std::string& titulo, const std::string& resumen);
+
 class TfrmGrafica : public QWidget {
     Q_OBJECT
 public:
@@ -45,9 +59,14 @@ public:
     const TIEChartDatos* Datos() const { return datos_.get(); }
     TIEVistaGrafica* Vista() const { return chart_; }
     QWidget* PanelGuardadas() const { return pnlGrafGuardadas_; }
+    QWidget* PanelSuperior() const { return pnlGrafTop_; }
+    // "Cerrar pestañas": closes every drill-down tab.
+    QPushButton* BotonCerrarDrills() const { return btnCerrarDrills_; }
 
 private:
     void Dibujar();
+    void AlDobleClic(const QPoint& pos);
+    void PreguntarCerrarDrills();
 
     TfrmMain& main_;
     TIEChartSpec spec_;
@@ -58,6 +77,7 @@ private:
     QPushButton* btnConfigGrafica_ = nullptr;
     QPushButton* btnGraficaPdf_ = nullptr;
     QPushButton* btnVerTablaDatos_ = nullptr;
+    QPushButton* btnCerrarDrills_ = nullptr;
     QLabel* lblResumenGraf_ = nullptr;
     bool enCola_ = false;
 };

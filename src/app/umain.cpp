@@ -19,6 +19,7 @@
 #include "app/uacerca.h"
 #include "app/uanalisis.h"
 #include "app/udialogos.h"
+#include "app/udrilldown.h"
 #include "app/uespera.h"
 #include "app/uexportar.h"
 #include "app/ugrafica.h"
@@ -119,6 +120,9 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
 
 TfrmMain::~TfrmMain() {
     SaveSettings();
+    for (TIEPestanaDrill* p : drills_)
+        delete p;
+    drills_.clear();
     datos_->Model()->SetDataset(nullptr);
     log_.OnLine = nullptr;
     store_.reset();
@@ -209,6 +213,8 @@ void TfrmMain::BuildMenu() {
                             [this](bool on) {
                                 resaltar_ = on;
                                 grafica_->Vista()->SetResaltar(on);
+                                for (TIEPestanaDrill* p : drills_)
+                                    p->Vista()->SetResaltar(on);
                             });
     // Only the user's switch is logged, not the one the settings make.
     connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
@@ -373,6 +379,8 @@ void TfrmMain::AskHighlightSize() {
     }
     resaltarFuente_ = static_cast<int>(size);
     grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
+    for (TIEPestanaDrill* p : drills_)
+        p->Vista()->SetTamanoResaltado(resaltarFuente_);
     Log(Format("Tamaño de la letra del valor resaltado: %d puntos.", size));
 }
 

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/udatos.h"
 #include "app/uexportar.h"
 #include "app/uvistas.h"
+#include "chart/uiechartdata.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
@@ -24,6 +26,8 @@ class QMenu;
 class QToolBar;
 class TfrmAnalisis;
 class TfrmGrafica;
+class TIEPestanaDrill;
+class TIEVistaGrafica;
 class TfrmLog;
 class TIEDialogosApp;
 class TIEStore;
@@ -121,6 +125,20 @@ public:
     void EditPaste();
     void EditCut();
 
+    // ---- Drill-down tabs (umaindrill.cpp) ----
+    // A double click at pos on vista, which shows spec and datos after the
+    // steps of ruta: the field choice and then a new tab right after origen
+    // for the rows of the clicked element.
+    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIEChartDatos& datos,
+               const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
+               const QPoint& pos);
+    // Every drill-down tab, last first; the reason, when given, is logged.
+    void CerrarPestanasDrill(const std::string& motivo);
+    void CerrarPestanaDrill(TIEPestanaDrill* pestana);
+    void ActualizarBotonCerrar();
+    // In opening order.
+    const std::vector<TIEPestanaDrill*>& PestanasDrill() const { return drills_; }
+
     // ---- Table dialog, SQL console and "Consulta SQL..." (umainsql.cpp) ----
     void ShowTableDialog();  // "Cambio de &Datos..."
     void ShowConsole();      // "Mantto&DB"
@@ -199,6 +217,7 @@ private:
     TfrmDatos* datos_ = nullptr;
     QWidget* tabGrafica_ = nullptr;
     TfrmGrafica* grafica_ = nullptr;
+    std::vector<TIEPestanaDrill*> drills_;
     TfrmAnalisis* frmAnalisis_ = nullptr;
     std::string graficaDe_;  // the table whose chart the chart tab holds
     QWidget* pnlGrafGuardadas_ = nullptr;

@@ -1,0 +1,103 @@
+#include "app/udrilldown.h"
+
+#include <QChart>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ugrafica.h"
+#include "app/uiconos.h"
+#include "app/umain.h"
+#include "chartview/uievistagrafica.h"
+
+TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> spec,
+                                 std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
+                                 std::string titulo)
+    : main_(main),
+      spec_(std::move(spec)),
+      datos_(std::move(datos)),
+      ruta_(std::move(ruta)),
+      titulo_(std::move(titulo)) {
+    setObjectName("tabDrill");
+    caption_ = DescribirRuta(ruta_, spec_->CampoX);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* top = new QWidget(this);
+    top->setObjectName("pnlDrillTop");
+    // As high as the chart tab's top panel, so that switching tabs does not
+    // move the charts.
+    if (QWidget* modelo = main_.Grafica()->PanelSuperior())
+        top->setMinimumHeight(modelo->sizeHint().height());
+    auto* fila = new QHBoxLayout(top);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto* pdf =
+        BotonGrafica(top, icoPdf, "Gráfica a PDF...", "btnDrillPdf",
+                     "Guarda esta gráfica en PDF (con la tabla de datos si la gráfica de la "
+                     "que sale la lleva).");
+    auto* tabla = BotonGrafica(top, icoTabla, "Ver tabla de datos...", "btnDrillTabla",
+                               "Los datos de esta gráfica en una tabla, para verlos o copiarlos.");
+    auto* cerrar = BotonGrafica(top, icoCerrarPestana, "Cerrar pestaña", "btnDrillCerrar",
+                                "Cierra esta pestaña de drill-down (las demás se quedan).");
+    lblResumen_ = new QLabel(top);
+    lblResumen_->setObjectName("lblResumenDrill");
+    QPalette gris = lblResumen_->palette();
+    gris.setColor(QPalette::WindowText, gris.color(QPalette::Disabled, QPalette::WindowText));
+    lblResumen_->setPalette(gris);
+    fila->addWidget(pdf);
+    fila->addWidget(tabla);
+    fila->addWidget(cerrar);
+    fila->addSpacing(8);
+    fila->addWidget(lblResumen_, 1);
+    layout->addWidget(top);
+
+    chart_ = new TIEVistaGrafica(this);
+    chart_->setObjectName("chartDrill");
+    chart_->setToolTip(QString::fromUtf8("Doble clic en un elemento para seguir bajando."));
+    chart_->SetSpec(spec_.get());
+    chart_->SetResaltar(main_.ResaltarValor());
+    chart_->SetTamanoResaltado(main_.ResaltarFuente());
+    layout->addWidget(chart_, 1);
+
+    connect(pdf, &QPushButton::clicked, this, &TIEPestanaDrill::ExportarPdf);
+    connect(tabla, &QPushButton::clicked, this, &TIEPestanaDrill::VerTablaDatos);
+    connect(cerrar, &QPushButton::clicked, this, &TIEPestanaDrill::PedirCierre);
+    connect(chart_, &TIEVistaGrafica::DobleClic, this, &TIEPestanaDrill::AlDobleClic);
+
+    lblResumen_->setText(QString::fromStdString(TextoResumen()));
+    DibujarEnVista(main_, chart_, datos_.get(), *spec_);
+}
+
+TIEPestanaDrill::~TIEPestanaDrill() {
+    // The chart's formatter points at spec_: drop the chart first.
+    delete chart_;
+}
+
+std::string TIEPestanaDrill::TextoResumen() const {
+    return DescribirRuta(ruta_, std::string()) + "   ·   " + ResumenDeGrafica(*spec_, *datos_);
+}
+
+void TIEPestanaDrill::ExportarPdf() {
+    ExportarGraficaPdf(main_, chart_->chart(), *spec_, *datos_);
+}
+
+void TIEPestanaDrill::VerTablaDatos() {
+    MostrarTablaDatos(main_, *spec_, *datos_, spec_->Titulo, TextoResumen());
+}
+
+void TIEPestanaDrill::AlDobleClic(const QPoint& pos) {
+    if (chart_->chart()->series().isEmpty() || !main_.HasOpenTable()) return;
+    main_.Drill(chart_, *spec_, *datos_, ruta_, titulo_, this, pos);
+}
+
+// The tab is freed after the click that asked for it has been handled.
+void TIEPestanaDrill::PedirCierre() {
+    QPointer<TIEPestanaDrill> yo(this);
+    TfrmMain* main = &main_;
+    QTimer::singleShot(0, main, [main, yo] {
+        if (yo) main->CerrarPestanaDrill(yo.data());
+    });
+}

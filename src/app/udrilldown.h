@@ -1,0 +1,51 @@
+// A drill-down tab of the main page control: the chart of the rows behind
+// one bar, point or slice (and the steps before it), with its own
+// specification, data, summary, PDF and data table, and a button that
+// closes it. A double click on its chart drills on from it.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "chart/uiechartdata.h"
+
+class QLabel;
+class QPushButton;
+class TfrmMain;
+class TIEVistaGrafica;
+
+class TIEPestanaDrill : public QWidget {
+    Q_OBJECT
+public:
+    // Takes over spec and datos; the caption is the path with the new
+    // category field after it.
+    TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> spec,
+                    std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo);
+    ~TIEPestanaDrill() override;
+
+    const std::string& Caption() const { return caption_; }
+    const TIEChartSpec& Spec() const { return *spec_; }
+    const TIEChartDatos& Datos() const { return *datos_; }
+    const TIERutaDrill& Ruta() const { return ruta_; }
+    // The title of the chart the first step was taken on.
+    const std::string& Titulo() const { return titulo_; }
+    TIEVistaGrafica* Vista() const { return chart_; }
+    std::string TextoResumen() const;
+
+    void ExportarPdf();
+    void VerTablaDatos();
+
+private:
+    void AlDobleClic(const QPoint& pos);
+    void PedirCierre();
+
+    TfrmMain& main_;
+    std::unique_ptr<TIEChartSpec> spec_;
+    std::unique_ptr<TIEChartDatos> datos_;
+    TIERutaDrill ruta_;
+    std::string titulo_;
+    std::string caption_;
+    TIEVistaGrafica* chart_ = nullptr;
+    QLabel* lblResumen_ = nullptr;
+};
