@@ -164,6 +164,8 @@ TIEChartSpec* TfrmMain::ChartSpec() {
 }
 
 void TfrmMain::ChartSpecApplied() {
+    // An open analysis window shows the configuration just applied.
+    if (frmAnalisis_) frmAnalisis_->Cargar();
     grafica_->Graficar();
 }
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "app/uanalisis.h"
 #include "app/ugrafica.h"
 #include "app/umodelo.h"
 #include "app_fixture.h"
@@ -369,6 +370,25 @@ private slots:
         LoadChartSettings(TIEIniFile(t.app.paths.SettingsFile), "ventas", kept);
         QCOMPARE(kept.CampoX, std::string("nombre"));
         QCOMPARE(kept.CamposY, TIEStringArray{"importe"});
+    }
+
+    void AppliedChartShowsInTheOpenAnalysisWindow() {
+        TVentana t;
+        TIEChartSpec saved = Spec("nombre", {"importe"});
+        saved.Agregacion = agMaximo;
+        saved.Tipo = ckPastel;
+        SaveChart(t.app.paths.SettingsFile, "Por nombre", saved);
+        t.w->findChild<QAction*>("mnuAnalisisGrafico")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(t.w->Analisis());
+        t.w->GraficasGuardadas()->RefreshSavedChartList("Por nombre");
+        t.Click("btnAplicarGrafG");
+        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbCampoX")->currentText(),
+                 QString("nombre"));
+        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbAgregacion")->currentIndex(),
+                 int(agMaximo));
+        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbTipoGraf")->currentIndex(),
+                 int(ckPastel));
     }
 
     void ChartWhoseCategoryVanishedLeavesTheChart() {
