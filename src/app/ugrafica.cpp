@@ -206,8 +206,8 @@ void TfrmGrafica::Graficar() {
                             "Análisis Gráfico)");
         return;
     }
-    const std::string origen = Format("Tabla %s  (%s)", main_.OpenTableName(),
-                                      ExtractFileName(main_.DatabasePath()));
+    const std::string origen =
+        Format("Tabla %s  (%s)", main_.OpenTableName(), ExtractFileName(main_.DatabasePath()));
     const std::string destino = Format("Gráfica de %s por %s", Unir(spec_.CamposY), spec_.CampoX);
     bool terminado = false;
     try {
@@ -236,8 +236,8 @@ void TfrmGrafica::Graficar() {
     }
     Dibujar();
     main_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
-                     NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(),
-                     datos_->SerieCount(), datos_->FilasLeidas));
+                     NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(), datos_->SerieCount(),
+                     datos_->FilasLeidas));
     if (datos_->FilasSinValor > 0)
         main_.Log(Format("%d fila(s) sin valor numérico no se han sumado.", datos_->FilasSinValor));
     main_.Paginas()->setCurrentWidget(main_.TabGrafica());

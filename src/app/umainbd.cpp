@@ -7,8 +7,8 @@
 
 #include "app/uconfig.h"
 #include "app/udialogos.h"
-#include "app/umain.h"
 #include "app/ugrafica.h"
+#include "app/umain.h"
 #include "app/umodelo.h"
 #include "flujo/uiemantenimiento.h"
 #include "store/uiestore.h"

@@ -134,7 +134,8 @@ void TfrmTablaDatos::Dimensionar() {
     const int filaAlto = grid_->verticalHeader()->defaultSectionSize();
     int h = grid_->rowCount() * filaAlto + grid_->horizontalHeader()->sizeHint().height() +
             Escalado(this, 8);
-    h = std::clamp(h, Escalado(this, 160), std::max(Escalado(this, 160), pantalla.height() * 6 / 10));
+    h = std::clamp(h, Escalado(this, 160),
+                   std::max(Escalado(this, 160), pantalla.height() * 6 / 10));
     // The grid gets that height; the labels and buttons keep theirs.
     const int resto = std::max(0, sizeHint().height() - grid_->sizeHint().height());
     resize(w, h + resto);

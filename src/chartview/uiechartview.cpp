@@ -203,8 +203,7 @@ TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* spec) {
 }
 
 QPointF TIEFormateador::PosicionDe(const TIEFuenteSerie& f, int32_t c, bool enBase) const {
-    const double v =
-        (enBase ? 0 : Finito(ValorEn(f.Valores, c))) + Finito(ValorEn(f.Base, c));
+    const double v = (enBase ? 0 : Finito(ValorEn(f.Valores, c))) + Finito(ValorEn(f.Base, c));
     switch (Tipo) {
         case ckPastel: {
             auto* pie = qobject_cast<QPieSeries*>(f.Serie);
@@ -254,8 +253,8 @@ void TIEFormateador::CrearMarcas() {
     font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.85));
     for (size_t k = 0; k < Fuentes.size(); ++k) {
         CadaPunto(Fuentes[k], [&](int32_t c) {
-            auto* m = new QGraphicsSimpleTextItem(
-                TextoMarca(ValorEn(Fuentes[k].Valores, c)), chart_);
+            auto* m =
+                new QGraphicsSimpleTextItem(TextoMarca(ValorEn(Fuentes[k].Valores, c)), chart_);
             m->setFont(font);
             m->setZValue(100);
             marcas_.push_back(m);
@@ -291,8 +290,7 @@ std::vector<int32_t> PuntosReducidos(const std::vector<double>& valores) {
             if (valores[i] > valores[hi]) hi = i;
         }
         int32_t orden[4] = {static_cast<int32_t>(s), static_cast<int32_t>(std::min(lo, hi)),
-                            static_cast<int32_t>(std::max(lo, hi)),
-                            static_cast<int32_t>(e - 1)};
+                            static_cast<int32_t>(std::max(lo, hi)), static_cast<int32_t>(e - 1)};
         for (int32_t p : orden)
             if (puntos.empty() || puntos.back() != p) puntos.push_back(p);
     }
@@ -458,9 +456,9 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
     QAbstractAxis* ejeY = horizontal ? ejeCat : ejeVal;
 
     if (barras) {
-        QAbstractBarSeries* serie =
-            horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                       : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        QAbstractBarSeries* serie = horizontal
+                                        ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                        : static_cast<QAbstractBarSeries*>(new QBarSeries);
         // Each bar is 70 % of a category with one series, 70 div n with n.
         fmt.AnchoBarras = m >= 2 ? m * (70 / m) / 100.0 : 0.7;
         serie->setBarWidth(fmt.AnchoBarras);
@@ -589,8 +587,9 @@ int PuntoCercano(QChart* chart, const QPointF& punto, double radio, int* serie) 
                                        : chart->mapToPosition(QPointF(c + media, 0), f.Serie) -
                                              chart->mapToPosition(QPointF(c, 0), f.Serie);
                 const double w = std::fabs(h ? lado.y() : lado.x());
-                const QRectF rect = h ? QRectF(QPointF(b.x(), p.y() - w), QPointF(p.x(), p.y() + w))
-                                      : QRectF(QPointF(p.x() - w, p.y()), QPointF(p.x() + w, b.y()));
+                const QRectF rect =
+                    h ? QRectF(QPointF(b.x(), p.y() - w), QPointF(p.x(), p.y() + w))
+                      : QRectF(QPointF(p.x() - w, p.y()), QPointF(p.x() + w, b.y()));
                 if (rect.normalized().contains(punto)) d = 0;
             }
             if (d < mejor || (d == 0 && hallado < 0)) {
@@ -610,8 +609,7 @@ bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec
     if (c < 0 || k < 0) return false;
     auto* fmt = chart->findChild<TIEFormateador*>(kNombreFormateador, Qt::FindDirectChildrenOnly);
     const TIEFuenteSerie& f = fmt->Fuentes[static_cast<size_t>(k)];
-    const QString valor =
-        Texto(FormatearValor(ValorEn(f.Valores, c), spec, fmt->Regional()));
+    const QString valor = Texto(FormatearValor(ValorEn(f.Valores, c), spec, fmt->Regional()));
     const QString label = static_cast<size_t>(c) < fmt->Categorias.size()
                               ? Texto(fmt->Categorias[static_cast<size_t>(c)])
                               : QString();

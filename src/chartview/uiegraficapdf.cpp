@@ -9,16 +9,15 @@
 #include "engine/uieengine.h"
 
 void GraficaAPdf(QChart* chart, const std::string& archivo, const std::string& titulo,
-                 const std::string& pie, const TIETablaTexto& tabla, int escala,
-                 bool conTotales) {
+                 const std::string& pie, const TIETablaTexto& tabla, int escala, bool conTotales) {
     const std::string propio = chart ? chart->title().toStdString() : std::string();
     const TTextosPdfGrafica textos = TextosPdfGrafica(titulo.empty() ? propio : titulo, pie, tabla);
     int ancho = 0, alto = 0;
     const std::vector<uint8_t> rgb =
         GraficaARgb(chart, escala, ProporcionImagen(textos, conTotales), ancho, alto);
     const bool apaisado = ancho >= alto || !textos.Tabla.empty();
-    EscribirPdfGrafica(archivo, rgb, ancho, alto, textos.Titulo, textos.Pie, apaisado,
-                       textos.Tabla, conTotales);
+    EscribirPdfGrafica(archivo, rgb, ancho, alto, textos.Titulo, textos.Pie, apaisado, textos.Tabla,
+                       conTotales);
 }
 
 void GraficaAPng(QChart* chart, const std::string& archivo, int ancho, int alto) {

@@ -58,11 +58,10 @@ std::pair<int, int> TamanoDeOpcion(const std::string& text) {
     const size_t x = text.find_first_of("xX");
     int w = 0, h = 0;
     const char* end = text.data() + text.size();
-    const bool ok =
-        x != std::string::npos &&
-        std::from_chars(text.data(), text.data() + x, w).ptr == text.data() + x &&
-        std::from_chars(text.data() + x + 1, end, h).ptr == end && w >= 1 && h >= 1 &&
-        w <= 10000 && h <= 10000;
+    const bool ok = x != std::string::npos &&
+                    std::from_chars(text.data(), text.data() + x, w).ptr == text.data() + x &&
+                    std::from_chars(text.data() + x + 1, end, h).ptr == end && w >= 1 && h >= 1 &&
+                    w <= 10000 && h <= 10000;
     if (!ok) throw EUsoIncorrecto(Format("--size espera ANCHOxALTO en píxeles, no \"%s\".", text));
     return {w, h};
 }

@@ -26,15 +26,15 @@ struct TArgumentosGrafica {
     std::string Configuracion;  // --config: a saved chart configuration of the table
 
     // The drawn chart, through the chart view: --pdf and --png write files.
-    std::optional<TIEChartKind> Tipo;   // --kind
-    bool Apilado = false;               // --stacked
-    bool Valores = false;               // --values
-    bool SinLeyenda = false;            // --no-legend
-    bool SinRejilla = false;            // --no-grid
-    std::optional<std::string> Titulo;  // --title
-    bool TablaDatos = false;            // --data-table: the PDF carries the data table
-    std::string Pdf;                    // --pdf FILE
-    std::string Png;                    // --png FILE
+    std::optional<TIEChartKind> Tipo;           // --kind
+    bool Apilado = false;                       // --stacked
+    bool Valores = false;                       // --values
+    bool SinLeyenda = false;                    // --no-legend
+    bool SinRejilla = false;                    // --no-grid
+    std::optional<std::string> Titulo;          // --title
+    bool TablaDatos = false;                    // --data-table: the PDF carries the data table
+    std::string Pdf;                            // --pdf FILE
+    std::string Png;                            // --png FILE
     std::optional<std::pair<int, int>> Tamano;  // --size WxH of the PNG
 };
 

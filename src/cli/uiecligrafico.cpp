@@ -38,9 +38,8 @@ void AsegurarAplicacion() {
 
 }  // namespace
 
-void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec,
-                     const std::string& tabla, const TArgumentosGrafica& opciones,
-                     const TIELogEvent& onLog) {
+void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec, const std::string& tabla,
+                     const TArgumentosGrafica& opciones, const TIELogEvent& onLog) {
     AsegurarAplicacion();
     QChartView vista;
     QChart* chart = vista.chart();
@@ -49,8 +48,8 @@ void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec,
         chart->resize(kAncho, kAlto);
         const TIETablaTexto tablaDatos =
             spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDeLaMaquina()) : TIETablaTexto();
-        GraficaAPdf(chart, opciones.Pdf, spec.Titulo, PieGraficaPdf(spec.Titulo, tabla),
-                    tablaDatos, 3, true);
+        GraficaAPdf(chart, opciones.Pdf, spec.Titulo, PieGraficaPdf(spec.Titulo, tabla), tablaDatos,
+                    3, true);
         if (onLog)
             onLog((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
                                    : "Gráfica exportada a PDF: ") +

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/uieformato.h"
+#include "core/uieutf.h"
 #include "core/uievalor.h"
 
 const TEntidad Entidades[26] = {
@@ -154,27 +155,8 @@ bool IsAscii(std::string_view text) {
 
 // Length of the valid UTF-8 sequence at text[i], 0 when there is none.
 size_t Utf8SequenceAt(std::string_view text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) return 1;
-    size_t len;
-    uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF)
-        len = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF)
-        len = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4)
-        len = 4, min = 0x10000;
-    else
-        return 0;
-    if (i + len > text.size()) return 0;
-    uint32_t code = c & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len; ++k) {
-        const unsigned char b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (b & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return len;
+    char32_t code;
+    return DecodeUtf8(text, i, code);
 }
 
 // Keeps every valid UTF-8 sequence and reads each stray byte as Windows-1252,
@@ -471,25 +453,7 @@ std::string SqlQuote(std::string_view text) {
 
 std::string Utf8Char(uint32_t code) {
     std::string out;
-    if (code <= 0x7F) {
-        out += char(code);
-    } else if (code <= 0x7FF) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-        out = kReplacement;  // a surrogate is not a character
-    } else if (code <= 0xFFFF) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code <= 0x10FFFF) {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out = kReplacement;  // beyond Unicode
-    }
+    AppendUtf8(out, code);
     return out;
 }
 

@@ -5,122 +5,45 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "core/uieutf.h"
 #include "formats/uiebinario.h"
 
 // ---- Code pages ----
 
+namespace {
+
+// The CODEPAGE values a workbook may carry and their iconv names. 1252,
+// 32769 and any value not listed read as Windows-1252.
+constexpr struct {
+    uint16_t code;
+    const char* name;
+} kCodePages[] = {
+    {367, "ASCII"},         {437, "CP437"},
+    {737, "CP737"},         {775, "CP775"},
+    {850, "CP850"},         {852, "CP852"},
+    {855, "CP855"},         {857, "CP857"},
+    {860, "CP860"},         {861, "CP861"},
+    {862, "CP862"},         {863, "CP863"},
+    {864, "CP864"},         {865, "CP865"},
+    {866, "CP866"},         {869, "CP869"},
+    {874, "CP874"},         {932, "CP932"},
+    {936, "CP936"},         {949, "CP949"},
+    {950, "CP950"},         {1250, "CP1250"},
+    {1251, "CP1251"},       {1253, "CP1253"},
+    {1254, "CP1254"},       {1255, "CP1255"},
+    {1256, "CP1256"},       {1257, "CP1257"},
+    {1258, "CP1258"},       {10000, "MACINTOSH"},
+    {32768, "MACINTOSH"},   {10006, "MACGREEK"},
+    {10007, "MACCYRILLIC"}, {10029, "MACCENTRALEUROPE"},
+    {10079, "MACICELAND"},  {10081, "MACTURKISH"},
+};
+
+}  // namespace
+
 void TIEBiffCodePage::Set(uint16_t codePage) {
-    switch (codePage) {
-        case 367:
-            name_ = "ASCII";
-            break;
-        case 437:
-            name_ = "CP437";
-            break;
-        case 737:
-            name_ = "CP737";
-            break;
-        case 775:
-            name_ = "CP775";
-            break;
-        case 850:
-            name_ = "CP850";
-            break;
-        case 852:
-            name_ = "CP852";
-            break;
-        case 855:
-            name_ = "CP855";
-            break;
-        case 857:
-            name_ = "CP857";
-            break;
-        case 860:
-            name_ = "CP860";
-            break;
-        case 861:
-            name_ = "CP861";
-            break;
-        case 862:
-            name_ = "CP862";
-            break;
-        case 863:
-            name_ = "CP863";
-            break;
-        case 864:
-            name_ = "CP864";
-            break;
-        case 865:
-            name_ = "CP865";
-            break;
-        case 866:
-            name_ = "CP866";
-            break;
-        case 869:
-            name_ = "CP869";
-            break;
-        case 874:
-            name_ = "CP874";
-            break;
-        case 932:
-            name_ = "CP932";
-            break;
-        case 936:
-            name_ = "CP936";
-            break;
-        case 949:
-            name_ = "CP949";
-            break;
-        case 950:
-            name_ = "CP950";
-            break;
-        case 1250:
-            name_ = "CP1250";
-            break;
-        case 1251:
-            name_ = "CP1251";
-            break;
-        case 1253:
-            name_ = "CP1253";
-            break;
-        case 1254:
-            name_ = "CP1254";
-            break;
-        case 1255:
-            name_ = "CP1255";
-            break;
-        case 1256:
-            name_ = "CP1256";
-            break;
-        case 1257:
-            name_ = "CP1257";
-            break;
-        case 1258:
-            name_ = "CP1258";
-            break;
-        case 10000:
-        case 32768:
-            name_ = "MACINTOSH";
-            break;
-        case 10006:
-            name_ = "MACGREEK";
-            break;
-        case 10007:
-            name_ = "MACCYRILLIC";
-            break;
-        case 10029:
-            name_ = "MACCENTRALEUROPE";
-            break;
-        case 10079:
-            name_ = "MACICELAND";
-            break;
-        case 10081:
-            name_ = "MACTURKISH";
-            break;
-        default:
-            name_ = "CP1252";
-            break;  // 1252, 32769 and anything unknown
-    }
+    name_ = "CP1252";
+    for (const auto& page : kCodePages)
+        if (page.code == codePage) name_ = page.name;
 }
 
 std::string TIEBiffCodePage::Decode(std::string_view bytes) const {
@@ -133,51 +56,10 @@ std::string TIEBiffCodePage::Decode(std::string_view bytes) const {
 
 // ---- Unicode ----
 
-namespace {
-
-void AppendCodePoint(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-constexpr uint32_t kReplacement = 0xFFFD;
-
-}  // namespace
-
 void AppendLatin1(std::string& out, std::string_view bytes) {
     out.reserve(out.size() + bytes.size());
     for (char ch : bytes)
-        AppendCodePoint(out, static_cast<unsigned char>(ch));
-}
-
-void AppendUtf16(std::string& out, std::string_view bytes) {
-    out.reserve(out.size() + bytes.size() / 2);
-    const size_t n = bytes.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t u = GetLe16(bytes.data() + 2 * i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            const uint32_t low = GetLe16(bytes.data() + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendCodePoint(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
-    }
+        AppendUtf8(out, static_cast<unsigned char>(ch));
 }
 
 std::string RecordIdText(uint16_t id) {
@@ -303,7 +185,7 @@ std::string TIEBiff::ReadString(bool count16, bool biff8, const TIEBiffCodePage&
     pos_ += bytes;
     if (!biff8) return codePage.Decode(chars);
     if (options & 0x01)
-        AppendUtf16(out, chars);
+        AppendUtf16Le(out, chars);
     else
         AppendLatin1(out, chars);
     Skip(trailer);
@@ -387,7 +269,7 @@ std::vector<std::string> TIESst::Parse(uint32_t count, const TIEBiff& biff) {
             }
             const std::string_view part = seg.substr(pos_, fit * width);
             if (width == 2)
-                AppendUtf16(text, part);
+                AppendUtf16Le(text, part);
             else
                 AppendLatin1(text, part);
             pos_ += fit * width;

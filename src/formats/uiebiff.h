@@ -20,10 +20,9 @@ private:
     const char* name_ = "CP1252";
 };
 
-// Appends the UTF-8 form of BIFF8 characters: 8-bit ones are code points 0 to
-// 255, 16-bit ones UTF-16LE (an unpaired surrogate becomes U+FFFD).
+// Appends the UTF-8 form of BIFF8 8-bit characters, code points 0 to 255
+// (16-bit ones are UTF-16LE: AppendUtf16Le of core/uieutf.h).
 void AppendLatin1(std::string& out, std::string_view bytes);
-void AppendUtf16(std::string& out, std::string_view bytes);
 
 // Sequential reader of the records of an in-memory stream. The stream must
 // outlive the reader; bodies are views into it.

@@ -8,6 +8,7 @@
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
+#include "core/uieutf.h"
 #include "core/uievalor.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
@@ -37,43 +38,6 @@ void PutRecord(std::string& out, uint16_t id, std::string_view body) {
     PutLe16(out, id);
     PutLe16(out, static_cast<uint16_t>(body.size()));
     out.append(body);
-}
-
-// UTF-8 to UTF-16 code units; an invalid byte counts as U+FFFD.
-std::u16string Utf16Units(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        uint32_t c = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if (b >= 0xC2 && b < 0xF5) {
-            len = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            uint32_t v = b & (0x3F >> (len - 1));
-            bool ok = i + len <= text.size();
-            for (size_t k = 1; ok && k < len; ++k) {
-                const auto cb = static_cast<unsigned char>(text[i + k]);
-                ok = (cb & 0xC0) == 0x80;
-                v = (v << 6) | (cb & 0x3F);
-            }
-            const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= least[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
-                c = v;
-            else
-                len = 1;
-        }
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += len;
-    }
-    return out;
 }
 
 // A text in the BIFF8 string form: count (8 or 16 bits), option byte, characters.
@@ -176,7 +140,7 @@ public:
     }
 
     void Label(int row, int col, uint16_t xf, std::string_view text) {
-        std::u16string units = Utf16Units(text);
+        std::u16string units = Utf8ToUtf16(text);
         bool wide;
         size_t limit;
         if (TIEBiffText::Cut(units, wide, limit)) (wide ? cutWide_ : cutNarrow_) = true;
@@ -288,7 +252,7 @@ void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
 
     const std::string sheetName = XlsSheetName(options.SheetName, table.Name);
     size_t offsetField = 0;
-    std::string stream = GlobalsStream(Utf16Units(sheetName), offsetField);
+    std::string stream = GlobalsStream(Utf8ToUtf16(sheetName), offsetField);
 
     TIEXlsSheetStream w;
     w.Bytes().reserve(static_cast<size_t>(rowsToWrite) * static_cast<size_t>(columns) * 18 + 64);

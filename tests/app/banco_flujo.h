@@ -15,8 +15,8 @@
 #include "dialogos_script.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
-#include "formats/uieregistro.h"
 #include "store/uiedb.h"
+#include "workflowsupport.h"
 
 // Runs each piece of work in a real TIEProgresoForm; in run CancelRun
 // (1-based, 0 = never) "Cancelar" is pressed before the work starts.
@@ -49,13 +49,7 @@ struct BancoFlujo {
     TIEContextoFlujo ctx;
 
     BancoFlujo() {
-        RegisterAllFormats();
-        store.OnLog = [this](const std::string& s) { log.Log(s); };
-        store.Connect();
-        ctx.Store = &store;
-        ctx.Bitacora = &log;
-        ctx.Dialogos = &dialogs;
-        ctx.Ejecutor = &runner;
+        testsupport::WireWorkflow(ctx, store, log, dialogs, runner);
         // What the main window does: open the preferred table, or keep the
         // open one when it still exists.
         ctx.RefreshAndOpen = [this](const std::string& preferred) {
@@ -84,11 +78,7 @@ struct BancoFlujo {
         if (!f.open(QIODevice::ReadOnly)) return {};
         return f.readAll().toStdString();
     }
-    bool Logged(const std::string& text) const {
-        for (const auto& l : log.Lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return testsupport::Logged(log, text); }
     // The file the last process log was saved to ("" when none was).
     std::string LastProcessFile() const {
         const std::string saved = "Registro del proceso guardado en: ";

@@ -213,10 +213,11 @@ private slots:
         const auto& asked = t.app.dialogs.Asked;
         QVERIFY(asked.size() >= 2);
         const std::string& proposal = asked[asked.size() - 2];
-        QVERIFY2(proposal.starts_with("destino|Guardar la gráfica como PDF|zonas_"), proposal.c_str());
+        QVERIFY2(proposal.starts_with("destino|Guardar la gráfica como PDF|zonas_"),
+                 proposal.c_str());
         QVERIFY(proposal.ends_with(".pdf"));
-        QCOMPARE(asked.back(), "Gráfica a PDF|Archivo generado:\r\n" + file +
-                                   ".pdf\r\n\r\n¿Abrirlo ahora?");
+        QCOMPARE(asked.back(),
+                 "Gráfica a PDF|Archivo generado:\r\n" + file + ".pdf\r\n\r\n¿Abrirlo ahora?");
         QVERIFY(std::filesystem::exists(file + ".pdf"));
         QVERIFY(Logged(*t.w, "Gráfica exportada a PDF: " + file + ".pdf"));
         QCOMPARE(t.app.dialogs.Opened, std::vector<std::string>{file + ".pdf"});
@@ -232,8 +233,8 @@ private slots:
         if (RunCommand("command -v pdftotext >/dev/null") != 0)
             QSKIP("pdftotext no está instalado (scripts/install-deps.sh)");
         QCOMPARE(RunCommand("pdftotext -raw '" + file + "2.PDF' -", &text), 0);
-        for (const char* s : {"zona", "importe", "Norte", "Sur", "Este", "Totales (No Registros 3)",
-                              "tabla zonas"})
+        for (const char* s :
+             {"zona", "importe", "Norte", "Sur", "Este", "Totales (No Registros 3)", "tabla zonas"})
             QVERIFY2(text.find(s) != std::string::npos, s);
 
         // A folder that is not there: logged and shown, nothing written.
@@ -287,7 +288,8 @@ private slots:
         QVERIFY(mime->text().contains("Con tabulador\t1\t1\r\n"));
         QVERIFY(mime->text().startsWith(QString::fromUtf8("Categoría\tVentas\tCostes\r\n")));
         QVERIFY(mime->html().contains("&lt;b&gt;"));
-        QVERIFY(mime->html().contains("background:#D9E1F2;font-weight:bold;text-align:left\">Totales"));
+        QVERIFY(
+            mime->html().contains("background:#D9E1F2;font-weight:bold;text-align:left\">Totales"));
 
         // Without totals, and Ctrl+C does the same.
         dlg.Cargar(table, "Título", "Resumen", false);
@@ -297,7 +299,8 @@ private slots:
         QTest::keyClick(dlg.findChild<QTableWidget*>("grid"), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(dlg.findChild<QLabel*>("lblCopiado")->text(),
                  QString("Copiada: 13 fila(s), 3 columna(s)."));
-        QVERIFY(!QApplication::clipboard()->mimeData()->html().contains("font-weight:bold;text-align:left\">Totales"));
+        QVERIFY(!QApplication::clipboard()->mimeData()->html().contains(
+            "font-weight:bold;text-align:left\">Totales"));
     }
 };
 

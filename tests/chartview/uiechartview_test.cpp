@@ -19,8 +19,9 @@
 namespace {
 
 // Data by hand: categories and one row of values per series.
-std::unique_ptr<TIEChartDatos> Datos(const std::vector<std::string>& categorias,
-                                     const std::vector<std::pair<std::string, std::vector<double>>>& series) {
+std::unique_ptr<TIEChartDatos> Datos(
+    const std::vector<std::string>& categorias,
+    const std::vector<std::pair<std::string, std::vector<double>>>& series) {
     auto d = std::make_unique<TIEChartDatos>();
     d->Categorias = categorias;
     for (const auto& [nombre, valores] : series) {
@@ -145,7 +146,8 @@ void TestChartView::PaletteAndFormatterObject() {
 
 void TestChartView::TallestBarIsTheLargestCategoryInTheFirstColour() {
     TGrafica g;
-    const QImage img = g.Dibujar(Datos({"Norte", "Sur", "Este", "Oeste"}, {{"Ventas", {5, 12, 7, 3}}}));
+    const QImage img =
+        g.Dibujar(Datos({"Norte", "Sur", "Este", "Oeste"}, {{"Ventas", {5, 12, 7, 3}}}));
     const QPoint top = Cima(img, ColorSerie(0));
     QVERIFY(top.x() >= 0);
     // The highest pixel of the first colour stands over "Sur".
@@ -159,9 +161,9 @@ void TestChartView::TallestBarIsTheLargestCategoryInTheFirstColour() {
     QVERIFY(std::fabs(top.y() - g.Posicion(1, 12).y()) <= 2);
     // One series: 70 % of a category wide.
     const double spacing = g.Posicion(1, 0).x() - g.Posicion(0, 0).x();
-    const auto [lo, hi] = Tramo(img, static_cast<int>(g.Posicion(1, 6).y()), ColorSerie(0),
-                                static_cast<int>(g.Posicion(0.5, 0).x()),
-                                static_cast<int>(g.Posicion(1.5, 0).x()));
+    const auto [lo, hi] =
+        Tramo(img, static_cast<int>(g.Posicion(1, 6).y()), ColorSerie(0),
+              static_cast<int>(g.Posicion(0.5, 0).x()), static_cast<int>(g.Posicion(1.5, 0).x()));
     QVERIFY(std::fabs((hi - lo + 1) - 0.7 * spacing) <= 3);
 }
 
@@ -184,14 +186,16 @@ void TestChartView::BarsOfSeveralSeriesStandSideBySide() {
         const int y = static_cast<int>(g.Posicion(0, 5).y());
         int previousRight = -1;
         for (int j = 0; j < c.series; ++j) {
-            const auto [lo, hi] = Tramo(img, y, ColorSerie(j), static_cast<int>(centre - spacing / 2),
-                                        static_cast<int>(centre + spacing / 2));
+            const auto [lo, hi] =
+                Tramo(img, y, ColorSerie(j), static_cast<int>(centre - spacing / 2),
+                      static_cast<int>(centre + spacing / 2));
             QVERIFY2(lo >= 0, qPrintable(QString("series %1 of %2").arg(j).arg(c.series)));
             QVERIFY(lo > previousRight);  // side by side, left to right
             previousRight = hi;
             QVERIFY(std::fabs((hi - lo + 1) - c.width / 100 * spacing) <= 3);
             const double mid = (lo + hi) / 2.0;
-            QVERIFY(std::fabs(mid - (centre + c.offsets[static_cast<size_t>(j)] / 100 * spacing)) <= 3);
+            QVERIFY(std::fabs(mid - (centre + c.offsets[static_cast<size_t>(j)] / 100 * spacing)) <=
+                    3);
         }
     }
 }
@@ -270,8 +274,8 @@ void TestChartView::CategoryLabelsTurnPastEightCategories() {
         int categories;
         qreal angle;
     };
-    const Case cases[] = {{ckLineas, 8, 0}, {ckLineas, 9, -90}, {ckBarras, 30, -90},
-                          {ckBarrasH, 30, 0}};
+    const Case cases[] = {
+        {ckLineas, 8, 0}, {ckLineas, 9, -90}, {ckBarras, 30, -90}, {ckBarrasH, 30, 0}};
     for (const Case& c : cases) {
         TGrafica g;
         g.spec.Tipo = c.kind;
@@ -292,8 +296,10 @@ void TestChartView::LegendRules() {
         bool leyenda;
         bool visible;
     };
-    const Case cases[] = {{ckBarras, 1, true, false}, {ckBarras, 2, true, true},
-                          {ckLineas, 2, false, false}, {ckPastel, 1, true, true},
+    const Case cases[] = {{ckBarras, 1, true, false},
+                          {ckBarras, 2, true, true},
+                          {ckLineas, 2, false, false},
+                          {ckPastel, 1, true, true},
                           {ckPastel, 1, false, false}};
     for (const Case& c : cases) {
         TGrafica g;
@@ -362,7 +368,8 @@ void TestChartView::HighlightTextAndPosition() {
     one.Dibujar(Datos({"Norte", "Sur"}, {{"Ventas", {2.5, 4}}}));
     const QPointF p = one.Fmt()->PosicionDe(one.Fmt()->Fuentes[0], 1);
     QVERIFY(TextoDelPunto(one.Chart(), p + QPointF(10, 10), &one.spec, 48, text, pos));
-    QCOMPARE(text, "Sur:  " + QString::fromStdString(FormatearValor(4, &one.spec, one.Fmt()->Regional())));
+    QCOMPARE(text, "Sur:  " +
+                       QString::fromStdString(FormatearValor(4, &one.spec, one.Fmt()->Regional())));
 }
 
 void TestChartView::HighlightPanelFollowsTheMouse() {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "flujo_support.h"
-#include "formats/uieregistro.h"
 #include "testsupport.h"
+#include "workflowsupport.h"
 
 using testsupport::ReadAll;
 using testsupport::TempDir;
@@ -25,13 +25,7 @@ std::string CsvRows(int n, const std::string& header = "Fecha;Importe;Cliente") 
 class Workflow : public ::testing::Test {
 protected:
     Workflow() : log(dir.File("logs")), store(dir.File("datos.sqlite")) {
-        RegisterAllFormats();
-        store.OnLog = [this](const std::string& s) { log.Log(s); };
-        store.Connect();
-        ctx.Store = &store;
-        ctx.Bitacora = &log;
-        ctx.Dialogos = &dialogs;
-        ctx.Ejecutor = &runner;
+        testsupport::WireWorkflow(ctx, store, log, dialogs, runner);
         ctx.RefreshAndOpen = [this](const std::string& t) { refreshed.push_back(t); };
     }
 
@@ -43,11 +37,7 @@ protected:
     TIEResultadoImportacion Import(const std::string& path, const TIEOptions& o = TIEOptions()) {
         return ImportarArchivo(ctx, path, ifUnknown, o);
     }
-    bool Logged(const std::string& text) const {
-        for (const auto& l : log.Lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return testsupport::Logged(log, text); }
     int64_t Rows(const std::string& table) { return store.CountRows(table); }
 
     TempDir dir;

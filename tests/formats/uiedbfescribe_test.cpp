@@ -8,39 +8,19 @@
 #include "dbfbytes.h"
 #include "engine/uieengine.h"
 #include "formats/uiedbf.h"
+#include "tablebuilder.h"
 #include "testsupport.h"
 
 using testing::HasSubstr;
+using testsupport::ColumnSpec;
+using testsupport::MakeTable;
 using testsupport::ReadAll;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 
 namespace {
 
-struct ColumnSpec {
-    std::string name;
-    TIEFieldKind kind = fkText;
-    int size = 10;
-    int decimals = 0;
-};
-
 using Cells = std::vector<std::optional<std::string>>;
-
-std::unique_ptr<TIETable> MakeTable(const std::vector<ColumnSpec>& columns,
-                                    const std::vector<Cells>& rows) {
-    auto table = std::make_unique<TIETable>();
-    for (const ColumnSpec& c : columns) {
-        TIEColumn& column = table->AddColumn(c.name, c.kind);
-        column.Size = c.size;
-        column.Decimals = c.decimals;
-    }
-    for (const Cells& cells : rows) {
-        TIERow& row = table->AddRow();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i]) row.SetValue(int(i), *cells[i]);
-    }
-    return table;
-}
 
 struct Written {
     std::string bytes;

@@ -8,9 +8,11 @@
 
 #include "core/uietypes.h"
 #include "pdfdeflate.h"
+#include "tablebuilder.h"
 #include "testsupport.h"
 
 using testing::HasSubstr;
+using testsupport::MakeTable;
 using testsupport::ReadAll;
 using testsupport::RunCommand;
 using testsupport::SharedFixture;
@@ -20,24 +22,8 @@ using testsupport::WriteAll;
 
 namespace {
 
-using Cells = std::vector<std::vector<const char*>>;  // nullptr is a null cell
-
-std::unique_ptr<TIETable> MakeTable(const std::vector<std::string>& names, const Cells& rows,
-                                    const std::vector<TIEFieldKind>& kinds = {}) {
-    auto t = std::make_unique<TIETable>();
-    t->Name = "ventas";
-    for (size_t c = 0; c < names.size(); ++c)
-        t->AddColumn(names[c], c < kinds.size() ? kinds[c] : fkText);
-    for (const auto& cells : rows) {
-        TIERow& row = t->AddRow();
-        for (size_t c = 0; c < cells.size(); ++c)
-            if (cells[c]) row.SetValue(static_cast<int>(c), cells[c]);
-    }
-    return t;
-}
-
 std::unique_ptr<TIETable> NumberedTable(int rows) {
-    auto t = MakeTable({"Numero", "Nombre", "Nota"}, {});
+    auto t = MakeTable({"Numero", "Nombre", "Nota"}, {}, "ventas");
     for (int i = 1; i <= rows; ++i) {
         TIERow& row = t->AddRow();
         row.SetValue(0, std::to_string(i));
@@ -140,7 +126,7 @@ std::vector<std::string> Names(const TIETable& t) {
 
 TEST(PdfExport, EmptyTableGivesOnePageWithTitleHeaderAndFooter) {
     TempDir dir;
-    auto t = MakeTable({"Cliente", "Importe"}, {});
+    auto t = MakeTable({"Cliente", "Importe"}, {}, "ventas");
     const Exported e = Export(dir, *t, Portrait());
     ASSERT_EQ(e.pages.size(), 1u);
     const std::string& p = e.pages[0];
@@ -163,7 +149,7 @@ TEST(PdfExport, EmptyTableGivesOnePageWithTitleHeaderAndFooter) {
 
 TEST(PdfExport, TitleFallsBackFromOptionToTableNameToDefault) {
     TempDir dir;
-    auto t = MakeTable({"A"}, {});
+    auto t = MakeTable({"A"}, {}, "ventas");
     TIEOptions o = Portrait();
     o.Title = "Informe (2024)";
     EXPECT_THAT(Export(dir, *t, o).pages[0], HasSubstr("(Informe \\(2024\\)) Tj"));
@@ -211,19 +197,18 @@ TEST(PdfExport, PaginatesAndRepeatsTheHeader) {
 
 TEST(PdfExport, CellsAreEscapedCutAlignedAndEncoded) {
     TempDir dir;
-    auto wide = MakeTable({"Texto"}, {{"Ventas (Q1) \\ total"}});
+    auto wide = MakeTable({"Texto"}, {{"Ventas (Q1) \\ total"}}, "ventas");
     EXPECT_THAT(Export(dir, *wide, Portrait()).pages[0],
                 HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) \\\\ total) Tj ET\r\n"));
 
     // Nine columns of weight 6 share 539 points: 59.89 each, room for 13
     // characters at 8 pt.
-    std::vector<std::string> names = {"Texto", "Cifra", "c", "d", "e", "f", "g", "h", "i"};
-    auto t = MakeTable(names,
+    auto t = MakeTable({"Texto", {"Cifra", fkFloat}, "c", "d", "e", "f", "g", "h", "i"},
                        {{"Ventas (Q1) \\ total", "3.5", "ñé α", nullptr, "",
                          "123456789012345678901234567890123456789012345678901234567890",
                          "a\tb\r\n  c\xC2\xA0"
                          "d"}},
-                       {fkText, fkFloat});
+                       "ventas");
     const std::string p = Export(dir, *t, Portrait()).pages[0];
     EXPECT_THAT(p, HasSubstr("BT /F1 8 Tf 30 770 Td (Ventas \\(Q1\\) ~) Tj ET\r\n"));
     // Right-aligned: 28 + 2 * 539 / 9 - 2 - 3 * 0.52 * 8 = 133.298
@@ -237,11 +222,11 @@ TEST(PdfExport, CellsAreEscapedCutAlignedAndEncoded) {
 
 TEST(PdfExport, ValidForIndependentReaders) {
     TempDir dir;
-    auto t = MakeTable({"Ciudad", "Población", "Año"},
+    auto t = MakeTable({{"Ciudad", fkText}, {"Población", fkInteger}, {"Año", fkInteger}},
                        {{"Logroño", "152485", "2023"},
                         {"Cádiz", "111811", "2022"},
                         {"Ávila (capital)", "57744", "2021"}},
-                       {fkText, fkInteger, fkInteger});
+                       "ventas");
     for (int i = 0; i < 70; ++i)
         t->AddRow().SetValue(0, "relleno " + std::to_string(i));
     const Exported e = Export(dir, *t, Portrait());
@@ -271,11 +256,11 @@ TEST(PdfExport, CancelKeepsAValidFileOfThePagesMade) {
 TEST(PdfRoundTrip, OnePageComesBackCellForCell) {
     for (bool landscape : {false, true}) {
         TempDir dir;
-        auto t = MakeTable({"Cliente", "Ciudad", "Importe"},
+        auto t = MakeTable({{"Cliente", fkText}, {"Ciudad", fkText}, {"Importe", fkFloat}},
                            {{"Peña (SL)", "Logroño", "1250.5"},
                             {"Müller", nullptr, "-3"},
                             {"O'Neill \\ hijos", "Cádiz", "0.25"}},
-                           {fkText, fkText, fkFloat});
+                           "ventas");
         TIEOptions o;
         o.Landscape = landscape;
         const Exported e = Export(dir, *t, o);
@@ -536,9 +521,8 @@ TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
     ASSERT_TRUE(HasExporter(ifPdf));
     TempDir dir;
     const std::string file = dir.File("informe.pdf");
-    auto t = MakeTable({"Producto", "Unidades", "Precio"},
-                       {{"Tornillo", "120", "0.15"}, {"Tuerca", "80", "0.1"}},
-                       {fkText, fkInteger, fkFloat});
+    auto t = MakeTable({{"Producto", fkText}, {"Unidades", fkInteger}, {"Precio", fkFloat}},
+                       {{"Tornillo", "120", "0.15"}, {"Tuerca", "80", "0.1"}}, "ventas");
     std::vector<std::string> log;
     auto onLog = [&](const std::string& s) { log.push_back(s); };
     ExportTable(t.get(), file, ifUnknown, nullptr, onLog, nullptr);

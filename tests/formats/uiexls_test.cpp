@@ -10,6 +10,7 @@
 #include "biffbuilder.h"
 #include "core/uievalor.h"
 #include "engine/uieengine.h"
+#include "formats/uiebiff.h"
 #include "formats/uieregistro.h"
 #include "tablecells.h"
 #include "testsupport.h"
@@ -179,6 +180,26 @@ TEST(TIEXlsImporter, ReadsRealWorkbooksAsTheirManifestSays) {
             ASSERT_LT(e.row, r.table->RowCount());
             EXPECT_EQ(r.Cell(e.row, e.col), e.text) << e.row << "," << e.col;
         }
+    }
+}
+
+// Each CODEPAGE value reads its bytes through its own code page; values not
+// in the table read as Windows-1252.
+TEST(TIEBiffCodePage, EachValueReadsItsCodePage) {
+    const struct {
+        uint16_t value;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {1252, "\x80\xE9", "€é"}, {1251, "\xC0\xFF", "Ая"}, {437, "\x82\xA4", "éñ"},
+        {850, "\x9C", "£"},       {10000, "\x8E", "é"},     {32768, "\x8E", "é"},
+        {10007, "\x80", "А"},     {932, "\x82\xA0", "あ"},  {367, "abc", "abc"},
+        {32769, "\x80", "€"},     {1234, "\x80", "€"},
+    };
+    for (const auto& c : cases) {
+        TIEBiffCodePage page;
+        page.Set(c.value);
+        EXPECT_EQ(page.Decode(c.bytes), c.text) << c.value;
     }
 }
 

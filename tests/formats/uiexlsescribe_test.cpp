@@ -10,10 +10,12 @@
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
 #include "formats/uiexls.h"
+#include "tablebuilder.h"
 #include "testsupport.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testsupport::MakeTable;
 
 namespace {
 
@@ -75,29 +77,10 @@ const Record& CellAt(const Written& w, int row, int col) {
     return none;
 }
 
-std::unique_ptr<TIETable> MakeTable(
-    const std::vector<std::pair<std::string, TIEFieldKind>>& columns,
-    const std::vector<std::vector<const char*>>& rows) {
-    auto t = std::make_unique<TIETable>();
-    t->Name = "Datos";
-    for (const auto& [name, kind] : columns)
-        t->AddColumn(name, kind);
-    for (const auto& cells : rows) {
-        TIERow& r = t->AddRow();
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i])
-                r.SetValue(static_cast<int>(i), cells[i]);
-            else
-                r.SetNull(static_cast<int>(i));
-        }
-    }
-    return t;
-}
-
 }  // namespace
 
 TEST(TIEXlsExporter, LaysDownTheGlobalsRecords) {
-    auto t = MakeTable({{"A", fkText}}, {{"x"}});
+    auto t = MakeTable({{"A", fkText}}, {{"x"}}, "Datos");
     Written w = Export(*t);
     std::vector<uint16_t> expected = {0x0809, 0x0042, 0x0022, 0x0031, 0x0031, 0x0031,
                                       0x0031, 0x0031, 0x041E, 0x041E, 0x041E};
@@ -148,7 +131,8 @@ TEST(TIEXlsExporter, WritesEachKindAsItsRecord) {
                    {"Hora", fkTime}},
                   {{"hola", "42", "3.25", "1", "2023-03-15", "2023-03-15 12:00:00", "18:00:00"},
                    {"ДА", "no", "1,5", "0", "no es fecha", "1900-01-01 06:00:00", "tarde"},
-                   {"", nullptr, "-0.5", "Sí", nullptr, nullptr, nullptr}});
+                   {"", nullptr, "-0.5", "Sí", nullptr, nullptr, nullptr}},
+                  "Datos");
     Written w = Export(*t);
     EXPECT_EQ(w.sheet.front().body,
               std::string("\x00\x06\x10\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x01\x00\x00", 16));
@@ -201,7 +185,7 @@ TEST(TIEXlsExporter, WritesEachKindAsItsRecord) {
 }
 
 TEST(TIEXlsExporter, PadsTheStreamToWholeSectors) {
-    auto empty = MakeTable({{"A", fkText}}, {});
+    auto empty = MakeTable({{"A", fkText}}, {}, "Datos");
     TIEOptions noHeader;
     noHeader.WriteHeader = false;
     Written bare = Export(*empty, noHeader);
@@ -213,7 +197,7 @@ TEST(TIEXlsExporter, PadsTheStreamToWholeSectors) {
 
     // Past 4096 bytes the stream ends on the next multiple of 512.
     std::vector<std::vector<const char*>> rows(400, {"celda"});
-    auto big = MakeTable({{"A", fkText}}, rows);
+    auto big = MakeTable({{"A", fkText}}, rows, "Datos");
     Written w = Export(*big);
     size_t end = 0;
     Records(w.stream, 0, end);
@@ -279,7 +263,7 @@ TEST(TIEXlsExporter, CutsTextsToWhatARecordHolds) {
     std::string wide;
     for (int i = 0; i < 5000; ++i)
         wide += "Ж";
-    auto t = MakeTable({{"A", fkMemo}}, {{narrow.c_str()}, {wide.c_str()}});
+    auto t = MakeTable({{"A", fkMemo}}, {{narrow.c_str()}, {wide.c_str()}}, "Datos");
     Written w = Export(*t);
     const Record& a = CellAt(w, 1, 0);
     EXPECT_EQ(a.U16(6), 8000);
@@ -300,7 +284,7 @@ TEST(TIEXlsExporter, CutsTextsToWhatARecordHolds) {
 TEST(TIEXlsExporter, CancellingCreatesNoFile) {
     testsupport::TempDir dir;
     std::vector<std::vector<const char*>> rows(10, {"x"});
-    auto t = MakeTable({{"A", fkText}}, rows);
+    auto t = MakeTable({{"A", fkText}}, rows, "Datos");
     testsupport::WriteAll(dir.File("previo.xls"), "contenido anterior");
     TIEXlsExporter exporter;
     std::vector<std::string> log;
@@ -316,7 +300,7 @@ TEST(TIEXlsExporter, CancellingCreatesNoFile) {
 }
 
 TEST(TIEXlsExporter, ReportsATargetThatCannotBeCreated) {
-    auto t = MakeTable({{"A", fkText}}, {{"x"}});
+    auto t = MakeTable({{"A", fkText}}, {{"x"}}, "Datos");
     TIEXlsExporter exporter;
     try {
         exporter.Export(*t, "/no/existe/carpeta/x.xls", {});
@@ -345,7 +329,8 @@ auto EveryKind() {
                       {"日本語", nullptr, "0", "-9000000000", "-0.001", "0", "1900-03-01",
                        "1900-01-01 06:00:00", "23:59:59"},
                       {"x", "y", "no es número", "12", "1e-7", nullptr, "1900-02-28",
-                       "2000-01-01 00:00:00", "12:30:00"}});
+                       "2000-01-01 00:00:00", "12:30:00"}},
+                     "Datos");
 }
 
 // What each cell of EveryKind() reads back as.

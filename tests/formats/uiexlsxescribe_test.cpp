@@ -5,9 +5,12 @@
 
 #include "core/uievalor.h"
 #include "formats/uiexlsx.h"
+#include "tablebuilder.h"
 #include "testsupport.h"
 #include "xlsxpaquete.h"
 
+using testsupport::ColumnSpec;
+using testsupport::MakeTable;
 using testsupport::TempDir;
 using namespace xlsxtest;
 
@@ -15,28 +18,6 @@ namespace {
 
 constexpr const char kDeclaration[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
-
-struct Column {
-    std::string name;
-    TIEFieldKind kind;
-    int size = 0;
-};
-
-// A table of the given columns; nullopt cells are null.
-std::unique_ptr<TIETable> MakeTable(
-    const std::vector<Column>& columns,
-    const std::vector<std::vector<std::optional<std::string>>>& rows) {
-    auto t = std::make_unique<TIETable>();
-    t->Name = "tabla";
-    for (const Column& c : columns)
-        t->AddColumn(c.name, c.kind).Size = c.size;
-    for (const auto& cells : rows) {
-        TIERow& row = t->AddRow();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i]) row.SetValue(int(i), *cells[i]);
-    }
-    return t;
-}
 
 struct Written {
     Members members;
@@ -84,7 +65,7 @@ std::string Width10Cols(int n) {
     return cols + "</cols>";
 }
 
-const std::vector<Column> kSevenKinds = {
+const std::vector<ColumnSpec> kSevenKinds = {
     {"Id", fkInteger},       {"Importe", fkFloat}, {"Activo", fkBool}, {"Fecha", fkDate},
     {"Momento", fkDateTime}, {"Hora", fkTime},     {"Nota", fkText}};
 
@@ -165,8 +146,8 @@ TEST(XlsxWriter, ColumnLettersAndReferences) {
         EXPECT_EQ(XlsxColumnLetters(index), letters);
         EXPECT_EQ(XlsxColumnIndex(letters + "1"), index);
     }
-    std::vector<Column> columns(28, {"c", fkInteger});
-    std::vector<std::optional<std::string>> cells(28, std::nullopt);
+    std::vector<ColumnSpec> columns(28, {"c", fkInteger});
+    testsupport::RowSpec cells(28, std::nullopt);
     cells[27] = "5";
     auto t = MakeTable(columns, {cells});
     EXPECT_THAT(Sheet(Export(*t)),
@@ -221,7 +202,7 @@ TEST(XlsxWriter, PackageMembersInOrder) {
 }
 
 TEST(XlsxWriter, RoundTripKeepsCanonicalTexts) {
-    const std::vector<Column> columns = {
+    const std::vector<ColumnSpec> columns = {
         {"Entero", fkInteger}, {"Grande", fkLargeInt}, {"Real", fkFloat},
         {"Logico", fkBool},    {"Fecha", fkDate},      {"Momento", fkDateTime},
         {"Hora", fkTime},      {"Texto", fkText},      {"Memo", fkMemo}};

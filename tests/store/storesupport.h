@@ -13,24 +13,13 @@
 #include <vector>
 
 #include "store/uiedb.h"
+#include "tablebuilder.h"
 #include "testsupport.h"
 
+using testsupport::MakeTable;
 using TCell = std::optional<std::string>;
 using TRows = std::vector<std::vector<TCell>>;
 inline const TCell kNull = std::nullopt;
-
-inline std::unique_ptr<TIETable> MakeTable(
-    const std::vector<std::pair<std::string, TIEFieldKind>>& columns, const TRows& rows) {
-    auto table = std::make_unique<TIETable>();
-    for (const auto& [name, kind] : columns)
-        table->AddColumn(name, kind).Size = 40;
-    for (const auto& cells : rows) {
-        TIERow& row = table->AddRow();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i]) row.SetValue(static_cast<int>(i), *cells[i]);
-    }
-    return table;
-}
 
 // Rows of a statement run on a connection of its own; NULL is kNull.
 inline TRows RawQuery(const std::string& file, const std::string& sql) {

@@ -34,7 +34,7 @@ TEST(CreateTableSQL, OneLinePerColumnWithCrLf) {
               "DOUBLE\r\n)");
 }
 
-const std::vector<std::pair<std::string, TIEFieldKind>> kEveryKind = {
+const std::vector<testsupport::ColumnSpec> kEveryKind = {
     {"Entero", fkInteger}, {"Grande", fkLargeInt}, {"Importe", fkFloat},
     {"Activo", fkBool},    {"Fecha", fkDate},      {"Momento", fkDateTime},
     {"Hora", fkTime},      {"Nombre", fkText},     {"Notas", fkMemo}};
@@ -305,7 +305,7 @@ TEST_F(StoreTest, CheckStructureListsEveryDifference) {
         "CREATE TABLE ventas (Fecha DATE, Importe DOUBLE, Nombre VARCHAR(20), Notas TEXT)");
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, TIEFieldKind>> columns;
+        std::vector<testsupport::ColumnSpec> columns;
         bool same;
         TIEStringArray lines;
     } cases[] = {
