@@ -4,13 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh default
-bin=build/default
-if [ -x "$bin/korvane" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec "$bin/korvane" "$@"
-elif [ -x "$bin/korvane-cli" ]; then
-  [ -x "$bin/korvane" ] && echo "Sin pantalla gráfica: se muestra la herramienta de línea de órdenes." >&2
-  "$bin/korvane-cli" formats
-  echo "Uso: $bin/korvane-cli --help" >&2
+gui=build/default/src/app/korvane
+cli=build/default/src/cli/korvane-cli
+if [ -x "$gui" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$gui" "$@"
+elif [ -x "$cli" ]; then
+  [ -x "$gui" ] && echo "Sin pantalla gráfica: se muestra la herramienta de línea de órdenes." >&2
+  "$cli" formats
+  echo "Uso: $cli --help" >&2
 else
-  echo "Compilado en $bin" >&2
+  echo "No se encontró el programa compilado en build/default" >&2
+  exit 1
 fi
