@@ -63,7 +63,7 @@ const std::string& Database() {
     return path;
 }
 
-TIEChartSpec Spec() {
+TIEChartSpec TwoSeriesChart() {
     TIEChartSpec spec;
     spec.CampoX = "x";
     spec.CamposY = {"a", "b"};
@@ -75,7 +75,7 @@ void BM_CalcularGrafica(benchmark::State& state) {
     TIEStore store(Database());
     store.Connect();
     store.OpenTable("t");
-    const TIEChartSpec spec = Spec();
+    const TIEChartSpec spec = TwoSeriesChart();
     for (auto _ : state) {
         auto datos = CalcularGrafica(&store.Query(), spec, nullptr, nullptr);
         if (datos->CategoriaCount() != 1000) state.SkipWithError("wrong category count");
@@ -108,7 +108,7 @@ void BM_SqliteGroupBy(benchmark::State& state) {
 void BM_AbrirYCalcular(benchmark::State& state) {
     TIEStore store(Database());
     store.Connect();
-    const TIEChartSpec spec = Spec();
+    const TIEChartSpec spec = TwoSeriesChart();
     for (auto _ : state) {
         store.OpenTable("t");
         auto datos = CalcularGrafica(&store.Query(), spec, nullptr, nullptr);
