@@ -408,13 +408,20 @@ public:
         rows_ = all.rows;
         all.PadColumns(table_.ColumnCount());
 
-        TFechasColumnas dates = SettleFromSummaries(table_, all.columns, options_, onLog, [] {});
+        // The same steps (and chances to cancel) as the analysis of a table.
+        TAnalysisSteps steps(onProgress, table_.ColumnCount() + 4);
+        TFechasColumnas dates =
+            SettleFromSummaries(table_, all.columns, options_, onLog, [&] { steps.Next(); });
         plan_.columns = table_.ColumnCount();
         for (int c = 0; c < plan_.columns; ++c)
             if (dates[c].MonthFirst) plan_.monthFirst.emplace_back(c, dates[c].WithTime);
+        steps.Next();
         plan_.derived.Preparar(
             table_, table_.SourceFile, options_, [&dates](int c) { return dates[size_t(c)].Clock; },
             rows_, onLog);
+        steps.Next();
+        steps.Next();
+        steps.Next();
         AssignFieldNames(table_);
         LogRead(table_, rows_, start, onLog);
     }

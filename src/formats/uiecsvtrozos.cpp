@@ -100,7 +100,7 @@ void TIECsvTrozos::ReadStart() {
 
 bool TIECsvTrozos::ReadMore() {
     if (eof_) return false;
-    const size_t block = std::max(CsvChunkBytes(), size_t(64) << 10);
+    const size_t block = CsvChunkBytes();
     const size_t had = raw_.size();
     raw_.resize(had + block);
     ssize_t n;
