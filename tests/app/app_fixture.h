@@ -9,7 +9,7 @@
 
 #include "app/umain.h"
 #include "dialogos_script.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 struct TAppFolder {
     QTemporaryDir dir;

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "testsupport.h"
 
 using testsupport::ReadAll;
