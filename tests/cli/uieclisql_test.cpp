@@ -9,19 +9,17 @@
 #include <chrono>
 #include <thread>
 
+#include "clirun.h"
 #include "testsupport.h"
 
+using testsupport::CliOutcome;
 using testsupport::ReadAll;
+using testsupport::RunCli;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 class CliSql : public ::testing::Test {
 protected:
@@ -33,15 +31,7 @@ protected:
     }
     std::string Db() const { return dir.File("datos.sqlite"); }
 
-    Outcome Run(const std::string& args) {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(Db()) + " " + args +
-                                  " 2>" + ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
-    }
+    CliOutcome Run(const std::string& args) { return RunCli(KORVANE_CLI, Db(), args, dir); }
     // What the sqlite3 shell prints for sql with the given options.
     std::string Sqlite3(const std::string& sql, const std::string& options = "") {
         std::string out;
@@ -70,7 +60,7 @@ TEST_F(CliSql, AQueryPrintsWhatSqlite3PrintsTabSeparatedOrCsv) {
                             "WITH x AS (SELECT nombre FROM ventas) SELECT * FROM x",
                             "PRAGMA table_info(ventas)", "VALUES (1, 'a'), (2, NULL)"}) {
         for (const auto& c : cases) {
-            const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+            const CliOutcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
             EXPECT_EQ(o.status, 0) << sql << "\n" << o.err;
             EXPECT_EQ(o.out, Sqlite3(sql, c.sqlite3Options)) << sql << " " << c.format;
         }
@@ -89,11 +79,11 @@ TEST_F(CliSql, TabsLineBreaksAndBarsKeepOneRowPerLine) {
         {"--format markdown", "| x\\|y | z |\n| --- | --- |\n| a\tb | l1<br>l2 |\n"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+        const CliOutcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, c.expected) << c.format;
     }
-    const Outcome o = Run("sql 'SELECT id, nombre FROM ventas WHERE id < 3' --format markdown");
+    const CliOutcome o = Run("sql 'SELECT id, nombre FROM ventas WHERE id < 3' --format markdown");
     EXPECT_EQ(o.out, "| id | nombre |\n| --- | --- |\n| 1 | Ana |\n| 2 | O'Neil, Luis |\n");
 }
 
@@ -101,7 +91,7 @@ TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
     const std::string before = Sqlite3("SELECT * FROM ventas ORDER BY id");
     for (const char* sql : {"DELETE FROM ventas WHERE id > 2", "DELETE FROM ventas RETURNING id",
                             "PRAGMA user_version = 7"}) {
-        const Outcome o = Run("sql " + ShellQuote(sql));
+        const CliOutcome o = Run("sql " + ShellQuote(sql));
         EXPECT_EQ(o.status, 1) << sql;
         EXPECT_NE(o.err.find("no es una consulta"), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("--yes"), std::string::npos) << o.err;
@@ -110,7 +100,7 @@ TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
     EXPECT_EQ(Sqlite3("SELECT * FROM ventas ORDER BY id"), before);
     EXPECT_EQ(Sqlite3("PRAGMA user_version"), "0\n");
 
-    Outcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
+    CliOutcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "2\n");
     EXPECT_NE(
@@ -139,7 +129,7 @@ TEST_F(CliSql, ErrorsAreTheStoresMessagesWithStatusOne) {
         {"sql 'SELECT 1' --format xlsx", 2, "tsv, csv o markdown"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run(c.args);
+        const CliOutcome o = Run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
         EXPECT_EQ(o.out, "") << c.args;
