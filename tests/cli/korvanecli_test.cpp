@@ -1,20 +1,16 @@
 // korvane-cli as a process: arguments, exit statuses, what lands in the
 // database and in the exported files.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
 #include "clirun.h"
 #include "store/uiestore.h"
 #include "testsupport.h"
 
 using testsupport::CliOutcome;
+using testsupport::InterruptCli;
 using testsupport::ReadAll;
 using testsupport::RunCli;
 using testsupport::RunCommand;
@@ -170,7 +166,6 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
             std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
     const std::string csv = dir.File("grande.csv");
     WriteAll(csv, text);
-    const std::string errFile = dir.File("err.txt");
     struct Case {
         const char* name;
         bool existing;     // a table "grande" of 2 rows is there before
@@ -185,33 +180,15 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
                     .status,
                 0);
         }
-        WriteAll(errFile, "");
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            freopen(errFile.c_str(), "w", stderr);
-            if (c.mode)
-                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
-                      "--mode", c.mode, static_cast<char*>(nullptr));
-            else
-                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
-                      static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Wait for the load to start, then press Ctrl+C.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ReadAll(errFile).find("Grabando") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        const std::string err = ReadAll(errFile);
-        if (err.find("Resultado: tabla") != std::string::npos)
+        std::vector<std::string> args = {"import", csv};
+        if (c.mode) args.insert(args.end(), {"--mode", c.mode});
+        // Ctrl+C once the load has started.
+        const CliOutcome o = InterruptCli(KORVANE_CLI, Db(), args, "Grabando", dir);
+        ASSERT_NE(o.status, -1) << o.err;
+        if (o.err.find("Resultado: tabla") != std::string::npos)
             GTEST_SKIP() << "the load finished before the interrupt arrived";
-        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
-        EXPECT_NE(err.find("Grabación cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(o.status, 130) << o.err;
+        EXPECT_NE(o.err.find("Grabación cancelada por el usuario."), std::string::npos) << o.err;
         EXPECT_EQ(Rows("grande"), c.existing ? 2 : -1);
     }
 }

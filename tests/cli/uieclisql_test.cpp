@@ -1,19 +1,14 @@
 // korvane-cli sql as a process, checked against the sqlite3 shell on the
 // same database file.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "clirun.h"
 #include "testsupport.h"
 
 using testsupport::CliOutcome;
-using testsupport::ReadAll;
+using testsupport::InterruptCli;
 using testsupport::RunCli;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
@@ -148,32 +143,14 @@ TEST_F(CliSql, InterruptStopsALongStatementAndLeavesTheDatabaseAsItWas) {
     const std::string endless =
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     for (const std::string& sql : {update, endless}) {
-        const std::string errFile = dir.File("err.txt");
-        // The previous run's line must not be taken for this one's: the
-        // interrupt would then come before the tool has its handler.
-        std::filesystem::remove(errFile);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            freopen(errFile.c_str(), "w", stderr);
-            execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "sql", "--yes", sql.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ReadAll(errFile).find("Ejecutando la sentencia") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        const std::string err = ReadAll(errFile);
-        if (err.find("Sentencia ejecutada") != std::string::npos)
+        const CliOutcome o =
+            InterruptCli(KORVANE_CLI, Db(), {"sql", "--yes", sql}, "Ejecutando la sentencia", dir,
+                         std::chrono::milliseconds(50));
+        ASSERT_NE(o.status, -1) << o.err;
+        if (o.err.find("Sentencia ejecutada") != std::string::npos)
             GTEST_SKIP() << "the statement finished before the interrupt arrived";
-        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
-        EXPECT_NE(err.find("Sentencia cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(o.status, 130) << o.err;
+        EXPECT_NE(o.err.find("Sentencia cancelada por el usuario."), std::string::npos) << o.err;
         EXPECT_EQ(Sqlite3("SELECT SUM(importe), COUNT(*) FROM ventas"), before);
     }
 }

@@ -2,7 +2,9 @@
 // its exit status and what it printed on each stream.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "testsupport.h"
 
@@ -21,5 +23,14 @@ struct CliOutcome {
 // scratch.
 CliOutcome RunCli(const std::string& program, const std::string& database, const std::string& args,
                   const TempDir& scratch, const std::string& env = "");
+
+// Starts `program --db database args` (no shell between), waits until its
+// standard error shows marker (a minute at the most) and settle longer, then
+// sends SIGINT as Ctrl+C would and waits for the tool to end. A tool that
+// ends before marker shows is not sent it.
+CliOutcome InterruptCli(const std::string& program, const std::string& database,
+                        const std::vector<std::string>& args, const std::string& marker,
+                        const TempDir& scratch,
+                        std::chrono::milliseconds settle = std::chrono::milliseconds(0));
 
 }  // namespace testsupport
