@@ -45,6 +45,9 @@ inline bool Logged(TfrmMain& w, const std::string& text) {
     return false;
 }
 
+// The fields of FillSample's "ventas", in order.
+enum { fId, fNombre, fImporte, fFecha };
+
 // Two small tables: "ventas" (4 rows) and "clientes" (2 rows).
 inline void FillSample(TAppFolder& app) {
     app.Sql(
