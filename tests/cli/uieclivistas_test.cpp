@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "clirun.h"
+#include "filterbuilder.h"
 #include "testsupport.h"
 #include "views/uievistas.h"
 
 using testsupport::CliOutcome;
+using testsupport::MakeFilter;
 using testsupport::ReadAll;
 using testsupport::RunCli;
 using testsupport::ShellQuote;
@@ -16,16 +18,6 @@ using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
-
-TIEFiltroColumna F(const std::string& campo, TIEOperadorFiltro op, const std::string& valor,
-                   const std::string& hasta = "") {
-    TIEFiltroColumna f;
-    f.Campo = campo;
-    f.Operador = op;
-    f.Valor = valor;
-    f.Hasta = hasta;
-    return f;
-}
 
 // The tool runs from a folder of its own: the settings file beside it is the
 // one the views are saved in.
@@ -60,7 +52,7 @@ protected:
 
 TEST_F(ViewsCli, ListsBothKinds) {
     SaveFilter(ini, "ventas", "Norte caro",
-               {F("Zona", ofIgual, "Norte"), F("Importe", ofRango, "15", "")});
+               {MakeFilter("Zona", ofIgual, "Norte"), MakeFilter("Importe", ofRango, "15", "")});
     TIEChartSpec spec;
     spec.Tipo = ckPastel;
     spec.CampoX = "Producto";
@@ -76,7 +68,7 @@ TEST_F(ViewsCli, ListsBothKinds) {
 }
 
 TEST_F(ViewsCli, ExportOfASavedFilterEqualsTheTypedFilters) {
-    SaveFilter(ini, "ventas", "con barra", {F("Zona", ofLista, "Norte, \"Sur|Este\"")});
+    SaveFilter(ini, "ventas", "con barra", {MakeFilter("Zona", ofLista, "Norte, \"Sur|Este\"")});
     const std::string typed = Export("--filter Zona lista 'Norte, \"Sur|Este\"'");
     const std::string saved = Export("--view 'CON BARRA'");
     EXPECT_EQ(saved, typed);
@@ -112,8 +104,8 @@ TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
 }
 
 TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
-    SaveFilter(ini, "ventas", "Uno", {F("Zona", ofIgual, "Norte")});
-    SaveFilter(ini, "ventas", "Viejo", {F("Borrado", ofIgual, "x")});
+    SaveFilter(ini, "ventas", "Uno", {MakeFilter("Zona", ofIgual, "Norte")});
+    SaveFilter(ini, "ventas", "Viejo", {MakeFilter("Borrado", ofIgual, "x")});
     TIEChartSpec spec;
     spec.CampoX = "Desaparecido";
     SaveChartConfig(ini, "ventas", "Vieja", &spec);
