@@ -361,6 +361,24 @@ TEST_F(Drivers, ExportFormatComesFromTheExtension) {
     EXPECT_NE(written.filename(), "informe.htm");
 }
 
+// An exporter that says in its log which file it writes.
+class TNamingExporter : public TIEExporter {
+public:
+    TIEFormat FileFormat() const override { return ifDbf; }
+    void Export(const TIETable&, const std::string& fileName, const TIEOptions&) override {
+        WriteAll(fileName, "dbf");
+        LogFmt("Escrito \"%s\" (%s).", fileName, fs::path(fileName).filename().string());
+    }
+};
+
+TEST_F(Drivers, ExporterLogLinesNameTheTargetNotTheTemporaryFile) {
+    RegisterExporter<TNamingExporter>();
+    const std::string path = dir_.File("tabla.dbf");
+    ExportTable(SmallTable(1).get(), path, ifDbf, nullptr, Collect(), nullptr);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_[0], "Escrito \"" + path + "\" (tabla.dbf).");
+}
+
 TEST_F(Drivers, CancelledExportLeavesNoFileAndKeepsAnOlderOne) {
     auto table = SmallTable(100);
     auto cancelAtTen = [](int64_t current, int64_t, bool& cancel) { cancel = current == 10; };
