@@ -18,6 +18,7 @@
 #include "app_fixture.h"
 #include "banco_flujo.h"
 #include "chartview/uievistagrafica.h"
+#include "qtcontrols.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct TPestana {
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
     template <class T>
     T* Find(const char* name) {
-        return w->findChild<T*>(name);
+        return Control<T>(*w, name);
     }
     // Shows the chart tab and lets the queued recalculation run.
     void MostrarGrafica() {

@@ -31,6 +31,12 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = File(name);
+    WriteAll(path, bytes);
+    return path;
+}
+
 std::string Fixture(const std::string& relative) {
     return std::string(KORVANE_TEST_FIXTURES) + "/" + relative;
 }

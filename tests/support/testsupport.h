@@ -32,6 +32,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Writes bytes into the file name of the folder; its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
 
 private:
     std::filesystem::path path_;
