@@ -623,6 +623,21 @@ TEST(CivilDates, OutOfRangeValuesAreClampedNotUndefined) {
     EXPECT_EQ(FormatDate(std::numeric_limits<double>::infinity()), "1899-12-30");
 }
 
+TEST(IntegerText, EveryDigitAndTheSign) {
+    const struct {
+        int64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-7, "-7"},
+        {1234567, "1234567"},
+        {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+        {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerText(c.value), c.text);
+}
+
 TEST(FloatText, Cases) {
     struct Case {
         double value;
