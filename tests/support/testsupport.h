@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixturefolder.h"
+#include "shell.h"
 
 // Skips the current test, naming the folder looked for, when the foreign
 // fixtures are absent; fails it instead under KORVANE_REQUIRE_FIXTURES=1.
@@ -47,13 +48,8 @@ std::string SharedFixture(const std::string& relative);
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
 
-// Runs a shell command; returns its exit status and fills output with what
-// it printed on standard output.
-int RunCommand(const std::string& command, std::string* output = nullptr);
 // True when Debian's /usr/bin/python3 can import the module.
 bool PythonHasModule(const std::string& module);
-// Single-quotes a text for the shell.
-std::string ShellQuote(const std::string& text);
 
 // Unmounts a file system a test mounted, however the test ends.
 struct TUnmount {
