@@ -10,6 +10,7 @@
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 #include "engine/uieimportacion.h"
+#include "store/uiecomandos.h"
 
 namespace {
 
