@@ -27,9 +27,7 @@ std::string UnknownName(const std::string& what, const std::string& name, const 
 
 int RunViewsCommand(const TArgumentosCli& args) {
     Session s(args);
-    s.store.Connect();
-    if (!s.store.TableExists(args.TablaOrigen))
-        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     const std::string ini = DefaultSettingsFile();
     TIEStringArray filters, charts;
     ListSavedFilters(ini, args.TablaOrigen, filters);
