@@ -520,7 +520,7 @@ int ImportWorkerThreads() {
     const int set = workerThreads.load();
     if (set >= 0) return set;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 2, 0, 4);
+    return std::clamp(cores - 2, 0, 6);
 }
 
 void SetImportWorkerThreads(int n) {
