@@ -49,8 +49,15 @@ public:
     int64_t Reabrir() override;
     void LeerFilas(int64_t first, int64_t count, TIEFilas& page) override;
     std::unique_ptr<TIECursorFilas> AbrirCursor() override;
+    // Reads only the columns asked for when SQLite runs that statement the
+    // way it runs the whole one (so the rows come in the same order).
+    std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) override;
 
 private:
+    // The statement reading only columnas in the rows and order of the whole
+    // one; empty when there is none.
+    std::string ColumnsSql(const std::vector<int>& columnas);
+    std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
     void ReadByPosition(int64_t first, int64_t count, TIEFilas& page);
     void ReadByRowid(int64_t first, int64_t count, TIEFilas& page);

@@ -19,8 +19,11 @@
 #include "banco_flujo.h"
 #include "chartview/uievistagrafica.h"
 #include "qtcontrols.h"
+#include "shell.h"
 
 namespace {
+
+using testsupport::RunCommand;
 
 struct TPestana {
     TAppFolder app;
@@ -51,16 +54,6 @@ struct TPestana {
     }
     QString Resumen() { return Find<QLabel>("lblResumenGraf")->text(); }
 };
-
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
-    return pclose(pipe);
-}
 
 std::string LastAsked(const TAppFolder& app) {
     return app.dialogs.Asked.empty() ? std::string() : app.dialogs.Asked.back();

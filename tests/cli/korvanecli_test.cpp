@@ -26,9 +26,7 @@ protected:
 
     CliOutcome Run(const std::string& args) { return RunCli(KORVANE_CLI, Db(), args, dir); }
     std::string Csv(const std::string& name, const std::string& text) {
-        const std::string path = dir.File(name);
-        WriteAll(path, text);
-        return ShellQuote(path);
+        return ShellQuote(dir.Write(name, text));
     }
     std::string Ventas() {
         return Csv("ventas.csv",

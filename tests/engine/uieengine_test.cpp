@@ -110,9 +110,7 @@ protected:
     void TearDown() override { ClearRegistry(); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_.File(name);
-        WriteAll(path, bytes);
-        return path;
+        return dir_.Write(name, bytes);
     }
     TIELogEvent Collect() {
         return [this](const std::string& line) { log_.push_back(line); };
