@@ -15,7 +15,8 @@
 #include <string>
 
 #include "core/uietypes.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 
 namespace {
 

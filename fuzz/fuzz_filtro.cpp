@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

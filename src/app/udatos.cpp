@@ -22,7 +22,8 @@
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "views/uievistas.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "flujo/uieprogreso.h"
-#include "store/uiedb.h"
+#include "store/uiecomandos.h"
 
 class TIEDialogosApp : public TIEDialogos {
 public:

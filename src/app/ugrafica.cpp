@@ -24,7 +24,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

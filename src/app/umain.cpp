@@ -42,7 +42,8 @@
 #include "flujo/uielimites.h"
 #include "flujo/uieopciones.h"
 #include "formats/uieaccess.h"
-#include "store/uiedb.h"
+#include "store/uiecomandos.h"
+#include "store/uiestore.h"
 
 namespace {
 

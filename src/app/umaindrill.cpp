@@ -14,7 +14,7 @@
 #include "chartview/uiechartview.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/uieini.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 QRect FitIntoWorkArea(QRect rect, const QRect& area) {
     rect.setWidth(std::min(rect.width(), area.width()));

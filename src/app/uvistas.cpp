@@ -10,7 +10,8 @@
 #include "chart/uiechartini.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
-#include "store/uiedb.h"
+#include "store/uiesqltexto.h"
+#include "store/uiestore.h"
 #include "views/uievistas.h"
 
 namespace {

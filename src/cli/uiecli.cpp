@@ -25,7 +25,7 @@
 #include "flujo/uielimites.h"
 #include "formats/uieaccess.h"
 #include "formats/uieregistro.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cli/uieclichartargs.h"
 #include "core/uietypes.h"
 #include "engine/uieformat.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 // Bad usage: the message names the argument; the tool exits with status 2.
 class EUsoIncorrecto : public std::runtime_error {

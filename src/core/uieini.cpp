@@ -14,6 +14,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "core/uievalor.h"
 
 struct TIEIniFile::Impl {
     // Section and key names compare ASCII letters without case.
@@ -62,10 +63,7 @@ void TIEIniFile::WriteString(const std::string& section, const std::string& key,
 }
 
 void TIEIniFile::WriteInteger(const std::string& section, const std::string& key, int64_t value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    WriteString(section, key, std::string(buf, end));
+    WriteString(section, key, IntegerText(value));
 }
 
 void TIEIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {

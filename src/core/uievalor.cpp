@@ -42,13 +42,6 @@ bool ParseSmallNumber(std::string_view text, int& value) {
     return true;
 }
 
-std::string IntegerText(int64_t value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    return std::string(buf, end);
-}
-
 // Days since 0000-03-01 of a date of the proleptic Gregorian calendar, counted
 // in whole 400-year eras so that no year needs a table.
 constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
@@ -201,6 +194,13 @@ void TestCell(std::string_view raw, TKindHypotheses& h) {
 }
 
 }  // namespace
+
+std::string IntegerText(int64_t value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    return std::string(buf, end);
+}
 
 // ---- Texts and identifiers ----
 

@@ -66,6 +66,8 @@ void DecodeDateTime(TIEDateTime value, int& year, int& month, int& day, int& hou
 std::string FormatDate(TIEDateTime value);
 std::string FormatDateTime(TIEDateTime value);
 std::string FormatTime(TIEDateTime value);
+// The decimal digits of an integer, "-" before a negative one; no locale.
+std::string IntegerText(int64_t value);
 // Shortest text of a double that reads back the same, at most 15 significant
 // digits, "." as separator; no exponent from 1e-20 up to 1e21, so that the
 // text reads back through TryParseNumber or TryParseInteger.

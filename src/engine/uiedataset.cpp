@@ -390,24 +390,6 @@ std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind) {
 
 // ---- Dataset to table ----
 
-namespace {
-
-// Digits after the decimal point of a canonical number text.
-int32_t DecimalsOf(std::string_view text) {
-    const size_t dot = text.find('.');
-    if (dot == std::string_view::npos) return 0;
-    size_t n = 0;
-    for (size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        ++n;
-    return static_cast<int32_t>(n);
-}
-
-bool IsNumericKind(TIEFieldKind kind) {
-    return kind == fkInteger || kind == fkLargeInt || kind == fkFloat;
-}
-
-}  // namespace
-
 std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
                                          const TIEProgressEvent& onProgress) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no esta abierto.");
@@ -435,18 +417,8 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
         if (!from) break;
         TIERow& row = table->AddRow();
         for (int f = 0; f < fields; ++f) {
-            TIEColumn& col = *table->Columns[f];
-            if (from->IsNull(f)) {  // AddRow's cells start null
-                ++col.NullCount;
-                continue;
-            }
-            const std::string_view text = from->ValueView(f);
-            // Exporters size their fields from Size and Decimals: the
-            // declared size alone is 0 for INTEGER, DOUBLE and TEXT.
-            col.Size =
-                std::max(col.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
-            if (IsNumericKind(col.Kind)) col.Decimals = std::max(col.Decimals, DecimalsOf(text));
-            row.SetValue(f, text);
+            MeasureCell(*table->Columns[f], *from, f);
+            if (!from->IsNull(f)) row.SetValue(f, from->ValueView(f));  // AddRow's cells start null
         }
         ++count;
     }

@@ -504,6 +504,13 @@ void RunExporter(std::unique_ptr<TIEExporter> exporter, TIEFormat format,
     const auto start = std::chrono::steady_clock::now();
     int64_t rows = 0;
     const auto run = [&](const std::string& path) {
+        // Its log lines, like its errors, name the target, not the
+        // temporary file it writes.
+        if (onLog && !toStdout)
+            exporter->OnLog = [&onLog, &fileName,
+                               temporary = fs::path(path)](const std::string& line) {
+                onLog(NamingTheTarget(line, temporary, fileName));
+            };
         rows = write(*exporter, path);
         const bool cancelled = exporter->Cancelled();
         exporter.reset();

@@ -1,5 +1,8 @@
 #include "engine/uiefilasexport.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 void CopyColumns(const TIETable& from, TIETable& to) {
@@ -8,21 +11,67 @@ void CopyColumns(const TIETable& from, TIETable& to) {
         col.FieldName = c->FieldName;
         col.Size = c->Size;
         col.Decimals = c->Decimals;
+        col.NullCount = c->NullCount;
     }
     to.Name = from.Name;
+    to.SourceFile = from.SourceFile;
 }
 
+// Digits after the decimal point of a canonical number text.
+int32_t DecimalsOf(std::string_view text) {
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return 0;
+    size_t n = 0;
+    for (size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        ++n;
+    return static_cast<int32_t>(n);
+}
+
+bool IsNumericKind(TIEFieldKind kind) {
+    return kind == fkInteger || kind == fkLargeInt || kind == fkFloat;
+}
+
+// The walk's current row in the canonical texts of header's kinds.
+void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
+    row.SetCount(0);
+    for (int c = 0; c < header.ColumnCount(); ++c) {
+        const TIEFieldKind kind = header.Column(c).Kind;
+        if (walk.IsNull(c))
+            row.AppendNull();
+        else if (kind == fkFloat && walk.IsFloat(c))
+            row.Append(walk.Text(c));  // canonical already: no second parse
+        else
+            row.Append(CanonicalText(walk.Text(c), kind));
+    }
+}
+
+constexpr const char kCancelled[] = "Exportacion cancelada por el usuario.";
+
 }  // namespace
+
+void MeasureCell(TIEColumn& column, const TIERow& row, int cell) {
+    if (row.IsNull(cell)) {
+        ++column.NullCount;
+        return;
+    }
+    const std::string_view text = row.ValueView(cell);
+    // Exporters size their fields from Size and Decimals: the declared size
+    // alone is 0 for INTEGER, DOUBLE and TEXT.
+    column.Size =
+        std::max(column.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+    if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
+}
 
 TIEFilasDeTabla::TIEFilasDeTabla(const TIETable& table) : table_(table) {
     CopyColumns(table, header_);
 }
 
 const TIERow* TIEFilasDeTabla::Next() {
-    return row_ < table_.RowCount() ? table_.Rows[static_cast<size_t>(row_++)].get() : nullptr;
+    if (read_ >= table_.RowCount()) return nullptr;
+    return table_.Rows[static_cast<size_t>(read_++)].get();
 }
 
-TIEFilasDeDataset::TIEFilasDeDataset(const TIEDataset& dataset) {
+TIEFilasDeDataset::TIEFilasDeDataset(const TIEDataset& dataset) : dataset_(dataset) {
     if (!dataset.Active()) throw EIEError("El origen de datos no esta abierto.");
     header_.Name = dataset.Name;
     for (int f = 0; f < dataset.FieldCount(); ++f) {
@@ -32,6 +81,8 @@ TIEFilasDeDataset::TIEFilasDeDataset(const TIEDataset& dataset) {
         col.Size = field.Size;
     }
     count_ = dataset.RecordCount();
+    // Opened first: a change to the data while the columns are measured
+    // makes this walk raise rather than give rows the sizes do not fit.
     walk_ = dataset.OpenWalk();
 }
 
@@ -41,15 +92,49 @@ const TIERow* TIEFilasDeDataset::Next() {
         return nullptr;
     }
     ++read_;
-    row_.SetCount(0);
-    for (int c = 0; c < header_.ColumnCount(); ++c) {
-        const TIEFieldKind kind = header_.Column(c).Kind;
-        if (walk_->IsNull(c))
-            row_.AppendNull();
-        else if (kind == fkFloat && walk_->IsFloat(c))
-            row_.Append(walk_->Text(c));  // canonical already: no second parse
-        else
-            row_.Append(CanonicalText(walk_->Text(c), kind));
-    }
+    ReadRow(*walk_, header_, row_);
     return &row_;
+}
+
+bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step) {
+    if (measured_) return true;
+    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk();
+    TIERow row;
+    for (int64_t r = 0; r < count_ && walk->Next(); ++r) {
+        if (step && !step(r, count_)) return false;
+        ReadRow(*walk, header_, row);
+        for (int c = 0; c < header_.ColumnCount(); ++c)
+            MeasureCell(header_.Column(c), row, c);
+    }
+    measured_ = true;
+    return true;
+}
+
+void TIERowExporter::Export(const TIETable& table, const std::string& fileName,
+                            const TIEOptions& options) {
+    TIEFilasDeTabla rows(table);
+    ExportRows(rows, fileName, options);
+}
+
+bool TIERowExporter::MeasureColumns(TIEFilasExport& rows) {
+    if (!rows.NeedsMeasuring()) return true;
+    const TIEProgressEvent whole = OnProgress;
+    if (whole)
+        OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
+            whole(current, 2 * total, cancel);
+        };
+    const bool measured =
+        rows.Measure([this](int64_t current, int64_t total) { return Progress(current, total); });
+    if (whole)
+        OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
+            whole(total + current, 2 * total, cancel);
+        };
+    if (!measured) Log(kCancelled);
+    return measured;
+}
+
+bool TIERowExporter::RowProgress(int64_t current, int64_t total) {
+    if (Progress(current, total)) return true;
+    Log(kCancelled);
+    return false;
 }

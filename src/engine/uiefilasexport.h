@@ -1,37 +1,56 @@
-// What an exporter writes, for formats that write their rows as they come:
-// the columns (a table without rows: names and kinds) and the rows, read
-// once and in order, with canonical cell texts. Over a table's own rows, or
-// streamed from a dataset's walk so that the rows are never all in memory.
+// What an exporter writes: the columns (a table without rows: names and
+// kinds) and the rows, read once and in order, with canonical cell texts.
+// Over a table's own rows, or streamed from a dataset's walk so that the rows
+// are never all in memory. TIERowExporter is the exporter that takes them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
+#include "engine/uieengine.h"
+
+// Current and total of a pass over the rows; false to stop it.
+using TIEPasoFilas = std::function<bool(int64_t current, int64_t total)>;
 
 class TIEFilasExport {
 public:
     virtual ~TIEFilasExport() = default;
-    // Columns only; Size and Decimals are the declared ones.
+    // Columns only; Size, Decimals and NullCount are those of Measure.
     const TIETable& Header() const { return header_; }
     virtual int64_t Count() const = 0;  // rows to come, for progress
     // The next row, valid until the next call; null at the end.
     virtual const TIERow* Next() = 0;
+    int64_t Read() const { return read_; }  // rows given by Next so far
+
+    // Whether Header's sizes still have to come from the rows.
+    virtual bool NeedsMeasuring() const { return false; }
+    // Gives every column the Size (the longest text, at least the declared
+    // size), Decimals (most digits after the point of a number column) and
+    // NullCount of its rows, as a table read from the same rows has them:
+    // for formats that lay out their fields before the first row. False when
+    // step stopped it.
+    virtual bool Measure(const TIEPasoFilas& step) {
+        (void)step;
+        return true;
+    }
 
 protected:
     TIETable header_;
+    int64_t read_ = 0;
 };
 
 class TIEFilasDeTabla : public TIEFilasExport {
 public:
+    // The table's columns keep the sizes they have.
     explicit TIEFilasDeTabla(const TIETable& table);
     int64_t Count() const override { return table_.RowCount(); }
     const TIERow* Next() override;
 
 private:
     const TIETable& table_;
-    int row_ = 0;
 };
 
 // The rows of an open dataset through a walk of their own (the dataset's
@@ -41,11 +60,38 @@ public:
     explicit TIEFilasDeDataset(const TIEDataset& dataset);
     int64_t Count() const override { return count_; }
     const TIERow* Next() override;
-    int64_t Read() const { return read_; }
+    bool NeedsMeasuring() const override { return !measured_; }
+    // A first walk of its own over the same query: the rows are read twice,
+    // never held.
+    bool Measure(const TIEPasoFilas& step) override;
 
 private:
+    const TIEDataset& dataset_;
     std::unique_ptr<TIECursorFilas> walk_;
     int64_t count_ = 0;
-    int64_t read_ = 0;
+    bool measured_ = false;
     TIERow row_;
+};
+
+// Adds the cell's text to what its column has measured (see Measure).
+void MeasureCell(TIEColumn& column, const TIERow& row, int cell);
+
+// An exporter that writes the rows as they come from a TIEFilasExport; its
+// Export of a whole table goes through ExportRows, so both write the same
+// bytes.
+class TIERowExporter : public TIEExporter {
+public:
+    void Export(const TIETable& table, const std::string& fileName,
+                const TIEOptions& options) final;
+    bool WritesRowsAsTheyCome() const final { return true; }
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override = 0;
+
+protected:
+    // Measures rows's columns when they need it; the progress bar then
+    // covers the measuring pass and the writing pass as two halves. False
+    // (and logged) when cancelled.
+    bool MeasureColumns(TIEFilasExport& rows);
+    // Progress of the writing pass; false (and logged once) when cancelled.
+    bool RowProgress(int64_t current, int64_t total);
 };

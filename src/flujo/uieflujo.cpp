@@ -9,6 +9,7 @@
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
+#include "store/uiecomandos.h"
 
 namespace {
 

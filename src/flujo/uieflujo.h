@@ -11,7 +11,7 @@
 #include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieprogreso.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 struct TIEContextoFlujo {
     TIEStore* Store = nullptr;

@@ -637,11 +637,16 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
 
 // ---- Export ----
 
-void TIEAccessExporter::Export(const TIETable& table, const std::string& fileName,
-                               const TIEOptions& options) {
+void TIEAccessExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                   const TIEOptions& options) {
+    const TIETable& table = rows.Header();
     const std::string driver = AccessDriverName();
     CheckAccessDriver(driver);
     if (table.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");
+    // TEXT(n) takes its n from the longest text of the column.
+    const bool sizesText = std::any_of(table.Columns.begin(), table.Columns.end(),
+                                       [](const auto& c) { return c->Kind == fkText; });
+    if (sizesText && !MeasureColumns(rows)) return;
     if (FileIsMissingOrEmpty(fileName) && !CreateDatabase(driver, fileName))
         throw EIEError(
             Format("No se pudo crear \"%s\". Cree el archivo con Access y vuelva a "
@@ -680,8 +685,8 @@ void TIEAccessExporter::Export(const TIETable& table, const std::string& fileNam
         TIEOdbcStatement insert(database);
         std::vector<bool> prepared;
         int64_t written = 0;
-        for (int j = 0; j < table.RowCount(); ++j) {
-            const TIERow& row = table.Row(j);
+        for (const TIERow* next = rows.Next(); next; next = rows.Next()) {
+            const TIERow& row = *next;
             std::vector<bool> present(size_t(table.ColumnCount()));
             bool any = false;
             for (int i = 0; i < table.ColumnCount(); ++i) {
@@ -711,10 +716,7 @@ void TIEAccessExporter::Export(const TIETable& table, const std::string& fileNam
                 insert.Execute();
             }
             ++written;
-            if (!Progress(j + 1, table.RowCount())) {
-                Log("Exportacion cancelada por el usuario.");
-                break;
-            }
+            if (!RowProgress(written, rows.Count())) break;
         }
         database.Commit();
         LogFmt("Escritas %d fila(s) y %d campo(s) en \"%s\".", written, table.ColumnCount(),

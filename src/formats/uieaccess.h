@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/uietypes.h"
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 // The settings file the driver name is read from; "" (the default) means
 // none, so the built-in default applies. The CLI and the GUI set it.
@@ -37,12 +37,12 @@ public:
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
 };
 
-class TIEAccessExporter : public TIEExporter {
+class TIEAccessExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifAccess; }
     std::string Description() const override { return "Base de datos MS Access (.accdb) via ODBC"; }
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
     // The table goes into the database file, beside the ones already there.
     bool UpdatesExistingFile() const override { return true; }
 };

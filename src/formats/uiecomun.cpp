@@ -66,3 +66,20 @@ void TIECellBudget::CheckWidth(int64_t columns) const {
                           columns),
                    fileName_);
 }
+
+namespace {
+constexpr size_t kPieceBytes = size_t(1) << 20;  // written to the file at a time
+}  // namespace
+
+void TIEArchivoLineas::Line() {
+    text_ += "\r\n";
+    if (text_.size() < kPieceBytes) return;
+    file_.Write(text_);
+    text_.clear();
+}
+
+void TIEArchivoLineas::Close() {
+    file_.Write(text_);
+    text_.clear();
+    file_.Close();
+}

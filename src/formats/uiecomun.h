@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/uietexto.h"
 #include "core/uietypes.h"
 
 // message followed by the file it concerns: 'message Archivo: "fileName".'
@@ -52,3 +53,22 @@ TIEMoment CurrentMoment();
 // Two-digit, zero-padded text of 0..99; four digits for years.
 std::string TwoDigits(int value);
 std::string FourDigits(int value);
+
+// A text file written line by line, each line ended by CR LF, handed to the
+// file in pieces of about a megabyte: an export never holds its whole text.
+class TIEArchivoLineas {
+public:
+    explicit TIEArchivoLineas(const std::string& fileName) : file_(fileName, false) {}
+    // The line being built; Line ends it.
+    std::string& Text() { return text_; }
+    void Line();
+    void Line(std::string_view text) {
+        text_ += text;
+        Line();
+    }
+    void Close();  // raises when the last bytes cannot be written
+
+private:
+    TIEArchivoTexto file_;
+    std::string text_;
+};

@@ -338,12 +338,6 @@ namespace {
 constexpr size_t kPieceBytes = size_t(1) << 20;  // written to the file at a time
 }  // namespace
 
-void TIECsvExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& options) {
-    TIEFilasDeTabla rows(table);
-    ExportRows(rows, fileName, options);
-}
-
 void TIECsvExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const char separator = options.Delimiter ? options.Delimiter : kDefaultSeparator;
@@ -378,10 +372,7 @@ void TIECsvExporter::ExportRows(TIEFilasExport& rows, const std::string& fileNam
             file.Write(out);
             out.clear();
         }
-        if (!Progress(r, total)) {
-            Log("Exportacion cancelada por el usuario.");
-            return;  // the driver discards the unfinished file
-        }
+        if (!RowProgress(r, total)) return;  // the driver discards the unfinished file
     }
     file.Write(out);
     file.Close();

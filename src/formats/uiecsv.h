@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 class TIECsvImporter : public TIEImporter {
 public:
@@ -19,13 +19,10 @@ public:
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
 };
 
-class TIECsvExporter : public TIEExporter {
+class TIECsvExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifCsv; }
     std::string Description() const override { return "Texto delimitado (CSV) en UTF-8 con BOM"; }
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
-    bool WritesRowsAsTheyCome() const override { return true; }
     void ExportRows(TIEFilasExport& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };

@@ -59,13 +59,6 @@ bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string IntegerText(int64_t value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    return std::string(buf, end);
-}
-
 std::string HexByte(uint8_t value) {
     static const char digits[] = "0123456789abcdef";
     return {digits[value >> 4], digits[value & 15]};

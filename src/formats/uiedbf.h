@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/uietypes.h"
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 class TIEDbfImporter : public TIEImporter {
 public:
@@ -15,12 +15,12 @@ public:
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
 };
 
-class TIEDbfExporter : public TIEExporter {
+class TIEDbfExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifDbf; }
     std::string Description() const override { return "Tabla dBase III+ (.dbf)"; }
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 void RegisterDbfFormat();

@@ -264,17 +264,20 @@ private:
 
 }  // namespace
 
-void TIEDbfExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& /*options*/) {
+void TIEDbfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& /*options*/) {
+    const TIETable& header = rows.Header();
+    if (header.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");
+    // Every field's width and decimals come before the first record.
+    if (!MeasureColumns(rows)) return;
     std::vector<TDbfCampoSalida> campos;
-    const std::vector<std::string> names = FieldNames(table);
+    const std::vector<std::string> names = FieldNames(header);
     size_t recordLength = 1;
-    for (int i = 0; i < table.ColumnCount(); ++i) {
-        campos.push_back(LayoutOf(table.Column(i)));
+    for (int i = 0; i < header.ColumnCount(); ++i) {
+        campos.push_back(LayoutOf(header.Column(i)));
         campos.back().Nombre = names[size_t(i)];
         recordLength += size_t(campos.back().Ancho);
     }
-    if (campos.empty()) throw EIEError("No hay columnas que exportar.");
     if (recordLength > kMaxRecordLength)
         throw EIEError("El registro supera los 64 KB que admite el formato DBF.");
     // The header length is a 16-bit number too, which bounds the field count.
@@ -283,17 +286,15 @@ void TIEDbfExporter::Export(const TIETable& table, const std::string& fileName,
         throw EIEError(Format("La tabla tiene %d columnas y el formato DBF admite como mucho %d.",
                               campos.size(), maxFields));
 
+    const int64_t total = rows.Count();
     TDbfOutput output(fileName);
-    output.Write(HeaderBytes(campos, uint32_t(table.RowCount()), recordLength));
-    TDbfRecordWriter writer(table, campos);
+    output.Write(HeaderBytes(campos, uint32_t(total), recordLength));
+    TDbfRecordWriter writer(header, campos);
     int64_t written = 0;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        output.Write(writer.Record(table.Row(r)));
+    for (const TIERow* row = rows.Next(); row; row = rows.Next()) {
+        output.Write(writer.Record(*row));
         ++written;
-        if (!Progress(r + 1, table.RowCount())) {
-            Log("Exportacion cancelada por el usuario.");
-            break;
-        }
+        if (!RowProgress(written, total)) break;
     }
     output.Write("\x1A");
     output.Close();
@@ -302,5 +303,5 @@ void TIEDbfExporter::Export(const TIETable& table, const std::string& fileName,
     if (writer.NumbersDropped() > 0)
         LogFmt("AVISO: %d numero(s) no cabian en su campo y se han dejado vacios.",
                writer.NumbersDropped());
-    LogFmt("Escritas %d fila(s) y %d campo(s) en \"%s\".", written, table.ColumnCount(), fileName);
+    LogFmt("Escritas %d fila(s) y %d campo(s) en \"%s\".", written, header.ColumnCount(), fileName);
 }

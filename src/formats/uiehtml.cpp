@@ -249,49 +249,54 @@ const char* const kPageHead[] = {
 
 }  // namespace
 
-void TIEHtmlExporter::Export(const TIETable& table, const std::string& fileName,
-                             const TIEOptions& options) {
+void TIEHtmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                 const TIEOptions& options) {
+    const TIETable& header = rows.Header();
     const std::string title = HtmlEscape(!options.Title.empty() ? options.Title
-                                         : !table.Name.empty()  ? table.Name
+                                         : !header.Name.empty() ? header.Name
                                                                 : "Datos exportados");
     const TIEMoment now = CurrentMoment();
     const std::string stamp = TwoDigits(now.Day) + "/" + TwoDigits(now.Month) + "/" +
                               FourDigits(now.Year) + " " + TwoDigits(now.Hour) + ":" +
                               TwoDigits(now.Minute);
-    TIEStringArray lines = {"<!DOCTYPE html>",
-                            "<html lang=\"es\">",
-                            "<head>",
-                            "<meta charset=\"utf-8\" />",
-                            "<meta name=\"generator\" content=\"Korvane\" />",
-                            "<title>" + title + "</title>"};
-    lines.insert(lines.end(), std::begin(kPageHead), std::end(kPageHead));
-    lines.push_back("<h1>" + title + "</h1>");
-    lines.push_back(Format("<p class=\"meta\">%d fila(s), %d columna(s). Generado el %s.</p>",
-                           table.RowCount(), table.ColumnCount(), stamp));
-    lines.push_back("<table>");
+    const int64_t total = rows.Count();
+    TIEArchivoLineas file(fileName);
+    for (const char* line :
+         {"<!DOCTYPE html>", "<html lang=\"es\">", "<head>", "<meta charset=\"utf-8\" />",
+          "<meta name=\"generator\" content=\"Korvane\" />"})
+        file.Line(line);
+    file.Line("<title>" + title + "</title>");
+    for (const char* line : kPageHead)
+        file.Line(line);
+    file.Line("<h1>" + title + "</h1>");
+    file.Line(Format("<p class=\"meta\">%d fila(s), %d columna(s). Generado el %s.</p>", total,
+                     header.ColumnCount(), stamp));
+    file.Line("<table>");
     if (options.WriteHeader) {
-        lines.push_back("<thead><tr>");
-        for (int c = 0; c < table.ColumnCount(); ++c)
-            lines.push_back("<th>" + HtmlEscape(table.Column(c).Name) + "</th>");
-        lines.push_back("</tr></thead>");
+        file.Line("<thead><tr>");
+        for (int c = 0; c < header.ColumnCount(); ++c)
+            file.Line("<th>" + HtmlEscape(header.Column(c).Name) + "</th>");
+        file.Line("</tr></thead>");
     }
-    lines.push_back("<tbody>");
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const TIERow& row = table.Row(r);
-        lines.push_back("<tr>");
-        for (int c = 0; c < table.ColumnCount(); ++c) {
-            const std::string value = row.IsNull(c) ? "" : HtmlEscape(row.ValueView(c));
-            lines.push_back(std::string("<td") + CellClass(table.Column(c).Kind) + ">" + value +
-                            "</td>");
+    file.Line("<tbody>");
+    int64_t r = 0;
+    for (const TIERow* row = rows.Next(); row; row = rows.Next(), ++r) {
+        file.Line("<tr>");
+        for (int c = 0; c < header.ColumnCount(); ++c) {
+            std::string& line = file.Text();
+            line += "<td";
+            line += CellClass(header.Column(c).Kind);
+            line += '>';
+            if (!row->IsNull(c)) line += HtmlEscape(row->ValueView(c));
+            line += "</td>";
+            file.Line();
         }
-        lines.push_back("</tr>");
-        if (!Progress(r, table.RowCount())) {
-            Log("Exportacion cancelada por el usuario.");
-            break;
-        }
+        file.Line("</tr>");
+        if (!RowProgress(r, total)) break;
     }
-    lines.insert(lines.end(), {"</tbody>", "</table>", "</body>", "</html>"});
-    WriteLines(fileName, lines, false);
+    for (const char* line : {"</tbody>", "</table>", "</body>", "</html>"})
+        file.Line(line);
+    file.Close();
 }
 
 void RegisterHtmlFormat() {

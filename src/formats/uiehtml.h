@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 class TIEHtmlImporter : public TIEImporter {
 public:
@@ -15,12 +15,12 @@ public:
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
 };
 
-class TIEHtmlExporter : public TIEExporter {
+class TIEHtmlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifHtml; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 void RegisterHtmlFormat();

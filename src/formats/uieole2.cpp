@@ -298,8 +298,18 @@ void PutSector32(std::string& out, const std::vector<int32_t>& entries, size_t f
 
 }  // namespace
 
-void WriteOle2(std::ostream& out, std::string_view stream) {
-    const uint64_t h = stream.size();
+TIEOle2Escritor::TIEOle2Escritor(std::ostream& out) : out_(out), start_(out.tellp()) {
+    const std::string header(kHeaderSize, '\0');  // written again by Finish
+    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+}
+
+void TIEOle2Escritor::Write(std::string_view bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    size_ += bytes.size();
+}
+
+void TIEOle2Escritor::Finish() {
+    const uint64_t h = size_;
     const uint32_t d = std::max<uint32_t>(1, CeilDiv(h, kWriterSectorSize));
     // FAT and DIFAT sectors are themselves counted in the FAT: settle both.
     uint32_t f = 1, x = 0;
@@ -325,6 +335,32 @@ void WriteOle2(std::ostream& out, std::string_view stream) {
     for (uint32_t i = 0; i < x; ++i)
         fat[firstDifat + i] = kDifatSector;
 
+    const std::string padding(uint64_t{d} * kWriterSectorSize - h, '\0');
+    out_.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+
+    std::string dir;
+    PutEntry(dir, u"Root Entry", kEntryRoot, 1, kEndOfChain, 0);
+    PutEntry(dir, u"Workbook", kEntryStream, kFree, 0, static_cast<uint32_t>(h));
+    PutEntry(dir, u"", 0, kFree, kFree, 0);
+    PutEntry(dir, u"", 0, kFree, kFree, 0);
+    out_.write(dir.data(), static_cast<std::streamsize>(dir.size()));
+
+    std::string tables;
+    tables.reserve((size_t{f} + x) * kWriterSectorSize);
+    for (uint32_t i = 0; i < f; ++i)
+        PutSector32(tables, fat, size_t{i} * kEntriesPerSector);
+    for (uint32_t r = 0; r < x; ++r) {
+        std::vector<int32_t> difat(kEntriesPerSector, kFree);
+        for (uint32_t k = 0; k < kEntriesPerSector - 1; ++k) {
+            const uint64_t i = kHeaderDifatSlots + uint64_t{127} * r + k;
+            if (i < f) difat[k] = static_cast<int32_t>(firstFat + i);
+        }
+        difat[kEntriesPerSector - 1] =
+            r + 1 < x ? static_cast<int32_t>(d + f + 2 + r) : kEndOfChain;
+        PutSector32(tables, difat, 0);
+    }
+    out_.write(tables.data(), static_cast<std::streamsize>(tables.size()));
+
     std::string header(kHeaderSize, '\0');
     std::copy(kSignature, kSignature + 8, header.data());
     SetLe16(header.data() + 24, 0x003E);
@@ -342,32 +378,14 @@ void WriteOle2(std::ostream& out, std::string_view stream) {
     for (uint32_t slot = 0; slot < kHeaderDifatSlots; ++slot)
         SetLe32(header.data() + 76 + 4 * slot,
                 slot < f ? firstFat + slot : static_cast<uint32_t>(kFree));
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    const std::streampos end = out_.tellp();
+    out_.seekp(start_);
+    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+    out_.seekp(end);
+}
 
-    out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-    const std::string padding(uint64_t{d} * kWriterSectorSize - h, '\0');
-    out.write(padding.data(), static_cast<std::streamsize>(padding.size()));
-
-    std::string dir;
-    PutEntry(dir, u"Root Entry", kEntryRoot, 1, kEndOfChain, 0);
-    PutEntry(dir, u"Workbook", kEntryStream, kFree, 0, static_cast<uint32_t>(h));
-    PutEntry(dir, u"", 0, kFree, kFree, 0);
-    PutEntry(dir, u"", 0, kFree, kFree, 0);
-    out.write(dir.data(), static_cast<std::streamsize>(dir.size()));
-
-    std::string tables;
-    tables.reserve((size_t{f} + x) * kWriterSectorSize);
-    for (uint32_t i = 0; i < f; ++i)
-        PutSector32(tables, fat, size_t{i} * kEntriesPerSector);
-    for (uint32_t r = 0; r < x; ++r) {
-        std::vector<int32_t> difat(kEntriesPerSector, kFree);
-        for (uint32_t k = 0; k < kEntriesPerSector - 1; ++k) {
-            const uint64_t i = kHeaderDifatSlots + uint64_t{127} * r + k;
-            if (i < f) difat[k] = static_cast<int32_t>(firstFat + i);
-        }
-        difat[kEntriesPerSector - 1] =
-            r + 1 < x ? static_cast<int32_t>(d + f + 2 + r) : kEndOfChain;
-        PutSector32(tables, difat, 0);
-    }
-    out.write(tables.data(), static_cast<std::streamsize>(tables.size()));
+void WriteOle2(std::ostream& out, std::string_view stream) {
+    TIEOle2Escritor file(out);
+    file.Write(stream);
+    file.Finish();
 }

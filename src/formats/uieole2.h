@@ -71,6 +71,25 @@ private:
 // EncryptedPackage and described by EncryptionInfo.
 bool IsEncryptedPackage(const TIEOle2& container);
 
+// Writes a compound file (512-byte sectors) whose only stream, "Workbook",
+// is given piece by piece: the pieces go to out as they come, after the
+// header's place; the directory and the allocation tables follow the stream
+// and the header is written last, in its place (out must seek back). The
+// stream is stored in regular sectors, so it should be at least 4096 bytes
+// long (the small-stream cutoff).
+class TIEOle2Escritor {
+public:
+    explicit TIEOle2Escritor(std::ostream& out);
+    void Write(std::string_view bytes);
+    uint64_t Size() const { return size_; }  // of the stream so far
+    void Finish();
+
+private:
+    std::ostream& out_;
+    std::streampos start_;
+    uint64_t size_ = 0;
+};
+
 // Writes a complete compound file (512-byte sectors) whose only stream,
 // "Workbook", holds stream. The stream is stored in regular sectors, so it
 // should be at least 4096 bytes long (the small-stream cutoff).

@@ -27,14 +27,14 @@ struct TIEPdfLayout {
     std::vector<double> ColX, ColW;
 };
 
-TIEPdfLayout MakeLayout(const TIETable& table, bool landscape) {
+TIEPdfLayout MakeLayout(const TIETable& table, int64_t rows, bool landscape) {
     TIEPdfLayout g;
     g.Width = landscape ? 842 : 595;
     g.Height = landscape ? 595 : 842;
     g.Usable = g.Width - 2 * kMargin;
     g.Top = g.Height - kMargin - 24;
     g.RowsPerPage = std::max(1, static_cast<int>((g.Height - 28 - 24 - 28 - 16 - 13) / kRowHeight));
-    g.Pages = std::max(1, (table.RowCount() + g.RowsPerPage - 1) / g.RowsPerPage);
+    g.Pages = static_cast<int>(std::max<int64_t>(1, (rows + g.RowsPerPage - 1) / g.RowsPerPage));
 
     std::vector<double> weights;
     double sum = 0;
@@ -118,9 +118,10 @@ struct TIEPdfTexts {
     std::string Info;  // "%d fila(s) - dd/mm/yyyy hh:nn"
 };
 
-// The content stream of page j (1-based).
-void BuildPage(std::string& out, const TIETable& table, const TIEPdfLayout& g,
+// The content stream of page j (1-based), with the next rows that fit it.
+void BuildPage(std::string& out, TIEFilasExport& rows, const TIEPdfLayout& g,
                const TIEPdfTexts& texts, bool header, int j) {
+    const TIETable& table = rows.Header();
     out.clear();
     out += "0.4 w 0.65 G\r\n";
     DrawText(out, true, 12, kMargin, g.Height - 40, texts.Title);
@@ -148,10 +149,9 @@ void BuildPage(std::string& out, const TIETable& table, const TIEPdfLayout& g,
         ++drawn;
     }
 
-    const int first = (j - 1) * g.RowsPerPage;
-    const int last = std::min(table.RowCount(), j * g.RowsPerPage);
-    for (int r = first; r < last; ++r) {
-        const TIERow& row = table.Row(r);
+    const TIERow* next = nullptr;
+    for (int r = 0; r < g.RowsPerPage && (next = rows.Next()); ++r) {
+        const TIERow& row = *next;
         const std::string yText = PdfNumber(y - 7);
         for (int c = 0; c < columns; ++c) {
             if (row.IsNull(c)) continue;
@@ -212,14 +212,16 @@ std::string TIEPdfExporter::Description() const {
     return "PDF con tabla paginada (generador propio, sin librerias externas)";
 }
 
-void TIEPdfExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& options) {
+void TIEPdfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& options) {
+    // The column widths come before the first page.
+    if (!MeasureColumns(rows)) return;
     std::string title = options.Title;
-    if (title.empty()) title = table.Name;
+    if (title.empty()) title = rows.Header().Name;
     if (title.empty()) title = "Datos exportados";
-    const TIEPdfLayout g = MakeLayout(table, options.Landscape);
+    const TIEPdfLayout g = MakeLayout(rows.Header(), rows.Count(), options.Landscape);
     const TIEMoment m = Now();
-    const TIEPdfTexts texts{title, Format("%d fila(s) - %02d/%02d/%d %02d:%02d", table.RowCount(),
+    const TIEPdfTexts texts{title, Format("%d fila(s) - %02d/%02d/%d %02d:%02d", rows.Count(),
                                           m.Day, m.Month, m.Year, m.Hour, m.Minute)};
 
     TIEPdfWriter pdf(fileName);
@@ -238,17 +240,14 @@ void TIEPdfExporter::Export(const TIETable& table, const std::string& fileName,
     std::string content;
     int made = 0;
     for (int j = 1; j <= g.Pages; ++j) {
-        BuildPage(content, table, g, texts, options.WriteHeader, j);
+        BuildPage(content, rows, g, texts, options.WriteHeader, j);
         pdf.AddObject(
             Format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %s] /Resources << /Font "
                    "<< /F1 3 0 R /F2 4 0 R >> >> /Contents %d 0 R >>",
                    mediaBox, pdf.NextObject() + 1));
         pdf.AddStream(content);
         made = j;
-        if (!Progress(j, g.Pages)) {
-            Log("Exportacion cancelada por el usuario.");
-            break;
-        }
+        if (!RowProgress(j, g.Pages)) break;
     }
     if (made < g.Pages) pdf.RewriteObject(pagesObject, PagesObject(made));
     pdf.Finish(Format("<< /Size %d /Root 1 0 R /Info 5 0 R >>", pdf.NextObject()));

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 #include "formats/uiepdflee.h"
 
-class TIEPdfExporter : public TIEExporter {
+class TIEPdfExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifPdf; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 class TIEPdfImporter : public TIEImporter {

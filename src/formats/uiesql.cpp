@@ -334,53 +334,73 @@ std::string TIESqlExporter::Description() const {
     return "Script SQL con CREATE TABLE e INSERT por lotes";
 }
 
-void TIESqlExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& options) {
+namespace {
+
+bool HasTextColumn(const TIETable& header) {
+    return std::any_of(header.Columns.begin(), header.Columns.end(),
+                       [](const auto& c) { return c->Kind == fkText; });
+}
+
+}  // namespace
+
+void TIESqlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& options) {
+    const TIETable& header = rows.Header();
+    // VARCHAR(n) takes its n from the longest text of the column.
+    if (options.CreateTable && HasTextColumn(header) && !MeasureColumns(rows)) return;
     std::string name = SanitizeIdentifier(options.TableName, "");
-    if (name.empty()) name = SanitizeIdentifier(table.Name, "TABLA");
+    if (name.empty()) name = SanitizeIdentifier(header.Name, "TABLA");
     name = ScriptName(name);
+    const int columnCount = header.ColumnCount();
     std::vector<std::string> columns;
-    for (int c = 0; c < table.ColumnCount(); ++c)
-        columns.push_back(ColumnName(table.Column(c), c));
+    for (int c = 0; c < columnCount; ++c)
+        columns.push_back(ColumnName(header.Column(c), c));
 
     const TIEMoment now = CurrentMoment();
-    TIEStringArray lines;
-    lines.push_back("-- Generado por Korvane el " + TwoDigits(now.Day) + "/" +
-                    TwoDigits(now.Month) + "/" + FourDigits(now.Year) + " " + TwoDigits(now.Hour) +
-                    ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second));
-    if (!table.SourceFile.empty()) lines.push_back("-- Origen: " + OneLine(table.SourceFile));
-    lines.push_back(Format("-- %d fila(s), %d columna(s)", table.RowCount(), table.ColumnCount()));
-    lines.push_back("");
+    const int64_t total = rows.Count();
+    TIEArchivoLineas file(fileName);
+    file.Line("-- Generado por Korvane el " + TwoDigits(now.Day) + "/" + TwoDigits(now.Month) +
+              "/" + FourDigits(now.Year) + " " + TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) +
+              ":" + TwoDigits(now.Second));
+    if (!header.SourceFile.empty()) file.Line("-- Origen: " + OneLine(header.SourceFile));
+    file.Line(Format("-- %d fila(s), %d columna(s)", total, columnCount));
+    file.Line("");
     if (options.CreateTable) {
-        lines.push_back("DROP TABLE IF EXISTS " + name + ";");
-        lines.push_back("CREATE TABLE " + name + " (");
-        for (int c = 0; c < table.ColumnCount(); ++c)
-            lines.push_back("  " + columns[c] + " " + SqlTypeName(table.Column(c)) +
-                            (c + 1 < table.ColumnCount() ? "," : ""));
-        lines.push_back(");");
-        lines.push_back("");
+        file.Line("DROP TABLE IF EXISTS " + name + ";");
+        file.Line("CREATE TABLE " + name + " (");
+        for (int c = 0; c < columnCount; ++c)
+            file.Line("  " + columns[c] + " " + SqlTypeName(header.Column(c)) +
+                      (c + 1 < columnCount ? "," : ""));
+        file.Line(");");
+        file.Line("");
     }
 
     const int batch = std::max(options.RowsPerInsert, 1);
     const std::string insert = Format("INSERT INTO %s (%s) VALUES", name, Join(columns, ", "));
-    for (int first = 0; first < table.RowCount() && table.ColumnCount() > 0; first += batch) {
-        const int last = std::min(first + batch, table.RowCount());
-        lines.push_back(insert);
-        for (int r = first; r < last; ++r) {
-            const TIERow& row = table.Row(r);
-            std::string line = "  (";
-            for (int c = 0; c < table.ColumnCount(); ++c) {
-                if (c) line += ", ";
-                line += SqlValue(table.Column(c), row, c);
-            }
-            lines.push_back(line + (r + 1 < last ? ")," : ");"));
+    int64_t written = 0;
+    int inBatch = 0;
+    const TIERow* row = columnCount > 0 ? rows.Next() : nullptr;
+    while (row) {
+        if (inBatch == 0) file.Line(insert);
+        std::string& line = file.Text();
+        line += "  (";
+        for (int c = 0; c < columnCount; ++c) {
+            if (c) line += ", ";
+            line += SqlValue(header.Column(c), *row, c);
         }
-        if (!Progress(last, table.RowCount())) {
-            Log("Exportacion cancelada por el usuario.");
-            break;
+        ++written;
+        // The last row of a statement ends it; only the next row tells
+        // whether this one is the last of all.
+        row = rows.Next();
+        const bool last = ++inBatch == batch || !row;
+        line += last ? ");" : "),";
+        file.Line();
+        if (last) {
+            inBatch = 0;
+            if (!RowProgress(written, total)) break;
         }
     }
-    WriteLines(fileName, lines, false);
+    file.Close();
 }
 
 void RegisterSqlFormat() {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 #include "formats/uiesqlscan.h"
 
 class TIECellBudget;
@@ -40,12 +40,12 @@ private:
     std::vector<std::string> others_;
 };
 
-class TIESqlExporter : public TIEExporter {
+class TIESqlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifSql; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 void RegisterSqlFormat();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 class TIEXlsImporter : public TIEImporter {
 public:
@@ -19,12 +19,12 @@ private:
     void ImportOther(const std::string& fileName, TIETable& table, const TIEOptions& options);
 };
 
-class TIEXlsExporter : public TIEExporter {
+class TIEXlsExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifXls; }
     std::string Description() const override { return "MS Excel 97-2003 (xls, BIFF8)"; }
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 // True when the file exists, is at least 8 bytes long and begins with the

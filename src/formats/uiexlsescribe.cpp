@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
@@ -238,10 +239,56 @@ std::string XlsSheetName(const std::string& wanted, const std::string& tableName
     return name;
 }
 
-void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& options) {
+namespace {
+
+// The sheet's records go to the file in pieces of about this size.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+
+// The workbook file: the compound file around the record stream, every
+// write checked.
+class TIEXlsOutput {
+public:
+    explicit TIEXlsOutput(const std::string& fileName)
+        : fileName_(fileName), out_(fileName, std::ios::binary | std::ios::trunc) {
+        if (!out_)
+            throw EIEError(Format("No se puede crear el archivo \"%s\": %s.", fileName,
+                                  FileErrorReason(errno)));
+        ole2_.emplace(out_);
+    }
+    void Write(std::string_view bytes) {
+        ole2_->Write(bytes);
+        Check();
+    }
+    // Pads the stream to the size a regular stream needs and finishes the file.
+    void Close() {
+        const uint64_t size = ole2_->Size();
+        uint64_t pad = size < 4096 ? 4096 - size : 0;
+        if ((size + pad) % 512) pad += 512 - (size + pad) % 512;
+        ole2_->Write(std::string(pad, '\0'));
+        ole2_->Finish();
+        out_.flush();
+        Check();
+    }
+
+private:
+    void Check() {
+        if (!out_)
+            throw EIEError(Format("No se pudo escribir el archivo \"%s\": %s.", fileName_,
+                                  FileErrorReason(errno)));
+    }
+    std::string fileName_;
+    std::ofstream out_;
+    std::optional<TIEOle2Escritor> ole2_;
+};
+
+}  // namespace
+
+void TIEXlsExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& options) {
+    const TIETable& table = rows.Header();
     const int columns = table.ColumnCount();
-    const int64_t rowsToWrite = int64_t{table.RowCount()} + (options.WriteHeader ? 1 : 0);
+    const int64_t total = rows.Count();
+    const int64_t rowsToWrite = total + (options.WriteHeader ? 1 : 0);
     if (columns > kMaxColumns)
         throw EIEError(
             Format("El formato .xls admite %d columnas y la tabla tiene %d. Exporte a .xlsx.",
@@ -252,10 +299,13 @@ void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
 
     const std::string sheetName = XlsSheetName(options.SheetName, table.Name);
     size_t offsetField = 0;
-    std::string stream = GlobalsStream(Utf8ToUtf16(sheetName), offsetField);
+    std::string globals = GlobalsStream(Utf8ToUtf16(sheetName), offsetField);
+    // The sheet's records follow the globals in the stream.
+    SetLe32(globals.data() + offsetField, static_cast<uint32_t>(globals.size()));
+    TIEXlsOutput out(fileName);
+    out.Write(globals);
 
     TIEXlsSheetStream w;
-    w.Bytes().reserve(static_cast<size_t>(rowsToWrite) * static_cast<size_t>(columns) * 18 + 64);
     w.Record(0x0809, std::string_view(kBofSheet, 16));
     std::string dimensions;
     PutLe32(dimensions, 0);
@@ -271,37 +321,25 @@ void TIEXlsExporter::Export(const TIETable& table, const std::string& fileName,
             if (!table.Columns[c]->Name.empty()) w.Label(0, c, kXfHeader, table.Columns[c]->Name);
         row = 1;
     }
-    for (int i = 0; i < table.RowCount(); ++i, ++row) {
-        const TIERow& cells = *table.Rows[static_cast<size_t>(i)];
+    int64_t written = 0;
+    for (const TIERow* next = rows.Next(); next; next = rows.Next(), ++row) {
+        const TIERow& cells = *next;
         const int n = std::min(columns, cells.Count());
         for (int c = 0; c < n; ++c) {
             if (cells.IsNull(c)) continue;
             const std::string_view text = cells.ValueView(c);
             if (!text.empty()) w.Cell(row, c, table.Columns[c]->Kind, text);
         }
-        if (!Progress(i + 1, table.RowCount())) {
-            Log("Exportacion cancelada por el usuario.");
-            return;
+        if (w.Bytes().size() >= kPieceBytes) {
+            out.Write(w.Bytes());
+            w.Bytes().clear();
         }
+        if (!RowProgress(++written, total)) return;  // the driver discards the unfinished file
     }
     w.Record(0x023E, std::string_view(kWindow2, 18));
     w.Record(0x000A, {});
-
-    SetLe32(stream.data() + offsetField, static_cast<uint32_t>(stream.size()));
-    stream += w.Bytes();
-    size_t pad = stream.size() < 4096 ? 4096 - stream.size() : 0;
-    if ((stream.size() + pad) % 512) pad += 512 - (stream.size() + pad) % 512;
-    stream.append(pad, '\0');
-
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw EIEError(
-            Format("No se puede crear el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
-    WriteOle2(out, stream);
-    out.flush();
-    if (!out)
-        throw EIEError(
-            Format("No se pudo escribir el archivo \"%s\": %s.", fileName, FileErrorReason(errno)));
+    out.Write(w.Bytes());
+    out.Close();
 
     if (w.CutNarrow())
         LogFmt("AVISO: algun texto se recorto a %d caracteres (lo que cabe en un registro BIFF).",

@@ -10,7 +10,7 @@
 
 #include "core/uietypes.h"
 #include "core/uievalor.h"
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 class TIEXlsxImporter : public TIEImporter {
 public:
@@ -19,12 +19,12 @@ public:
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
 };
 
-class TIEXlsxExporter : public TIEExporter {
+class TIEXlsxExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifExcel; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 void RegisterXlsxFormat();

@@ -199,10 +199,9 @@ bool TypedCell(TIEFieldKind kind, std::string_view text, std::string& attributes
 // Produces the worksheet member line by line.
 class TIESheetText {
 public:
-    TIESheetText(const TIETable& table, const TIEOptions& options,
-                 std::function<bool(int64_t, int64_t)> progress,
-                 std::function<void(const std::string&)> log)
-        : table_(table), options_(options), progress_(std::move(progress)), log_(std::move(log)) {}
+    TIESheetText(TIEFilasExport& rows, const TIEOptions& options,
+                 std::function<bool(int64_t, int64_t)> progress)
+        : rows_(rows), table_(rows.Header()), options_(options), progress_(std::move(progress)) {}
 
     // Appends the next piece; false once everything has been given.
     bool Next(std::string& chunk);
@@ -212,12 +211,12 @@ private:
     void AppendStart(std::string& out) const;
     void AppendRow(std::string& out, const TIERow& row, int64_t number);
 
-    const TIETable& table_;
+    TIEFilasExport& rows_;
+    const TIETable& table_;  // the columns
     const TIEOptions& options_;
     std::function<bool(int64_t, int64_t)> progress_;
-    std::function<void(const std::string&)> log_;
     TStage stage_ = TStage::Start;
-    int next_ = 0;
+    int64_t next_ = 0;
     std::string ref_, attributes_, number_;
 };
 
@@ -261,16 +260,18 @@ bool TIESheetText::Next(std::string& chunk) {
             return true;
         case TStage::Rows: {
             const int64_t first = options_.WriteHeader ? 2 : 1;
-            while (next_ < table_.RowCount() && chunk.size() < kChunkBytes) {
-                AppendRow(chunk, table_.Row(next_), first + next_);
-                if (!progress_(next_, table_.RowCount())) {
-                    log_("Exportacion cancelada por el usuario.");
-                    next_ = table_.RowCount();
+            while (chunk.size() < kChunkBytes) {
+                const TIERow* row = rows_.Next();
+                if (!row) {
+                    stage_ = TStage::End;
                     break;
                 }
-                ++next_;
+                AppendRow(chunk, *row, first + next_);
+                if (!progress_(next_++, rows_.Count())) {
+                    stage_ = TStage::End;
+                    break;
+                }
             }
-            if (next_ >= table_.RowCount()) stage_ = TStage::End;
             return true;
         }
         case TStage::End:
@@ -288,16 +289,19 @@ std::string TIEXlsxExporter::Description() const {
     return "MS Excel .xlsx generado como ZIP + XML (sin Excel instalado)";
 }
 
-void TIEXlsxExporter::Export(const TIETable& table, const std::string& fileName,
-                             const TIEOptions& options) {
+void TIEXlsxExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                 const TIEOptions& options) {
+    // The column widths come before the first row.
+    if (!MeasureColumns(rows)) return;
     auto sheet = std::make_shared<TIESheetText>(
-        table, options, [this](int64_t current, int64_t total) { return Progress(current, total); },
-        [this](const std::string& line) { Log(line); });
+        rows, options,
+        [this](int64_t current, int64_t total) { return RowProgress(current, total); });
     TIEZipWriter zip(fileName);
     zip.AddText("[Content_Types].xml", kContentTypes);
     zip.AddText("_rels/.rels", kPackageRels);
     zip.AddText("xl/workbook.xml", std::string(kWorkbookStart) +
-                                       XmlEscapeAttr(XlsxSheetName(table, options)) + kWorkbookEnd);
+                                       XmlEscapeAttr(XlsxSheetName(rows.Header(), options)) +
+                                       kWorkbookEnd);
     zip.AddText("xl/_rels/workbook.xml.rels", kWorkbookRels);
     zip.AddText("xl/styles.xml", kStyles);
     zip.AddStream("xl/worksheets/sheet1.xml",

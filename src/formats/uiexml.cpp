@@ -320,38 +320,44 @@ std::string TIEXmlExporter::Description() const {
     return "XML <dataset><row><CAMPO>...</CAMPO></row></dataset>";
 }
 
-void TIEXmlExporter::Export(const TIETable& table, const std::string& fileName,
-                            const TIEOptions& /*options*/) {
+void TIEXmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                                const TIEOptions& /*options*/) {
+    const TIETable& header = rows.Header();
     std::vector<std::string> names;
-    for (int c = 0; c < table.ColumnCount(); ++c)
-        names.push_back(SanitizeIdentifier(table.Column(c).Name, "CAMPO_" + std::to_string(c + 1)));
+    for (int c = 0; c < header.ColumnCount(); ++c)
+        names.push_back(
+            SanitizeIdentifier(header.Column(c).Name, "CAMPO_" + std::to_string(c + 1)));
 
     const TIEMoment now = CurrentMoment();
     const std::string stamp = FourDigits(now.Year) + "-" + TwoDigits(now.Month) + "-" +
                               TwoDigits(now.Day) + "T" + TwoDigits(now.Hour) + ":" +
                               TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
-    TIEStringArray lines;
-    lines.reserve(size_t(table.RowCount()) * (table.ColumnCount() + 2) + 3);
-    lines.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    lines.push_back(Format("<dataset nombre=\"%s\" filas=\"%d\" columnas=\"%d\" generado=\"%s\">",
-                           XmlEscapeAttr(table.Name.empty() ? "dataset" : table.Name),
-                           table.RowCount(), table.ColumnCount(), stamp));
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const TIERow& row = table.Row(r);
-        lines.push_back("  <row>");
-        for (int c = 0; c < table.ColumnCount(); ++c) {
-            if (row.IsNull(c)) continue;
-            lines.push_back("    <" + names[c] + ">" + XmlEscape(row.ValueView(c)) + "</" +
-                            names[c] + ">");
+    const int64_t total = rows.Count();
+    TIEArchivoLineas file(fileName);
+    file.Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    file.Line(Format("<dataset nombre=\"%s\" filas=\"%d\" columnas=\"%d\" generado=\"%s\">",
+                     XmlEscapeAttr(header.Name.empty() ? "dataset" : header.Name), total,
+                     header.ColumnCount(), stamp));
+    int64_t r = 0;
+    for (const TIERow* row = rows.Next(); row; row = rows.Next(), ++r) {
+        file.Line("  <row>");
+        for (int c = 0; c < header.ColumnCount(); ++c) {
+            if (row->IsNull(c)) continue;
+            std::string& line = file.Text();
+            line += "    <";
+            line += names[c];
+            line += '>';
+            line += XmlEscape(row->ValueView(c));
+            line += "</";
+            line += names[c];
+            line += '>';
+            file.Line();
         }
-        lines.push_back("  </row>");
-        if (!Progress(r, table.RowCount())) {
-            Log("Exportacion cancelada por el usuario.");
-            break;
-        }
+        file.Line("  </row>");
+        if (!RowProgress(r, total)) break;
     }
-    lines.push_back("</dataset>");
-    WriteLines(fileName, lines, false);
+    file.Line("</dataset>");
+    file.Close();
 }
 
 void RegisterXmlFormat() {

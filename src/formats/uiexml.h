@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/uieengine.h"
+#include "engine/uiefilasexport.h"
 
 namespace pugi {
 class xml_node;
@@ -37,12 +37,12 @@ private:
     int FieldIndex(const std::string& name);
 };
 
-class TIEXmlExporter : public TIEExporter {
+class TIEXmlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifXml; }
     std::string Description() const override;
-    void Export(const TIETable& table, const std::string& fileName,
-                const TIEOptions& options) override;
+    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+                    const TIEOptions& options) override;
 };
 
 void RegisterXmlFormat();

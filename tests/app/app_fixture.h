@@ -9,7 +9,7 @@
 
 #include "app/umain.h"
 #include "dialogos_script.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 struct TAppFolder {
     QTemporaryDir dir;
@@ -44,6 +44,9 @@ inline bool Logged(TfrmMain& w, const std::string& text) {
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
+
+// The fields of FillSample's "ventas", in order.
+enum { fId, fNombre, fImporte, fFecha };
 
 // Two small tables: "ventas" (4 rows) and "clientes" (2 rows).
 inline void FillSample(TAppFolder& app) {

@@ -15,7 +15,7 @@
 #include "dialogos_script.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "workflowsupport.h"
 
 // Runs each piece of work in a real TIEProgresoForm; in run CancelRun

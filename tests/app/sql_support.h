@@ -11,15 +11,8 @@
 
 #include "app/uprogreso.h"
 #include "app_fixture.h"
+#include "qtcontrols.h"
 #include "store/uiestore.h"
-
-// A control of parent by its name; the test stops when it is missing.
-template <class T>
-T* Find(QWidget& parent, const char* name) {
-    T* w = parent.findChild<T*>(name);
-    if (!w) qFatal("no control %s", name);
-    return w;
-}
 
 // The first column of the first row of sql, read through a store of its own.
 inline std::string Value(TAppFolder& app, const std::string& sql) {

@@ -17,10 +17,11 @@
 #include "app/uprogreso.h"
 #include "app_fixture.h"
 #include "core/uieini.h"
+#include "qtcontrols.h"
 
 namespace {
 
-struct TDatos {
+struct TDatos : TControlesPorNombre {
     TAppFolder app;
     std::unique_ptr<TfrmMain> w;
     TDatos(const std::string& settings = std::string()) {
@@ -30,27 +31,10 @@ struct TDatos {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
-    template <class T>
-    T* Get(const QString& name) {
-        T* child = w->findChild<T*>(name);
-        if (!child) qFatal("no control %s", qPrintable(name));
-        return child;
-    }
+    QObject& Root() override { return *w; }
     QString Label() { return Get<QLabel>("lblRegistros")->text(); }
     int Rows() { return w->Datos()->Model()->rowCount(); }
-    QComboBox* Op(int i) { return Get<QComboBox>(QString("cbFiltro%1").arg(i)); }
-    QLineEdit* Value(int i) { return Get<QLineEdit>(QString("edFiltro%1").arg(i)); }
-    QLineEdit* Upper(int i) { return Get<QLineEdit>(QString("edHasta%1").arg(i)); }
-    void Filter(int field, int op, const QString& value, const QString& upper = QString()) {
-        Op(field)->setCurrentIndex(op);
-        Value(field)->setText(value);
-        Upper(field)->setText(upper);
-        QTest::keyClick(Value(field), Qt::Key_Return);
-    }
 };
-
-// Fields of "ventas": 0 id, 1 nombre, 2 importe, 3 fecha.
-enum { fId, fNombre, fImporte, fFecha };
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "banco_flujo.h"
+#include "qtcontrols.h"
 
 class ExportarTest : public QObject {
     Q_OBJECT
@@ -49,9 +50,7 @@ class ExportarTest : public QObject {
         }
         template <class W>
         W* Get(const char* name) {
-            W* w = form.findChild<W*>(name);
-            if (!w) qFatal("control %s missing", name);
-            return w;
+            return Control<W>(form, name);
         }
         void SelectFormat(TIEFormat format) {
             auto* combo = Get<QComboBox>("cmbFormato");

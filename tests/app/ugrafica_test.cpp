@@ -18,8 +18,12 @@
 #include "app_fixture.h"
 #include "banco_flujo.h"
 #include "chartview/uievistagrafica.h"
+#include "qtcontrols.h"
+#include "shell.h"
 
 namespace {
+
+using testsupport::RunCommand;
 
 struct TPestana {
     TAppFolder app;
@@ -41,7 +45,7 @@ struct TPestana {
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
     template <class T>
     T* Find(const char* name) {
-        return w->findChild<T*>(name);
+        return Control<T>(*w, name);
     }
     // Shows the chart tab and lets the queued recalculation run.
     void MostrarGrafica() {
@@ -50,16 +54,6 @@ struct TPestana {
     }
     QString Resumen() { return Find<QLabel>("lblResumenGraf")->text(); }
 };
-
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
-    return pclose(pipe);
-}
 
 std::string LastAsked(const TAppFolder& app) {
     return app.dialogs.Asked.empty() ? std::string() : app.dialogs.Asked.back();

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "banco_flujo.h"
+#include "qtcontrols.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class ImportarTest : public QObject {
 
         template <class W>
         W* Get(const char* name) {
-            W* w = form.findChild<W*>(name);
-            if (!w) qFatal("control %s missing", name);
-            return w;
+            return Control<W>(form, name);
         }
         // Clicks "Importar archivo..." with file chosen in the open dialog.
         TIEResultadoImportacion Import(const std::string& file, int filterIndex = 1) {

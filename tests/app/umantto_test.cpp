@@ -20,20 +20,20 @@
 namespace {
 
 QString Resultado(TfrmMantto& c) {
-    return Find<QLabel>(c, "lblResultado")->text();
+    return Control<QLabel>(c, "lblResultado")->text();
 }
 
 QPlainTextEdit* Editor(TfrmMantto& c) {
-    return Find<QPlainTextEdit>(c, "memSql");
+    return Control<QPlainTextEdit>(c, "memSql");
 }
 
 void Run(TfrmMantto& c, const QString& sql) {
     Editor(c)->setPlainText(sql);
-    QTest::mouseClick(Find<QPushButton>(c, "btnEjecutar"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(c, "btnEjecutar"), Qt::LeftButton);
 }
 
 void Choose(TfrmMantto& c, const QString& table) {
-    auto* combo = Find<QComboBox>(c, "cmbTablas");
+    auto* combo = Control<QComboBox>(c, "cmbTablas");
     const int i = combo->findText(table);
     QVERIFY(i >= 0);
     combo->setCurrentIndex(i);
@@ -41,7 +41,7 @@ void Choose(TfrmMantto& c, const QString& table) {
 }
 
 void ClickField(TfrmMantto& c, const QString& field) {
-    auto* list = Find<QListWidget>(c, "lstCampos");
+    auto* list = Control<QListWidget>(c, "lstCampos");
     const auto items = list->findItems(field, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -88,7 +88,7 @@ private slots:
                 QCOMPARE(app.dialogs.Asked.size(), asked);
                 QVERIFY2(console.Result(), c.sql);
                 QCOMPARE(console.Result()->RecordCount(), c.rows);
-                QCOMPARE(Find<QTableView>(console, "gridRes")->model()->rowCount(), c.rows);
+                QCOMPARE(Control<QTableView>(console, "gridRes")->model()->rowCount(), c.rows);
                 QCOMPARE(Resultado(console), QString("Registros: %1").arg(c.rows));
                 QVERIFY(Logged(*w, "ManttoDB: " + QString(c.sql).trimmed().toStdString()));
             } else {
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(w->OpenTableName(), std::string("clientes"));
         QCOMPARE(w->RowsShown(), 1);  // the main window shows the change
         Run(console, "CREATE TABLE \"año 2024\" (mes, total)");
-        auto* tablas = Find<QComboBox>(console, "cmbTablas");
+        auto* tablas = Control<QComboBox>(console, "cmbTablas");
         QVERIFY(tablas->findText("año 2024") >= 0);
     }
 
@@ -137,12 +137,12 @@ private slots:
         QCOMPARE(editor->toPlainText(), QString("SELECT * FROM \"clientes\""));
         QVERIFY(QTest::qWaitForWindowActive(&console));
         QCOMPARE(QApplication::focusWidget(), editor);
-        QCOMPARE(Find<QLabel>(console, "lblCampos")->text(), QString("Campos (2):"));
+        QCOMPARE(Control<QLabel>(console, "lblCampos")->text(), QString("Campos (2):"));
         // Tables one after another replace the automatic text each time.
         Choose(console, "ventas");
         QCOMPARE(editor->toPlainText(), QString("SELECT * FROM \"ventas\""));
-        QCOMPARE(Find<QLabel>(console, "lblCampos")->text(), QString("Campos (4):"));
-        QCOMPARE(Find<QListWidget>(console, "lstCampos")->currentRow(), -1);
+        QCOMPARE(Control<QLabel>(console, "lblCampos")->text(), QString("Campos (4):"));
+        QCOMPARE(Control<QListWidget>(console, "lstCampos")->currentRow(), -1);
         Choose(console, "di \"hola\"");
         QCOMPARE(editor->toPlainText(), QString("SELECT * FROM \"di \"\"hola\"\"\""));
         Choose(console, "ventas");
@@ -160,7 +160,7 @@ private slots:
         Choose(console, "clientes");
         QCOMPARE(editor->toPlainText(), QString("SELECT \"nombre\" FROM t, \"clientes\""));
         // Clearing forgets everything.
-        QTest::mouseClick(Find<QPushButton>(console, "btnLimpiar"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(console, "btnLimpiar"), Qt::LeftButton);
         QCOMPARE(editor->toPlainText(), QString());
         QCOMPARE(Resultado(console), QString("Sin resultados todavía."));
         Choose(console, "ventas");
@@ -196,7 +196,7 @@ private slots:
         console.show();
         const QString file = app.dir.filePath("estructura.sql");
         app.dialogs.Files = {file};
-        QTest::mouseClick(Find<QPushButton>(console, "btnEstructura"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(console, "btnEstructura"), Qt::LeftButton);
         QVERIFY(AskedContains(app, "destino|Guardar la estructura de la tabla|a_b_estructura.sql"));
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(Logged(*w, "Estructura de la tabla \"a/b\" guardada en " + file.toStdString()));
         // A target that cannot be written is reported in the label.
         app.dialogs.Files = {app.dir.filePath("no/existe/x.sql")};
-        QTest::mouseClick(Find<QPushButton>(console, "btnEstructura"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(console, "btnEstructura"), Qt::LeftButton);
         QVERIFY(Resultado(console).startsWith("ERROR: "));
         QVERIFY(Logged(*w, "ERROR al guardar la estructura: "));
     }
@@ -279,7 +279,7 @@ private slots:
             QVERIFY(console && console->isVisible());
             shown = console->size();
             console->resize(900, 700);
-            QTest::mouseClick(Find<QPushButton>(*console, "btnCerrar"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(*console, "btnCerrar"), Qt::LeftButton);
         });
         item->trigger();
         QCOMPARE(shown, QSize(800, 640));

@@ -14,7 +14,7 @@
 #include "app/uimportar.h"
 #include "app_fixture.h"
 #include "formats/uieregistro.h"
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 namespace {
 
 QString Text(QWidget& parent, const char* label) {
-    return Find<QLabel>(parent, label)->text();
+    return Control<QLabel>(parent, label)->text();
 }
 
 bool Enabled(QWidget& parent, const char* name) {
-    return Find<QWidget>(parent, name)->isEnabled();
+    return Control<QWidget>(parent, name)->isEnabled();
 }
 
 QStringList Items(QComboBox* combo) {
@@ -72,9 +72,9 @@ private slots:
             auto w = app.Open();
             TfrmTabla dialog(*w);
             dialog.show();
-            auto* tablas = Find<QComboBox>(dialog, "cmbTablas");
+            auto* tablas = Control<QComboBox>(dialog, "cmbTablas");
             QCOMPARE(Items(tablas), c.tables);
-            QCOMPARE(Items(Find<QComboBox>(dialog, "cmbCampos")), c.fields);
+            QCOMPARE(Items(Control<QComboBox>(dialog, "cmbCampos")), c.fields);
             QCOMPARE(Text(dialog, "lblResumen"), c.resumen);
             QCOMPARE(Text(dialog, "lblTablaActual"), c.actual);
             const bool any = !c.tables.isEmpty();
@@ -101,8 +101,8 @@ private slots:
             QTimer::singleShot(0, [&w, button] {
                 auto* dialog = w->findChild<TfrmTabla*>();
                 QVERIFY(dialog && dialog->isVisible());
-                Find<QComboBox>(*dialog, "cmbTablas")->setCurrentText("ventas");
-                QTest::mouseClick(Find<QPushButton>(*dialog, button), Qt::LeftButton);
+                Control<QComboBox>(*dialog, "cmbTablas")->setCurrentText("ventas");
+                QTest::mouseClick(Control<QPushButton>(*dialog, button), Qt::LeftButton);
             });
             w->findChild<QAction*>("tbCambioDatos")->trigger();
         }
@@ -119,13 +119,13 @@ private slots:
         dialog.show();
         app.dialogs.Answers = {false, true};
         for (int i = 0; i < 2; ++i)
-            QTest::mouseClick(Find<QPushButton>(dialog, "btnEliminarTabla"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(dialog, "btnEliminarTabla"), Qt::LeftButton);
         QCOMPARE(app.dialogs.Asked[0], std::string("Eliminar tabla|¿Eliminar definitivamente la "
                                                    "tabla \"clientes\" y todos sus datos?"));
         QCOMPARE(Value(app, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'clientes'"),
                  std::string("0"));
         QCOMPARE(w->OpenTableName(), std::string("ventas"));
-        QCOMPARE(Items(Find<QComboBox>(dialog, "cmbTablas")), QStringList{"ventas"});
+        QCOMPARE(Items(Control<QComboBox>(dialog, "cmbTablas")), QStringList{"ventas"});
         QCOMPARE(Text(dialog, "lblTablaActual"), QString("ventas   (4 fila(s), 4 campo(s))"));
         QVERIFY(Logged(*w, "Tabla \"clientes\" eliminada."));
     }
@@ -156,12 +156,12 @@ private slots:
             TfrmTabla dialog(*w);
             dialog.show();
             app.dialogs.Answers = {true};
-            Find<QComboBox>(dialog, "cmbCampos")->setCurrentText(c.field);
-            Find<QLineEdit>(dialog, "edtValor")->setText(c.value);
-            QTest::mouseClick(Find<QPushButton>(dialog, "btnEliminarFilas"), Qt::LeftButton);
+            Control<QComboBox>(dialog, "cmbCampos")->setCurrentText(c.field);
+            Control<QLineEdit>(dialog, "edtValor")->setText(c.value);
+            QTest::mouseClick(Control<QPushButton>(dialog, "btnEliminarFilas"), Qt::LeftButton);
             QCOMPARE(QString::fromStdString(app.dialogs.Asked.back()), c.lastBox);
             QCOMPARE(Value(app, "SELECT COUNT(*) FROM ventas"), std::to_string(c.rowsLeft));
-            QCOMPARE(Find<QLineEdit>(dialog, "edtValor")->text(),
+            QCOMPARE(Control<QLineEdit>(dialog, "edtValor")->text(),
                      c.emptied ? QString() : QString(c.value));
             QCOMPARE(w->RowsShown(), c.rowsLeft);
             QCOMPARE(Text(dialog, "lblTablaActual"),

@@ -17,16 +17,14 @@
 #include "banco_flujo.h"
 #include "chart/uiechartini.h"
 #include "core/uieini.h"
+#include "qtcontrols.h"
 #include "views/uievistas.h"
 
 namespace {
 
-// Fields of "ventas": 0 id, 1 nombre, 2 importe, 3 fecha.
-enum { fId, fNombre, fImporte, fFecha };
-
 using TRejilla = std::vector<QStringList>;
 
-struct TVentana {
+struct TVentana : TControlesPorNombre {
     TAppFolder app;
     EjecutorPrueba runner;  // no progress windows
     std::unique_ptr<TfrmMain> w;
@@ -42,22 +40,8 @@ struct TVentana {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
+    QObject& Root() override { return *w; }
     const TIEChartDatos* Chart() { return w->Grafica()->Datos(); }
-    template <class T>
-    T* Get(const QString& name) {
-        T* child = w->findChild<T*>(name);
-        if (!child) qFatal("no control %s", qPrintable(name));
-        return child;
-    }
-    QComboBox* Op(int i) { return Get<QComboBox>(QString("cbFiltro%1").arg(i)); }
-    QLineEdit* Value(int i) { return Get<QLineEdit>(QString("edFiltro%1").arg(i)); }
-    QLineEdit* Upper(int i) { return Get<QLineEdit>(QString("edHasta%1").arg(i)); }
-    void Filter(int field, int op, const QString& value, const QString& upper = QString()) {
-        Op(field)->setCurrentIndex(op);
-        Value(field)->setText(value);
-        Upper(field)->setText(upper);
-        QTest::keyClick(Value(field), Qt::Key_Return);
-    }
     void Click(const char* name) { QTest::mouseClick(Get<QPushButton>(name), Qt::LeftButton); }
     void ClearAll() { Click("btnQuitarFiltro"); }
     // Every cell the grid shows, row by row.

@@ -8,22 +8,18 @@
 #include <regex>
 #include <thread>
 
+#include "clirun.h"
 #include "store/uiestore.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
-using testsupport::ReadAll;
-using testsupport::RunCommand;
+using testsupport::CliOutcome;
+using testsupport::RunCli;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 class CliMantto : public ::testing::Test {
 protected:
@@ -35,15 +31,7 @@ protected:
             "INSERT INTO ventas VALUES (1, 'Ana'), (2, 'Luis');"
             "CREATE TABLE clientes (c INTEGER); INSERT INTO clientes VALUES (9);");
     }
-    Outcome Run(const std::string& args) {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(db) + " " + args +
-                                  " 2>" + ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
-    }
+    CliOutcome Run(const std::string& args) { return RunCli(KORVANE_CLI, db, args, dir); }
     std::string Tables(const std::string& file) {
         TIEStore store(file);
         store.Connect();
@@ -70,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(CliMantto, BackupBesideTheDatabaseIntoAFolderOrToAFile) {
-    Outcome o = Run("backup");
+    CliOutcome o = Run("backup");
     ASSERT_EQ(o.status, 0) << o.err;
     const auto stamped = Matching(dir.Path().string(), R"(datos_\d{8}_\d{6}\.sqlite)");
     ASSERT_EQ(stamped.size(), 1u);
@@ -96,7 +84,7 @@ TEST_F(CliMantto, RestoreNeedsYesAndKeepsASafetyCopy) {
         store.Connect();
         store.ExecSQL("DELETE FROM ventas");
     }
-    Outcome o = Run("restore " + ShellQuote(dir.File("respaldo.sqlite")));
+    CliOutcome o = Run("restore " + ShellQuote(dir.File("respaldo.sqlite")));
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("Se va a sustituir la base de datos\n" + db), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("--yes"), std::string::npos);
@@ -118,7 +106,7 @@ TEST_F(CliMantto, RestoreNeedsYesAndKeepsASafetyCopy) {
 }
 
 TEST_F(CliMantto, CompactAndReset) {
-    Outcome o = Run("compact");
+    CliOutcome o = Run("compact");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("No había espacio que recuperar."), std::string::npos) << o.out;
 
@@ -143,7 +131,7 @@ TEST_F(CliMantto, UsageAndAMissingDatabase) {
     EXPECT_EQ(Run("compact --yes").status, 2);  // nothing to confirm
     EXPECT_EQ(Run("backup a b").status, 2);
     fs::remove(db);
-    const Outcome o = Run("compact");
+    const CliOutcome o = Run("compact");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("No existe la base de datos"), std::string::npos);
     EXPECT_FALSE(fs::exists(db));
@@ -176,7 +164,7 @@ TEST_F(CliMantto, BackupWhileAnotherConnectionWrites) {
     });
     while (commits < 10)
         std::this_thread::yield();
-    const Outcome o = Run("backup " + ShellQuote(dir.File("enmarcha.sqlite")));
+    const CliOutcome o = Run("backup " + ShellQuote(dir.File("enmarcha.sqlite")));
     stop = true;
     writer.join();
     ASSERT_EQ(o.status, 0) << o.err;

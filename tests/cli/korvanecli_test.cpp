@@ -1,19 +1,18 @@
 // korvane-cli as a process: arguments, exit statuses, what lands in the
 // database and in the exported files.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
-#include "store/uiedb.h"
+#include "clirun.h"
+#include "store/uiestore.h"
 #include "testsupport.h"
 
+using testsupport::CliOutcome;
+using testsupport::InterruptCli;
 using testsupport::ReadAll;
+using testsupport::RunCli;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
@@ -21,28 +20,13 @@ using testsupport::WriteAll;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 class Cli : public ::testing::Test {
 protected:
     std::string Db() const { return dir.File("datos.sqlite"); }
 
-    Outcome Run(const std::string& args) {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(Db()) + " " + args +
-                                  " 2>" + ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
-    }
+    CliOutcome Run(const std::string& args) { return RunCli(KORVANE_CLI, Db(), args, dir); }
     std::string Csv(const std::string& name, const std::string& text) {
-        const std::string path = dir.File(name);
-        WriteAll(path, text);
-        return ShellQuote(path);
+        return ShellQuote(dir.Write(name, text));
     }
     std::string Ventas() {
         return Csv("ventas.csv",
@@ -71,7 +55,7 @@ size_t LineCount(const std::string& text) {
 }  // namespace
 
 TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
-    const Outcome o = Run("import " + Ventas() + " --quiet");
+    const CliOutcome o = Run("import " + Ventas() + " --quiet");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("Resultado: tabla \"ventas\", 4 fila(s) insertadas."), std::string::npos);
     EXPECT_NE(o.err.find("Estructura deducida ("), std::string::npos);
@@ -95,7 +79,7 @@ TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
 
 TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
-    Outcome o = Run("import " + Ventas());
+    CliOutcome o = Run("import " + Ventas());
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(
         o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
@@ -129,7 +113,7 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string target = dir.File("salida" + std::to_string(++n) + ".csv");
-        const Outcome o = Run("export ventas " + ShellQuote(target) + " " + c.args);
+        const CliOutcome o = Run("export ventas " + ShellQuote(target) + " " + c.args);
         ASSERT_EQ(o.status, 0) << c.args << "\n" << o.err;
         const std::string text = ReadAll(target);
         EXPECT_EQ(LineCount(text), c.lines) << c.args << "\n" << text;
@@ -139,7 +123,7 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
 
 TEST_F(Cli, TablesAndFormatsGoToStandardOutput) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
-    Outcome o = Run("tables");
+    CliOutcome o = Run("tables");
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(o.out.rfind("ventas\t4\t", 0), 0u) << o.out;
     o = Run("formats");
@@ -166,7 +150,7 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
         {"export nada " + ShellQuote(dir.File("f.csv")), 1, "ERROR: No existe la tabla \"nada\"."},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run(c.args);
+        const CliOutcome o = Run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
     }
@@ -180,7 +164,6 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
             std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
     const std::string csv = dir.File("grande.csv");
     WriteAll(csv, text);
-    const std::string errFile = dir.File("err.txt");
     struct Case {
         const char* name;
         bool existing;     // a table "grande" of 2 rows is there before
@@ -195,33 +178,15 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
                     .status,
                 0);
         }
-        WriteAll(errFile, "");
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            freopen(errFile.c_str(), "w", stderr);
-            if (c.mode)
-                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
-                      "--mode", c.mode, static_cast<char*>(nullptr));
-            else
-                execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "import", csv.c_str(),
-                      static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Wait for the load to start, then press Ctrl+C.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ReadAll(errFile).find("Grabando") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        const std::string err = ReadAll(errFile);
-        if (err.find("Resultado: tabla") != std::string::npos)
+        std::vector<std::string> args = {"import", csv};
+        if (c.mode) args.insert(args.end(), {"--mode", c.mode});
+        // Ctrl+C once the load has started.
+        const CliOutcome o = InterruptCli(KORVANE_CLI, Db(), args, "Grabando", dir);
+        ASSERT_NE(o.status, -1) << o.err;
+        if (o.err.find("Resultado: tabla") != std::string::npos)
             GTEST_SKIP() << "the load finished before the interrupt arrived";
-        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
-        EXPECT_NE(err.find("Grabación cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(o.status, 130) << o.err;
+        EXPECT_NE(o.err.find("Grabación cancelada por el usuario."), std::string::npos) << o.err;
         EXPECT_EQ(Rows("grande"), c.existing ? 2 : -1);
     }
 }
@@ -232,7 +197,7 @@ TEST_F(Cli, ExportNeverWritesOverTheOpenDatabase) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
     const std::string before = ReadAll(Db());
     for (const std::string& target : {Db(), Db() + "-wal", Db() + "-shm"}) {
-        const Outcome o = Run("export ventas " + ShellQuote(target) + " --format csv");
+        const CliOutcome o = Run("export ventas " + ShellQuote(target) + " --format csv");
         EXPECT_EQ(o.status, 1) << target;
         EXPECT_NE(o.err.find("ERROR: No se exporta sobre \"" + target + "\": es "),
                   std::string::npos)
@@ -264,14 +229,14 @@ TEST_F(Cli, DashExportsToStandardOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        const Outcome o = Run(std::string("export ventas - ") + c.format);
+        const CliOutcome o = Run(std::string("export ventas - ") + c.format);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out.rfind(c.begins, 0), 0u) << o.out.substr(0, 200);
         EXPECT_NE(o.out.find(c.has), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find("Escritas"), std::string::npos);
         EXPECT_NE(o.err.find("Archivo enviado a la salida estándar."), std::string::npos) << o.err;
     }
-    const Outcome o = Run("export ventas - --format xlsx");
+    const CliOutcome o = Run("export ventas - --format xlsx");
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.out.empty());
     EXPECT_NE(o.err.find("no se puede escribir en la salida estándar"), std::string::npos) << o.err;
@@ -283,7 +248,7 @@ TEST_F(Cli, ExportSqlThatWritesIsRefused) {
     for (const char* sql :
          {"DELETE FROM ventas RETURNING Cliente", "UPDATE ventas SET Cliente = 'x' RETURNING *",
           "PRAGMA journal_mode=DELETE"}) {
-        const Outcome o =
+        const CliOutcome o =
             Run("export ventas " + ShellQuote(dir.File("s.csv")) + " --sql " + ShellQuote(sql));
         EXPECT_EQ(o.status, 1) << sql;
         EXPECT_NE(o.err.find("La sentencia modifica la base de datos"), std::string::npos) << o.err;
@@ -312,7 +277,7 @@ TEST_F(Cli, AFullDiskIsReportedOnTheTarget) {
     const testsupport::TUnmount unmount(mount);
     for (const char* ext : {"csv", "dbf", "pdf", "xlsx", "xls", "html", "xml", "sql"}) {
         const std::string target = mount + "/informe." + ext;
-        const Outcome o = Run("export largo " + ShellQuote(target));
+        const CliOutcome o = Run("export largo " + ShellQuote(target));
         EXPECT_EQ(o.status, 1) << ext;
         EXPECT_NE(o.err.find("\"" + target + "\""), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("no queda espacio"), std::string::npos) << o.err;

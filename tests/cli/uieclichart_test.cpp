@@ -10,20 +10,16 @@
 #include <map>
 
 #include "chart/uiechartini.h"
+#include "clirun.h"
 #include "testsupport.h"
 
-using testsupport::ReadAll;
-using testsupport::RunCommand;
+using testsupport::CliOutcome;
+using testsupport::RunCli;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 // The tool is copied into a folder of its own, so that the settings file
 // beside it belongs to this test alone.
@@ -40,21 +36,15 @@ protected:
                  "NORTE;Pan;2;\r\n"
                  "Este;vino;1234,5;6\r\n"
                  "Sur;sal;abc;7\r\n");
-        const Outcome o =
+        const CliOutcome o =
             Run("import " + ShellQuote(dir.File("ventas.csv")) + " --no-infer --quiet");
         ASSERT_EQ(o.status, 0) << o.err;
     }
     std::string Cli() const { return dir.File("korvane-cli"); }
     std::string Db() const { return dir.File("datos.sqlite"); }
 
-    Outcome Run(const std::string& args, const std::string& env = "LC_ALL=C") {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand(env + " " + ShellQuote(Cli()) + " --db " + ShellQuote(Db()) + " " +
-                                  args + " 2>" + ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
+    CliOutcome Run(const std::string& args, const std::string& env = "LC_ALL=C") {
+        return RunCli(Cli(), Db(), args, dir, env);
     }
 
     // Category -> figures of the tab-separated output, after its header.
@@ -117,7 +107,7 @@ TEST_F(ChartCli, FiguresMatchSqlOverTheSelectedRows) {
          "lower(Producto) <> 'sal' AND Zona = 'Sur'"},
     };
     for (const Caso& c : casos) {
-        const Outcome o = Run("chart ventas --x producto --y Importe --y KILOS " + c.args);
+        const CliOutcome o = Run("chart ventas --x producto --y Importe --y KILOS " + c.args);
         ASSERT_EQ(o.status, 0) << c.args << o.err;
         std::string header;
         const auto rows = Parse(o.out, &header);
@@ -143,13 +133,13 @@ TEST_F(ChartCli, FiguresMatchSqlOverTheSelectedRows) {
 }
 
 TEST_F(ChartCli, OrderLimitAndNumbersThatReadBack) {
-    const Outcome o = Run("chart ventas --x Zona --y Importe --order valor --asc --max 2");
+    const CliOutcome o = Run("chart ventas --x Zona --y Importe --order valor --asc --max 2");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Zona\tImporte\n(sin valor)\t1\nSur\t7.25\nOtros (2)\t1267\n");
     EXPECT_NE(o.err.find("Se muestran 2 de 4 categorías."), std::string::npos);
-    const Outcome sin = Run("chart ventas --x Zona --agg cuenta --no-otros --max 1");
+    const CliOutcome sin = Run("chart ventas --x Zona --agg cuenta --no-otros --max 1");
     EXPECT_EQ(sin.out, "Zona\tFilas\nNorte\t3\n");
-    const Outcome prom =
+    const CliOutcome prom =
         Run("chart ventas --x Zona --y Importe --agg promedio --order categoria --asc");
     EXPECT_EQ(
         prom.out,
@@ -157,12 +147,12 @@ TEST_F(ChartCli, OrderLimitAndNumbersThatReadBack) {
 }
 
 TEST_F(ChartCli, MaskedAndHtmlDataTable) {
-    const Outcome c = Run("chart ventas --x Zona --y Importe --masked --format \"0.00 'kg'\"");
+    const CliOutcome c = Run("chart ventas --x Zona --y Importe --masked --format \"0.00 'kg'\"");
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out,
               "Zona\tImporte\r\nNorte\t32.50 kg\r\nSur\t7.25 kg\r\n(sin valor)\t1.00 kg\r\n"
               "Este\t1234.50 kg\r\nTotales (No Registros 4)\t1275.25 kg\r\n");
-    const Outcome h = Run("chart ventas --x Zona --y Importe --html --format entero");
+    const CliOutcome h = Run("chart ventas --x Zona --y Importe --html --format entero");
     EXPECT_NE(h.out.find("<td style=\"background:#D9E1F2;font-weight:bold;text-align:left\">"
                          "Totales (No Registros 4)</td>"),
               std::string::npos)
@@ -171,7 +161,7 @@ TEST_F(ChartCli, MaskedAndHtmlDataTable) {
         newlocale(LC_NUMERIC_MASK, "es_ES.UTF-8", static_cast<locale_t>(nullptr));
     if (!spanish) GTEST_SKIP() << "no es_ES.UTF-8 locale on this machine";
     freelocale(spanish);
-    const Outcome es =
+    const CliOutcome es =
         Run("chart ventas --x Zona --y Importe --masked --format moneda", "LC_ALL=es_ES.UTF-8");
     EXPECT_NE(es.out.find("Este\t1.234,50 €\r\n"), std::string::npos) << es.out;
     EXPECT_NE(es.out.find("Totales (No Registros 4)\t1.275,25 €\r\n"), std::string::npos) << es.out;
@@ -181,18 +171,18 @@ TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
     WriteAll(dir.File("korvane.ini"),
              "[Grafica.ventas]\nTipo=9\nAgregacion=4\nOrden=1\nDescendente=0\nMaxCategorias=zz\n"
              "CampoX=Producto\nCamposY=Kilos\nTitulo=Kilos\n");
-    const Outcome o = Run("chart ventas");
+    const CliOutcome o = Run("chart ventas");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Producto\tKilos\npan\t1\nsal\t4\nvino\t2\n");  // minimum, by category
     EXPECT_NE(o.err.find("Ajuste no válido en [Grafica.ventas] Tipo=9: se usa 0."),
               std::string::npos)
         << o.err;
     EXPECT_NE(o.err.find("MaxCategorias=zz: se usa 20."), std::string::npos) << o.err;
-    const Outcome over = Run("chart ventas --agg maximo --desc --y Importe");
+    const CliOutcome over = Run("chart ventas --agg maximo --desc --y Importe");
     EXPECT_EQ(over.out, "Producto\tImporte\nvino\t1234.5\nsal\t1\npan\t10.5\n");
     // A table never charted: the proposal of the window.
     WriteAll(dir.File("korvane.ini"), "[Grafica]\nAgregacion=3\n");
-    const Outcome nuevo = Run("chart ventas --y Kilos");
+    const CliOutcome nuevo = Run("chart ventas --y Kilos");
     EXPECT_EQ(nuevo.out, "Zona\tKilos\nNorte\t2\nSur\t2\n(sin valor)\t1\nEste\t1\n");
 }
 
@@ -209,13 +199,13 @@ TEST_F(ChartCli, SavedChartIsReproduced) {
         TIEIniFile ini(dir.File("korvane.ini"));
         SaveChartSettings(ini, "ventas", spec);
     }
-    const Outcome saved = Run("chart ventas");
+    const CliOutcome saved = Run("chart ventas");
     ASSERT_EQ(saved.status, 0) << saved.err;
-    const Outcome explicit_ =
+    const CliOutcome explicit_ =
         Run("chart ventas --x Zona --y Kilos --y Importe --agg promedio --order valor --max 2");
     EXPECT_EQ(saved.out, explicit_.out);
     EXPECT_EQ(saved.out.substr(0, saved.out.find('\n')), "Zona\tKilos\tImporte");
-    const Outcome masked = Run("chart ventas --masked");
+    const CliOutcome masked = Run("chart ventas --masked");
     EXPECT_NE(masked.out.find("Promedio general (No Registros 3)\t"), std::string::npos)
         << masked.out;
 }
@@ -243,7 +233,7 @@ TEST_F(ChartCli, Errors) {
         {"chart ventas --sql x", 2, "ERROR: Opción desconocida o fuera de lugar: \"--sql\"."},
     };
     for (const Caso& c : casos) {
-        const Outcome o = Run(c.args);
+        const CliOutcome o = Run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << o.err;
         EXPECT_EQ(o.out, "") << c.args;

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "clirun.h"
 #include "testsupport.h"
 
+using testsupport::CliOutcome;
 using testsupport::ReadAll;
+using testsupport::RunCli;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
@@ -21,11 +24,6 @@ bool HaveTool(const char* tool) {
 
 #define REQUIRE_TOOL(tool) \
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " no está instalado (scripts/install-deps.sh)"
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 // Width and height of a PNG file from its header chunk; 0 x 0 when it is none.
 std::pair<int, int> PngSize(const std::string& bytes) {
@@ -57,16 +55,9 @@ protected:
     }
 
     // No display at all: the tool must pick the offscreen platform itself.
-    Outcome Run(const std::string& args) {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C " +
-                                  ShellQuote(dir.File("korvane-cli")) + " --db " +
-                                  ShellQuote(dir.File("datos.sqlite")) + " " + args + " 2>" +
-                                  ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
+    CliOutcome Run(const std::string& args) {
+        return RunCli(dir.File("korvane-cli"), dir.File("datos.sqlite"), args, dir,
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C");
     }
 
     // The lines of pdfimages -list that describe an image.
@@ -90,8 +81,8 @@ TEST_F(ChartFilesCli, PdfWithTheDataTableReadsBackInOrder) {
     REQUIRE_TOOL("pdfimages");
     REQUIRE_TOOL("pdftotext");
     const std::string pdf = dir.File("grafica.pdf");
-    const Outcome o = Run("chart ventas --x Zona --y Importe --y Coste --pdf " + ShellQuote(pdf) +
-                          " --data-table --title 'Ventas (2024)'");
+    const CliOutcome o = Run("chart ventas --x Zona --y Importe --y Coste --pdf " +
+                             ShellQuote(pdf) + " --data-table --title 'Ventas (2024)'");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("Gráfica exportada a PDF, con la tabla de datos: " + pdf),
               std::string::npos);
@@ -137,7 +128,7 @@ TEST_F(ChartFilesCli, PngAtTheSizeAsked) {
     std::vector<std::string> pictures;
     for (const Case& c : cases) {
         const std::string png = dir.File("g.png");
-        const Outcome o =
+        const CliOutcome o =
             Run("chart ventas --x Zona --y Importe " + c.args + " --png " + ShellQuote(png));
         ASSERT_EQ(o.status, 0) << c.args << ": " << o.err;
         EXPECT_NE(o.err.find("Gráfica exportada a PNG: " + png), std::string::npos);
@@ -151,7 +142,7 @@ TEST_F(ChartFilesCli, FailuresLeaveNoFileAndKeepAnOlderOne) {
     const std::string pdf = dir.File("anterior.pdf");
     WriteAll(pdf, "versión anterior");
     // The computation fails before anything is drawn.
-    Outcome o = Run("chart ventas --x Zona --y NoExiste --pdf " + ShellQuote(pdf));
+    CliOutcome o = Run("chart ventas --x Zona --y NoExiste --pdf " + ShellQuote(pdf));
     EXPECT_NE(o.status, 0);
     EXPECT_EQ(ReadAll(pdf), "versión anterior");
     // A folder that does not exist.

@@ -1,27 +1,20 @@
 // korvane-cli sql as a process, checked against the sqlite3 shell on the
 // same database file.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
+#include "clirun.h"
 #include "testsupport.h"
 
-using testsupport::ReadAll;
+using testsupport::CliOutcome;
+using testsupport::InterruptCli;
+using testsupport::RunCli;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 class CliSql : public ::testing::Test {
 protected:
@@ -33,15 +26,7 @@ protected:
     }
     std::string Db() const { return dir.File("datos.sqlite"); }
 
-    Outcome Run(const std::string& args) {
-        const std::string errFile = dir.File("stderr.txt");
-        Outcome o;
-        o.status = RunCommand(std::string(KORVANE_CLI) + " --db " + ShellQuote(Db()) + " " + args +
-                                  " 2>" + ShellQuote(errFile),
-                              &o.out);
-        o.err = ReadAll(errFile);
-        return o;
-    }
+    CliOutcome Run(const std::string& args) { return RunCli(KORVANE_CLI, Db(), args, dir); }
     // What the sqlite3 shell prints for sql with the given options.
     std::string Sqlite3(const std::string& sql, const std::string& options = "") {
         std::string out;
@@ -70,7 +55,7 @@ TEST_F(CliSql, AQueryPrintsWhatSqlite3PrintsTabSeparatedOrCsv) {
                             "WITH x AS (SELECT nombre FROM ventas) SELECT * FROM x",
                             "PRAGMA table_info(ventas)", "VALUES (1, 'a'), (2, NULL)"}) {
         for (const auto& c : cases) {
-            const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+            const CliOutcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
             EXPECT_EQ(o.status, 0) << sql << "\n" << o.err;
             EXPECT_EQ(o.out, Sqlite3(sql, c.sqlite3Options)) << sql << " " << c.format;
         }
@@ -89,11 +74,11 @@ TEST_F(CliSql, TabsLineBreaksAndBarsKeepOneRowPerLine) {
         {"--format markdown", "| x\\|y | z |\n| --- | --- |\n| a\tb | l1<br>l2 |\n"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
+        const CliOutcome o = Run("sql " + ShellQuote(sql) + " " + c.format);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, c.expected) << c.format;
     }
-    const Outcome o = Run("sql 'SELECT id, nombre FROM ventas WHERE id < 3' --format markdown");
+    const CliOutcome o = Run("sql 'SELECT id, nombre FROM ventas WHERE id < 3' --format markdown");
     EXPECT_EQ(o.out, "| id | nombre |\n| --- | --- |\n| 1 | Ana |\n| 2 | O'Neil, Luis |\n");
 }
 
@@ -101,7 +86,7 @@ TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
     const std::string before = Sqlite3("SELECT * FROM ventas ORDER BY id");
     for (const char* sql : {"DELETE FROM ventas WHERE id > 2", "DELETE FROM ventas RETURNING id",
                             "PRAGMA user_version = 7"}) {
-        const Outcome o = Run("sql " + ShellQuote(sql));
+        const CliOutcome o = Run("sql " + ShellQuote(sql));
         EXPECT_EQ(o.status, 1) << sql;
         EXPECT_NE(o.err.find("no es una consulta"), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("--yes"), std::string::npos) << o.err;
@@ -110,7 +95,7 @@ TEST_F(CliSql, AStatementThatIsNotAQueryRunsOnlyWithYes) {
     EXPECT_EQ(Sqlite3("SELECT * FROM ventas ORDER BY id"), before);
     EXPECT_EQ(Sqlite3("PRAGMA user_version"), "0\n");
 
-    Outcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
+    CliOutcome o = Run("sql --yes 'DELETE FROM ventas WHERE id > 2'");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "2\n");
     EXPECT_NE(
@@ -139,7 +124,7 @@ TEST_F(CliSql, ErrorsAreTheStoresMessagesWithStatusOne) {
         {"sql 'SELECT 1' --format xlsx", 2, "tsv, csv o markdown"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run(c.args);
+        const CliOutcome o = Run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
         EXPECT_EQ(o.out, "") << c.args;
@@ -158,32 +143,14 @@ TEST_F(CliSql, InterruptStopsALongStatementAndLeavesTheDatabaseAsItWas) {
     const std::string endless =
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     for (const std::string& sql : {update, endless}) {
-        const std::string errFile = dir.File("err.txt");
-        // The previous run's line must not be taken for this one's: the
-        // interrupt would then come before the tool has its handler.
-        std::filesystem::remove(errFile);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            freopen(errFile.c_str(), "w", stderr);
-            execl(KORVANE_CLI, KORVANE_CLI, "--db", Db().c_str(), "sql", "--yes", sql.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ReadAll(errFile).find("Ejecutando la sentencia") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        const std::string err = ReadAll(errFile);
-        if (err.find("Sentencia ejecutada") != std::string::npos)
+        const CliOutcome o =
+            InterruptCli(KORVANE_CLI, Db(), {"sql", "--yes", sql}, "Ejecutando la sentencia", dir,
+                         std::chrono::milliseconds(50));
+        ASSERT_NE(o.status, -1) << o.err;
+        if (o.err.find("Sentencia ejecutada") != std::string::npos)
             GTEST_SKIP() << "the statement finished before the interrupt arrived";
-        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
-        EXPECT_NE(err.find("Sentencia cancelada por el usuario."), std::string::npos) << err;
+        EXPECT_EQ(o.status, 130) << o.err;
+        EXPECT_NE(o.err.find("Sentencia cancelada por el usuario."), std::string::npos) << o.err;
         EXPECT_EQ(Sqlite3("SELECT SUM(importe), COUNT(*) FROM ventas"), before);
     }
 }

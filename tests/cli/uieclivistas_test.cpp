@@ -4,31 +4,20 @@
 
 #include <filesystem>
 
+#include "clirun.h"
+#include "filterbuilder.h"
 #include "testsupport.h"
 #include "views/uievistas.h"
 
+using testsupport::CliOutcome;
+using testsupport::MakeFilter;
 using testsupport::ReadAll;
-using testsupport::RunCommand;
+using testsupport::RunCli;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-TIEFiltroColumna F(const std::string& campo, TIEOperadorFiltro op, const std::string& valor,
-                   const std::string& hasta = "") {
-    TIEFiltroColumna f;
-    f.Campo = campo;
-    f.Operador = op;
-    f.Valor = valor;
-    f.Hasta = hasta;
-    return f;
-}
 
 // The tool runs from a folder of its own: the settings file beside it is the
 // one the views are saved in.
@@ -45,19 +34,13 @@ protected:
                  "Este;vino;1234,5;6\r\n");
         ASSERT_EQ(Run("import " + ShellQuote(dir.File("ventas.csv")) + " --quiet").status, 0);
     }
-    Outcome Run(const std::string& args) {
-        Outcome o;
-        o.status = RunCommand("LC_ALL=C " + ShellQuote(dir.File("korvane-cli")) + " --db " +
-                                  ShellQuote(dir.File("datos.sqlite")) + " " + args + " 2>" +
-                                  ShellQuote(dir.File("err.txt")),
-                              &o.out);
-        o.err = ReadAll(dir.File("err.txt"));
-        return o;
+    CliOutcome Run(const std::string& args) {
+        return RunCli(dir.File("korvane-cli"), dir.File("datos.sqlite"), args, dir, "LC_ALL=C");
     }
     std::string Export(const std::string& options) {
         const std::string out = dir.File("salida.csv");
         std::filesystem::remove(out);
-        const Outcome o = Run("export ventas " + ShellQuote(out) + " --quiet " + options);
+        const CliOutcome o = Run("export ventas " + ShellQuote(out) + " --quiet " + options);
         EXPECT_EQ(o.status, 0) << options << "\n" << o.err;
         return ReadAll(out);
     }
@@ -69,12 +52,12 @@ protected:
 
 TEST_F(ViewsCli, ListsBothKinds) {
     SaveFilter(ini, "ventas", "Norte caro",
-               {F("Zona", ofIgual, "Norte"), F("Importe", ofRango, "15", "")});
+               {MakeFilter("Zona", ofIgual, "Norte"), MakeFilter("Importe", ofRango, "15", "")});
     TIEChartSpec spec;
     spec.Tipo = ckPastel;
     spec.CampoX = "Producto";
     SaveChartConfig(ini, "ventas", "Por producto", &spec);
-    const Outcome o = Run("views ventas");
+    const CliOutcome o = Run("views ventas");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
               "Tipo\tNombre\tDetalle\n"
@@ -85,7 +68,7 @@ TEST_F(ViewsCli, ListsBothKinds) {
 }
 
 TEST_F(ViewsCli, ExportOfASavedFilterEqualsTheTypedFilters) {
-    SaveFilter(ini, "ventas", "con barra", {F("Zona", ofLista, "Norte, \"Sur|Este\"")});
+    SaveFilter(ini, "ventas", "con barra", {MakeFilter("Zona", ofLista, "Norte, \"Sur|Este\"")});
     const std::string typed = Export("--filter Zona lista 'Norte, \"Sur|Este\"'");
     const std::string saved = Export("--view 'CON BARRA'");
     EXPECT_EQ(saved, typed);
@@ -106,9 +89,9 @@ TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
     spec.Orden = ogCategoria;
     spec.Descendente = false;
     SaveChartConfig(ini, "ventas", "Kilos por zona", &spec);
-    const Outcome saved = Run("chart ventas --config 'kilos por zona'");
+    const CliOutcome saved = Run("chart ventas --config 'kilos por zona'");
     ASSERT_EQ(saved.status, 0) << saved.err;
-    const Outcome typed =
+    const CliOutcome typed =
         Run("chart ventas --x Zona --y Kilos --agg maximo --order categoria --asc");
     EXPECT_EQ(saved.out, typed.out);
     EXPECT_NE(saved.err.find("Configuración «Kilos por zona»: 1 campo(s) de valores ya no están en "
@@ -121,8 +104,8 @@ TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
 }
 
 TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
-    SaveFilter(ini, "ventas", "Uno", {F("Zona", ofIgual, "Norte")});
-    SaveFilter(ini, "ventas", "Viejo", {F("Borrado", ofIgual, "x")});
+    SaveFilter(ini, "ventas", "Uno", {MakeFilter("Zona", ofIgual, "Norte")});
+    SaveFilter(ini, "ventas", "Viejo", {MakeFilter("Borrado", ofIgual, "x")});
     TIEChartSpec spec;
     spec.CampoX = "Desaparecido";
     SaveChartConfig(ini, "ventas", "Vieja", &spec);
@@ -142,12 +125,12 @@ TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
          "La configuración «Vieja» grafica por «Desaparecido», que ya no está en la tabla ventas."},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run(c.args);
+        const CliOutcome o = Run(c.args);
         EXPECT_EQ(o.status, 1) << c.args;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
     }
     // A typed filter on a missing field stays a usage error, saved view or not.
-    const Outcome typed =
+    const CliOutcome typed =
         Run("export ventas " + ShellQuote(dir.File("x.csv")) + " --view Uno --filter Nada igual 1");
     EXPECT_EQ(typed.status, 2);
     EXPECT_NE(typed.err.find("--filter: la tabla \"ventas\" no tiene el campo \"Nada\"."),

@@ -66,6 +66,21 @@ TEST(TableNameFromFile, UsesNameWithoutFolderAndExtension) {
     EXPECT_EQ(TableNameFromFile("a.b/c"), "c");
 }
 
+TEST(IntegerText, EveryDigitAndTheSign) {
+    const struct {
+        int64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-7, "-7"},
+        {1234567, "1234567"},
+        {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+        {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerText(c.value), c.text);
+}
+
 TEST(AssignFieldNames, UniqueIgnoringCase) {
     TIETable t;
     for (const char* name : {"Nombre", "NOMBRE", "nombre", "", "Nombre_2", "%"})

@@ -110,9 +110,7 @@ protected:
     void TearDown() override { ClearRegistry(); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_.File(name);
-        WriteAll(path, bytes);
-        return path;
+        return dir_.Write(name, bytes);
     }
     TIELogEvent Collect() {
         return [this](const std::string& line) { log_.push_back(line); };
@@ -361,6 +359,24 @@ TEST_F(Drivers, ExportFormatComesFromTheExtension) {
     EXPECT_EQ(written.parent_path(), dir_.Path());
     EXPECT_EQ(written.extension(), ".htm");
     EXPECT_NE(written.filename(), "informe.htm");
+}
+
+// An exporter that says in its log which file it writes.
+class TNamingExporter : public TIEExporter {
+public:
+    TIEFormat FileFormat() const override { return ifDbf; }
+    void Export(const TIETable&, const std::string& fileName, const TIEOptions&) override {
+        WriteAll(fileName, "dbf");
+        LogFmt("Escrito \"%s\" (%s).", fileName, fs::path(fileName).filename().string());
+    }
+};
+
+TEST_F(Drivers, ExporterLogLinesNameTheTargetNotTheTemporaryFile) {
+    RegisterExporter<TNamingExporter>();
+    const std::string path = dir_.File("tabla.dbf");
+    ExportTable(SmallTable(1).get(), path, ifDbf, nullptr, Collect(), nullptr);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_[0], "Escrito \"" + path + "\" (tabla.dbf).");
 }
 
 TEST_F(Drivers, CancelledExportLeavesNoFileAndKeepsAnOlderOne) {

@@ -43,11 +43,6 @@ TEST(FormatFromExtension, MapsEveryRecognisedExtension) {
 
 class Sniffing : public ::testing::Test {
 protected:
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_.File(name);
-        WriteAll(path, bytes);
-        return path;
-    }
     TempDir dir_;
 };
 
@@ -101,7 +96,7 @@ TEST_F(Sniffing, RecognisesEachFormatByItsFirstBytes) {
         {"empty", "", ifUnknown},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SniffFormat(Write("f.bin", c.bytes)), c.expected) << c.name;
+        EXPECT_EQ(SniffFormat(dir_.Write("f.bin", c.bytes)), c.expected) << c.name;
 }
 
 TEST_F(Sniffing, MissingFileFolderOrPipeIsUnknown) {
@@ -130,7 +125,7 @@ TEST_F(Sniffing, DetectionWeighsContentAgainstExtension) {
         {"libro.xlsx", "no es un zip", ifExcel},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DetectFormat(Write(c.name, c.bytes)), c.expected) << c.name;
+        EXPECT_EQ(DetectFormat(dir_.Write(c.name, c.bytes)), c.expected) << c.name;
 }
 
 TEST(FormatFilters, ImportFilterListsTheImportFormatsThenAllFiles) {

@@ -10,7 +10,6 @@
 
 using testsupport::ReadAll;
 using testsupport::TempDir;
-using testsupport::WriteAll;
 
 namespace {
 
@@ -30,9 +29,7 @@ protected:
     }
 
     std::string Csv(const std::string& name, const std::string& text) {
-        const std::string path = dir.File(name);
-        WriteAll(path, text);
-        return path;
+        return dir.Write(name, text);
     }
     TIEResultadoImportacion Import(const std::string& path, const TIEOptions& o = TIEOptions()) {
         return ImportarArchivo(ctx, path, ifUnknown, o);

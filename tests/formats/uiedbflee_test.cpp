@@ -305,25 +305,20 @@ TEST(DbfImport, ProgressReportsEachRecordAndCancels) {
 
 class DbfMemo : public testing::Test {
 protected:
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_.File(name);
-        WriteAll(path, bytes);
-        return path;
-    }
     TempDir dir_;
 };
 
 TEST_F(DbfMemo, FoxProBlocksByBinaryNumber) {
-    const std::string table =
-        Write("notas.dbf",
-              dbfbytes::Table({{"ID", 'N', 1}, {"NOTA", 'M', 4}},
-                              {" 1" + LE(8, 4), " 2" + LE(9, 4), " 3" + LE(0, 4), " 4" + LE(10, 4),
-                               " 5" + LE(11, 4), " 6" + LE(5000, 4), " 7" + LE(uint32_t(-1), 4)},
-                              0x03, 0x30));
-    Write("NOTAS.FPT", dbfbytes::Fpt(64, {{8, 1, "Primera nota\r\ncon dos l\xEDneas"},
-                                          {9, 0, "foto"},
-                                          {10, 1, ""},
-                                          {11, 1, "corta", 1000}}));
+    const std::string table = dir_.Write(
+        "notas.dbf",
+        dbfbytes::Table({{"ID", 'N', 1}, {"NOTA", 'M', 4}},
+                        {" 1" + LE(8, 4), " 2" + LE(9, 4), " 3" + LE(0, 4), " 4" + LE(10, 4),
+                         " 5" + LE(11, 4), " 6" + LE(5000, 4), " 7" + LE(uint32_t(-1), 4)},
+                        0x03, 0x30));
+    dir_.Write("NOTAS.FPT", dbfbytes::Fpt(64, {{8, 1, "Primera nota\r\ncon dos l\xEDneas"},
+                                               {9, 0, "foto"},
+                                               {10, 1, ""},
+                                               {11, 1, "corta", 1000}}));
     auto r = dbfbytes::ImportFile(table);
     ASSERT_EQ(r.table->RowCount(), 7);
     EXPECT_EQ(r.table->Column(1).Kind, fkMemo);
@@ -339,8 +334,8 @@ TEST_F(DbfMemo, FoxProBlocksByBinaryNumber) {
 
 TEST_F(DbfMemo, FoxProBlockSizeZeroMeans64) {
     const std::string table =
-        Write("t.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(9, 4)}, 0x03, 0x30));
-    Write("t.fpt", dbfbytes::Fpt(0, {{9, 1, "nueve"}}));
+        dir_.Write("t.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(9, 4)}, 0x03, 0x30));
+    dir_.Write("t.fpt", dbfbytes::Fpt(0, {{9, 1, "nueve"}}));
     auto r = dbfbytes::ImportFile(table);
     EXPECT_EQ(Cell(*r.table, 0, 0), "nueve");
     EXPECT_TRUE(r.Logged("Memos: t.fpt (bloques de 64 bytes)."));
@@ -352,12 +347,12 @@ TEST_F(DbfMemo, DbaseTextUpToEndMark) {
     put(512, "uno\r\ndos\x1A\x1Axx");
     put(1024, "\x82tres");  // no end mark before the next memo: runs on
     dbt += "final";         // no end mark at all: to the end of the file
-    const std::string table = Write(
+    const std::string table = dir_.Write(
         "d.dbf",
         dbfbytes::Table({{"M", 'M', 10}},
                         {"          1", "          3", " 0000000002", "          x", "        999"},
                         0x00, 0x83));
-    Write("d.dbt", dbt);
+    dir_.Write("d.dbt", dbt);
     auto r = dbfbytes::ImportFile(table);
     ASSERT_EQ(r.table->RowCount(), 5);
     EXPECT_EQ(Cell(*r.table, 0, 0), "uno\r\ndos");
@@ -372,24 +367,24 @@ TEST_F(DbfMemo, DbaseFourBlockHeaderIsNotPartOfTheText) {
     std::string dbt(1024, '\0');
     dbt.replace(512, 22, std::string("\xFF\xFF\x08\x00", 4) + LE(20, 4) + "First memo\r\n\x1F ");
     const std::string table =
-        Write("iv.dbf", dbfbytes::Table({{"M", 'M', 10}}, {"          1"}, 0x00, 0x8B));
-    Write("iv.dbt", dbt);
+        dir_.Write("iv.dbf", dbfbytes::Table({{"M", 'M', 10}}, {"          1"}, 0x00, 0x8B));
+    dir_.Write("iv.dbt", dbt);
     auto r = dbfbytes::ImportFile(table);
     EXPECT_EQ(Cell(*r.table, 0, 0), "First memo\r\n");
 }
 
 TEST_F(DbfMemo, FptIsPreferredToDbt) {
     const std::string table =
-        Write("a.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(8, 4)}, 0x03, 0x30));
-    Write("a.DBT", std::string(8 * 512, 'x') + "dbt\x1A");
-    Write("a.Fpt", dbfbytes::Fpt(64, {{8, 1, "fpt"}}));
+        dir_.Write("a.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(8, 4)}, 0x03, 0x30));
+    dir_.Write("a.DBT", std::string(8 * 512, 'x') + "dbt\x1A");
+    dir_.Write("a.Fpt", dbfbytes::Fpt(64, {{8, 1, "fpt"}}));
     auto r = dbfbytes::ImportFile(table);
     EXPECT_EQ(Cell(*r.table, 0, 0), "fpt");
 }
 
 TEST_F(DbfMemo, MissingMemoFileWarnsAndLeavesNulls) {
     const std::string table =
-        Write("clientes.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(8, 4)}, 0x03, 0x30));
+        dir_.Write("clientes.dbf", dbfbytes::Table({{"M", 'M', 4}}, {" " + LE(8, 4)}, 0x03, 0x30));
     auto r = dbfbytes::ImportFile(table);
     ASSERT_EQ(r.table->RowCount(), 1);
     EXPECT_EQ(Cell(*r.table, 0, 0), std::nullopt);
@@ -397,8 +392,8 @@ TEST_F(DbfMemo, MissingMemoFileWarnsAndLeavesNulls) {
 }
 
 TEST_F(DbfMemo, NoLookupWithoutMemoFields) {
-    const std::string table = Write("b.dbf", dbfbytes::Table({{"A", 'C', 1}}, {" a"}));
-    Write("b.fpt", "not a memo file");
+    const std::string table = dir_.Write("b.dbf", dbfbytes::Table({{"A", 'C', 1}}, {" a"}));
+    dir_.Write("b.fpt", "not a memo file");
     auto r = dbfbytes::ImportFile(table);
     for (const std::string& line : r.log)
         EXPECT_THAT(line, testing::Not(HasSubstr("Memo")));

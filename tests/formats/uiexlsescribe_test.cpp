@@ -281,18 +281,22 @@ TEST(TIEXlsExporter, CutsTextsToWhatARecordHolds) {
             "AVISO: algun texto se recorto a 4107 caracteres (lo que cabe en un registro BIFF)."));
 }
 
+// The workbook goes to its file as it is written: the export's driver
+// keeps a cancelled one from leaving a file or touching an older one.
 TEST(TIEXlsExporter, CancellingCreatesNoFile) {
+    RegisterXlsFormat();
     testsupport::TempDir dir;
     std::vector<std::vector<const char*>> rows(10, {"x"});
     auto t = MakeTable({{"A", fkText}}, rows, "Datos");
     testsupport::WriteAll(dir.File("previo.xls"), "contenido anterior");
-    TIEXlsExporter exporter;
     std::vector<std::string> log;
-    exporter.OnLog = [&log](const std::string& line) { log.push_back(line); };
-    exporter.OnProgress = [](int64_t current, int64_t, bool& cancel) { cancel = current == 3; };
-    exporter.Export(*t, dir.File("nuevo.xls"), {});
-    exporter.Export(*t, dir.File("previo.xls"), {});
-    EXPECT_TRUE(exporter.Cancelled());
+    const TIELogEvent onLog = [&log](const std::string& line) { log.push_back(line); };
+    const TIEProgressEvent onProgress = [](int64_t current, int64_t, bool& cancel) {
+        cancel = current == 3;
+    };
+    for (const char* name : {"nuevo.xls", "previo.xls"})
+        EXPECT_THROW(ExportTable(t.get(), dir.File(name), ifXls, nullptr, onLog, onProgress),
+                     EIECancelado);
     EXPECT_FALSE(std::filesystem::exists(dir.File("nuevo.xls")));
     EXPECT_EQ(testsupport::ReadAll(dir.File("previo.xls")), "contenido anterior");
     EXPECT_THAT(log, ElementsAre("Exportacion cancelada por el usuario.",

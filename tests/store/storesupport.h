@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "tablebuilder.h"
 #include "testsupport.h"
 

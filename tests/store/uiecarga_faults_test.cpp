@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "store/uiesqltexto.h"
 #include "storesupport.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // binding by kind, cancellation and failure, and the structure check.
 #include <gtest/gtest.h>
 
+#include "store/uiesqltexto.h"
 #include "storesupport.h"
 
 namespace {

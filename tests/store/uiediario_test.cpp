@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "store/uiedb.h"
+#include "store/uiestore.h"
 #include "testsupport.h"
 
 TEST(StoreJournal, FileIsWholeAfterDisconnect) {

@@ -2,6 +2,7 @@
 // rows a real table returns for them.
 #include <gtest/gtest.h>
 
+#include "store/uiesqltexto.h"
 #include "storesupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "store/uiecomandos.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, DropTableClosesTheGridAndToleratesMissingTables) {

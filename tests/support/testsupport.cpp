@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,6 +29,12 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = File(name);
+    WriteAll(path, bytes);
+    return path;
+}
+
 std::string Fixture(const std::string& relative) {
     return std::string(KORVANE_TEST_FIXTURES) + "/" + relative;
 }
@@ -51,33 +55,9 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-int RunCommand(const std::string& command, std::string* output) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf{};
-    std::string out;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    int status = pclose(p);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool PythonHasModule(const std::string& module) {
     if (!fs::exists("/usr/bin/python3")) return false;
     return RunCommand("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1") == 0;
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
 }
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixturefolder.h"
+#include "shell.h"
 
 // Skips the current test, naming the folder looked for, when the foreign
 // fixtures are absent; fails it instead under KORVANE_REQUIRE_FIXTURES=1.
@@ -32,6 +33,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Writes bytes into the file name of the folder; its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
 
 private:
     std::filesystem::path path_;
@@ -45,13 +48,8 @@ std::string SharedFixture(const std::string& relative);
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
 
-// Runs a shell command; returns its exit status and fills output with what
-// it printed on standard output.
-int RunCommand(const std::string& command, std::string* output = nullptr);
 // True when Debian's /usr/bin/python3 can import the module.
 bool PythonHasModule(const std::string& module);
-// Single-quotes a text for the shell.
-std::string ShellQuote(const std::string& text);
 
 // Unmounts a file system a test mounted, however the test ends.
 struct TUnmount {

@@ -5,22 +5,14 @@
 
 #include "chart/uiechartini.h"
 #include "core/uieini.h"
+#include "filterbuilder.h"
 #include "testsupport.h"
 
+using testsupport::MakeFilter;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 
 namespace {
-
-TIEFiltroColumna F(const std::string& campo, TIEOperadorFiltro op, const std::string& valor,
-                   const std::string& hasta = "") {
-    TIEFiltroColumna f;
-    f.Campo = campo;
-    f.Operador = op;
-    f.Valor = valor;
-    f.Hasta = hasta;
-    return f;
-}
 
 std::string Repeat(const std::string& text, int times) {
     std::string out;
@@ -91,14 +83,14 @@ TEST(ViewNames, Rules) {
 
 TEST_F(Views, FiltersSaveListLoadAndDelete) {
     const TIEFiltrosColumna filters = {
-        F("ciudad", ofIgual, "  a|b  "),        // trimmed, escaped
-        F("nota", ofContiene, ""),              // no condition: not saved
-        F("importe", ofRango, "1000", "2000"),  //
-        F("ruta", ofIgual, "C:\\temp\\"),       // ends in a backslash
-        F("tipo", ofVacio, ""),                 // a condition without value
+        MakeFilter("ciudad", ofIgual, "  a|b  "),        // trimmed, escaped
+        MakeFilter("nota", ofContiene, ""),              // no condition: not saved
+        MakeFilter("importe", ofRango, "1000", "2000"),  //
+        MakeFilter("ruta", ofIgual, "C:\\temp\\"),       // ends in a backslash
+        MakeFilter("tipo", ofVacio, ""),                 // a condition without value
     };
     EXPECT_EQ(SaveFilter(ini, "ventas", " Madrid caro ", filters), 4);
-    EXPECT_EQ(SaveFilter(ini, "ventas", "Otro", {F("ciudad", ofDiferente, "Lima")}), 1);
+    EXPECT_EQ(SaveFilter(ini, "ventas", "Otro", {MakeFilter("ciudad", ofDiferente, "Lima")}), 1);
     EXPECT_EQ(Names(false), "Madrid caro,Otro");  // in the order saved
     EXPECT_EQ(FindSavedFilter(ini, "ventas", "MADRID CARO"), "Madrid caro");
     EXPECT_TRUE(SavedFilterExists(ini, "ventas", "  otro "));
@@ -127,7 +119,7 @@ TEST_F(Views, FiltersSaveListLoadAndDelete) {
 }
 
 TEST_F(Views, FilterSavesAreRefusedWithTheirMessages) {
-    const TIEFiltrosColumna one = {F("ciudad", ofIgual, "Madrid")};
+    const TIEFiltrosColumna one = {MakeFilter("ciudad", ofIgual, "Madrid")};
     SaveFilter(ini, "ventas", "Ventas 2024", one);
     const struct {
         std::string table, name;
@@ -139,7 +131,7 @@ TEST_F(Views, FilterSavesAreRefusedWithTheirMessages) {
          "El nombre no puede llevar los caracteres = [ ] ni saltos de línea."},
         {"ventas",
          "vacío",
-         {F("ciudad", ofContiene, "  ")},
+         {MakeFilter("ciudad", ofContiene, "  ")},
          "No hay ningún filtro de columna puesto: ponga al menos uno antes de guardarlo."},
         {"ventas", "  ventas 2024 ", one,
          "Ya hay un filtro llamado «ventas 2024» en la tabla ventas."},
@@ -156,7 +148,7 @@ TEST_F(Views, FilterSavesAreRefusedWithTheirMessages) {
 }
 
 TEST_F(Views, DamagedFilterLinesAreSkipped) {
-    SaveFilter(ini, "ventas", "f", {F("ciudad", ofIgual, "Madrid")});
+    SaveFilter(ini, "ventas", "f", {MakeFilter("ciudad", ofIgual, "Madrid")});
     {
         TIEIniFile file(ini);
         const std::string section = "FiltroGuardado.ventas.f";
@@ -180,7 +172,7 @@ TEST_F(Views, HostileNamesAndValuesSurviveTheFile) {
     // Characters that INI syntax or our own layout give a meaning to.
     const std::string value = "a=b;c|d\\e\"f' [x] #g\r\nsegunda línea ñ";
     const std::string name = "Año «2024» ; x|y \\ z";
-    ASSERT_EQ(SaveFilter(ini, "ventas", name, {F("campo raro ñ", ofIgual, value)}), 1);
+    ASSERT_EQ(SaveFilter(ini, "ventas", name, {MakeFilter("campo raro ñ", ofIgual, value)}), 1);
     EXPECT_EQ(Names(false), name);
     const TIEFiltrosColumna back = LoadSavedFilter(ini, "ventas", name);
     ASSERT_EQ(back.size(), 1u);

@@ -1,6 +1,6 @@
 // The store's connection, catalogue, result sets and statements.
-#include "store/uiesqltexto.h"
 #include "store/uiestore.h"
+#include "store/uiesqltexto.h"
 
 #include <charconv>
 #include <filesystem>

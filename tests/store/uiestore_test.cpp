@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "formats/uieregistro.h"
+#include "store/uiesqltexto.h"
 #include "storesupport.h"
 
 TEST_F(StoreTest, FirstConnectCreatesTheFileAndLogsTheVersion) {
