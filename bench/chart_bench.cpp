@@ -1,6 +1,9 @@
-// CalcularGrafica on the open grid query against its peer, SQLite itself
-// running SELECT x, SUM(a), SUM(b) FROM t GROUP BY x on the same database in
-// the same run; and opening the query plus the computation, for context.
+// CalcularGrafica on the open grid query against its peers in the same run:
+// SQLite itself running SELECT x, SUM(a), SUM(b) FROM t GROUP BY x on a
+// three-column table; and, on a table of 24 columns shaped like an imported
+// one, the same chart computed over the rows held in memory, as the
+// dataset held them before it read its query in pages. Opening the query
+// plus the computation, for context.
 //
 //   build/default/bench/chart_bench [--benchmark_repetitions=3]
 //
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "store/uiesqlite.h"
 #include "store/uiestore.h"
 
 namespace {
@@ -117,9 +121,121 @@ void BM_AbrirYCalcular(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Rows());
 }
 
+// ---- 24 columns: the query walked against the rows held ----
+
+// Texts, dates, times, numbers with few and with many decimals, nulls.
+const std::string& WideDatabase() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() /
+                               ("korvane_chart_bench_24_" + std::to_string(getpid()) + ".sqlite"))
+                                  .string();
+        sqlite3* db = nullptr;
+        sqlite3_open(p.c_str(), &db);
+        Exec(db,
+             "PRAGMA journal_mode=OFF; CREATE TABLE t (id INTEGER, cliente VARCHAR(40), "
+             "nif VARCHAR(12), ciudad VARCHAR(30), provincia VARCHAR(30), fecha DATE, hora TIME, "
+             "importe DOUBLE, cantidad INTEGER, precio DOUBLE, descuento DOUBLE, iva DOUBLE, "
+             "total DOUBLE, estado VARCHAR(10), pagado BOOLEAN, notas TEXT, producto VARCHAR(40), "
+             "categoria VARCHAR(20), vendedor VARCHAR(30), region VARCHAR(20), "
+             "origen VARCHAR(60), ano INTEGER, mes INTEGER, dia INTEGER)");
+        const std::string rows = std::to_string(Rows());
+        Exec(db,
+             ("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + rows +
+              ") INSERT INTO t SELECT i, 'Cliente ' || (i * 7919 % 50000), "
+              "'B' || (10000000 + i % 9999991), 'Ciudad ' || (i % 300), "
+              "'Provincia ' || (i % 52), date('2020-01-01', '+' || (i % 1500) || ' days'), "
+              "time(i % 86400, 'unixepoch'), (i * 37 % 100000) / 100.0, i % 50, "
+              "(i % 1000) / 10.0, (i % 30) / 100.0, 0.21, (i * 37 % 100000) / 82.6, "
+              "CASE i % 3 WHEN 0 THEN 'abierto' WHEN 1 THEN 'cerrado' ELSE 'anulado' END, "
+              "i % 2, CASE WHEN i % 5 = 0 THEN NULL ELSE 'Nota ' || i END, "
+              "'Producto ' || (i % 2000), 'Categoria ' || (i % 25), 'Vendedor ' || (i % 80), "
+              "'Region ' || (i % 8), 'ventas_2024.csv', 2020 + i % 5, 1 + i % 12, "
+              "1 + i % 28 FROM s")
+                 .c_str());
+        sqlite3_close(db);
+        std::atexit([] { std::filesystem::remove(WideDatabase()); });
+        return p;
+    }();
+    return path;
+}
+
+// The whole table read into a dataset that holds its rows, cell by cell as
+// the program shows them.
+std::unique_ptr<TIEDataset> HeldTable() {
+    auto d = std::make_unique<TIEDataset>();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(WideDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    {
+        TIESqlStatement st(db, "SELECT * FROM t", WideDatabase());
+        for (int i = 0; i < st.ColumnCount(); ++i)
+            d->AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));
+        std::string scratch;
+        while (st.Step()) {
+            for (int i = 0; i < st.ColumnCount(); ++i) {
+                std::string_view text;
+                if (ReadCell(st.Handle(), i, scratch, text))
+                    d->AppendText(text);
+                else
+                    d->AppendNull();
+            }
+            d->EndRow();
+        }
+    }
+    sqlite3_close(db);
+    d->SetActive(true);
+    return d;
+}
+
+TIEChartSpec ProvinceChart() {
+    TIEChartSpec spec;
+    spec.CampoX = "provincia";
+    spec.CamposY = {"importe", "total"};
+    return spec;
+}
+
+void BM_Wide_ChartOverHeldRows(benchmark::State& state) {
+    const std::unique_ptr<TIEDataset> held = HeldTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalcularGrafica(held.get(), ProvinceChart(), nullptr, nullptr));
+    state.SetItemsProcessed(state.iterations() * Rows());
+}
+
+void BM_Wide_ChartOverQuery(benchmark::State& state) {
+    TIEStore store(WideDatabase());
+    store.Connect();
+    store.OpenTable("t");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            CalcularGrafica(&store.Query(), ProvinceChart(), nullptr, nullptr));
+    state.SetItemsProcessed(state.iterations() * Rows());
+}
+
+void BM_Wide_HoldAndChart(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::unique_ptr<TIEDataset> held = HeldTable();
+        benchmark::DoNotOptimize(CalcularGrafica(held.get(), ProvinceChart(), nullptr, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * Rows());
+}
+
+void BM_Wide_OpenAndChart(benchmark::State& state) {
+    TIEStore store(WideDatabase());
+    store.Connect();
+    for (auto _ : state) {
+        store.OpenTable("t");
+        benchmark::DoNotOptimize(
+            CalcularGrafica(&store.Query(), ProvinceChart(), nullptr, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * Rows());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CalcularGrafica)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AbrirYCalcular)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wide_ChartOverHeldRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wide_ChartOverQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wide_HoldAndChart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wide_OpenAndChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

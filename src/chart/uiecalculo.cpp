@@ -29,6 +29,21 @@ bool ValorNumerico(std::string_view text, double& value) {
     return LeerNumero(text, value) && std::isfinite(value);
 }
 
+struct TCampoValor {
+    int Columna;  // in the walk
+    TIEFieldKind Kind;
+    bool Numerico;  // numeric database type
+};
+
+// The current row's value of a value field, as the number its text reads
+// (a number the walk holds as one is taken without its text).
+bool ValorDeCampo(const TIECursorFilas& fila, const TCampoValor& v, std::string& buffer,
+                  double& x) {
+    if (fila.IsNull(v.Columna)) return false;
+    if (!v.Numerico) return LeerNumero(TextoDeCampo(fila, v.Columna, v.Kind, buffer), x);
+    return fila.Number(v.Columna, x) || ValorNumerico(fila.Text(v.Columna), x);
+}
+
 // Text comparison for ordering: bytes, ASCII letters taken as capitals.
 int CompararTexto(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
@@ -175,11 +190,8 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     const TIEFieldKind kindX =
         campoX >= 0 ? FieldKindFromDataType(ds.Field(campoX).DataType) : fkText;
 
-    struct TCampoValor {
-        int Indice;
-        TIEFieldKind Kind;
-        bool Numerico;  // numeric database type
-    };
+    std::vector<int> campos;  // the fields the walk reads
+    const int columnaX = campoX >= 0 ? ColumnaDe(campos, campoX) : -1;
     std::vector<TCampoValor> valores;
     TIEStringArray nombres;
     for (const auto& nombre : spec.CamposY) {
@@ -190,7 +202,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
             continue;
         }
         const TIEDataType t = ds.Field(f).DataType;
-        valores.push_back({f, FieldKindFromDataType(t), EsTipoNumerico(t)});
+        valores.push_back({ColumnaDe(campos, f), FieldKindFromDataType(t), EsTipoNumerico(t)});
         nombres.push_back(ds.Field(f).Name);
     }
     if (valores.empty() && spec.Agregacion != agCuenta)
@@ -199,39 +211,32 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     std::unique_ptr<TIEFiltroRuta> filtro;
     if (!ruta.empty()) {
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
-        filtro->Enlazar(ds);
+        filtro->Enlazar(ds, campos);
     }
     TIEAcumGrafica acum(spec, nombres);
-    {
-        TRecorridoDataset recorrido(ds);
-        const int64_t total = ds.RecordCount();
-        std::string bufferX, bufferY;
-        for (int64_t fila = 0; !ds.Eof(); ++fila, ds.Next()) {
-            if (onProgreso) {
-                bool cancel = false;
-                onProgreso(fila, total, cancel);
-                if (cancel) throw EIECancelado("Gráfica cancelada por el usuario.");
-            }
-            if (filtro && !filtro->Acepta()) continue;
-            for (size_t i = 0; i < valores.size(); ++i) {
-                const TCampoValor& v = valores[i];
-                double x = 0;
-                bool numeric = false;
-                if (!ds.IsNull(v.Indice))
-                    numeric = v.Numerico
-                                  ? ValorNumerico(ds.AsText(v.Indice), x)
-                                  : LeerNumero(TextoDeCampo(ds, v.Indice, v.Kind, bufferY), x);
-                acum.FijarValor(i, x, numeric);
-            }
-            if (campoX < 0) {
-                char digits[24];
-                const auto r = std::to_chars(digits, digits + sizeof digits, fila + 1);
-                acum.AgregarFila(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
-            } else if (ds.IsNull(campoX)) {
-                acum.AgregarFila("");
-            } else {
-                acum.AgregarFila(TextoDeCampo(ds, campoX, kindX, bufferX));
-            }
+    const int64_t total = ds.RecordCount();
+    const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(campos);
+    std::string bufferX, bufferY;
+    for (int64_t n = 0; fila->Next(); ++n) {
+        if (onProgreso) {
+            bool cancel = false;
+            onProgreso(n, total, cancel);
+            if (cancel) throw EIECancelado("Gráfica cancelada por el usuario.");
+        }
+        if (filtro && !filtro->Acepta(*fila)) continue;
+        for (size_t i = 0; i < valores.size(); ++i) {
+            double x = 0;
+            const bool numeric = ValorDeCampo(*fila, valores[i], bufferY, x);
+            acum.FijarValor(i, x, numeric);
+        }
+        if (columnaX < 0) {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, n + 1);
+            acum.AgregarFila(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+        } else if (fila->IsNull(columnaX)) {
+            acum.AgregarFila("");
+        } else {
+            acum.AgregarFila(TextoDeCampo(*fila, columnaX, kindX, bufferX));
         }
     }
     return acum.Terminar(onAviso);
@@ -307,24 +312,24 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
     TIEDataset& ds = *dataset;
     const int nf = ds.FieldCount();
     std::vector<TIEFieldKind> kinds(static_cast<size_t>(nf));
-    bool hayTexto = false;
-    for (int i = 0; i < nf; ++i) {
+    for (int i = 0; i < nf; ++i)
         kinds[static_cast<size_t>(i)] = FieldKindFromDataType(ds.Field(i).DataType);
-        hayTexto |=
-            kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo;
-    }
     std::vector<int> llenos(static_cast<size_t>(nf), 0), numericos(static_cast<size_t>(nf), 0);
-    if (hayTexto) {
-        TRecorridoDataset recorrido(ds);
-        for (int n = 0; n < kMuestraCampos && !ds.Eof(); ++n, ds.Next())
-            for (int i = 0; i < nf; ++i) {
-                const TIEFieldKind k = kinds[static_cast<size_t>(i)];
-                if ((k != fkText && k != fkMemo) || ds.IsNull(i)) continue;
-                const std::string_view text = TrimView(ds.AsText(i));
+    std::vector<int> textos;  // the text fields, which the sample reads
+    for (int i = 0; i < nf; ++i)
+        if (kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo)
+            textos.push_back(i);
+    if (!textos.empty()) {
+        const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(textos);
+        for (int n = 0; n < kMuestraCampos && fila->Next(); ++n)
+            for (size_t c = 0; c < textos.size(); ++c) {
+                const int col = static_cast<int>(c);
+                if (fila->IsNull(col)) continue;
+                const std::string_view text = TrimView(fila->Text(col));
                 if (text.empty()) continue;
-                ++llenos[static_cast<size_t>(i)];
+                ++llenos[static_cast<size_t>(textos[c])];
                 double v = 0;
-                if (LeerNumero(text, v)) ++numericos[static_cast<size_t>(i)];
+                if (LeerNumero(text, v)) ++numericos[static_cast<size_t>(textos[c])];
             }
     }
     for (int i = 0; i < nf; ++i) {

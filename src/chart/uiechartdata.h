@@ -177,14 +177,17 @@ public:
     TIEFiltroRuta(const TIEFiltroRuta&) = delete;
     TIEFiltroRuta& operator=(const TIEFiltroRuta&) = delete;
 
-    // Binds each step to its field; EIEError when a field is gone.
-    void Enlazar(const TIEDataset& dataset);
-    bool Acepta() const;
+    // Binds each step to its field of dataset, entering the field in the
+    // fields a walk is to read (campos, each once); EIEError when a field is
+    // gone.
+    void Enlazar(const TIEDataset& dataset, std::vector<int>& campos);
+    // Whether the walk's current row (a walk over campos) is on the path.
+    bool Acepta(const TIECursorFilas& fila) const;
 
 private:
     struct Paso;
     std::vector<std::unique_ptr<Paso>> pasos_;
-    const TIEDataset* dataset_ = nullptr;
+    bool enlazado_ = false;
 };
 
 TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice);
@@ -238,8 +241,9 @@ private:
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
-// aggregates CamposY; ordered and limited as the spec says. The dataset is
-// walked from first to last record and left where it was.
+// aggregates CamposY; ordered and limited as the spec says. The rows are
+// read in order through a walk of the fields used; the dataset's cursor
+// does not move.
 std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,

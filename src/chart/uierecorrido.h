@@ -1,42 +1,33 @@
-// Walking a dataset for the chart: the walk that leaves the dataset where it
-// was, and a field's text without a copy where the stored text is canonical.
+// The chart's walks over a dataset: only the fields a computation reads, in
+// a walk of their own, so the dataset's cursor never moves; and a field's
+// text without a copy where the stored text is canonical.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/uiedataset.h"
 
-inline std::string_view TextoDeCampo(const TIEDataset& ds, int field, TIEFieldKind kind,
+// The place of a dataset field in the walk over campos, entered when new.
+inline int ColumnaDe(std::vector<int>& campos, int field) {
+    const auto it = std::find(campos.begin(), campos.end(), field);
+    if (it != campos.end()) return static_cast<int>(it - campos.begin());
+    campos.push_back(field);
+    return static_cast<int>(campos.size()) - 1;
+}
+
+inline std::string_view TextoDeCampo(const TIECursorFilas& fila, int columna, TIEFieldKind kind,
                                      std::string& buffer) {
     switch (kind) {
         case fkText:
         case fkMemo:
         case fkInteger:
         case fkLargeInt:
-            return ds.AsText(field);
+            return fila.Text(columna);
         default:
-            buffer = FieldText(ds, field, kind);
+            buffer = CanonicalText(fila.Text(columna), kind);
             return buffer;
     }
 }
-
-// Goes to the first record with the controls detached; on leaving, back to
-// the record it was on, controls attached again, whatever happened.
-class TRecorridoDataset {
-public:
-    explicit TRecorridoDataset(TIEDataset& ds) : ds_(ds), marca_(ds.GetBookmark()) {
-        ds_.DisableControls();
-        ds_.First();
-    }
-    ~TRecorridoDataset() {
-        if (ds_.BookmarkValid(marca_)) ds_.GotoBookmark(marca_);
-        ds_.EnableControls();
-    }
-    TRecorridoDataset(const TRecorridoDataset&) = delete;
-    TRecorridoDataset& operator=(const TRecorridoDataset&) = delete;
-
-private:
-    TIEDataset& ds_;
-    TIEDataset::TBookmark marca_;
-};

@@ -15,10 +15,10 @@ using TTextos = std::unordered_set<std::string, TIEHashTexto, std::equal_to<>>;
 
 // The field's text as the chart's categories form it: null and blank are
 // "(sin valor)", any other text is kept untrimmed.
-std::string_view TextoCategoria(const TIEDataset& ds, int field, TIEFieldKind kind,
+std::string_view TextoCategoria(const TIECursorFilas& fila, int columna, TIEFieldKind kind,
                                 std::string& buffer) {
     const std::string_view text =
-        ds.IsNull(field) ? std::string_view() : TextoDeCampo(ds, field, kind, buffer);
+        fila.IsNull(columna) ? std::string_view() : TextoDeCampo(fila, columna, kind, buffer);
     return TrimView(text).empty() ? std::string_view(kSinValor) : text;
 }
 
@@ -31,7 +31,7 @@ struct TIEFiltroRuta::Paso {
     TTextos Exactos;           // the step's texts as written: the fast path
     TIEIndiceSinCaso SinCaso;  // the same texts, letter case ignored
     bool Negar = false;        // an "Otros" step: none of its texts
-    int Indice = -1;
+    int Columna = -1;          // in the walk
     TIEFieldKind Kind = fkText;
     std::string Buffer;
 };
@@ -52,21 +52,22 @@ TIEFiltroRuta::TIEFiltroRuta(const TIERutaDrill& ruta) {
 
 TIEFiltroRuta::~TIEFiltroRuta() = default;
 
-void TIEFiltroRuta::Enlazar(const TIEDataset& dataset) {
+void TIEFiltroRuta::Enlazar(const TIEDataset& dataset, std::vector<int>& campos) {
     for (auto& p : pasos_) {
-        p->Indice = dataset.FieldIndex(p->Campo);
-        if (p->Indice < 0)
+        const int field = dataset.FieldIndex(p->Campo);
+        if (field < 0)
             throw EIEError(
                 Format("El campo \"%s\" del drill-down ya no está en los datos.", p->Campo));
-        p->Kind = FieldKindFromDataType(dataset.Field(p->Indice).DataType);
+        p->Kind = FieldKindFromDataType(dataset.Field(field).DataType);
+        p->Columna = ColumnaDe(campos, field);
     }
-    dataset_ = &dataset;
+    enlazado_ = true;
 }
 
-bool TIEFiltroRuta::Acepta() const {
-    if (!dataset_) return pasos_.empty();
+bool TIEFiltroRuta::Acepta(const TIECursorFilas& fila) const {
+    if (!enlazado_) return pasos_.empty();
     for (const auto& p : pasos_) {
-        const std::string_view text = TextoCategoria(*dataset_, p->Indice, p->Kind, p->Buffer);
+        const std::string_view text = TextoCategoria(fila, p->Columna, p->Kind, p->Buffer);
         const bool esta = p->Exactos.contains(text) || p->SinCaso.Contiene(text);
         if (esta == p->Negar) return false;
     }
@@ -82,38 +83,39 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
     TIEDataset& ds = *dataset;
     struct TCampo {
         size_t Posicion;
-        int Indice;
+        int Columna;  // in the walk
         TIEFieldKind Kind;
         TTextos Vistos;
         TIEIndiceSinCaso Distintos;
     };
+    std::vector<int> leidos;
     std::vector<TCampo> lista;
     for (size_t i = 0; i < campos.size(); ++i) {
         const int f = ds.FieldIndex(campos[i]);
-        if (f >= 0) lista.push_back({i, f, FieldKindFromDataType(ds.Field(f).DataType), {}, {}});
+        if (f >= 0)
+            lista.push_back(
+                {i, ColumnaDe(leidos, f), FieldKindFromDataType(ds.Field(f).DataType), {}, {}});
     }
     TIEFiltroRuta filtro(ruta);
-    filtro.Enlazar(ds);
+    filtro.Enlazar(ds, leidos);
 
     int64_t aceptados = 0;
-    {
-        TRecorridoDataset recorrido(ds);
-        const int64_t total = ds.RecordCount();
-        std::string buffer;
-        for (int64_t fila = 0; !ds.Eof(); ++fila, ds.Next()) {
-            if (onProgreso) {
-                bool cancel = false;
-                onProgreso(fila, total, cancel);
-                if (cancel) throw EIECancelado("Recuento cancelado por el usuario.");
-            }
-            if (!filtro.Acepta()) continue;
-            ++aceptados;
-            for (auto& c : lista) {
-                const std::string_view text = TextoCategoria(ds, c.Indice, c.Kind, buffer);
-                if (c.Vistos.contains(text)) continue;
-                if (c.Distintos.Buscar(text) < 0) c.Distintos.Agregar(text, 0);
-                c.Vistos.emplace(text);
-            }
+    const int64_t total = ds.RecordCount();
+    const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(leidos);
+    std::string buffer;
+    for (int64_t n = 0; fila->Next(); ++n) {
+        if (onProgreso) {
+            bool cancel = false;
+            onProgreso(n, total, cancel);
+            if (cancel) throw EIECancelado("Recuento cancelado por el usuario.");
+        }
+        if (!filtro.Acepta(*fila)) continue;
+        ++aceptados;
+        for (auto& c : lista) {
+            const std::string_view text = TextoCategoria(*fila, c.Columna, c.Kind, buffer);
+            if (c.Vistos.contains(text)) continue;
+            if (c.Distintos.Buscar(text) < 0) c.Distintos.Agregar(text, 0);
+            c.Vistos.emplace(text);
         }
     }
     for (const auto& c : lista)

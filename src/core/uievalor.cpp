@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "core/uietexto.h"
@@ -865,6 +866,67 @@ std::string FloatText(double value) {
         return std::string(general, gend);
     }
     return PlainNumberText(value);
+}
+
+namespace {
+
+bool ReadsAsFiniteNumber(std::string_view text, double& read) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), read);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(read);
+}
+
+}  // namespace
+
+bool FloatTextValue(double value, double& read) {
+    if (!std::isfinite(value)) return false;
+    if (value == 0) {  // "0", also for -0
+        read = 0;
+        return true;
+    }
+    // The shortest digits that read back as value, "-d.ddde-XX". They lie
+    // closer to value than any boundary of rounding to 15 digits, unless they
+    // are one themselves (16 digits ending in 5): rounding them is rounding
+    // value, and 15 digits or fewer read back as value itself.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    if (r.ec != std::errc()) return false;
+    const char* const end = r.ptr;
+    const char* const e = std::find(static_cast<const char*>(sci), end, 'e');
+    const char* const first = sci + (value < 0 ? 1 : 0);
+    const ptrdiff_t digits = e - first - (e - first > 1 ? 1 : 0);  // without the point
+    if (digits <= 15) {
+        read = value;
+        return true;
+    }
+    // first[0] is the leading digit, first[1] the point, first[2..] the rest:
+    // the 15th digit is first[15], the 16th first[16].
+    if (digits == 16 && first[16] == '5') return ReadsAsFiniteNumber(FloatText(value), read);
+    char rounded[48];
+    char* out = rounded;
+    if (value < 0) *out++ = '-';
+    char mantissa[16];
+    mantissa[0] = first[0];
+    std::memcpy(mantissa + 1, first + 2, 14);
+    int carry = first[16] >= '5' ? 1 : 0;
+    for (int i = 14; i >= 0 && carry; --i) {
+        if (mantissa[i] == '9') {
+            mantissa[i] = '0';
+        } else {
+            ++mantissa[i];
+            carry = 0;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (carry) {  // 9.99...9 became 10.00...0
+        mantissa[0] = '1';
+        ++exponent;
+    }
+    std::memcpy(out, mantissa, 15);
+    out += 15;
+    *out++ = 'e';
+    out = std::to_chars(out, rounded + sizeof rounded, exponent - 14).ptr;
+    return ReadsAsFiniteNumber(std::string_view(rounded, static_cast<size_t>(out - rounded)), read);
 }
 
 std::string PlainNumberText(double value) {

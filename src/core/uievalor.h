@@ -76,3 +76,8 @@ std::string FloatText(double value);
 // the magnitude (6.02e23 gives "602000000000000000000000.0"), for readers
 // that hand numbers over as text.
 std::string PlainNumberText(double value);
+// The number that FloatText(value) reads back as through std::from_chars,
+// found without writing that text (for readers that want the value shown
+// rather than the value stored); false when the text does not read back
+// as a finite number (NaN, infinities, beyond the largest double).
+bool FloatTextValue(double value, double& read);

@@ -261,6 +261,14 @@ std::unique_ptr<TIECursorFilas> TIEDataset::OpenWalk() const {
     return std::make_unique<TWalkHeld>(held_);
 }
 
+std::unique_ptr<TIECursorFilas> TIEDataset::OpenWalk(const std::vector<int>& fields) const {
+    if (!Fresh()) throw EIEError("El origen de datos no esta abierto.");
+    for (const int f : fields)
+        if (f < 0 || f >= FieldCount()) throw EIEError("El campo pedido no está en los datos.");
+    if (source_) return source_->AbrirCursorColumnas(fields);
+    return std::make_unique<TIECursorColumnas>(std::make_unique<TWalkHeld>(held_), fields);
+}
+
 bool TIEDataset::AsBool(int field) const {
     const std::string_view text = AsText(field);
     bool b = false;

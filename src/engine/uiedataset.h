@@ -104,6 +104,10 @@ public:
     // each row once (exports, counts): nothing is cached and the dataset's
     // cursor does not move.
     std::unique_ptr<TIECursorFilas> OpenWalk() const;
+    // The same walk over some fields only (field i of the walk is field
+    // fields[i], which may repeat): a source in the database then reads no
+    // other column.
+    std::unique_ptr<TIECursorFilas> OpenWalk(const std::vector<int>& fields) const;
 
     // Bookmarks keep the cursor position across a walk.
     using TBookmark = int64_t;

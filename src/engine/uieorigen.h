@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/uiefilas.h"
 
@@ -22,6 +23,32 @@ public:
     // True when the cell is a floating-point number whose text is FloatText's,
     // which is already the canonical text of a float.
     virtual bool IsFloat(int /*field*/) const { return false; }
+    // The number the cell's Text reads as (std::from_chars), found without
+    // writing the text where the walk holds the cell as a number: an
+    // integer, or a float as FloatText shows it. False for anything else
+    // (texts, blobs, nulls, a float whose text is no finite number): Text is
+    // then the way to read it.
+    virtual bool Number(int /*field*/, double& /*value*/) const { return false; }
+};
+
+// A walk that shows some fields of another: its field i is field
+// columnas[i] of the walk it wraps.
+class TIECursorColumnas : public TIECursorFilas {
+public:
+    TIECursorColumnas(std::unique_ptr<TIECursorFilas> walk, std::vector<int> columnas)
+        : walk_(std::move(walk)), columnas_(std::move(columnas)) {}
+    bool Next() override { return walk_->Next(); }
+    bool IsNull(int field) const override { return walk_->IsNull(Column(field)); }
+    std::string_view Text(int field) const override { return walk_->Text(Column(field)); }
+    bool IsFloat(int field) const override { return walk_->IsFloat(Column(field)); }
+    bool Number(int field, double& value) const override {
+        return walk_->Number(Column(field), value);
+    }
+
+private:
+    int Column(int field) const { return columnas_.at(static_cast<size_t>(field)); }
+    std::unique_ptr<TIECursorFilas> walk_;
+    std::vector<int> columnas_;
 };
 
 class TIEOrigenFilas {
@@ -34,4 +61,10 @@ public:
     // Appends the rows first .. first + count - 1 to page (fewer at the end).
     virtual void LeerFilas(int64_t first, int64_t count, TIEFilas& page) = 0;
     virtual std::unique_ptr<TIECursorFilas> AbrirCursor() = 0;
+    // The same walk reading only the given columns (field i of the walk is
+    // column columnas[i]): the same rows in the same order. A source that
+    // cannot read fewer columns reads them all and shows these.
+    virtual std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) {
+        return std::make_unique<TIECursorColumnas>(AbrirCursor(), columnas);
+    }
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/uietypes.h"
+#include "core/uievalor.h"
 
 namespace {
 
@@ -45,6 +46,17 @@ public:
     }
     bool IsNull(int field) const override { return st_.ColumnType(field) == SQLITE_NULL; }
     bool IsFloat(int field) const override { return st_.ColumnType(field) == SQLITE_FLOAT; }
+    bool Number(int field, double& value) const override {
+        switch (st_.ColumnType(field)) {
+            case SQLITE_INTEGER:
+                value = static_cast<double>(st_.ColumnInt64(field));
+                return true;
+            case SQLITE_FLOAT:
+                return FloatTextValue(st_.ColumnDouble(field), value);
+            default:
+                return false;
+        }
+    }
     std::string_view Text(int field) const override {
         std::string_view text;
         ReadCell(st_.Handle(), field, scratch_[static_cast<size_t>(field)], text);
@@ -431,4 +443,50 @@ void TIEConsultaSql::ReadByRowid(int64_t first, int64_t count, TIEFilas& page) {
 std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursor() {
     if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
     return std::make_unique<TCursorSql>(estado_, plan_.Sql, fields_);
+}
+
+// The query plan's steps, one per line.
+std::string TIEConsultaSql::PlanOf(const std::string& sql) {
+    TIESqlStatement plan(db_, "EXPLAIN QUERY PLAN " + sql, estado_->fileName);
+    std::string steps;
+    while (plan.Step()) {
+        steps += plan.ColumnText(3);
+        steps += '\n';
+    }
+    return steps;
+}
+
+std::string TIEConsultaSql::ColumnsSql(const std::vector<int>& columnas) {
+    if (columnas.empty()) return {};
+    std::string names, selected;
+    for (int i = 0; i < fields_; ++i)
+        names += (i ? ",c" : "c") + std::to_string(i);
+    for (const int c : columnas) {
+        if (c < 0 || c >= fields_) return {};
+        selected += (selected.empty() ? "c" : ", c") + std::to_string(c);
+    }
+    const auto narrow = [&](const std::string& inner) {
+        return "WITH kv_consulta(" + names + ") AS (\n" + inner + "\n) SELECT " + selected +
+               " FROM kv_consulta";
+    };
+    // A sort's ties, a grouping or DISTINCT may come out in another order
+    // when the rows carry fewer columns: those keep the whole statement.
+    const std::string whole = PlanOf(plan_.Sql);
+    if (whole.find("TEMP B-TREE") != std::string::npos) return {};
+    std::string sql = narrow(plan_.Sql);
+    if (PlanOf(sql) == whole) return sql;
+    // Fewer columns may make an index cover them, and its order is not the
+    // table's: a statement that scans the table keeps scanning it.
+    if (rowid_.empty()) return {};
+    sql = narrow("SELECT * FROM " + plan_.Tabla + " NOT INDEXED" +
+                 (plan_.Condicion.empty() ? "" : " WHERE " + plan_.Condicion));
+    return PlanOf(sql) == whole ? sql : std::string();
+}
+
+std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursorColumnas(
+    const std::vector<int>& columnas) {
+    if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
+    const std::string sql = ColumnsSql(columnas);
+    if (sql.empty()) return TIEOrigenFilas::AbrirCursorColumnas(columnas);
+    return std::make_unique<TCursorSql>(estado_, sql, static_cast<int>(columnas.size()));
 }

@@ -49,6 +49,9 @@ public:
     int64_t Reabrir() override;
     void LeerFilas(int64_t first, int64_t count, TIEFilas& page) override;
     std::unique_ptr<TIECursorFilas> AbrirCursor() override;
+    // Reads only the columns asked for when SQLite runs that statement the
+    // way it runs the whole one (so the rows come in the same order).
+    std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) override;
 
 private:
     std::string CountSql(const std::vector<bool>& untyped) const;
@@ -58,6 +61,10 @@ private:
     // The count on the reader connection, on a thread of its own, while the
     // rowid probes and the first page are read here; always cancellable.
     bool CountAside(TIESqlStatement& count, const TIEProgressEvent& onProgress);
+    // The statement reading only columnas in the rows and order of the whole
+    // one; empty when there is none.
+    std::string ColumnsSql(const std::vector<int>& columnas);
+    std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
     void ReadFirstPage();
     void ReadByPosition(int64_t first, int64_t count, TIEFilas& page);

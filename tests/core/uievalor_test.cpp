@@ -4,8 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -636,6 +639,54 @@ TEST(CivilDates, OutOfRangeValuesAreClampedNotUndefined) {
     EXPECT_EQ(FormatDate(-1e300), "0001-01-01");
     EXPECT_EQ(FormatDateTime(std::nan("")), "1899-12-30 00:00:00");
     EXPECT_EQ(FormatDate(std::numeric_limits<double>::infinity()), "1899-12-30");
+}
+
+// FloatTextValue is what FloatText's text reads back as, for doubles of
+// every shape: few decimals, full precision, halfway between two 15-digit
+// texts, rounding up into a new power of ten, tiny, huge, random bits.
+TEST(FloatText, ValueIsWhatTheTextReadsBackAs) {
+    std::vector<double> values = {0.1,
+                                  0.1 + 0.2,
+                                  1234.56,
+                                  -0.0,
+                                  1.0 / 3.0,
+                                  2.0 / 3.0,
+                                  0.1234567890123455,
+                                  0.12345678901234549,
+                                  1.0000000000000002,
+                                  9.9999999999999999e22,
+                                  999999999999999.9,
+                                  0.99999999999999989,
+                                  1e-21,
+                                  -6.02214076e23,
+                                  5e-324,
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  9223372036854775808.0,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
+    std::mt19937_64 random(26);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = random();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(static_cast<double>(random() % 100000000) / 82.6);
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000000) - 1000000) /
+                         100.0);
+    }
+    for (const double v : values) {
+        const std::string text = FloatText(v);
+        double expected = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const bool reads =
+            r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(expected);
+        double got = 0;
+        ASSERT_EQ(FloatTextValue(v, got), reads) << text;
+        if (!reads) continue;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read as " << got;
+    }
 }
 
 TEST(FloatText, Cases) {

@@ -3,6 +3,7 @@
 // tables of many pages; changes behind an open result; walks and bookmarks.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <random>
 
 #include "engine/uiedataset.h"
@@ -101,6 +102,61 @@ TEST_F(PagedTest, RowsMatchTheStatementForAnyAccessPattern) {
         ASSERT_GT(expected.size(), size_t(3 * TIEDataset::kPageRows));
         ExpectRowsAt(q, expected, Jumps(static_cast<int64_t>(expected.size())));
         ExpectWalk(q, expected);
+    }
+}
+
+// A walk of some columns gives the whole walk's rows in the same order,
+// also where fewer columns would let an index cover them, and numbers as
+// their texts read.
+TEST_F(PagedTest, AWalkOfSomeColumnsGivesTheWholeWalksRowsInTheSameOrder) {
+    store->ExecSQL("ALTER TABLE t ADD COLUMN r DOUBLE; UPDATE t SET r = n / 7.0 + id");
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"whole table", [&] { store->OpenTable("t"); }},
+        {"search and filter",
+         [&] {
+             std::string sql;
+             store->OpenFiltered(sql, "t", "fila", {{"n", ofRango, "10", "60", fkInteger}});
+         }},
+        {"an index covering the columns walked",
+         [&] {
+             store->ExecSQL("CREATE INDEX t_txt ON t (txt, r, n)");
+             store->OpenTable("t");
+         }},
+        {"filter read through an index",
+         [&] {
+             std::string sql;
+             store->OpenFiltered(sql, "t", "", {{"n", ofRango, "10", "60", fkInteger}});
+         }},
+        {"any statement, sorted",
+         [&] { store->OpenSQL("SELECT r, txt, n, id FROM t WHERE n <> 5 ORDER BY n DESC"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        const TIEDataset& q = store->Query();
+        const std::vector<int> fields = {q.FieldIndex("txt"), q.FieldIndex("r"), q.FieldIndex("n"),
+                                         q.FieldIndex("txt")};
+        const std::unique_ptr<TIECursorFilas> whole = q.OpenWalk();
+        const std::unique_ptr<TIECursorFilas> some = q.OpenWalk(fields);
+        int64_t rows = 0;
+        for (bool more = whole->Next(); more; more = whole->Next(), ++rows) {
+            ASSERT_TRUE(some->Next()) << rows;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const int f = static_cast<int>(i);
+                ASSERT_EQ(some->IsNull(f), whole->IsNull(fields[i])) << rows;
+                ASSERT_EQ(some->Text(f), whole->Text(fields[i])) << rows;
+                double number = 0, expected = 0;
+                if (!some->Number(f, number)) continue;
+                const std::string_view text = whole->Text(fields[i]);
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+                ASSERT_EQ(number, expected) << text;
+            }
+        }
+        EXPECT_FALSE(some->Next());
+        EXPECT_EQ(rows, q.RecordCount());
     }
 }
 
