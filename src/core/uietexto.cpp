@@ -582,6 +582,15 @@ TIEStringArray SplitList(std::string_view text) {
     return items;
 }
 
+std::string JoinText(const TIEStringArray& parts, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 int PosText(std::string_view sub, std::string_view text, int from) {
     if (sub.empty() || from > static_cast<int>(text.size())) return 0;
     size_t start = from < 1 ? 0 : static_cast<size_t>(from - 1);

@@ -77,6 +77,8 @@ std::string HtmlToText(std::string_view text);
 std::string CollapseSpaces(std::string_view text);
 std::string NormalizeLineEnds(std::string_view text);
 TIEStringArray SplitList(std::string_view text);
+// The parts one after another with separator between each two.
+std::string JoinText(const TIEStringArray& parts, std::string_view separator);
 // 1-based position of sub in text at or after from (1-based), ASCII case
 // ignored; 0 when absent.
 int PosText(std::string_view sub, std::string_view text, int from = 1);
