@@ -473,4 +473,56 @@ TEST_F(ExportStreamTest, AFailedOrCancelledExportLeavesTheTargetAsItWas) {
     }
 }
 
+// Every count can be cancelled, the count of a whole table too (SQLite's one
+// instruction for it never calls a progress handler), and a cancel leaves the
+// grid with what it showed.
+TEST_F(PagedTest, EveryCountCanBeCancelledAndKeepsThePreviousView) {
+    std::string sql;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"whole table", [&] { store->OpenTable("t"); }},
+        {"any statement", [&] { store->OpenSQL("SELECT * FROM t"); }},
+        {"search", [&] { store->OpenFiltered(sql, "t", "fila 1", {}); }},
+    };
+    store->OpenFiltered(sql, "t", "", {{"n", ofRango, "", "9", fkInteger}});
+    const std::string shown = store->Query().SQL;
+    const std::string firstCell(store->Query().Cell(0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        store->OnFetchProgress = [&](int64_t, int64_t, bool& cancel) {
+            ++calls;
+            cancel = true;
+        };
+        EXPECT_THROW(c.open(), EIECancelado);
+        store->OnFetchProgress = nullptr;
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(store->Query().Active());
+        EXPECT_EQ(store->Query().SQL, shown);
+        EXPECT_EQ(store->Query().RecordCount(), kRows / 10);
+        EXPECT_EQ(store->Query().Cell(0, 1), firstCell);
+    }
+    // Nothing of a cancel lingers: the same opens then run to the end.
+    for (const Case& c : cases) {
+        c.open();
+        EXPECT_EQ(store->Query().RecordCount(),
+                  static_cast<int64_t>(RawQuery(path, store->Query().SQL).size()));
+    }
+}
+
+// A temporary table of the same name (made in the SQL console, say) hides
+// the table: the count and the rows are both the temporary table's.
+TEST_F(PagedTest, ATemporaryTableHidingTheTableIsWhatIsCounted) {
+    store->ExecSQL(
+        "CREATE TEMP TABLE t (id INTEGER, txt TEXT, n INTEGER);"
+        "INSERT INTO temp.t VALUES (1, 'temporal', 1), (2, 'temporal', 2)");
+    store->OnFetchProgress = [](int64_t, int64_t, bool&) {};
+    store->OpenTable("t");
+    store->OnFetchProgress = nullptr;
+    EXPECT_EQ(store->Query().RecordCount(), 2);
+    EXPECT_EQ(store->Query().Cell(1, 1), "temporal");
+}
+
 }  // namespace
