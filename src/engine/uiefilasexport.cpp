@@ -31,6 +31,22 @@ bool IsNumericKind(TIEFieldKind kind) {
     return kind == fkInteger || kind == fkLargeInt || kind == fkFloat;
 }
 
+// Whether the walk's text of a cell is its canonical text already: texts and
+// integers are, and floats stored as such (no second parse).
+bool CanonicalAlready(const TIECursorFilas& walk, int c, TIEFieldKind kind) {
+    switch (kind) {
+        case fkText:
+        case fkMemo:
+        case fkInteger:
+        case fkLargeInt:
+            return true;
+        case fkFloat:
+            return walk.IsFloat(c);
+        default:
+            return false;
+    }
+}
+
 // The walk's current row in the canonical texts of header's kinds.
 void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
     row.SetCount(0);
@@ -38,10 +54,34 @@ void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
         const TIEFieldKind kind = header.Column(c).Kind;
         if (walk.IsNull(c))
             row.AppendNull();
-        else if (kind == fkFloat && walk.IsFloat(c))
-            row.Append(walk.Text(c));  // canonical already: no second parse
+        else if (CanonicalAlready(walk, c, kind))
+            row.Append(walk.Text(c));
         else
             row.Append(CanonicalText(walk.Text(c), kind));
+    }
+}
+
+void MeasureText(TIEColumn& column, std::string_view text) {
+    // Exporters size their fields from Size and Decimals: the declared size
+    // alone is 0 for INTEGER, DOUBLE and TEXT.
+    column.Size =
+        std::max(column.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+    if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
+}
+
+// Measures the cells of the walk's current row (field i of the walk being
+// header's column columns[i]) as ReadRow would give them, without copying
+// the texts that are canonical already.
+void MeasureRow(const TIECursorFilas& walk, const std::vector<int>& columns, TIETable& header) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = static_cast<int>(i);
+        TIEColumn& column = header.Column(columns[i]);
+        if (walk.IsNull(c))
+            ++column.NullCount;
+        else if (CanonicalAlready(walk, c, column.Kind))
+            MeasureText(column, walk.Text(c));
+        else
+            MeasureText(column, CanonicalText(walk.Text(c), column.Kind));
     }
 }
 
@@ -50,16 +90,10 @@ constexpr const char kCancelled[] = "Exportacion cancelada por el usuario.";
 }  // namespace
 
 void MeasureCell(TIEColumn& column, const TIERow& row, int cell) {
-    if (row.IsNull(cell)) {
+    if (row.IsNull(cell))
         ++column.NullCount;
-        return;
-    }
-    const std::string_view text = row.ValueView(cell);
-    // Exporters size their fields from Size and Decimals: the declared size
-    // alone is 0 for INTEGER, DOUBLE and TEXT.
-    column.Size =
-        std::max(column.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
-    if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
+    else
+        MeasureText(column, row.ValueView(cell));
 }
 
 TIEFilasDeTabla::TIEFilasDeTabla(const TIETable& table) : table_(table) {
@@ -96,15 +130,13 @@ const TIERow* TIEFilasDeDataset::Next() {
     return &row_;
 }
 
-bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step) {
+bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step, const std::vector<int>& columns) {
     if (measured_) return true;
-    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk();
-    TIERow row;
+    // Only the columns measured are read.
+    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk(columns);
     for (int64_t r = 0; r < count_ && walk->Next(); ++r) {
         if (step && !step(r, count_)) return false;
-        ReadRow(*walk, header_, row);
-        for (int c = 0; c < header_.ColumnCount(); ++c)
-            MeasureCell(header_.Column(c), row, c);
+        MeasureRow(*walk, columns, header_);
     }
     measured_ = true;
     return true;
@@ -116,15 +148,20 @@ void TIERowExporter::Export(const TIETable& table, const std::string& fileName,
     ExportRows(rows, fileName, options);
 }
 
-bool TIERowExporter::MeasureColumns(TIEFilasExport& rows) {
+bool TIERowExporter::MeasureColumns(TIEFilasExport& rows,
+                                    const std::function<bool(TIEFieldKind)>& sized) {
     if (!rows.NeedsMeasuring()) return true;
+    std::vector<int> columns;
+    for (int c = 0; c < rows.Header().ColumnCount(); ++c)
+        if (!sized || sized(rows.Header().Column(c).Kind)) columns.push_back(c);
+    if (columns.empty()) return true;
     const TIEProgressEvent whole = OnProgress;
     if (whole)
         OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
             whole(current, 2 * total, cancel);
         };
-    const bool measured =
-        rows.Measure([this](int64_t current, int64_t total) { return Progress(current, total); });
+    const bool measured = rows.Measure(
+        [this](int64_t current, int64_t total) { return Progress(current, total); }, columns);
     if (whole)
         OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
             whole(total + current, 2 * total, cancel);
