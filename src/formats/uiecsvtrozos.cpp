@@ -146,8 +146,10 @@ bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
             take = text_.size();
         if (take > 0 || eof_) {
             if (take == 0) return false;
-            chunk.Texto.assign(text_, 0, take);
-            text_.erase(0, take);
+            // The chunk takes the buffer; only what follows the cut is copied.
+            chunk.Texto.swap(text_);
+            text_.assign(chunk.Texto, take);
+            chunk.Texto.resize(take);
             cuts_->Drop(take);
             chunk.Posicion = read_ - int64_t(raw_.size());
             chunk.DesdeInicio = atStart_;
