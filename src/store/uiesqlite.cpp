@@ -232,6 +232,16 @@ void TIESqlConnection::Open() {
     }
 }
 
+void TIESqlConnection::OpenReadOnly() {
+    if (db_) return;
+    readOnly_ = true;
+    OpenWith(SQLITE_OPEN_READONLY, fileName_, true);
+}
+
+bool HasOpenTransaction(sqlite3* db) {
+    return db && !sqlite3_get_autocommit(db);
+}
+
 void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
