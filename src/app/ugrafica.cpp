@@ -30,13 +30,6 @@ namespace {
 
 constexpr const char* kSinTabla = "No hay ninguna tabla abierta.";
 
-std::string Unir(const TIEStringArray& nombres) {
-    std::string out;
-    for (const auto& n : nombres)
-        out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 bool EnBlanco(const std::string& s) {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
@@ -65,7 +58,7 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
 
 std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos) {
     return Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
-                  NombresTipoGrafica[spec.Tipo], Unir(spec.CamposY), spec.CampoX,
+                  NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "), spec.CampoX,
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
@@ -208,7 +201,8 @@ void TfrmGrafica::Graficar() {
     }
     const std::string origen =
         Format("Tabla %s  (%s)", main_.OpenTableName(), ExtractFileName(main_.DatabasePath()));
-    const std::string destino = Format("Gráfica de %s por %s", Unir(spec_.CamposY), spec_.CampoX);
+    const std::string destino =
+        Format("Gráfica de %s por %s", JoinText(spec_.CamposY, ", "), spec_.CampoX);
     bool terminado = false;
     try {
         terminado = main_.Ejecutor().RunWithProgress(

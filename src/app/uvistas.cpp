@@ -10,6 +10,7 @@
 #include "chart/uiechartini.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
+#include "core/uietexto.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
 #include "views/uievistas.h"
@@ -107,13 +108,6 @@ void UpdateRow(TIEAnfitrionDatos& host, QComboBox* list, QPushButton* apply, QPu
 
 std::string SelectedName(const QComboBox* list) {
     return list->currentIndex() >= 0 ? list->currentText().toStdString() : std::string();
-}
-
-std::string JoinNames(const TIEStringArray& names) {
-    std::string out;
-    for (const auto& n : names)
-        out += (out.empty() ? "" : ", ") + n;
-    return out;
 }
 
 // Asks for a new view name until one is valid and free: the trimmed name, or
@@ -390,7 +384,7 @@ void TIEFilaGrafG::btnGuardarGrafGClick() {
         SaveChartConfig(host_.SettingsPath(), table, *name, spec);
         RefreshSavedChartList(*name);
         host_.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", *name,
-                         table, NombresTipoGrafica[spec->Tipo], JoinNames(spec->CamposY),
+                         table, NombresTipoGrafica[spec->Tipo], JoinText(spec->CamposY, ", "),
                          spec->CampoX));
     } catch (const std::exception& e) {
         host_.Dialogs().Error(kGuardarGrafica, e.what());

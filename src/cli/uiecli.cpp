@@ -59,9 +59,7 @@ int Import(const TArgumentosCli& args) {
 
 int Export(const TArgumentosCli& args) {
     Session s(args);
-    s.store.Connect();
-    if (!s.store.TableExists(args.TablaOrigen))
-        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     TIEOptions options = args.Opciones;
     if (TrimView(options.Title).empty()) options.Title = args.TablaOrigen;
     if (options.TableName.empty()) options.TableName = args.TablaOrigen;

@@ -231,9 +231,7 @@ bool ChartOption(const std::string& a, const std::function<std::string()>& value
 
 int RunChartCommand(const TArgumentosCli& args) {
     Session s(args);
-    s.store.Connect();
-    if (!s.store.TableExists(args.TablaOrigen))
-        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     OpenSelectedRows(s.store, args);
     TIEDataset& ds = s.store.Query();
     TIEChartSpec spec;

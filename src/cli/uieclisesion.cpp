@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
 
@@ -28,6 +29,13 @@ Session::Session(const TArgumentosCli& args)
     ctx.Bitacora = &log;
     ctx.Dialogos = &dialogos;
     ctx.Ejecutor = &ejecutor;
+}
+
+bool Session::ConnectWithTable(const std::string& table) {
+    store.Connect();
+    if (store.TableExists(table)) return true;
+    Fail(Format("No existe la tabla \"%s\".", table));
+    return false;
 }
 
 int Session::ExitOf(TIEFinFlujo fin) const {

@@ -24,6 +24,9 @@ int Fail(const std::string& message);
 struct Session {
     explicit Session(const TArgumentosCli& args);
     int ExitOf(TIEFinFlujo fin) const;
+    // Connects to the database; false, the error said, when table is not in
+    // it (the commands that read a table start so).
+    bool ConnectWithTable(const std::string& table);
 
     TTerminal terminal;
     TIEBitacora log;

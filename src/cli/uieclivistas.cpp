@@ -5,6 +5,7 @@
 #include "cli/uieclisesion.h"
 #include "core/uieformato.h"
 #include "core/uierutas.h"
+#include "core/uietexto.h"
 #include "views/uievistas.h"
 
 namespace {
@@ -13,19 +14,12 @@ void Nota(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-std::string SavedNames(const TIEStringArray& names) {
-    std::string out;
-    for (const auto& n : names)
-        out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 // "...": what the table has, so the user can pick the right name.
 std::string UnknownName(const std::string& what, const std::string& name, const std::string& table,
                         const TIEStringArray& saved) {
     std::string message = Format("La tabla \"%s\" no tiene %s \"%s\".", table, what, name);
-    message +=
-        saved.empty() ? " No hay ninguno guardado." : Format(" Guardados: %s.", SavedNames(saved));
+    message += saved.empty() ? " No hay ninguno guardado."
+                             : Format(" Guardados: %s.", JoinText(saved, ", "));
     return message;
 }
 
@@ -33,9 +27,7 @@ std::string UnknownName(const std::string& what, const std::string& name, const 
 
 int RunViewsCommand(const TArgumentosCli& args) {
     Session s(args);
-    s.store.Connect();
-    if (!s.store.TableExists(args.TablaOrigen))
-        return Fail(Format("No existe la tabla \"%s\".", args.TablaOrigen));
+    if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     const std::string ini = DefaultSettingsFile();
     TIEStringArray filters, charts;
     ListSavedFilters(ini, args.TablaOrigen, filters);

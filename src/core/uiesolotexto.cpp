@@ -20,13 +20,21 @@ bool IsForeignControl(unsigned char c) {
 constexpr size_t kControlsPerHundred = 1;
 constexpr size_t kControlSample = 64 * 1024;
 
+std::optional<std::string> NulReason(std::string_view text) {
+    if (std::memchr(text.data(), '\0', text.size()) == nullptr) return std::nullopt;
+    return std::string(
+        "contiene bytes nulos, que ningún texto lleva (¿un programa, una imagen, un archivo "
+        "comprimido o texto UTF-16 sin marca de orden de bytes?)");
+}
+
+[[noreturn]] void RaiseNotText(const std::string& reason, const std::string& fileName) {
+    throw EIEError(Format("El archivo no es de texto: %s. Archivo: \"%s\".", reason, fileName));
+}
+
 }  // namespace
 
 std::optional<std::string> NonTextReason(std::string_view text) {
-    if (std::memchr(text.data(), '\0', text.size()) != nullptr)
-        return std::string(
-            "contiene bytes nulos, que ningún texto lleva (¿un programa, una imagen, un archivo "
-            "comprimido o texto UTF-16 sin marca de orden de bytes?)");
+    if (std::optional<std::string> nul = NulReason(text)) return nul;
     // The share of control characters is taken over the beginning, which is
     // where a binary format shows itself; NUL characters were looked for in
     // the whole text above.
@@ -43,7 +51,14 @@ std::optional<std::string> NonTextReason(std::string_view text) {
 }
 
 void RequireText(std::string_view text, const std::string& fileName) {
-    if (std::optional<std::string> reason = NonTextReason(text))
-        throw EIEError(
-            Format("El archivo no es de texto: %s. Archivo: \"%s\".", *reason, fileName));
+    if (std::optional<std::string> reason = NonTextReason(text)) RaiseNotText(*reason, fileName);
+}
+
+void RequireTextPiece(std::string_view piece, bool first, const std::string& fileName) {
+    std::optional<std::string> reason = first ? NonTextReason(piece) : NulReason(piece);
+    if (reason) RaiseNotText(*reason, fileName);
+}
+
+size_t TextSampleBytes() {
+    return kControlSample;
 }

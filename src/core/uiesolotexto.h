@@ -17,3 +17,8 @@ std::optional<std::string> NonTextReason(std::string_view text);
 
 // Raises EIEError naming the file when NonTextReason finds something.
 void RequireText(std::string_view text, const std::string& fileName);
+// RequireText for a text read in pieces: every piece is looked through for
+// NUL characters, the first one (at least TextSampleBytes() long unless it is
+// the whole text) also for control characters.
+void RequireTextPiece(std::string_view piece, bool first, const std::string& fileName);
+size_t TextSampleBytes();

@@ -266,24 +266,64 @@ std::string ReadTextFile(const std::string& fileName) {
     return DecodeText(ReadFileBytes(fileName), fileName);
 }
 
+TIECodificacion EncodingFromMark(std::string_view start, size_t& markBytes) {
+    markBytes = 0;
+    const auto startsWith = [start](std::string_view mark) { return start.starts_with(mark); };
+    if (startsWith("\xFF\xFE")) return markBytes = 2, tcUtf16LE;
+    if (startsWith("\xFE\xFF")) return markBytes = 2, tcUtf16BE;
+    if (startsWith("\xEF\xBB\xBF")) return markBytes = 3, tcUtf8Marcado;
+    return tcUtf8;
+}
+
+size_t DecodableBytes(std::string_view bytes, TIECodificacion encoding) {
+    if (encoding == tcUtf16LE || encoding == tcUtf16BE) {
+        size_t n = bytes.size() & ~size_t(1);
+        // A high surrogate waits for the low one that follows it.
+        if (n >= 2) {
+            const unsigned char high =
+                static_cast<unsigned char>(bytes[encoding == tcUtf16LE ? n - 1 : n - 2]);
+            if (high >= 0xD8 && high <= 0xDB) n -= 2;
+        }
+        return n;
+    }
+    if (encoding == tcCp1252) return bytes.size();
+    // A UTF-8 sequence never holds a byte below 0x80 nor a second lead byte:
+    // cutting before the last lead byte or after the last ASCII byte keeps
+    // every character whole.
+    for (size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (c < 0x80) return bytes.size() - back + 1;
+        if (c >= 0xC0) return bytes.size() - back;
+    }
+    return bytes.size();
+}
+
+std::string DecodePiece(std::string_view bytes, TIECodificacion encoding) {
+    switch (encoding) {
+        case tcUtf16LE:
+            // Broken units (a lone surrogate, a final odd byte) become U+FFFD.
+            return Iconv(bytes, "UTF-16LE", "UTF-8", ReplaceByMark);
+        case tcUtf16BE:
+            return Iconv(bytes, "UTF-16BE", "UTF-8", ReplaceByMark);
+        case tcUtf8Marcado:
+            return IsValidUtf8(bytes) ? std::string(bytes) : RepairUtf8(bytes);
+        case tcCp1252:
+            return FromCp1252(bytes);
+        case tcUtf8:
+            break;
+    }
+    return std::string(bytes);
+}
+
 std::string DecodeText(std::string bytes, const std::string& fileName) {
     (void)fileName;  // decoding is lenient: nothing here fails
-    auto startsWith = [&bytes](std::string_view mark) {
-        return bytes.size() >= mark.size() &&
-               std::string_view(bytes).substr(0, mark.size()) == mark;
-    };
-    if (bytes.empty()) return bytes;
-    // UTF-16: broken units (a lone surrogate, a final odd byte) become U+FFFD.
-    if (startsWith("\xFF\xFE"))
-        return Iconv(std::string_view(bytes).substr(2), "UTF-16LE", "UTF-8", ReplaceByMark);
-    if (startsWith("\xFE\xFF"))
-        return Iconv(std::string_view(bytes).substr(2), "UTF-16BE", "UTF-8", ReplaceByMark);
-    if (startsWith("\xEF\xBB\xBF")) {
-        bytes.erase(0, 3);
-        return IsValidUtf8(bytes) ? bytes : RepairUtf8(bytes);
+    size_t mark = 0;
+    TIECodificacion encoding = EncodingFromMark(bytes, mark);
+    if (encoding == tcUtf8) {
+        if (IsValidUtf8(bytes)) return bytes;
+        encoding = tcCp1252;
     }
-    if (IsValidUtf8(bytes)) return bytes;
-    return FromCp1252(bytes);
+    return DecodePiece(std::string_view(bytes).substr(mark), encoding);
 }
 
 TIEArchivoTexto::TIEArchivoTexto(const std::string& fileName, bool withBom)
@@ -580,6 +620,15 @@ TIEStringArray SplitList(std::string_view text) {
     }
     finish();
     return items;
+}
+
+std::string JoinText(const TIEStringArray& parts, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
 }
 
 int PosText(std::string_view sub, std::string_view text, int from) {

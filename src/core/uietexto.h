@@ -29,6 +29,19 @@ std::string ReadTextFile(const std::string& fileName);
 // valid sequence is read as Windows-1252; Windows-1252's five unassigned bytes
 // become the control characters of the same number.
 std::string DecodeText(std::string bytes, const std::string& fileName);
+
+// The same decoding for a file read in pieces. The first bytes give the
+// encoding; without a mark it is UTF-8, and Windows-1252 once any piece
+// turns out not to be valid UTF-8 (the whole file is then read again so).
+enum TIECodificacion : int { tcUtf8, tcUtf8Marcado, tcUtf16LE, tcUtf16BE, tcCp1252 };
+// markBytes: the length of the byte-order mark that start begins with.
+TIECodificacion EncodingFromMark(std::string_view start, size_t& markBytes);
+// How many leading bytes of bytes can be decoded now without cutting a
+// character in two; the rest waits for the bytes that follow it.
+size_t DecodableBytes(std::string_view bytes, TIECodificacion encoding);
+// Decodes one piece (without mark) as DecodeText decodes a whole file in
+// that encoding; tcUtf8 gives the bytes as they are.
+std::string DecodePiece(std::string_view bytes, TIECodificacion encoding);
 // A file written in pieces (UTF-8, with a BOM when asked), for output too
 // large to build in memory first. Failures name the file as WriteTextFile's.
 class TIEArchivoTexto {
@@ -77,6 +90,8 @@ std::string HtmlToText(std::string_view text);
 std::string CollapseSpaces(std::string_view text);
 std::string NormalizeLineEnds(std::string_view text);
 TIEStringArray SplitList(std::string_view text);
+// The parts one after another with separator between each two.
+std::string JoinText(const TIEStringArray& parts, std::string_view separator);
 // 1-based position of sub in text at or after from (1-based), ASCII case
 // ignored; 0 when absent.
 int PosText(std::string_view sub, std::string_view text, int from = 1);

@@ -221,12 +221,14 @@ void TIETable::PromoteHeaderRow(int i) {
     Rows.erase(Rows.begin() + i);
 }
 
+bool IsEmptyRow(const TIERow& row) {
+    for (int c = 0; c < row.Count(); ++c)
+        if (!TrimView(row.ValueView(c)).empty()) return false;
+    return true;
+}
+
 int TIETable::RemoveEmptyRows() {
-    auto isEmpty = [](const std::unique_ptr<TIERow>& row) {
-        for (int c = 0; c < row->Count(); ++c)
-            if (!TrimView(row->ValueView(c)).empty()) return false;
-        return true;
-    };
+    auto isEmpty = [](const std::unique_ptr<TIERow>& row) { return IsEmptyRow(*row); };
     const size_t before = Rows.size();
     Rows.erase(std::remove_if(Rows.begin(), Rows.end(), isEmpty), Rows.end());
     return static_cast<int>(before - Rows.size());

@@ -126,6 +126,9 @@ private:
     uint32_t byteCap_ = 0;
 };
 
+// True when no cell of the row holds anything but blanks (nulls included).
+bool IsEmptyRow(const TIERow& row);
+
 class TIETable {
 public:
     TIETable() = default;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/uieresumen.h"
 #include "core/uietexto.h"
 
 namespace {
@@ -123,75 +124,6 @@ std::string DateTimeText(TIEDateTime value, bool withDate, bool withTime) {
         p = PutDigits(p, s, 2);
     }
     return std::string(buf, p);
-}
-
-// Number of digits after the last "." or ",".
-int DecimalsOf(std::string_view text) {
-    text = TrimView(text);
-    size_t p = text.find_last_of(".,");
-    return p == std::string_view::npos ? 0 : static_cast<int>(text.size() - p - 1);
-}
-
-struct TKindHypotheses {
-    bool integer = true, number = true, logical = true, time = true;
-    bool dayFirst = true, monthFirst = true;
-    bool hasTime = false, hasLineBreak = false, large = false;
-    int maxLength = 0, maxDecimals = 0, nonBlank = 0, nulls = 0;
-    std::string offset;  // the time-zone offset of the first value that has one
-};
-
-void TestCell(std::string_view raw, TKindHypotheses& h) {
-    std::string_view text = TrimView(raw);
-    h.nonBlank++;
-    if (static_cast<int64_t>(raw.size()) > h.maxLength)
-        h.maxLength = raw.size() > INT32_MAX ? INT32_MAX : static_cast<int>(raw.size());
-    if (!h.hasLineBreak && FindAnyOf(raw, "\r\n") != std::string_view::npos) h.hasLineBreak = true;
-
-    int64_t iv = 0;
-    const bool isInteger = (h.integer || h.number) && TryParseInteger(text, iv);
-    if (h.integer) {
-        if (!isInteger)
-            h.integer = false;
-        else if (iv < INT32_MIN || iv > INT32_MAX)
-            h.large = true;
-    }
-    if (h.number) {
-        double dv = 0;
-        if (TryParseNumber(text, dv)) {
-            int decimals = DecimalsOf(text);
-            if (decimals > h.maxDecimals) h.maxDecimals = decimals;
-        } else if (!isInteger) {
-            h.number = false;
-        }
-    }
-    bool b = false;
-    if (h.logical && !TryParseBool(text, b)) h.logical = false;
-    double t = 0;
-    if (h.time && !TryParseTime(text, t)) h.time = false;
-    TIEDateTime dt = 0;
-    bool withTime = false;
-    if (h.dayFirst) {
-        if (!TryParseDateTimeOrder(text, 0, dt, withTime))
-            h.dayFirst = false;
-        else if (withTime)
-            h.hasTime = true;
-    }
-    if (h.monthFirst) {
-        if (!TryParseDateTimeOrder(text, 1, dt, withTime))
-            h.monthFirst = false;
-        else if (withTime)
-            h.hasTime = true;
-    }
-    // The parsers drop offsets: values with different ones would become the
-    // same instant, so such a column keeps its texts.
-    if (h.time || h.dayFirst || h.monthFirst) {
-        std::string offset = TimeZoneOffset(text);
-        if (offset.empty()) return;
-        if (h.offset.empty())
-            h.offset = std::move(offset);
-        else if (offset != h.offset)
-            h.time = h.dayFirst = h.monthFirst = false;
-    }
 }
 
 }  // namespace
@@ -607,79 +539,30 @@ void InferKinds(TIETable& table, int sampleRows) {
 }
 
 void InferColumnKind(TIETable& table, int c, int sampleRows) {
-    const int rows = sampleRows <= 0 ? table.RowCount() : std::min(sampleRows, table.RowCount());
-    {
-        TKindHypotheses h;
-        for (int r = 0; r < rows; ++r) {
-            const TIERow& row = table.Row(r);
-            std::string_view cell = row.ValueView(c);
-            if (row.IsNull(c) || TrimView(cell).empty()) {
-                h.nulls++;
-                continue;
-            }
-            TestCell(cell, h);
-        }
-        TIEColumn& col = table.Column(c);
-        col.NullCount = h.nulls;
-        col.Size = h.maxLength;
-        col.Decimals = h.maxDecimals;
-        const bool date = h.dayFirst || h.monthFirst;
-        if (h.nonBlank == 0)
-            col.Kind = fkText;
-        else if (h.integer)
-            col.Kind = h.large ? fkLargeInt : fkInteger;
-        else if (h.number)
-            col.Kind = fkFloat;
-        else if (h.logical)
-            col.Kind = fkBool;
-        else if (date) {
-            col.Kind = h.hasTime ? fkDateTime : fkDate;
-            if (!h.dayFirst) RewriteDates(table, c, 1, col.Kind == fkDateTime);
-        } else if (h.time)
-            col.Kind = fkTime;
-        else if (h.hasLineBreak || h.maxLength > 255)
-            col.Kind = fkMemo;
-        else
-            col.Kind = fkText;
-    }
+    const TIEResumenColumna summary = SummarizeColumn(table, c, sampleRows);
+    const TIEResumenColumna::TFechas dates = summary.Infer(table.Column(c));
+    if (dates.MonthFirst) RewriteDates(table, c, 1, dates.WithTime);
 }
 
 void MeasureColumns(TIETable& table, bool resetKinds) {
-    for (int c = 0; c < table.ColumnCount(); ++c) {
-        int nulls = 0;
-        size_t size = 0;
-        bool lineBreak = false;
-        for (int r = 0; r < table.RowCount(); ++r) {
-            const TIERow& row = table.Row(r);
-            std::string_view cell = row.ValueView(c);
-            if (row.IsNull(c) || cell.empty()) {
-                nulls++;
-                continue;
-            }
-            if (cell.size() > size) size = cell.size();
-            if (resetKinds && !lineBreak && FindAnyOf(cell, "\r\n") != std::string_view::npos)
-                lineBreak = true;
-        }
-        TIEColumn& col = table.Column(c);
-        col.NullCount = nulls;
-        col.Size = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-        if (resetKinds) {
-            col.Decimals = 0;
-            col.Kind = (lineBreak || size > 255) ? fkMemo : fkText;
-        }
-    }
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        SummarizeColumn(table, c, 0).Measure(table.Column(c), resetKinds);
 }
 
 void RewriteDates(TIETable& table, int column, int order, bool withTime) {
     if (column < 0 || column >= table.ColumnCount()) return;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        TIERow& row = table.Row(r);
-        if (row.IsNull(column) || TrimView(row.ValueView(column)).empty()) continue;
-        TIEDateTime value = 0;
-        bool hasTime = false;
-        if (TryParseDateTimeOrder(row.ValueView(column), order, value, hasTime))
-            row.SetValue(column, withTime ? FormatDateTime(value) : FormatDate(value));
+    for (const auto& row : table.Rows)
+        RewriteDateCell(*row, column, order, withTime);
+}
+
+TIEResumenColumna SummarizeColumn(const TIETable& table, int column, int sampleRows) {
+    const int rows = sampleRows <= 0 ? table.RowCount() : std::min(sampleRows, table.RowCount());
+    TIEResumenColumna summary;
+    for (int r = 0; r < rows; ++r) {
+        const TIERow& row = table.Row(r);
+        summary.Add(row.ValueView(column), row.IsNull(column));
     }
+    return summary;
 }
 
 // ---- SQL types ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/uieresumen.h"
 #include "core/uietypes.h"
 
 // Date-times are day counts since 1899-12-30 with the time of day as fraction.
@@ -45,6 +46,8 @@ void InferKinds(TIETable& table, int sampleRows = 0);
 void InferColumnKind(TIETable& table, int column, int sampleRows = 0);
 void MeasureColumns(TIETable& table, bool resetKinds);
 void RewriteDates(TIETable& table, int column, int order, bool withTime);
+// The summary of the column over the first sampleRows rows (0: all).
+TIEResumenColumna SummarizeColumn(const TIETable& table, int column, int sampleRows = 0);
 
 std::string SqlTypeName(const TIEColumn& column);
 TIEFieldKind KindFromSqlType(std::string_view typeName);

@@ -22,12 +22,12 @@ bool IsDateKind(TIEFieldKind kind) {
 }
 
 // Adds the derived columns of one date or time column; counts what it made.
-void AddBreakdownColumns(TIETable& table, TIEDesglose& d, int& added, int& dates, int& times) {
+void AddBreakdownColumns(TIETable& table, TIEDesglose& d, bool clock, TIEDesgloseFechas& plan) {
     const TIEColumn& source = table.Column(d.Columna);
     const std::string name = source.Name;
     auto add = [&](const char* suffix, TIEFieldKind kind, int size) {
         const int at = AgregarColumnaDerivada(table, name + suffix, kind, size);
-        if (at >= 0) ++added;
+        if (at >= 0) ++plan.Added;
         return at;
     };
     if (IsDateKind(source.Kind)) {
@@ -35,12 +35,12 @@ void AddBreakdownColumns(TIETable& table, TIEDesglose& d, int& added, int& dates
         d.ColPeriodo = add("_Periodo", fkText, 7);
         d.ColMes = add("_Mes", fkText, 2);
         d.ColDia = add("_Dia", fkText, 2);
-        ++dates;
+        ++plan.Dates;
     }
-    if (d.EsHora || (source.Kind == fkDateTime && TieneHora(table, d.Columna))) {
+    if (d.EsHora || (source.Kind == fkDateTime && clock)) {
         d.ColHora = add("_Hora", fkText, 2);
         d.ColMinuto = add("_Minuto", fkText, 2);
-        ++times;
+        ++plan.Times;
     }
 }
 
@@ -97,43 +97,52 @@ bool TieneHora(const TIETable& table, int column) {
         if (row->IsNull(column)) continue;
         TIEDateTime moment = 0;
         bool hasTime = false;
-        if (!TryParseDateTime(row->ValueView(column), moment, hasTime) || !hasTime) continue;
-        int year, month, day, hour, minute, second;
-        DecodeDateTime(moment, year, month, day, hour, minute, second);
-        if (hour != 0 || minute != 0 || second != 0) return true;
+        if (TryParseDateTime(row->ValueView(column), moment, hasTime) && hasTime &&
+            HasClockTime(moment))
+            return true;
     }
     return false;
 }
 
-int DesglosarFechas(TIETable* table, const TIELogEvent& onLog) {
-    if (!table) return 0;
-    std::vector<TIEDesglose> breakdowns;
-    for (int c = 0; c < table->ColumnCount(); ++c) {
-        const TIEFieldKind kind = table->Column(c).Kind;
-        if (IsDateKind(kind) || kind == fkTime) {
-            TIEDesglose d;
-            d.Columna = c;
-            d.EsHora = kind == fkTime;
-            breakdowns.push_back(d);
-        }
+TIEDesgloseFechas PlanearDesglose(TIETable& table, const std::function<bool(int)>& hasClock) {
+    TIEDesgloseFechas plan;
+    const int columns = table.ColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        const TIEFieldKind kind = table.Column(c).Kind;
+        if (!IsDateKind(kind) && kind != fkTime) continue;
+        TIEDesglose d;
+        d.Columna = c;
+        d.EsHora = kind == fkTime;
+        AddBreakdownColumns(table, d, kind == fkDateTime && hasClock(c), plan);
+        plan.Columnas.push_back(d);
     }
-    if (breakdowns.empty()) return 0;
+    if (plan.Added == 0) plan.Columnas.clear();
+    return plan;
+}
 
-    int added = 0, dates = 0, times = 0;
-    for (TIEDesglose& d : breakdowns)
-        AddBreakdownColumns(*table, d, added, dates, times);
-    if (added == 0) return 0;
+void RellenarDesglose(TIERow& row, const TIEDesgloseFechas& plan) {
+    for (const TIEDesglose& d : plan.Columnas)
+        FillBreakdown(row, d);
+}
 
-    table->NormalizeRows();
-    for (const auto& row : table->Rows)
-        for (const TIEDesglose& d : breakdowns)
-            FillBreakdown(*row, d);
-    if (onLog)
+void InformarDesglose(const TIEDesgloseFechas& plan, const TIELogEvent& onLog) {
+    if (onLog && plan.Added > 0)
         onLog(Format(
             "Fechas y horas desglosadas: %d columna(s) nueva(s) a partir de %d de fecha y %d de "
             "hora.",
-            added, dates, times));
-    return added;
+            plan.Added, plan.Dates, plan.Times));
+}
+
+int DesglosarFechas(TIETable* table, const TIELogEvent& onLog) {
+    if (!table) return 0;
+    const TIEDesgloseFechas plan =
+        PlanearDesglose(*table, [table](int c) { return TieneHora(*table, c); });
+    if (plan.Added == 0) return 0;
+    table->NormalizeRows();
+    for (const auto& row : table->Rows)
+        RellenarDesglose(*row, plan);
+    InformarDesglose(plan, onLog);
+    return plan.Added;
 }
 
 bool LogicoAlterno(std::string_view text, bool& value) {
@@ -150,62 +159,105 @@ bool LogicoAlterno(std::string_view text, bool& value) {
     return false;
 }
 
-int AgregarAlternosLogicos(TIETable* table, const TIELogEvent& onLog) {
-    if (!table) return 0;
-    struct TTwin {
-        int source;
-        int twin;
-    };
-    std::vector<TTwin> twins;
-    bool anyLogical = false;
-    const int columns = table->ColumnCount();
+TIEAlternos PlanearAlternos(TIETable& table) {
+    TIEAlternos twins;
+    const int columns = table.ColumnCount();
     for (int c = 0; c < columns; ++c) {
-        if (table->Column(c).Kind != fkBool) continue;
-        anyLogical = true;
-        const int at = AgregarColumnaDerivada(*table, table->Column(c).Name + "_Alt", fkInteger, 1);
+        if (table.Column(c).Kind != fkBool) continue;
+        const int at = AgregarColumnaDerivada(table, table.Column(c).Name + "_Alt", fkInteger, 1);
         if (at >= 0) twins.push_back({c, at});
     }
-    if (!anyLogical || twins.empty()) return 0;
-
-    table->NormalizeRows();
-    for (const auto& row : table->Rows) {
-        for (const TTwin& t : twins) {
-            bool value = false;
-            if (row->IsNull(t.source) || !LogicoAlterno(row->ValueView(t.source), value))
-                row->SetNull(t.twin);
-            else
-                row->SetValue(t.twin, value ? "1" : "0");
-        }
-    }
-    const int count = static_cast<int>(twins.size());
-    if (onLog) onLog(Format("Logicos: %d columna(s) alterna(s) con 1/0.", count));
-    return count;
+    return twins;
 }
 
-int AgregarArchivoOrigen(TIETable* table, const std::string& fileName, const TIELogEvent& onLog) {
-    if (!table) return 0;
-    std::string value = ExtractFileName(fileName);
-    if (value.empty()) value = fileName;
-    const int size = static_cast<int>(value.size());
+void RellenarAlternos(TIERow& row, const TIEAlternos& twins) {
+    for (const TIEAlterno& t : twins) {
+        bool value = false;
+        if (row.IsNull(t.Origen) || !LogicoAlterno(row.ValueView(t.Origen), value))
+            row.SetNull(t.Alterno);
+        else
+            row.SetValue(t.Alterno, value ? "1" : "0");
+    }
+}
 
-    int result = 0;
-    int column = table->IndexOfColumn(kSourceColumn);
-    if (column < 0) {
-        column = AgregarColumnaDerivada(*table, kSourceColumn, fkText, size);
-        result = 1;
+void InformarAlternos(const TIEAlternos& twins, const TIELogEvent& onLog) {
+    if (onLog && !twins.empty())
+        onLog(Format("Logicos: %d columna(s) alterna(s) con 1/0.", static_cast<int>(twins.size())));
+}
+
+int AgregarAlternosLogicos(TIETable* table, const TIELogEvent& onLog) {
+    if (!table) return 0;
+    const TIEAlternos twins = PlanearAlternos(*table);
+    if (twins.empty()) return 0;
+    table->NormalizeRows();
+    for (const auto& row : table->Rows)
+        RellenarAlternos(*row, twins);
+    InformarAlternos(twins, onLog);
+    return static_cast<int>(twins.size());
+}
+
+std::string ValorArchivoOrigen(const std::string& fileName) {
+    std::string value = ExtractFileName(fileName);
+    return value.empty() ? fileName : value;
+}
+
+TIEOrigen PlanearOrigen(TIETable& table, const std::string& fileName) {
+    TIEOrigen source;
+    source.Valor = ValorArchivoOrigen(fileName);
+    const int size = static_cast<int>(source.Valor.size());
+    source.Columna = table.IndexOfColumn(kSourceColumn);
+    if (source.Columna < 0) {
+        source.Columna = AgregarColumnaDerivada(table, kSourceColumn, fkText, size);
+        source.Nueva = true;
     } else {
         // The file's own column of that name (a table exported and read
         // again) was inferred from its old values, perhaps as a number; it
         // now holds file names, and a number column would store them as 0.
-        TIEColumn& own = table->Column(column);
+        TIEColumn& own = table.Column(source.Columna);
         if (own.Kind != fkText && own.Kind != fkMemo) own.Kind = fkText;
         own.Size = std::max(own.Size, size);
     }
+    return source;
+}
+
+void InformarOrigen(const TIEOrigen& source, int64_t rows, const TIELogEvent& onLog) {
+    if (onLog)
+        onLog(Format("Columna %s: %d fila(s) marcadas con \"%s\".", kSourceColumn, rows,
+                     source.Valor));
+}
+
+int AgregarArchivoOrigen(TIETable* table, const std::string& fileName, const TIELogEvent& onLog) {
+    if (!table) return 0;
+    const TIEOrigen source = PlanearOrigen(*table, fileName);
     table->NormalizeRows();
     for (const auto& row : table->Rows)
-        row->SetValue(column, value);
-    if (onLog)
-        onLog(Format("Columna %s: %d fila(s) marcadas con \"%s\".", kSourceColumn,
-                     table->RowCount(), value));
-    return result;
+        row->SetValue(source.Columna, source.Valor);
+    InformarOrigen(source, table->RowCount(), onLog);
+    return source.Nueva ? 1 : 0;
+}
+
+void TIEColumnasDerivadas::Preparar(TIETable& table, const std::string& fileName,
+                                    const TIEOptions& options,
+                                    const std::function<bool(int)>& hasClock, int64_t rows,
+                                    const TIELogEvent& onLog) {
+    if (options.DeriveDates) {
+        desglose_ = PlanearDesglose(table, hasClock);
+        InformarDesglose(desglose_, onLog);
+    }
+    if (options.DeriveLogicals) {
+        alternos_ = PlanearAlternos(table);
+        InformarAlternos(alternos_, onLog);
+    }
+    if (options.AddSourceColumn) {
+        origen_ = PlanearOrigen(table, fileName);
+        InformarOrigen(origen_, rows, onLog);
+    }
+    ancho_ = table.ColumnCount();
+}
+
+void TIEColumnasDerivadas::Rellenar(TIERow& row) const {
+    row.SetCount(ancho_);
+    RellenarDesglose(row, desglose_);
+    RellenarAlternos(row, alternos_);
+    if (origen_.Columna >= 0) row.SetValue(origen_.Columna, origen_.Valor);
 }

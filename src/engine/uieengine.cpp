@@ -16,6 +16,7 @@
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
+#include "engine/uietrozos.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +31,23 @@ bool TIEWorker::Progress(int64_t current, int64_t total) {
     return !cancelled_;
 }
 
-static std::string FormatName(TIEFormat format) {
+std::string FormatName(TIEFormat format) {
     return format >= ifUnknown && format < kFormatCount ? FormatNames[format] : FormatNames[0];
 }
 
 std::string TIEImporter::Description() const {
     return "Importador " + FormatName(FileFormat());
 }
+std::unique_ptr<TIETrozos> TIEImporter::OpenChunks(const std::string&, const TIEOptions&) {
+    return nullptr;
+}
+
 std::string TIEExporter::Description() const {
     return "Exportador " + FormatName(FileFormat());
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // ---- Registry ----
@@ -69,10 +78,6 @@ const C* FindIn(const std::vector<C>& list, TIEFormat format) {
     for (const C& cls : list)
         if (cls.Format == format) return &cls;
     return nullptr;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -121,169 +126,6 @@ std::string FormatsText() {
         text += std::string(FormatNames[f]) + " (" + capability + ")";
     }
     return text;
-}
-
-// ---- Import driver ----
-
-namespace {
-
-void CheckImportFile(const std::string& fileName) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(fileName, ec);
-    if (ec || !fs::exists(status)) throw EIEError(Format("No existe el archivo \"%s\".", fileName));
-    if (fs::is_directory(status))
-        throw EIEError(Format("\"%s\" es una carpeta, no un archivo.", fileName));
-    // A pipe or a device could block the reading or never end.
-    if (!fs::is_regular_file(status))
-        throw EIEError(Format("\"%s\" no es un archivo normal.", fileName));
-}
-
-// The work after reading takes seconds on a million rows; a press of
-// "Cancelar" is looked for between its steps.
-class TAnalysisSteps {
-public:
-    TAnalysisSteps(const TIEProgressEvent& onProgress, int64_t total)
-        : onProgress_(onProgress), total_(total) {}
-    void Next() {
-        if (!onProgress_) return;
-        bool cancel = false;
-        onProgress_(++done_, total_, cancel);
-        if (cancel) throw EIECancelado("Importación cancelada por el usuario.");
-    }
-
-private:
-    const TIEProgressEvent& onProgress_;
-    int64_t total_;
-    int64_t done_ = 0;
-};
-
-// A date or time column whose values all carry one time-zone offset is
-// stored without it; the offset is named so that it is not lost unseen.
-void ReportDroppedOffset(const TIETable& table, int column, const TIELogEvent& onLog) {
-    const TIEFieldKind kind = table.Column(column).Kind;
-    if (!onLog || (kind != fkDate && kind != fkDateTime && kind != fkTime)) return;
-    const std::string offset = ColumnTimeZoneOffset(table, column);
-    if (offset.empty()) return;
-    onLog(
-        Format("AVISO: las horas de la columna \"%s\" llevan la zona horaria %s; se guardan "
-               "sin ella.",
-               table.Column(column).Name, offset));
-}
-
-// Kinds and sizes: declared kinds are kept, otherwise inferred, otherwise text.
-void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog,
-                 TAnalysisSteps& steps) {
-    if (table.TypesDeclared) {
-        MeasureColumns(table, false);
-        if (onLog) onLog("El origen declara los tipos de campo; no se aplica inferencia.");
-    } else if (options.InferTypes) {
-        for (int c = 0; c < table.ColumnCount(); ++c) {
-            InferColumnKind(table, c, 0);
-            ReportDroppedOffset(table, c, onLog);
-            steps.Next();
-        }
-    } else {
-        MeasureColumns(table, true);
-    }
-}
-
-// The derived columns are appended to every row; making room for them at
-// once spares each of a million rows three or four reallocations. The room
-// asked for is an upper bound of what the derivations below write.
-void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOptions& options) {
-    int cells = 0;
-    size_t bytes = 0;
-    for (const auto& column : table.Columns) {
-        const TIEFieldKind k = column->Kind;
-        if (options.DeriveDates && (k == fkDate || k == fkDateTime)) cells += 4, bytes += 15;
-        if (options.DeriveDates && (k == fkDateTime || k == fkTime)) cells += 2, bytes += 4;
-        if (options.DeriveLogicals && k == fkBool) cells += 1, bytes += 1;
-    }
-    if (options.AddSourceColumn) {
-        const std::string name = ExtractFileName(fileName);
-        cells += 1, bytes += name.empty() ? fileName.size() : name.size();
-    }
-    if (cells == 0) return;
-    const int width = table.ColumnCount() + cells;
-    for (auto& row : table.Rows)
-        row->Reserve(width, row->TextBytes() + bytes);
-}
-
-void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
-                       const TIELogEvent& onLog, TAnalysisSteps& steps) {
-    ReserveForDerived(table, fileName, options);
-    steps.Next();
-    if (options.DeriveDates) DesglosarFechas(&table, onLog);
-    steps.Next();
-    if (options.DeriveLogicals) AgregarAlternosLogicos(&table, onLog);
-    steps.Next();
-    if (options.AddSourceColumn) AgregarArchivoOrigen(&table, fileName, onLog);
-    steps.Next();
-}
-
-}  // namespace
-
-namespace {
-
-std::unique_ptr<TIETable> ReadAndSettle(const std::string& fileName, TIEFormat format,
-                                        const TIEOptions* options, const TIELogEvent& onLog,
-                                        const TIEProgressEvent& onProgress) {
-    if (format == ifUnknown) {
-        format = DetectFormat(fileName);
-        if (onLog) onLog(Format("Formato detectado: %s", FormatName(format)));
-    }
-    const TIEImporterClass* cls = FindImporter(format);
-    if (!cls)
-        throw EIEError(
-            Format("No hay importador registrado para el formato %s.", FormatName(format)));
-    const TIEOptions defaults;
-    const TIEOptions& opts = options ? *options : defaults;
-
-    auto table = std::make_unique<TIETable>();
-    table->SourceFile = fileName;
-    table->Name = TableNameFromFile(fileName);
-
-    const auto start = std::chrono::steady_clock::now();
-    bool cancelled = false;
-    {
-        std::unique_ptr<TIEImporter> importer = cls->Create();
-        importer->OnLog = onLog;
-        importer->OnProgress = onProgress;
-        importer->Import(fileName, *table, opts);
-        cancelled = importer->Cancelled();
-    }
-    if (cancelled) throw EIECancelado("Importación cancelada por el usuario.");
-
-    // Empty rows go before the others are padded: a blank line of a wide
-    // file then costs nothing.
-    const int removed = table->RemoveEmptyRows();
-    table->NormalizeRows();
-    if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
-    if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
-
-    TAnalysisSteps steps(onProgress, table->ColumnCount() + 4);
-    SettleKinds(*table, opts, onLog, steps);
-    AddDerivedColumns(*table, fileName, opts, onLog, steps);
-    AssignFieldNames(*table);
-
-    if (onLog)
-        onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", table->RowCount(),
-                     table->ColumnCount(), SecondsSince(start)));
-    return table;
-}
-
-}  // namespace
-
-std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
-                                     const TIEOptions* options, const TIELogEvent& onLog,
-                                     const TIEProgressEvent& onProgress) {
-    CheckImportFile(fileName);
-    TIEMedidorMemoria meter(fileName);
-    try {
-        return ReadAndSettle(fileName, format, options, onLog, onProgress);
-    } catch (const std::bad_alloc&) {
-        throw EIEError(OutOfMemoryMessage("importar", fileName));
-    }
 }
 
 // ---- Export driver ----

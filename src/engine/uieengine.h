@@ -2,6 +2,7 @@
 // run an import or an export: everything that is the same for every format.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,12 +47,19 @@ private:
     bool cancelled_ = false;
 };
 
+class TIETrozos;
+
 class TIEImporter : public TIEWorker {
 public:
     std::string Description() const override;  // "Importador " + format name
     // Reads fileName into the empty table, obeying options.
     virtual void Import(const std::string& fileName, TIETable& table,
                         const TIEOptions& options) = 0;
+    // A format whose records can be read chunk by chunk gives the file so,
+    // for an import that never holds the whole table (its Import must read
+    // the same records); null for the others.
+    virtual std::unique_ptr<TIETrozos> OpenChunks(const std::string& fileName,
+                                                  const TIEOptions& options);
 };
 
 class TIEFilasExport;
@@ -114,6 +122,11 @@ const std::vector<TIEExporterClass>& RegisteredExporters();
 std::string FormatsText();
 // Empties the registry; for tests that register a format of their own.
 void ClearRegistry();
+
+// The display name of a format; that of ifUnknown for a value out of range.
+std::string FormatName(TIEFormat format);
+// Seconds since start, for the drivers' log lines.
+double SecondsSince(std::chrono::steady_clock::time_point start);
 
 // ---- Drivers ----
 

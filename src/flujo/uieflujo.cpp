@@ -9,6 +9,7 @@
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
+#include "engine/uieimportacion.h"
 #include "store/uiecomandos.h"
 
 namespace {
@@ -73,19 +74,20 @@ void Refresh(const TIEContextoFlujo& ctx, const std::string& table) {
     if (ctx.RefreshAndOpen) ctx.RefreshAndOpen(table);
 }
 
-// Reads and analyses the file under the first progress window. Null when the
-// workflow ends here (cancelled or failed; already logged and shown).
-std::unique_ptr<TIETable> ReadFile(TIEContextoFlujo& ctx, const std::string& fileName,
-                                   TIEFormat format, const TIEOptions& options,
-                                   TIEResultadoImportacion& res) {
+// Reads and analyses the file under the first progress window (a file read
+// in two passes: the first one). Null when the workflow ends here (cancelled
+// or failed; already logged and shown).
+std::unique_ptr<TIEImportacion> ReadFile(TIEContextoFlujo& ctx, const std::string& fileName,
+                                         TIEFormat format, const TIEOptions& options,
+                                         TIEResultadoImportacion& res) {
     TIEBitacora& log = *ctx.Bitacora;
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
-    std::unique_ptr<TIETable> table;
+    std::unique_ptr<TIEImportacion> table;
     try {
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Importar archivo", fileName, "", [&](TIEProgreso& p) {
                 p.SetStatus("Leyendo y analizando el archivo...");
-                table = ImportFile(fileName, format, &options, onLog, ProgressOf(p));
+                table = AbrirImportacion(fileName, format, &options, onLog, ProgressOf(p));
             });
         if (!ok) {
             log.Log("Importación cancelada por el usuario. No se ha creado ninguna tabla.");
@@ -155,7 +157,7 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
 
 // Writes the rows under the second progress window; false when the workflow
 // ends here (cancelled or failed; already logged and shown).
-bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETable& table,
+bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, TIEImportacion& import,
                const std::string& target, TIEModoCarga mode, TIEResultadoImportacion& res) {
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
@@ -166,9 +168,10 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, const TIETabl
         const bool ok = ctx.Ejecutor->RunWithProgress(
             "Grabar en la base de datos", fileName, where, [&](TIEProgreso& p) {
                 p.SetStatus(
-                    Format("Grabando %d fila(s) en la tabla \"%s\"...", table.RowCount(), shown));
+                    Format("Grabando %d fila(s) en la tabla \"%s\"...", import.Filas(), shown));
                 StoreProgressGuard guard(store, p);
-                store.LoadTable(res.Carga, table, target, mode);
+                std::unique_ptr<TIEFilasCarga> rows = import.AbrirFilas();
+                store.LoadRows(res.Carga, *rows, target, mode);
             });
         if (!ok) {
             log.Log("Grabación cancelada por el usuario.");
@@ -200,9 +203,8 @@ void ReportLoadedSources(TIEContextoFlujo& ctx, const TIETable& table, const TIE
         return;
     }
     TIEStringArray files;
-    if (load.Filas > 0 && table.RowCount() > 0)
-        files.push_back(std::string(table.Row(0).ValueView(source)) + "=" +
-                        std::to_string(load.Filas));
+    if (load.Filas > 0)
+        files.push_back(ValorArchivoOrigen(table.SourceFile) + "=" + std::to_string(load.Filas));
     LogSourceFiles(load.Tabla, files, onLog);
 }
 
@@ -262,10 +264,11 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     log.Log(std::string("Formato: ") + FormatNames[format]);
     log.Log("Importando \"" + fileName + "\"");
 
-    std::unique_ptr<TIETable> table = ReadFile(ctx, fileName, format, options, res);
-    if (!table) return res;
+    std::unique_ptr<TIEImportacion> import = ReadFile(ctx, fileName, format, options, res);
+    if (!import) return res;
+    const TIETable* table = &import->Tabla();
 
-    if (table->RowCount() == 0) {
+    if (import->Filas() == 0) {
         log.Log("El archivo no contiene filas de datos.");
         if (!ctx.Dialogos->Pregunta(
                 "Importar",
@@ -282,7 +285,7 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     if (!ChooseMode(ctx, *table, options, target, mode, res)) return res;
 
     InformarEstructura(ctx, *table, "");
-    if (!WriteRows(ctx, fileName, *table, target, mode, res)) return res;
+    if (!WriteRows(ctx, fileName, *import, target, mode, res)) return res;
 
     InformarEstructura(ctx, *table, res.Carga.SqlTabla);
     log.Log(Format("Resultado: tabla \"%s\", %d fila(s) insertadas.", res.Carga.Tabla,

@@ -54,13 +54,6 @@ std::string Bracketed(std::string_view name) {
     return out + "]";
 }
 
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 std::string ConnectionString(const std::string& driver, const std::string& fileName) {
     // DBQ names the file for Access drivers; Database for others that can
     // stand in (SQLite's), each driver ignoring the keyword it does not know.
@@ -340,15 +333,15 @@ void ReadAccess(const std::string& driver, const std::string& fileName, const TI
             });
             if (it == tables.end())
                 throw EIEError(Format("La tabla \"%s\" no esta en el archivo. Hay: %s",
-                                      options.SheetName, Joined(tables)));
+                                      options.SheetName, JoinText(tables, ", ")));
             chosen = *it;
         } else {
             const int position = options.HtmlTableIndex;
             chosen = position >= 0 && position < int(tables.size()) ? tables[size_t(position)]
                                                                     : tables.front();
         }
-        sink.Log(
-            Format("Tabla \"%s\" de %d disponible(s): %s", chosen, tables.size(), Joined(tables)));
+        sink.Log(Format("Tabla \"%s\" de %d disponible(s): %s", chosen, tables.size(),
+                        JoinText(tables, ", ")));
 
         TIEOdbcStatement query(database);
         query.ExecDirect("SELECT * FROM " + Bracketed(chosen));

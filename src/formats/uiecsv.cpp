@@ -7,158 +7,13 @@
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "engine/uiefilasexport.h"
+#include "formats/uiecsvlee.h"
+#include "formats/uiecsvtrozos.h"
 
 namespace {
 
 constexpr char kDefaultQuote = '"';
 constexpr char kDefaultSeparator = ';';
-
-// Reads delimited text into a table in one pass over the characters. CR LF
-// and a lone CR count as LF, also inside quotes, so the text needs no
-// separate line-end normalisation. The cells of a line gather in reusable
-// buffers; a finished line becomes a row sized exactly to its cells, so a
-// row costs two allocations and no slack.
-class TCsvReader {
-public:
-    TCsvReader(std::string_view text, TIETable& table, char separator, char quote, bool trim)
-        : text_(text), table_(table), separator_(separator), quote_(quote), trim_(trim) {
-        special_.fill(false);
-        for (char c : {separator, quote, '\n', '\r'})
-            special_[static_cast<unsigned char>(c)] = true;
-    }
-
-    // Reads rows until the text ends, rowLimit rows are read (0: no limit) or
-    // atLineEnd(position, length) returns false.
-    template <class LineEnd>
-    void Read(int64_t rowLimit, LineEnd&& atLineEnd) {
-        const char* p = text_.data();
-        const char* const end = p + text_.size();
-        for (;;) {
-            bool quoted = false;
-            const std::string_view field = ScanField(p, end, quoted);
-            if (p == end) {
-                if (!field.empty() || quoted || !cells_.empty()) {
-                    EndField(field, quoted);
-                    EndRow();
-                }
-                return;
-            }
-            EndField(field, quoted);
-            const char c = *p++;
-            // A line end stays a line end even when chosen as the separator.
-            if (c == separator_ && c != '\n' && c != '\r') continue;
-            if (c == '\r' && p < end && *p == '\n') ++p;
-            EndRow();
-            if (rowLimit > 0 && table_.RowCount() >= rowLimit) return;
-            if (!atLineEnd(p - text_.data(), static_cast<int64_t>(text_.size()))) return;
-            if (p == end) return;  // the last line ended: no empty row after it
-        }
-    }
-
-private:
-    struct TCell {
-        size_t offset;
-        size_t length;
-        bool null;
-    };
-
-    // Scans one field up to (not past) the separator or line end that ends it,
-    // or to the end of the text. A quote opens a quoted stretch only where
-    // nothing but blanks precedes it in the field; anywhere else it is an
-    // ordinary character, as in free text that quotes someone.
-    std::string_view ScanField(const char*& p, const char* end, bool& quoted) {
-        const char* run = p;
-        for (;;) {
-            while (p < end && !special_[static_cast<unsigned char>(*p)])
-                ++p;
-            if (p == end || *p != quote_) break;
-            if (quoted || !OnlyBlanks(run, p)) {
-                ++p;  // a quote inside the text
-                continue;
-            }
-            quoteBuffer_.assign(run, p);
-            quoted = true;
-            ++p;
-            ScanQuoted(p, end);
-            run = p;
-        }
-        if (!quoted) return std::string_view(run, p - run);
-        quoteBuffer_.append(run, p);
-        return quoteBuffer_;
-    }
-
-    static bool OnlyBlanks(const char* from, const char* to) {
-        return std::all_of(from, to, [](char c) { return c == ' '; });
-    }
-
-    // Appends a quoted stretch to the buffer and leaves p behind its closing
-    // quote (or at the end: an unclosed quote runs to the end of the text).
-    void ScanQuoted(const char*& p, const char* end) {
-        for (;;) {
-            const char* run = p;
-            while (p < end && *p != quote_ && *p != '\r')
-                ++p;
-            quoteBuffer_.append(run, p);
-            if (p == end) return;
-            if (*p == '\r') {
-                quoteBuffer_ += '\n';
-                ++p;
-                if (p < end && *p == '\n') ++p;
-            } else if (p + 1 < end && p[1] == quote_) {
-                quoteBuffer_ += quote_;
-                p += 2;
-            } else {
-                ++p;
-                return;
-            }
-        }
-    }
-
-    // Stores a finished field: an empty unquoted field is null, a quoted one
-    // is text even when empty.
-    void EndField(std::string_view field, bool quoted) {
-        if (trim_ && !quoted) field = TrimView(field);
-        cells_.push_back({lineText_.size(), field.size(), field.empty() && !quoted});
-        lineText_.append(field);
-    }
-
-    void EndRow() {
-        const int count = static_cast<int>(cells_.size());
-        if (count > table_.ColumnCount()) table_.EnsureColumns(count);
-        auto row = std::make_unique<TIERow>();
-        row->Reserve(count, lineText_.size());
-        const std::string_view text(lineText_);
-        for (const TCell& cell : cells_) {
-            if (cell.null)
-                row->AppendNull();
-            else
-                row->Append(text.substr(cell.offset, cell.length));
-        }
-        table_.Rows.push_back(std::move(row));
-        cells_.clear();
-        lineText_.clear();
-    }
-
-    std::string_view text_;
-    TIETable& table_;
-    const char separator_;
-    const char quote_;
-    const bool trim_;
-    std::array<bool, 256> special_;
-    std::string quoteBuffer_;  // the field being read when it has quotes
-    std::string lineText_;     // the texts of the line's cells, one after another
-    std::vector<TCell> cells_;
-};
-
-void LogSeparator(char detected, const TIELogEvent& log) {
-    if (!log) return;
-    if (detected == '\t')
-        log("Separador detectado: TAB");
-    else if (detected != 0)
-        log(Format("Separador detectado: \"%s\"", std::string_view(&detected, 1)));
-    else
-        log("No se detecto separador; se asume \";\" (una sola columna).");
-}
 
 bool NeedsQuotes(std::string_view text, char separator, char quote) {
     if (text.empty()) return false;
@@ -194,6 +49,7 @@ constexpr int kSampledLines = 5;
 struct TSeparatorSample {
     std::array<int, kCandidates> total = {};
     std::vector<std::array<int, kCandidates>> lines;
+    bool complete = false;  // the five lines ended before the text
 };
 
 TSeparatorSample SampleSeparators(std::string_view text, char quote) {
@@ -222,7 +78,10 @@ TSeparatorSample SampleSeparators(std::string_view text, char quote) {
         }
         if (c == '\n' || (c == '\r' && !(hasNext && text[i + 1] == '\n'))) {
             endLine();
-            if (++lineEnds >= kSampledLines) return sample;
+            if (++lineEnds >= kSampledLines) {
+                sample.complete = true;
+                return sample;
+            }
             fieldStart = true;
             continue;
         }
@@ -272,6 +131,32 @@ int Commonest(const TSeparatorSample& sample, Pass&& pass) {
 
 }  // namespace
 
+char CsvQuoteOf(const TIEOptions& options) {
+    return options.QuoteChar ? options.QuoteChar : kDefaultQuote;
+}
+
+char CsvSeparatorOf(std::string_view text, char quote, const TIEOptions& options,
+                    const TIELogEvent& onLog) {
+    if (options.Delimiter != 0) return options.Delimiter;
+    const char detected = DetectSeparator(text, quote);
+    LogSeparator(detected, onLog);
+    return detected ? detected : kDefaultSeparator;
+}
+
+void LogSeparator(char detected, const TIELogEvent& log) {
+    if (!log) return;
+    if (detected == '\t')
+        log("Separador detectado: TAB");
+    else if (detected != 0)
+        log(Format("Separador detectado: \"%s\"", std::string_view(&detected, 1)));
+    else
+        log("No se detecto separador; se asume \";\" (una sola columna).");
+}
+
+bool SeparatorSampleComplete(std::string_view text, char quote) {
+    return SampleSeparators(text, quote).complete;
+}
+
 char DetectSeparator(std::string_view text, char quote) {
     const TSeparatorSample sample = SampleSeparators(text, quote);
     int winner = Commonest(sample, [](size_t) { return true; });
@@ -313,25 +198,32 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
         Log("El archivo esta vacio.");
         return;
     }
-    const char quote = options.QuoteChar ? options.QuoteChar : kDefaultQuote;
-    char separator = options.Delimiter;
-    if (separator == 0) {
-        const char detected = DetectSeparator(text, quote);
-        LogSeparator(detected, OnLog);
-        separator = detected ? detected : kDefaultSeparator;
-    }
+    const char quote = CsvQuoteOf(options);
+    const char separator = CsvSeparatorOf(text, quote, options, OnLog);
     const int64_t rowLimit =
         options.MaxRows > 0 ? int64_t(options.MaxRows) + (options.HasHeader ? 1 : 0) : 0;
 
-    TCsvReader reader(text, table, separator, quote, options.TrimValues);
-    reader.Read(rowLimit, [this](int64_t position, int64_t length) {
-        if (Progress(position, length)) return true;
+    TIECsvLector reader(separator, quote, options.TrimValues);
+    reader.Read(text, [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText,
+                          size_t end) {
+        const int count = static_cast<int>(cells.size());
+        if (count > table.ColumnCount()) table.EnsureColumns(count);
+        auto row = std::make_unique<TIERow>();
+        TIECsvLector::FillRow(*row, cells, cellText);
+        table.Rows.push_back(std::move(row));
+        if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
+        if (Progress(int64_t(end), int64_t(text.size()))) return true;
         Log("Importacion cancelada por el usuario.");
         return false;
     });
 
     table.NormalizeRows();
     if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);
+}
+
+std::unique_ptr<TIETrozos> TIECsvImporter::OpenChunks(const std::string& fileName,
+                                                      const TIEOptions& options) {
+    return std::make_unique<TIECsvTrozos>(fileName, options, OnLog);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // is part of the text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ public:
         return "Texto delimitado (CSV/TXT/TSV) con entrecomillado RFC 4180";
     }
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
+    std::unique_ptr<TIETrozos> OpenChunks(const std::string& fileName,
+                                          const TIEOptions& options) override;
 };
 
 class TIECsvExporter : public TIERowExporter {
@@ -35,6 +38,16 @@ constexpr char kCsvSeparators[] = {';', ',', '\t', '|'};
 // of fields while another splits each of them into the same number, the
 // other wins. A lone CR counts as a line end, like CR LF and LF.
 char DetectSeparator(std::string_view text, char quote);
+// True when the first five lines end within text: DetectSeparator looks no
+// further, so a longer text gives the same separator.
+bool SeparatorSampleComplete(std::string_view text, char quote);
+// The log line of the separator found (0: none, the default assumed).
+void LogSeparator(char detected, const TIELogEvent& log);
+// The quote of an import, and its separator: the one asked for, or the one
+// found at the start of text (logged), or ";" when none is found.
+char CsvQuoteOf(const TIEOptions& options);
+char CsvSeparatorOf(std::string_view text, char quote, const TIEOptions& options,
+                    const TIELogEvent& onLog);
 // The field as written to a file: quoted when it holds the quote, a line
 // break, blanks at either end, the separator or any other separator candidate.
 std::string QuoteField(std::string_view text, char separator, char quote);

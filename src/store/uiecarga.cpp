@@ -363,8 +363,9 @@ void TIEStore::DropWorkTable(const std::string& work) {
     }
 }
 
-bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table, const std::string& into,
+bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const std::string& into,
                           const TLoadTargets& targets, int32_t& committed) {
+    const TIETable& table = rows.Columnas();
     std::string columns, params;
     for (const auto& [column, name] : targets) {
         if (!columns.empty()) columns += ", ", params += ", ";
@@ -382,14 +383,16 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, const TIETable& table, cons
         kinds.push_back(table.Column(target.first).Kind);
     }
     std::vector<std::string> scratch(targets.size());
-    const int rows = table.RowCount();
-    for (int r = 0; r < rows; ++r) {
-        if (OnProgress) {
+    const int64_t total = rows.Cuenta();
+    for (int64_t r = 0;; ++r) {
+        if (OnProgress && r < total) {
             bool cancel = false;
-            OnProgress(r, rows, cancel);
+            OnProgress(r, total, cancel);
             if (cancel) return false;
         }
-        const TIERow& row = table.Row(r);
+        const TIERow* next = rows.Siguiente();
+        if (!next) break;
+        const TIERow& row = *next;
         for (size_t i = 0; i < targets.size(); ++i) {
             const int c = targets[i].first;
             if (row.IsNull(c)) {
@@ -428,6 +431,13 @@ void TIEStore::CheckColumnLimit(const TIETable& table, const std::string& tableN
 
 void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
                          const std::string& tableName, TIEModoCarga mode) {
+    TIEFilasDeTablaCarga rows(table);
+    LoadRows(result, rows, tableName, mode);
+}
+
+void TIEStore::LoadRows(TIEResultadoCarga& result, TIEFilasCarga& rows,
+                        const std::string& tableName, TIEModoCarga mode) {
+    const TIETable& table = rows.Columnas();
     result = TIEResultadoCarga{tableName, 0, "", 0};
     if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
     if (IsReservedTableName(tableName))
@@ -449,7 +459,7 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
     int32_t committed = 0;
     bool finished = false;
     try {
-        finished = InsertRows(result, table, work.table, targets, committed);
+        finished = InsertRows(result, rows, work.table, targets, committed);
         if (finished && created) PublishWorkTable(result, table, tableName, mode, work);
     } catch (...) {
         // Only what was committed stays: a later commit must not make the
@@ -465,7 +475,7 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
     if (finished) {
         if (OnProgress) {
             bool ignored = false;
-            OnProgress(table.RowCount(), table.RowCount(), ignored);
+            OnProgress(rows.Cuenta(), rows.Cuenta(), ignored);
         }
         Log(Format("%d fila(s) insertadas en \"%s\".", result.Filas, name));
         return;

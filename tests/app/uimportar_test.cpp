@@ -9,16 +9,11 @@
 
 #include "banco_flujo.h"
 #include "qtcontrols.h"
+#include "salescsv.h"
 
 namespace {
 
-std::string Rows(int n, const std::string& header = "Fecha;Importe;Cliente") {
-    std::string text = header + "\r\n";
-    for (int i = 1; i <= n; ++i)
-        text += "0" + std::to_string(i % 9 + 1) + "/03/2024;" + std::to_string(i) + ",5;Cliente " +
-                std::to_string(i) + "\r\n";
-    return text;
-}
+using testsupport::SalesCsv;
 
 // 1-based position of a caption in a "Caption|pattern|..." filter; 0 when absent.
 int FilterPosition(const std::string& filter, const QString& caption) {
@@ -182,7 +177,7 @@ private slots:
         Dialogo d;
         d.form.SetWorkFolder("/nowhere");
         d.form.show();
-        const auto first = d.Import(d.bench.Write("Ventas 2024.csv", Rows(3)));
+        const auto first = d.Import(d.bench.Write("Ventas 2024.csv", SalesCsv(3)));
         QCOMPARE(first.Fin, ffCompletado);
         QCOMPARE(first.Carga.Tabla, std::string("Ventas_2024"));
         QVERIFY(d.bench.Asked("archivo|Seleccione el archivo a importar"));
@@ -191,7 +186,7 @@ private slots:
         QCOMPARE(d.form.WorkFolder(), d.bench.dir.path());
         // A typed name is sanitized by the workflow.
         d.bench.dialogs.Names.push_back("2024 ventas");
-        const auto second = d.Import(d.bench.Write("otro.csv", Rows(2)));
+        const auto second = d.Import(d.bench.Write("otro.csv", SalesCsv(2)));
         QCOMPARE(second.Carga.Tabla, std::string("C_2024_ventas"));
         QCOMPARE(d.bench.store.CountRows("C_2024_ventas"), int64_t(2));
         QVERIFY(d.form.isVisible());
@@ -209,7 +204,7 @@ private slots:
         d.Get<QLineEdit>("edtMaxFilas")->setText("2");
         d.Get<QCheckBox>("chkOrigen")->setChecked(false);
         d.Get<QCheckBox>("chkFechas")->setChecked(false);
-        const auto r = d.Import(d.bench.Write("ventas.csv", Rows(5)));
+        const auto r = d.Import(d.bench.Write("ventas.csv", SalesCsv(5)));
         QCOMPARE(r.Fin, ffCompletado);
         QCOMPARE(d.bench.store.CountRows("ventas"), int64_t(2));
         TIEStringArray fields;
@@ -219,7 +214,7 @@ private slots:
 
     void ForcedFormatReadsWithThatImporter() {
         Dialogo d;
-        const std::string file = d.bench.Write("datos.csv", Rows(3));
+        const std::string file = d.bench.Write("datos.csv", SalesCsv(3));
         const int xlsx = FilterPosition(ImportFilter(), "Libro de MS Excel (*.xlsx)");
         QVERIFY(xlsx > 1);
         const auto forced = d.Import(file, xlsx);
@@ -250,7 +245,7 @@ private slots:
         QFETCH(int, rowsOfVentas);
         QFETCH(int, fin);
         Dialogo d;
-        const std::string file = d.bench.Write("ventas.csv", Rows(3));
+        const std::string file = d.bench.Write("ventas.csv", SalesCsv(3));
         QCOMPARE(d.Import(file).Fin, ffCompletado);
         QVERIFY(!d.bench.Asked("Tabla existente|"));
         d.bench.dialogs.Tables.push_back(static_cast<TIERespuestaTabla>(answer));
@@ -265,19 +260,19 @@ private slots:
 
     void AcumularAppendsEqualStructuresAndRefusesOthers() {
         Dialogo d;
-        QCOMPARE(d.Import(d.bench.Write("enero.csv", Rows(3))).Fin, ffCompletado);
+        QCOMPARE(d.Import(d.bench.Write("enero.csv", SalesCsv(3))).Fin, ffCompletado);
         QCOMPARE(d.bench.ctx.TablaAbierta, std::string("enero"));
         d.Get<QCheckBox>("chkAcumular")->setChecked(true);
         const size_t asked = d.bench.dialogs.Asked.size();
-        QCOMPARE(d.Import(d.bench.Write("febrero.csv", Rows(4))).Fin, ffCompletado);
-        QCOMPARE(d.Import(d.bench.Write("marzo.csv", Rows(5))).Fin, ffCompletado);
+        QCOMPARE(d.Import(d.bench.Write("febrero.csv", SalesCsv(4))).Fin, ffCompletado);
+        QCOMPARE(d.Import(d.bench.Write("marzo.csv", SalesCsv(5))).Fin, ffCompletado);
         QCOMPARE(d.bench.store.CountRows("enero"), int64_t(12));
         // Only the two open dialogs were shown: no name, no "Tabla existente".
         QCOMPARE(d.bench.dialogs.Asked.size(), asked + 2);
         QVERIFY(d.bench.Logged("Acumular: el destino es la tabla abierta \"enero\"."));
 
         const auto wider =
-            d.Import(d.bench.Write("abril.csv", Rows(2, "Fecha;Importe;Cliente;Zona")));
+            d.Import(d.bench.Write("abril.csv", SalesCsv(2, "Fecha;Importe;Cliente;Zona")));
         QVERIFY(wider.Fin != ffCompletado);
         QVERIFY(
             d.bench.Logged("La estructura del archivo no coincide con la de la tabla \"enero\"; no "
@@ -290,7 +285,7 @@ private slots:
     void AcumularWithoutAnOpenTableAsksForTheName() {
         Dialogo d;
         d.Get<QCheckBox>("chkAcumular")->setChecked(true);
-        QCOMPARE(d.Import(d.bench.Write("ventas.csv", Rows(2))).Fin, ffCompletado);
+        QCOMPARE(d.Import(d.bench.Write("ventas.csv", SalesCsv(2))).Fin, ffCompletado);
         QVERIFY(d.bench.Asked("Tabla destino|"));
     }
 
@@ -323,7 +318,7 @@ private slots:
         QFETCH(QString, line);
         Dialogo d;
         d.bench.runner.CancelRun = run;
-        const auto r = d.Import(d.bench.Write("ventas.csv", Rows(3000)));
+        const auto r = d.Import(d.bench.Write("ventas.csv", SalesCsv(3000)));
         QCOMPARE(r.Fin, ffCancelado);
         QVERIFY(!d.bench.store.TableExists("ventas"));
         QVERIFY(d.bench.Logged(line.toStdString()));
@@ -333,12 +328,12 @@ private slots:
 
     void EachImportWritesItsProcessLog() {
         Dialogo d;
-        d.Import(d.bench.Write("ventas.csv", Rows(3)));
+        d.Import(d.bench.Write("ventas.csv", SalesCsv(3)));
         const std::string first = d.bench.LastProcessFile();
         QVERIFY(!first.empty());
         QVERIFY(d.bench.ProcessFileHas("=== Importación: ventas.csv ==="));
         QVERIFY(d.bench.ProcessFileHas("Resultado: tabla \"ventas\", 3 fila(s) insertadas."));
-        d.Import(d.bench.Write("mal.csv", Rows(1)),
+        d.Import(d.bench.Write("mal.csv", SalesCsv(1)),
                  FilterPosition(ImportFilter(), "Libro de MS Excel (*.xlsx)"));
         QVERIFY(d.bench.LastProcessFile() != first);
         QVERIFY(d.bench.ProcessFileHas("ERROR de importación: "));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "sqlnumber.h"
 #include "store/uiestore.h"
 #include "testsupport.h"
 
@@ -29,20 +30,7 @@ public:
     TIEDataset& Query() { return store->Query(); }
 
     // A single number that SQL computes on the same file.
-    double Scalar(const std::string& sql) const {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        double value = -1;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = sqlite3_column_double(st, 0);
-        else
-            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return value;
-    }
+    double Scalar(const std::string& sql) const { return testsupport::SqlNumber(path, sql); }
 
     testsupport::TempDir dir;
     std::string path = dir.File("chart.sqlite");

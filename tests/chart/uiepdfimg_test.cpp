@@ -19,13 +19,6 @@ using testing::Not;
 
 namespace {
 
-bool HaveTool(const char* tool) {
-    return RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
-}
-
-#define REQUIRE_TOOL(tool) \
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " no está instalado (scripts/install-deps.sh)"
-
 std::vector<uint8_t> Pixels(int w, int h, uint8_t value = 200) {
     return std::vector<uint8_t>(static_cast<size_t>(w) * h * 3, value);
 }

@@ -2,7 +2,6 @@
 // SQL on the same table, the selected rows, the drill-down path, the data
 // table, the remembered chart of the settings file and the errors.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <locale.h>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "chart/uiechartini.h"
 #include "clirun.h"
+#include "sqlnumber.h"
 #include "testsupport.h"
 
 using testsupport::CliOutcome;
@@ -71,20 +71,7 @@ protected:
         return rows;
     }
 
-    double Sql(const std::string& sql) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        double v = -1;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_double(st, 0);
-        else
-            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return v;
-    }
+    double Sql(const std::string& sql) { return testsupport::SqlNumber(Db(), sql); }
 
     TempDir dir;
 };

@@ -18,13 +18,6 @@ using testsupport::WriteAll;
 
 namespace {
 
-bool HaveTool(const char* tool) {
-    return RunCommand(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
-}
-
-#define REQUIRE_TOOL(tool) \
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " no está instalado (scripts/install-deps.sh)"
-
 // Width and height of a PNG file from its header chunk; 0 x 0 when it is none.
 std::pair<int, int> PngSize(const std::string& bytes) {
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};

@@ -280,6 +280,21 @@ TEST(NormalizeLineEnds, AllBecomeLineFeeds) {
     EXPECT_EQ(NormalizeLineEnds("a\r\nb\rc\nd\r\r\n"), "a\nb\nc\nd\n\n");
 }
 
+TEST(JoinText, SeparatorBetweenEachTwoParts) {
+    const struct {
+        TIEStringArray parts;
+        const char* separator;
+        const char* joined;
+    } cases[] = {
+        {{}, ", ", ""},
+        {{"Importe"}, ", ", "Importe"},
+        {{"Importe", "Kilos", "Coste"}, ", ", "Importe, Kilos, Coste"},
+        {{"", "a", ""}, "|", "|a|"},  // empty parts keep their place
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinText(c.parts, c.separator), c.joined) << c.joined;
+}
+
 TEST(SplitList, Items) {
     const std::pair<const char*, TIEStringArray> cases[] = {
         {"a, \"b, c\" ,  ", {"a", "b, c"}},

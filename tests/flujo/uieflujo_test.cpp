@@ -5,21 +5,15 @@
 #include <filesystem>
 
 #include "flujo_support.h"
+#include "salescsv.h"
 #include "testsupport.h"
 #include "workflowsupport.h"
 
 using testsupport::ReadAll;
+using testsupport::SalesCsv;
 using testsupport::TempDir;
 
 namespace {
-
-std::string CsvRows(int n, const std::string& header = "Fecha;Importe;Cliente") {
-    std::string text = header + "\r\n";
-    for (int i = 1; i <= n; ++i)
-        text += "0" + std::to_string(i % 9 + 1) + "/03/2024;" + std::to_string(i) + ",5;Cliente " +
-                std::to_string(i) + "\r\n";
-    return text;
-}
 
 class Workflow : public ::testing::Test {
 protected:
@@ -49,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(Workflow, ImportProposesTheSanitizedFileNameAndLoads) {
-    const auto r = Import(Csv("Ventas 2024.csv", CsvRows(5)));
+    const auto r = Import(Csv("Ventas 2024.csv", SalesCsv(5)));
     ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
     EXPECT_EQ(r.Carga.Tabla, "Ventas_2024");
     EXPECT_EQ(r.Carga.Filas, 5);
@@ -75,9 +69,9 @@ TEST_F(Workflow, ImportProposesTheSanitizedFileNameAndLoads) {
 
 TEST_F(Workflow, TypedNameIsSanitizedAndBlankNameCancels) {
     dialogs.Name = "2024 ventas";
-    EXPECT_EQ(Import(Csv("a.csv", CsvRows(2))).Carga.Tabla, "C_2024_ventas");
+    EXPECT_EQ(Import(Csv("a.csv", SalesCsv(2))).Carga.Tabla, "C_2024_ventas");
     dialogs.Name = "   ";
-    const auto r = Import(Csv("b.csv", CsvRows(2)));
+    const auto r = Import(Csv("b.csv", SalesCsv(2)));
     EXPECT_EQ(r.Fin, ffDesistido);
     EXPECT_FALSE(store.TableExists("b"));
     EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
@@ -85,7 +79,7 @@ TEST_F(Workflow, TypedNameIsSanitizedAndBlankNameCancels) {
 
 TEST_F(Workflow, CancelledNamePromptImportsNothing) {
     dialogs.CancelEntrada = true;
-    const auto r = Import(Csv("ventas.csv", CsvRows(3)));
+    const auto r = Import(Csv("ventas.csv", SalesCsv(3)));
     EXPECT_EQ(r.Fin, ffDesistido);
     EXPECT_FALSE(store.TableExists("ventas"));
     EXPECT_EQ(runner.Captions, std::vector<std::string>{"Importar archivo"});
@@ -93,7 +87,7 @@ TEST_F(Workflow, CancelledNamePromptImportsNothing) {
 }
 
 TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
-    const std::string path = Csv("ventas.csv", CsvRows(3));
+    const std::string path = Csv("ventas.csv", SalesCsv(3));
     ASSERT_EQ(Import(path).Fin, ffCompletado);
 
     struct Case {
@@ -126,18 +120,18 @@ TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
 }
 
 TEST_F(Workflow, AcumularAppendsWithoutAskingOnlyWhenStructureMatches) {
-    ASSERT_EQ(Import(Csv("enero.csv", CsvRows(4))).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("enero.csv", SalesCsv(4))).Fin, ffCompletado);
     TIEOptions o;
     o.AppendToOpen = true;
     ctx.TablaAbierta = "enero";
     dialogs.Asked.clear();
-    auto r = Import(Csv("febrero.csv", CsvRows(2)), o);
+    auto r = Import(Csv("febrero.csv", SalesCsv(2)), o);
     ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
     EXPECT_TRUE(dialogs.Asked.empty());
     EXPECT_EQ(Rows("enero"), 6);
     EXPECT_TRUE(Logged("Acumulando en \"enero\" (4 fila(s) ya cargadas): la estructura coincide."));
 
-    r = Import(Csv("marzo.csv", CsvRows(2, "Fecha;Importe;Cliente;Extra")), o);
+    r = Import(Csv("marzo.csv", SalesCsv(2, "Fecha;Importe;Cliente;Extra")), o);
     EXPECT_EQ(r.Fin, ffError);
     EXPECT_EQ(Rows("enero"), 6);
     ASSERT_EQ(dialogs.Asked.size(), 1u);
@@ -153,7 +147,7 @@ TEST_F(Workflow, AcumularAppendsWithoutAskingOnlyWhenStructureMatches) {
 TEST_F(Workflow, AcumularWithoutAnOpenTableAsksForTheName) {
     TIEOptions o;
     o.AppendToOpen = true;
-    ASSERT_EQ(Import(Csv("solo.csv", CsvRows(2)), o).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("solo.csv", SalesCsv(2)), o).Fin, ffCompletado);
     ASSERT_FALSE(dialogs.Asked.empty());
     EXPECT_EQ(dialogs.Asked[0].rfind("Tabla destino|", 0), 0u);
 }
@@ -173,7 +167,7 @@ TEST_F(Workflow, EmptyFileAsksBeforeCreatingAnEmptyTable) {
 TEST_F(Workflow, CancelWhileReadingCreatesNothing) {
     runner.CancelRun = 1;
     runner.CancelAt = 10;
-    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    const auto r = Import(Csv("largo.csv", SalesCsv(100)));
     EXPECT_EQ(r.Fin, ffCancelado);
     EXPECT_FALSE(store.TableExists("largo"));
     EXPECT_TRUE(Logged("Importación cancelada por el usuario. No se ha creado ninguna tabla."));
@@ -184,7 +178,7 @@ TEST_F(Workflow, CancelDuringKindInferenceStopsBeforeTheNamePrompt) {
     // After reading, the analysis reports one step per column and four for
     // the derived columns: 3 + 4.
     runner.CancelWhenTotalIs = 7;
-    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    const auto r = Import(Csv("largo.csv", SalesCsv(100)));
     EXPECT_EQ(r.Fin, ffCancelado);
     EXPECT_TRUE(dialogs.Asked.empty()) << dialogs.Asked.front();
     EXPECT_FALSE(store.TableExists("largo"));
@@ -194,7 +188,7 @@ TEST_F(Workflow, CancelDuringKindInferenceStopsBeforeTheNamePrompt) {
 TEST_F(Workflow, CancelWhileWritingDropsTheNewTable) {
     runner.CancelRun = 2;
     runner.CancelAt = 50;
-    const auto r = Import(Csv("largo.csv", CsvRows(100)));
+    const auto r = Import(Csv("largo.csv", SalesCsv(100)));
     EXPECT_EQ(r.Fin, ffCancelado);
     EXPECT_FALSE(store.TableExists("largo"));
     EXPECT_TRUE(Logged("Grabación cancelada por el usuario."));
@@ -212,12 +206,12 @@ TEST_F(Workflow, ReadErrorIsLoggedAndShown) {
 TEST_F(Workflow, ImportWithoutConnectionIsRefused) {
     TIEStore closed(dir.File("otra.sqlite"));
     ctx.Store = &closed;
-    EXPECT_EQ(Import(Csv("a.csv", CsvRows(1))).Fin, ffError);
+    EXPECT_EQ(Import(Csv("a.csv", SalesCsv(1))).Fin, ffError);
     EXPECT_EQ(dialogs.Asked.back(), "Importar|No hay conexión con la base de datos.");
 }
 
 TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
-    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(3))).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(3))).Fin, ffCompletado);
     ctx.TablaAbierta = "ventas";
     store.OpenTable("ventas");
     for (const TIEFormat format : {ifCsv, ifXml, ifHtml, ifSql}) {
@@ -230,7 +224,7 @@ TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
 }
 
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
-    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(10))).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(10))).Fin, ffCompletado);
     ctx.TablaAbierta = "ventas";
     std::string sql;
     TIEFiltroColumna f;
@@ -265,7 +259,7 @@ TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
 }
 
 TEST_F(Workflow, ExportCancelledLeavesNoFileAndAnswerYesOpensIt) {
-    ASSERT_EQ(Import(Csv("ventas.csv", CsvRows(50))).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(50))).Fin, ffCompletado);
     store.OpenTable("ventas");
     ctx.TablaAbierta = "ventas";
     const std::string target = dir.File("salida.csv");
@@ -293,13 +287,13 @@ TEST_F(Workflow, ExportWithoutAnOpenTableIsRefused) {
 TEST_F(Workflow, SourceFilesAreListedAfterEveryLoad) {
     TIEOptions o;
     o.AddSourceColumn = true;
-    ASSERT_EQ(Import(Csv("enero.csv", CsvRows(4)), o).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("enero.csv", SalesCsv(4)), o).Fin, ffCompletado);
     EXPECT_TRUE(Logged("La tabla \"enero\" acumula 1 archivo(s):"));
     EXPECT_TRUE(Logged("  - enero.csv: 4 fila(s)"));
 
     o.AppendToOpen = true;
     ctx.TablaAbierta = "enero";
-    ASSERT_EQ(Import(Csv("febrero.csv", CsvRows(2)), o).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("febrero.csv", SalesCsv(2)), o).Fin, ffCompletado);
     EXPECT_TRUE(Logged("La tabla \"enero\" acumula 2 archivo(s):"));
     EXPECT_TRUE(Logged("  - febrero.csv: 2 fila(s)"));
 

@@ -55,6 +55,10 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool HaveTool(const std::string& tool) {
+    return RunCommand("command -v " + ShellQuote(tool) + " >/dev/null 2>&1") == 0;
+}
+
 bool PythonHasModule(const std::string& module) {
     if (!fs::exists("/usr/bin/python3")) return false;
     return RunCommand("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1") == 0;

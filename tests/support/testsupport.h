@@ -22,6 +22,14 @@
         }                                                                                \
     } while (0)
 
+// Skips the current test when a program it checks our files with is not
+// installed.
+#define REQUIRE_TOOL(tool)                                                          \
+    do {                                                                            \
+        if (!testsupport::HaveTool(tool))                                           \
+            GTEST_SKIP() << tool << " no está instalado (scripts/install-deps.sh)"; \
+    } while (0)
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed on destruction.
@@ -48,6 +56,8 @@ std::string SharedFixture(const std::string& relative);
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
 
+// True when the program is on the PATH.
+bool HaveTool(const std::string& tool);
 // True when Debian's /usr/bin/python3 can import the module.
 bool PythonHasModule(const std::string& module);
 

@@ -1,0 +1,529 @@
+#include "engine/uieimportacion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "core/uiememoria.h"
+#include "core/uieresumen.h"
+#include "core/uietexto.h"
+#include "core/uievalor.h"
+#include "engine/uiederiva.h"
+#include "engine/uietrozos.h"
+#include "engine/uietuberia.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void CheckImportFile(const std::string& fileName) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(fileName, ec);
+    if (ec || !fs::exists(status)) throw EIEError(Format("No existe el archivo \"%s\".", fileName));
+    if (fs::is_directory(status))
+        throw EIEError(Format("\"%s\" es una carpeta, no un archivo.", fileName));
+    // A pipe or a device could block the reading or never end.
+    if (!fs::is_regular_file(status))
+        throw EIEError(Format("\"%s\" no es un archivo normal.", fileName));
+}
+
+// The importer of the format, the one of the file's content for ifUnknown.
+std::unique_ptr<TIEImporter> CreateImporter(const std::string& fileName, TIEFormat format,
+                                            const TIELogEvent& onLog,
+                                            const TIEProgressEvent& onProgress) {
+    if (format == ifUnknown) {
+        format = DetectFormat(fileName);
+        if (onLog) onLog(Format("Formato detectado: %s", FormatName(format)));
+    }
+    const TIEImporterClass* cls = FindImporter(format);
+    if (!cls)
+        throw EIEError(
+            Format("No hay importador registrado para el formato %s.", FormatName(format)));
+    std::unique_ptr<TIEImporter> importer = cls->Create();
+    importer->OnLog = onLog;
+    importer->OnProgress = onProgress;
+    return importer;
+}
+
+[[noreturn]] void RaiseCancelled() {
+    throw EIECancelado("Importación cancelada por el usuario.");
+}
+
+// The work after reading takes seconds on a million rows; a press of
+// "Cancelar" is looked for between its steps.
+class TAnalysisSteps {
+public:
+    TAnalysisSteps(const TIEProgressEvent& onProgress, int64_t total)
+        : onProgress_(onProgress), total_(total) {}
+    void Next() {
+        if (!onProgress_) return;
+        bool cancel = false;
+        onProgress_(++done_, total_, cancel);
+        if (cancel) RaiseCancelled();
+    }
+
+private:
+    const TIEProgressEvent& onProgress_;
+    int64_t total_;
+    int64_t done_ = 0;
+};
+
+// A date or time column whose values all carry one time-zone offset is
+// stored without it; the offset is named so that it is not lost unseen.
+void ReportDroppedOffset(const TIEColumn& column, const std::string& offset,
+                         const TIELogEvent& onLog) {
+    if (!onLog || offset.empty()) return;
+    onLog(
+        Format("AVISO: las horas de la columna \"%s\" llevan la zona horaria %s; se guardan "
+               "sin ella.",
+               column.Name, offset));
+}
+
+// How the columns' kinds were settled, column by column, for what comes
+// after: the month-first dates to rewrite and the date-times with a clock.
+using TFechasColumnas = std::vector<TIEResumenColumna::TFechas>;
+
+// Kinds and sizes of columns summed up in summary (declared kinds are not
+// among them): inferred, otherwise text or memo by size.
+TFechasColumnas SettleFromSummaries(TIETable& table, const std::vector<TIEResumenColumna>& summary,
+                                    const TIEOptions& options, const TIELogEvent& onLog,
+                                    const std::function<void()>& step) {
+    TFechasColumnas dates(table.Columns.size());
+    for (int c = 0; c < table.ColumnCount(); ++c) {
+        TIEColumn& column = table.Column(c);
+        if (options.InferTypes) {
+            dates[c] = summary[c].Infer(column);
+            ReportDroppedOffset(column, dates[c].Offset, onLog);
+            step();
+        } else {
+            summary[c].Measure(column, true);
+        }
+    }
+    return dates;
+}
+
+const char* const kDeclaredTypes = "El origen declara los tipos de campo; no se aplica inferencia.";
+
+void LogRead(const TIETable& table, int64_t rows, std::chrono::steady_clock::time_point start,
+             const TIELogEvent& onLog) {
+    if (onLog)
+        onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", rows, table.ColumnCount(),
+                     SecondsSince(start)));
+}
+
+void LogDiscarded(int64_t removed, const TIELogEvent& onLog) {
+    if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
+}
+
+// ---- A whole table ----
+
+// Kinds and sizes: declared kinds are kept, otherwise inferred (month-first
+// dates rewritten), otherwise text.
+void SettleKinds(TIETable& table, const TIEOptions& options, const TIELogEvent& onLog,
+                 TAnalysisSteps& steps) {
+    if (table.TypesDeclared) {
+        MeasureColumns(table, false);
+        if (onLog) onLog(kDeclaredTypes);
+        return;
+    }
+    std::vector<TIEResumenColumna> summary;
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        summary.push_back(SummarizeColumn(table, c));
+    const TFechasColumnas dates =
+        SettleFromSummaries(table, summary, options, onLog, [&] { steps.Next(); });
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        if (dates[c].MonthFirst) RewriteDates(table, c, 1, dates[c].WithTime);
+}
+
+// The derived columns are appended to every row; making room for them at
+// once spares each of a million rows three or four reallocations. The room
+// asked for is an upper bound of what the derivations below write.
+void ReserveForDerived(TIETable& table, const std::string& fileName, const TIEOptions& options) {
+    int cells = 0;
+    size_t bytes = 0;
+    for (const auto& column : table.Columns) {
+        const TIEFieldKind k = column->Kind;
+        if (options.DeriveDates && (k == fkDate || k == fkDateTime)) cells += 4, bytes += 15;
+        if (options.DeriveDates && (k == fkDateTime || k == fkTime)) cells += 2, bytes += 4;
+        if (options.DeriveLogicals && k == fkBool) cells += 1, bytes += 1;
+    }
+    if (options.AddSourceColumn) cells += 1, bytes += ValorArchivoOrigen(fileName).size();
+    if (cells == 0) return;
+    const int width = table.ColumnCount() + cells;
+    for (auto& row : table.Rows)
+        row->Reserve(width, row->TextBytes() + bytes);
+}
+
+void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOptions& options,
+                       const TIELogEvent& onLog, TAnalysisSteps& steps) {
+    ReserveForDerived(table, fileName, options);
+    steps.Next();
+    TIEColumnasDerivadas derived;
+    derived.Preparar(
+        table, fileName, options, [&table](int c) { return TieneHora(table, c); }, table.RowCount(),
+        onLog);
+    steps.Next();
+    for (const auto& row : table.Rows)
+        derived.Rellenar(*row);
+    steps.Next();
+    steps.Next();
+}
+
+std::unique_ptr<TIETable> ReadAndSettle(TIEImporter& importer, const std::string& fileName,
+                                        const TIEOptions& opts, const TIELogEvent& onLog,
+                                        const TIEProgressEvent& onProgress) {
+    auto table = std::make_unique<TIETable>();
+    table->SourceFile = fileName;
+    table->Name = TableNameFromFile(fileName);
+
+    const auto start = std::chrono::steady_clock::now();
+    importer.Import(fileName, *table, opts);
+    if (importer.Cancelled()) RaiseCancelled();
+
+    // Empty rows go before the others are padded: a blank line of a wide
+    // file then costs nothing.
+    const int removed = table->RemoveEmptyRows();
+    table->NormalizeRows();
+    LogDiscarded(removed, onLog);
+    if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
+
+    TAnalysisSteps steps(onProgress, table->ColumnCount() + 4);
+    SettleKinds(*table, opts, onLog, steps);
+    AddDerivedColumns(*table, fileName, opts, onLog, steps);
+    AssignFieldNames(*table);
+    LogRead(*table, table->RowCount(), start, onLog);
+    return table;
+}
+
+class TImportacionEnTabla : public TIEImportacion {
+public:
+    explicit TImportacionEnTabla(std::unique_ptr<TIETable> table) : table_(std::move(table)) {}
+    const TIETable& Tabla() const override { return *table_; }
+    int64_t Filas() const override { return table_->RowCount(); }
+    std::unique_ptr<TIEFilasCarga> AbrirFilas() override {
+        return std::make_unique<TIEFilasDeTablaCarga>(*table_);
+    }
+
+private:
+    std::unique_ptr<TIETable> table_;
+};
+
+// ---- Streamed: two passes over the records ----
+
+std::atomic<int> workerThreads{-1};
+
+// What the second pass does to each record, as the first pass settled it.
+struct TPlan {
+    bool header = false;      // the first record names the columns
+    int64_t recordLimit = 0;  // records read at most, the header's included; 0: all
+    int columns = 0;
+    std::vector<std::pair<int, bool>> monthFirst;  // column, with time
+    TIEColumnasDerivadas derived;
+};
+
+// Walks the records of a chunk as both passes must: onRecord sees every
+// record, onHeader the first one of the file when it names the columns,
+// onRow each data row that is not empty. Under a limit reading stops at it;
+// records counts the records read before (the chunks are then read in
+// order, on one thread, and it is kept across them).
+template <class OnRecord, class OnHeader, class OnRow>
+void WalkRecords(const TPlan& plan, const TIETrozos& chunks, const TIETrozo& chunk,
+                 int64_t& records, int64_t& empties, OnRecord&& onRecord, OnHeader&& onHeader,
+                 OnRow&& onRow) {
+    if (chunk.DesdeInicio) records = 0;
+    const auto limitReached = [&] { return plan.recordLimit > 0 && records >= plan.recordLimit; };
+    bool first = chunk.DesdeInicio;
+    chunks.Leer(chunk, [&](TIERow& row) {
+        if (limitReached()) return false;
+        ++records;
+        onRecord(row);
+        if (first && plan.header)
+            onHeader(row);
+        else if (IsEmptyRow(row))
+            ++empties;
+        else
+            onRow(row);
+        first = false;
+        return !limitReached();
+    });
+}
+
+std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
+    auto copy = std::make_unique<TIERow>();
+    for (int c = 0; c < row.Count(); ++c) {
+        if (row.IsNull(c))
+            copy->AppendNull();
+        else
+            copy->Append(row.ValueView(c));
+    }
+    return copy;
+}
+
+// The first pass's findings over some records; the findings of consecutive
+// chunks merge into those of all of them.
+struct TFindings {
+    int64_t rows = 0;
+    int64_t empties = 0;
+    int cells = 0;  // the most cells of any record, header and empty ones included
+    std::vector<TIEResumenColumna> columns;
+    std::vector<int64_t> seen;  // cells seen per column (short rows miss some)
+    std::unique_ptr<TIERow> header;
+    bool limitReached = false;
+
+    void AddRow(const TIERow& row) {
+        ++rows;
+        const int n = row.Count();
+        if (int(columns.size()) < n) columns.resize(n), seen.resize(n);
+        for (int c = 0; c < n; ++c)
+            columns[c].Add(row.ValueView(c), row.IsNull(c));
+        for (int c = 0; c < n; ++c)
+            ++seen[c];
+    }
+    void Merge(TFindings&& next) {
+        if (next.header) header = std::move(next.header);
+        rows += next.rows;
+        empties += next.empties;
+        cells = std::max(cells, next.cells);
+        if (columns.size() < next.columns.size())
+            columns.resize(next.columns.size()), seen.resize(next.columns.size());
+        for (size_t c = 0; c < next.columns.size(); ++c) {
+            columns[c].Merge(next.columns[c]);
+            seen[c] += next.seen[c];
+        }
+        limitReached = next.limitReached;
+    }
+    // The missing cells of short rows are nulls.
+    void PadColumns(int width) {
+        columns.resize(width);
+        seen.resize(width);
+        for (int c = 0; c < width; ++c)
+            columns[c].AddNulls(rows - seen[c]);
+    }
+};
+
+int ThreadsFor(const TPlan& plan) {
+    // Under a row limit the records are counted in order: one thread.
+    return plan.recordLimit > 0 ? 0 : ImportWorkerThreads();
+}
+
+// The second pass: the rows, parsed again, rewritten and derived on the
+// workers, handed over in file order.
+class TFilasEnDosPasadas : public TIEFilasCarga {
+public:
+    struct TLote {
+        std::vector<TIERow> rows;
+        bool limitReached = false;
+    };
+
+    TFilasEnDosPasadas(TIETrozos& chunks, const TIETable& table, const TPlan& plan, int64_t rows)
+        : chunks_(chunks), table_(table), plan_(plan), rows_(rows) {
+        chunks_.Rebobinar();
+        pipeline_ = std::make_unique<TIETuberia<TLote>>(
+            chunks_, ThreadsFor(plan_),
+            [this](const TIETrozo& chunk, int64_t) { return Work(chunk); });
+    }
+    const TIETable& Columnas() const override { return table_; }
+    int64_t Cuenta() const override { return rows_; }
+    const TIERow* Siguiente() override {
+        while (at_ >= batch_.rows.size()) {
+            TIETuberia<TLote>::TResultado next;
+            if (limitReached_ || !pipeline_->Next(next)) return Finish();
+            if (next.DesdeInicio && started_) throw FileChangedError(table_.SourceFile);
+            started_ = true;
+            batch_ = std::move(next.Valor);
+            limitReached_ = batch_.limitReached;
+            at_ = 0;
+        }
+        if (++given_ > rows_) throw FileChangedError(table_.SourceFile);
+        return &batch_.rows[at_++];
+    }
+
+private:
+    TLote Work(const TIETrozo& chunk) {
+        TLote batch;
+        int64_t local = 0, empties = 0;
+        int64_t& records = plan_.recordLimit > 0 ? records_ : local;
+        WalkRecords(
+            plan_, chunks_, chunk, records, empties, [](const TIERow&) {}, [](const TIERow&) {},
+            [&](TIERow& row) {
+                row.SetCount(plan_.columns);
+                for (const auto& [column, withTime] : plan_.monthFirst)
+                    RewriteDateCell(row, column, 1, withTime);
+                plan_.derived.Rellenar(row);
+                batch.rows.push_back(std::move(row));
+                row = TIERow();
+            });
+        batch.limitReached = plan_.recordLimit > 0 && records >= plan_.recordLimit;
+        return batch;
+    }
+    const TIERow* Finish() {
+        if (given_ != rows_) throw FileChangedError(table_.SourceFile);
+        chunks_.ComprobarSinCambios();
+        return nullptr;
+    }
+
+    TIETrozos& chunks_;
+    const TIETable& table_;
+    const TPlan& plan_;
+    const int64_t rows_;
+    int64_t records_ = 0;  // under a limit, where one thread reads in order
+    std::unique_ptr<TIETuberia<TLote>> pipeline_;
+    TLote batch_;
+    size_t at_ = 0;
+    int64_t given_ = 0;
+    bool started_ = false;
+    bool limitReached_ = false;
+};
+
+class TImportacionEnDosPasadas : public TIEImportacion {
+public:
+    TImportacionEnDosPasadas(std::unique_ptr<TIETrozos> chunks, const std::string& fileName,
+                             const TIEOptions& options)
+        : chunks_(std::move(chunks)), options_(options) {
+        table_.SourceFile = fileName;
+        table_.Name = TableNameFromFile(fileName);
+        plan_.header = options.HasHeader;
+        if (options.MaxRows > 0) plan_.recordLimit = int64_t(options.MaxRows) + plan_.header;
+    }
+    const TIETable& Tabla() const override { return table_; }
+    int64_t Filas() const override { return rows_; }
+    std::unique_ptr<TIEFilasCarga> AbrirFilas() override {
+        return std::make_unique<TFilasEnDosPasadas>(*chunks_, table_, plan_, rows_);
+    }
+
+    // The first pass: the columns settled, the rows counted.
+    void Summarize(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
+        const auto start = std::chrono::steady_clock::now();
+        TFindings all = chunks_->Vacio() ? TFindings() : Gather(onLog, onProgress);
+        table_.EnsureColumns(all.cells);
+        if (all.header) {
+            table_.Rows.push_back(std::move(all.header));
+            table_.PromoteHeaderRow(0);
+        }
+        LogDiscarded(all.empties, onLog);
+        rows_ = all.rows;
+        all.PadColumns(table_.ColumnCount());
+
+        // The same steps (and chances to cancel) as the analysis of a table.
+        TAnalysisSteps steps(onProgress, table_.ColumnCount() + 4);
+        TFechasColumnas dates =
+            SettleFromSummaries(table_, all.columns, options_, onLog, [&] { steps.Next(); });
+        plan_.columns = table_.ColumnCount();
+        for (int c = 0; c < plan_.columns; ++c)
+            if (dates[c].MonthFirst) plan_.monthFirst.emplace_back(c, dates[c].WithTime);
+        steps.Next();
+        plan_.derived.Preparar(
+            table_, table_.SourceFile, options_, [&dates](int c) { return dates[size_t(c)].Clock; },
+            rows_, onLog);
+        steps.Next();
+        steps.Next();
+        steps.Next();
+        AssignFieldNames(table_);
+        LogRead(table_, rows_, start, onLog);
+    }
+
+private:
+    TFindings Gather(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
+        int64_t ordered = 0;  // under a limit, where one thread reads in order
+        TIETuberia<TFindings> pipeline(
+            *chunks_, ThreadsFor(plan_), [&](const TIETrozo& chunk, int64_t) {
+                TFindings found;
+                int64_t local = 0;
+                int64_t& records = plan_.recordLimit > 0 ? ordered : local;
+                WalkRecords(
+                    plan_, *chunks_, chunk, records, found.empties,
+                    [&](const TIERow& row) { found.cells = std::max(found.cells, row.Count()); },
+                    [&](const TIERow& row) { found.header = CopyOf(row); },
+                    [&](const TIERow& row) { found.AddRow(row); });
+                found.limitReached = plan_.recordLimit > 0 && records >= plan_.recordLimit;
+                return found;
+            });
+        TFindings all;
+        TIETuberia<TFindings>::TResultado next;
+        while (!all.limitReached && pipeline.Next(next)) {
+            if (next.DesdeInicio) all = TFindings();
+            all.Merge(std::move(next.Valor));
+            if (onProgress) {
+                bool cancel = false;
+                onProgress(next.Posicion, chunks_->Longitud(), cancel);
+                if (cancel) {
+                    if (onLog) onLog("Importacion cancelada por el usuario.");
+                    RaiseCancelled();
+                }
+            }
+        }
+        return all;
+    }
+
+    std::unique_ptr<TIETrozos> chunks_;
+    TIEOptions options_;
+    TIETable table_;
+    TPlan plan_;
+    int64_t rows_ = 0;
+};
+
+}  // namespace
+
+EIEError FileChangedError(const std::string& fileName) {
+    return EIEError(
+        Format("El archivo \"%s\" ha cambiado mientras se importaba (otro tamaño, otra fecha de "
+               "modificación u otro contenido); no se ha cargado. Vuelva a importarlo.",
+               fileName));
+}
+
+int ImportWorkerThreads() {
+    const int set = workerThreads.load();
+    if (set >= 0) return set;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 0, 4);
+}
+
+void SetImportWorkerThreads(int n) {
+    workerThreads = n < 0 ? -1 : n;
+}
+
+const TIERow* TIEFilasDeTablaCarga::Siguiente() {
+    return row_ < table_.RowCount() ? &table_.Row(row_++) : nullptr;
+}
+
+std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,
+                                     const TIEOptions* options, const TIELogEvent& onLog,
+                                     const TIEProgressEvent& onProgress) {
+    CheckImportFile(fileName);
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+    TIEMedidorMemoria meter(fileName);
+    try {
+        std::unique_ptr<TIEImporter> importer = CreateImporter(fileName, format, onLog, onProgress);
+        return ReadAndSettle(*importer, fileName, opts, onLog, onProgress);
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("importar", fileName));
+    }
+}
+
+std::unique_ptr<TIEImportacion> AbrirImportacion(const std::string& fileName, TIEFormat format,
+                                                 const TIEOptions* options,
+                                                 const TIELogEvent& onLog,
+                                                 const TIEProgressEvent& onProgress) {
+    CheckImportFile(fileName);
+    const TIEOptions defaults;
+    const TIEOptions& opts = options ? *options : defaults;
+    try {
+        std::unique_ptr<TIEImporter> importer = CreateImporter(fileName, format, onLog, onProgress);
+        if (std::unique_ptr<TIETrozos> chunks = importer->OpenChunks(fileName, opts)) {
+            auto import =
+                std::make_unique<TImportacionEnDosPasadas>(std::move(chunks), fileName, opts);
+            import->Summarize(onLog, onProgress);
+            return import;
+        }
+        TIEMedidorMemoria meter(fileName);
+        return std::make_unique<TImportacionEnTabla>(
+            ReadAndSettle(*importer, fileName, opts, onLog, onProgress));
+    } catch (const std::bad_alloc&) {
+        throw EIEError(OutOfMemoryMessage("importar", fileName));
+    }
+}

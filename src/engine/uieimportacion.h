@@ -1,0 +1,67 @@
+// An import on its way into the database: the file read and settled (its
+// columns with kinds, sizes and field names, its number of rows) and the rows
+// that the load then takes, once and in order. A format that reads in chunks
+// is read twice instead of held: a first pass sums up each column, a second
+// one, while the load runs, parses again and hands the rows over as they
+// come; any other format is read whole into a table first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/uietypes.h"
+#include "engine/uieengine.h"
+
+// The rows of a load: the columns (a table, without rows unless it holds
+// them), the number of rows to come and the rows themselves.
+class TIEFilasCarga {
+public:
+    virtual ~TIEFilasCarga() = default;
+    virtual const TIETable& Columnas() const = 0;
+    virtual int64_t Cuenta() const = 0;
+    // The next row, padded to the columns and valid until the next call;
+    // null after the last. Raises EIEError when the rows cannot be read.
+    virtual const TIERow* Siguiente() = 0;
+};
+
+// The rows of a table held in memory.
+class TIEFilasDeTablaCarga : public TIEFilasCarga {
+public:
+    explicit TIEFilasDeTablaCarga(const TIETable& table) : table_(table) {}
+    const TIETable& Columnas() const override { return table_; }
+    int64_t Cuenta() const override { return table_.RowCount(); }
+    const TIERow* Siguiente() override;
+
+private:
+    const TIETable& table_;
+    int row_ = 0;
+};
+
+class TIEImportacion {
+public:
+    virtual ~TIEImportacion() = default;
+    // The table the load creates: its name, source file and columns; its rows
+    // too unless the file is read a second time for them.
+    virtual const TIETable& Tabla() const = 0;
+    virtual int64_t Filas() const = 0;
+    // The rows, once; for a file read twice this starts its second reading,
+    // which raises EIEError when the file changed since the first.
+    virtual std::unique_ptr<TIEFilasCarga> AbrirFilas() = 0;
+};
+
+// Reads the file (the first pass, or the whole table) and settles its
+// columns, with the same log lines and progress as ImportFile; the rows of
+// both are the same.
+std::unique_ptr<TIEImportacion> AbrirImportacion(const std::string& fileName, TIEFormat format,
+                                                 const TIEOptions* options,
+                                                 const TIELogEvent& onLog,
+                                                 const TIEProgressEvent& onProgress);
+
+// Worker threads of a streamed import: a few, fewer on a small machine.
+// n < 0 goes back to that default; 0 reads everything on the caller's thread.
+int ImportWorkerThreads();
+void SetImportWorkerThreads(int n);
+
+// The error of a file that is no longer what the first pass read.
+EIEError FileChangedError(const std::string& fileName);

@@ -1,0 +1,37 @@
+// A file read as whole records in chunks, for an import that streams: the
+// chunks come one after another from one thread, and each is parsed into its
+// records on any thread, many at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/uietypes.h"
+
+struct TIETrozo {
+    std::string Texto;         // whole records, as the reader's text
+    int64_t Posicion = 0;      // bytes of the file read up to the chunk's end
+    bool DesdeInicio = false;  // the file is read again from its beginning
+};
+
+class TIETrozos {
+public:
+    virtual ~TIETrozos() = default;
+    // Records the file holds nothing of (an empty text): no chunk ever comes.
+    virtual bool Vacio() const = 0;
+    // The next chunk in file order; false at the end. A chunk marked
+    // DesdeInicio starts the records again: whatever came before it is void.
+    virtual bool Siguiente(TIETrozo& chunk) = 0;
+    // Hands the chunk's records, in order, to onRecord (false stops); the
+    // row is valid only during the call. Safe on several threads at once.
+    virtual void Leer(const TIETrozo& chunk,
+                      const std::function<bool(TIERow&)>& onRecord) const = 0;
+    // The file's size in bytes, the total of the chunks' positions.
+    virtual int64_t Longitud() const = 0;
+    // Back to the first chunk, for the second pass; raises EIEError when
+    // the file is no longer the one the first pass read.
+    virtual void Rebobinar() = 0;
+    // Raises EIEError when the file changed since it was opened.
+    virtual void ComprobarSinCambios() const = 0;
+};

@@ -1,0 +1,176 @@
+#include "formats/uiecsvtrozos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "core/uiememoria.h"
+#include "core/uiesolotexto.h"
+#include "engine/uieimportacion.h"
+#include "formats/uiecsv.h"
+
+namespace {
+
+constexpr size_t kDefaultChunkBytes = size_t(1) << 20;
+std::atomic<size_t> chunkBytes{0};
+
+}  // namespace
+
+size_t CsvChunkBytes() {
+    const size_t set = chunkBytes.load();
+    return set ? set : kDefaultChunkBytes;
+}
+
+void SetCsvChunkBytes(size_t bytes) {
+    chunkBytes = bytes;
+}
+
+TIECsvTrozos::TIECsvTrozos(const std::string& fileName, const TIEOptions& options,
+                           const TIELogEvent& onLog)
+    : fileName_(fileName), quote_(CsvQuoteOf(options)), trim_(options.TrimValues) {
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) RaiseReadError(errno);
+    stamp_ = StampOfOpenFile();
+    size_ = stamp_.size;
+    char head[3];
+    const ssize_t n = ::pread(fd_, head, sizeof head, 0);
+    if (n < 0) RaiseReadError(errno);
+    encoding_ = EncodingFromMark(std::string_view(head, size_t(n)), mark_);
+    StartOver();
+    ReadStart();
+    if (text_.empty() && eof_) {
+        empty_ = true;
+        if (onLog) onLog("El archivo esta vacio.");
+        return;
+    }
+    separator_ = CsvSeparatorOf(text_, quote_, options, onLog);
+    cuts_.emplace(separator_, quote_);
+}
+
+TIECsvTrozos::~TIECsvTrozos() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TIECsvTrozos::RaiseReadError(int error) const {
+    throw EIEError(
+        Format("No se puede leer el archivo \"%s\": %s.", fileName_, FileErrorReason(error)));
+}
+
+TIECsvTrozos::TStamp TIECsvTrozos::StampOfOpenFile() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) RaiseReadError(errno);
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            st.st_ino, st.st_dev};
+}
+
+TIECsvTrozos::TStamp TIECsvTrozos::StampOfPath() const {
+    struct stat st {};
+    if (::stat(fileName_.c_str(), &st) != 0) return {};
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            st.st_ino, st.st_dev};
+}
+
+void TIECsvTrozos::ComprobarSinCambios() const {
+    // The open file may have been written to, or another put in its place.
+    if (!(StampOfOpenFile() == stamp_) || !(StampOfPath() == stamp_))
+        throw FileChangedError(fileName_);
+}
+
+void TIECsvTrozos::StartOver() {
+    if (::lseek(fd_, off_t(mark_), SEEK_SET) < 0) RaiseReadError(errno);
+    raw_.clear();
+    text_.clear();
+    eof_ = false;
+    read_ = int64_t(mark_);
+    atStart_ = true;
+    if (cuts_) cuts_->Reset();
+}
+
+void TIECsvTrozos::ReadStart() {
+    // The separator is looked for in the first five lines; an unclosed
+    // quote among them makes the whole text the sample.
+    while ((text_.size() <= TextSampleBytes() || !SeparatorSampleComplete(text_, quote_)) &&
+           ReadMore()) {
+    }
+    RequireTextPiece(text_, true, fileName_);
+}
+
+bool TIECsvTrozos::ReadMore() {
+    if (eof_) return false;
+    const size_t block = CsvChunkBytes();
+    const size_t had = raw_.size();
+    raw_.resize(had + block);
+    ssize_t n;
+    do {
+        n = ::read(fd_, raw_.data() + had, block);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) RaiseReadError(errno);
+    raw_.resize(had + size_t(n));
+    read_ += n;
+    if (n == 0) eof_ = true;
+    const size_t ready = eof_ ? raw_.size() : DecodableBytes(raw_, encoding_);
+    const std::string_view piece(raw_.data(), ready);
+    if (encoding_ == tcUtf8 && !IsValidUtf8(piece)) {
+        // Not UTF-8 after all: the whole file is Windows-1252, from its start.
+        if (secondPass_) throw FileChangedError(fileName_);
+        encoding_ = tcCp1252;
+        StartOver();
+        return true;
+    }
+    const size_t before = text_.size();
+    if (encoding_ == tcUtf8)
+        text_.append(piece);
+    else
+        text_ += DecodePiece(piece, encoding_);
+    raw_.erase(0, ready);
+    RequireTextPiece(std::string_view(text_).substr(before), false, fileName_);
+    return n > 0;
+}
+
+bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
+    if (empty_) return false;
+    const size_t target = CsvChunkBytes();
+    for (;;) {
+        const size_t cut = cuts_->Scan(text_, eof_);
+        size_t take = 0;
+        if (cut >= target)
+            take = cut;
+        else if (eof_)
+            take = text_.size();
+        if (take > 0 || eof_) {
+            if (take == 0) return false;
+            chunk.Texto.assign(text_, 0, take);
+            text_.erase(0, take);
+            cuts_->Drop(take);
+            chunk.Posicion = read_ - int64_t(raw_.size());
+            chunk.DesdeInicio = atStart_;
+            atStart_ = false;
+            return true;
+        }
+        // A record longer than what an import may hold stops here, not
+        // when the machine runs out of memory.
+        if (text_.size() > target) TIEMedidorMemoria(fileName_).Charge(int64_t(text_.size()));
+        const bool wasStart = atStart_;
+        ReadMore();
+        if (!wasStart && atStart_) ReadStart();  // started over in another encoding
+    }
+}
+
+void TIECsvTrozos::Rebobinar() {
+    ComprobarSinCambios();
+    secondPass_ = true;
+    StartOver();
+}
+
+void TIECsvTrozos::Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const {
+    TIECsvLector reader(separator_, quote_, trim_);
+    TIERow row;
+    reader.Read(chunk.Texto,
+                [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view text, size_t) {
+                    TIECsvLector::FillRow(row, cells, text);
+                    return onRecord(row);
+                });
+}

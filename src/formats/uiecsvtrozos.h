@@ -1,0 +1,77 @@
+// A delimited text file read in chunks of whole records: decoded as
+// ReadTextFile decodes it, its separator found as the importer finds it,
+// and cut behind line ends outside quotes. Each chunk is parsed on its own,
+// and the records of all chunks are those of the whole text.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/uietexto.h"
+#include "engine/uieengine.h"
+#include "engine/uietrozos.h"
+#include "formats/uiecsvlee.h"
+
+class TIECsvTrozos : public TIETrozos {
+public:
+    // Opens the file, reads its start (the text check, the separator found
+    // and logged through onLog, or "El archivo esta vacio.").
+    TIECsvTrozos(const std::string& fileName, const TIEOptions& options, const TIELogEvent& onLog);
+    ~TIECsvTrozos() override;
+    TIECsvTrozos(const TIECsvTrozos&) = delete;
+    TIECsvTrozos& operator=(const TIECsvTrozos&) = delete;
+
+    bool Vacio() const override { return empty_; }
+    bool Siguiente(TIETrozo& chunk) override;
+    void Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const override;
+    int64_t Longitud() const override { return size_; }
+    void Rebobinar() override;
+    void ComprobarSinCambios() const override;
+
+    char Separator() const { return separator_; }
+
+private:
+    struct TStamp {
+        int64_t size = -1;
+        int64_t modified = 0;  // nanoseconds
+        ino_t inode = 0;
+        dev_t device = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    TStamp StampOfPath() const;
+    TStamp StampOfOpenFile() const;
+    [[noreturn]] void RaiseReadError(int error) const;
+    // Reads the next block of bytes and appends what can be decoded of it to
+    // text_; false (and nothing read) at the end of the file. Switches to
+    // Windows-1252 and starts over when UTF-8 turns out wrong.
+    bool ReadMore();
+    void StartOver();
+    // Reads until the text's start suffices for the checks of its start.
+    void ReadStart();
+
+    std::string fileName_;
+    int fd_ = -1;
+    TStamp stamp_;
+    int64_t size_ = 0;
+    TIECodificacion encoding_ = tcUtf8;
+    size_t mark_ = 0;
+    char quote_;
+    char separator_ = ';';
+    bool trim_;
+    bool empty_ = false;
+    bool atStart_ = true;  // the next chunk is the file's first
+    bool secondPass_ = false;
+    std::string raw_;   // bytes read and not yet decoded
+    std::string text_;  // decoded text not yet handed out; starts with a record
+    bool eof_ = false;
+    int64_t read_ = 0;  // bytes read from the file
+    std::optional<TIECsvCortes> cuts_;
+};
+
+// The size a chunk aims at; tests make it small to cut files everywhere.
+size_t CsvChunkBytes();
+void SetCsvChunkBytes(size_t bytes);  // 0: the default
