@@ -104,6 +104,24 @@ QApplication& App() {
     return app;
 }
 
+// The grid's view as the data window sets it up.
+void SetUpView(QTableView& view, TIEModeloRejilla& model) {
+    view.resize(1200, 800);
+    view.setWordWrap(false);
+    view.setTextElideMode(Qt::ElideRight);
+    view.verticalHeader()->setDefaultSectionSize(22);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setFixedWidth(14);
+    view.setModel(&model);
+    view.show();
+}
+
+// What the window shows once its events run: the view lays itself out and
+// paints once, as after a change in the program.
+void ShowQueued() {
+    QApplication::processEvents();
+}
+
 // The store, the grid's model and view, as the main window has them.
 struct TGrid {
     QApplication& app = App();
@@ -112,16 +130,12 @@ struct TGrid {
     QTableView view;
     TGrid() {
         store.Connect();
-        view.resize(1200, 800);
-        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view.setModel(&model);
-        view.show();
+        SetUpView(view, model);
     }
     void Paint(const TIEDataset* dataset) {
         model.SetDataset(nullptr);
         model.SetDataset(dataset);
-        view.viewport()->repaint();
-        QApplication::processEvents();
+        ShowQueued();
     }
 };
 
@@ -370,11 +384,8 @@ int Memory(int64_t rows) {
     store.Connect();
     TIEModeloRejilla model;
     QTableView view;
-    view.resize(1200, 800);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.setModel(&model);
-    view.show();
-    QApplication::processEvents();
+    SetUpView(view, model);
+    ShowQueued();
     const int64_t base = PeakKb();
     QElapsedTimer clock;
     auto step = [&](const char* what) {
@@ -385,31 +396,25 @@ int Memory(int64_t rows) {
     clock.start();
     store.OpenTable("t");
     model.SetDataset(&store.Query());
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("open, count and first paint");
     view.scrollToBottom();
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("scroll to the end");
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("drag to the middle");
     std::string sql;
     store.OpenFiltered(sql, "t", "", kFilter);
     model.SetDataset(&store.Query());
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("filter importe 100 to 500");
     view.scrollToBottom();
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("filtered, scroll to the end");
     store.OpenFiltered(sql, "t", kSearch, {});
     model.SetDataset(&store.Query());
-    view.viewport()->repaint();
-    QApplication::processEvents();
+    ShowQueued();
     step("search S.L.");
     std::printf("rows %lld, filtered %lld; base VmHWM %.1f MB\n", static_cast<long long>(rows),
                 static_cast<long long>(store.Query().RecordCount()), base / 1024.0);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ucontroles.h"
 #include "app/ugrafica.h"
 #include "app/umain.h"
 #include "app/uventanas.h"
@@ -21,10 +22,6 @@
 #include "store/uiestore.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool EnBlanco(const std::string& s) {
     return Trim(s).empty();

@@ -8,11 +8,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "app/ucontroles.h"
+
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 // Message texts use CR LF line breaks; Qt wants LF.
 QString Text(const std::string& s) {
     return Q(s).replace("\r\n", "\n");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/uimportar.h"
 #include "core/uieformato.h"
@@ -24,12 +25,6 @@ constexpr const char* kSinTabla = "Ninguna tabla abierta: abra una tabla antes d
 QFont Bold(QFont font) {
     font.setBold(true);
     return font;
-}
-
-template <class W>
-W* Named(const char* name, W* widget) {
-    widget->setObjectName(name);
-    return widget;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "app/uconfig.h"
+#include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/ugrafica.h"
 #include "app/umain.h"
@@ -19,10 +20,6 @@ constexpr const char* kFiltroBd =
     "Base de datos SQLite (*.sqlite;*.db)|*.sqlite;*.db|Todos los archivos (*.*)|*.*";
 constexpr const char* kFiltroRespaldo =
     "Base de datos SQLite (*.sqlite)|*.sqlite|Todos los archivos (*.*)|*.*";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "app/umodelo.h"
@@ -25,16 +26,6 @@ namespace {
 
 constexpr const char* kCaption = "Mantenimiento";
 constexpr const char* kSinResultados = "Sin resultados todavía.";
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString SelectAll(const QString& table) {
     return "SELECT * FROM " + Q(QuotedIdent(table.toStdString()));
@@ -56,8 +47,8 @@ TfrmMantto::~TfrmMantto() {
 
 void TfrmMantto::BuildControls() {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Named(new QLabel("Consulta:", this), "lblConsulta"), 0, 0);
-    memSql_ = Named(new QPlainTextEdit(this), "memSql");
+    layout->addWidget(Named("lblConsulta", new QLabel("Consulta:", this)), 0, 0);
+    memSql_ = Named("memSql", new QPlainTextEdit(this));
     memSql_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memSql_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memSql_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -66,20 +57,20 @@ void TfrmMantto::BuildControls() {
     layout->addWidget(memSql_, 1, 0, 3, 1);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(Named(new QLabel("Tablas:", this), "lblTablas"));
-    cmbTablas_ = Named(new QComboBox(this), "cmbTablas");
+    side->addWidget(Named("lblTablas", new QLabel("Tablas:", this)));
+    cmbTablas_ = Named("cmbTablas", new QComboBox(this));
     side->addWidget(cmbTablas_);
-    lblCampos_ = Named(new QLabel("Campos:", this), "lblCampos");
+    lblCampos_ = Named("lblCampos", new QLabel("Campos:", this));
     side->addWidget(lblCampos_);
-    lstCampos_ = Named(new QListWidget(this), "lstCampos");
+    lstCampos_ = Named("lstCampos", new QListWidget(this));
     side->addWidget(lstCampos_, 1);
     layout->addLayout(side, 0, 1, 4, 1);
 
     auto* commands = new QHBoxLayout;
-    auto* btnEjecutar = Named(new QPushButton("Ejecutar", this), "btnEjecutar");
+    auto* btnEjecutar = Named("btnEjecutar", new QPushButton("Ejecutar", this));
     btnEjecutar->setDefault(true);
-    auto* btnLimpiar = Named(new QPushButton("Limpiar consulta", this), "btnLimpiar");
-    btnEstructura_ = Named(new QPushButton("Descargar estructura SQL...", this), "btnEstructura");
+    auto* btnLimpiar = Named("btnLimpiar", new QPushButton("Limpiar consulta", this));
+    btnEstructura_ = Named("btnEstructura", new QPushButton("Descargar estructura SQL...", this));
     btnEstructura_->setToolTip(
         "Guarda en un archivo .sql el CREATE TABLE de la tabla elegida, con sus índices y "
         "disparadores.");
@@ -87,18 +78,18 @@ void TfrmMantto::BuildControls() {
     commands->addWidget(btnLimpiar);
     commands->addWidget(btnEstructura_);
     commands->addStretch();
-    auto* ayuda = Named(new QLabel("F5 o Ctrl+Intro ejecutan.\nLa tabla elegida y el campo que\nse "
+    auto* ayuda = Named("lblAyuda",
+                        new QLabel("F5 o Ctrl+Intro ejecutan.\nLa tabla elegida y el campo que\nse "
                                    "pulse se escriben en la consulta.",
-                                   this),
-                        "lblAyuda");
+                                   this));
     ayuda->setStyleSheet("color: grey");
     commands->addWidget(ayuda);
     layout->addLayout(commands, 4, 0, 1, 2);
 
-    lblResultado_ = Named(new QLabel(kSinResultados, this), "lblResultado");
+    lblResultado_ = Named("lblResultado", new QLabel(kSinResultados, this));
     lblResultado_->setWordWrap(true);
     layout->addWidget(lblResultado_, 5, 0, 1, 2);
-    gridRes_ = Named(new QTableView(this), "gridRes");
+    gridRes_ = Named("gridRes", new QTableView(this));
     dsRes_ = new TIEModeloRejilla(this);
     dsRes_->setObjectName("dsRes");
     gridRes_->setModel(dsRes_);
@@ -111,7 +102,7 @@ void TfrmMantto::BuildControls() {
 
     auto* end = new QHBoxLayout;
     end->addStretch();
-    auto* btnCerrar = Named(new QPushButton("Cerrar", this), "btnCerrar");
+    auto* btnCerrar = Named("btnCerrar", new QPushButton("Cerrar", this));
     btnCerrar->setAutoDefault(false);
     end->addWidget(btnCerrar);
     layout->addLayout(end, 7, 0, 1, 2);

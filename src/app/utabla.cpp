@@ -9,17 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "core/uieformato.h"
 
 namespace {
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 QStringList ToQt(const TIEStringArray& list) {
     QStringList out;
@@ -40,57 +35,57 @@ void TfrmTabla::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border, not resizable
     auto* row = new QHBoxLayout;
-    row->addWidget(Named(new QLabel("Tabla:", this), "lblTabla"));
-    cmbTablas_ = Named(new QComboBox(this), "cmbTablas");
+    row->addWidget(Named("lblTabla", new QLabel("Tabla:", this)));
+    cmbTablas_ = Named("cmbTablas", new QComboBox(this));
     cmbTablas_->setMinimumWidth(320);
     row->addWidget(cmbTablas_, 1);
-    btnRefrescar_ = Named(new QPushButton("Refrescar", this), "btnRefrescar");
+    btnRefrescar_ = Named("btnRefrescar", new QPushButton("Refrescar", this));
     row->addWidget(btnRefrescar_);
     layout->addLayout(row);
-    lblResumen_ = Named(new QLabel("La base de datos no tiene ninguna tabla.", this), "lblResumen");
+    lblResumen_ = Named("lblResumen", new QLabel("La base de datos no tiene ninguna tabla.", this));
     layout->addWidget(lblResumen_);
-    auto* info = Named(new QLabel("La tabla elegida se abre al aceptar: es la que se ve en la "
-                                  "rejilla,\nla que se exporta y la que se grafica.\nRefrescar "
-                                  "vuelve a leer la lista y los datos de la seleccionada.",
-                                  this),
-                       "lblInfo");
+    auto* info =
+        Named("lblInfo", new QLabel("La tabla elegida se abre al aceptar: es la que se ve en la "
+                                    "rejilla,\nla que se exporta y la que se grafica.\nRefrescar "
+                                    "vuelve a leer la lista y los datos de la seleccionada.",
+                                    this));
     info->setStyleSheet("color: grey");
     layout->addWidget(info);
 
-    auto* gbTabla = Named(new QGroupBox(" Tabla abierta ", this), "gbTabla");
+    auto* gbTabla = Named("gbTabla", new QGroupBox(" Tabla abierta ", this));
     auto* tablaLayout = new QVBoxLayout(gbTabla);
-    lblTablaActual_ = Named(new QLabel("Ninguna tabla abierta", gbTabla), "lblTablaActual");
+    lblTablaActual_ = Named("lblTablaActual", new QLabel("Ninguna tabla abierta", gbTabla));
     tablaLayout->addWidget(lblTablaActual_);
     auto* buttons = new QHBoxLayout;
-    btnSql_ = Named(new QPushButton("Consulta SQL...", gbTabla), "btnSql");
-    btnEliminarTabla_ = Named(new QPushButton("Eliminar tabla", gbTabla), "btnEliminarTabla");
+    btnSql_ = Named("btnSql", new QPushButton("Consulta SQL...", gbTabla));
+    btnEliminarTabla_ = Named("btnEliminarTabla", new QPushButton("Eliminar tabla", gbTabla));
     buttons->addWidget(btnSql_);
     buttons->addWidget(btnEliminarTabla_);
     buttons->addStretch();
     tablaLayout->addLayout(buttons);
     layout->addWidget(gbTabla);
 
-    gbBorrar_ = Named(new QGroupBox(" Eliminar registros de la tabla abierta ", this), "gbBorrar");
+    gbBorrar_ = Named("gbBorrar", new QGroupBox(" Eliminar registros de la tabla abierta ", this));
     auto* borrar = new QGridLayout(gbBorrar_);
-    borrar->addWidget(Named(new QLabel("Campo:", gbBorrar_), "lblCampo"), 0, 0);
-    cmbCampos_ = Named(new QComboBox(gbBorrar_), "cmbCampos");
+    borrar->addWidget(Named("lblCampo", new QLabel("Campo:", gbBorrar_)), 0, 0);
+    cmbCampos_ = Named("cmbCampos", new QComboBox(gbBorrar_));
     borrar->addWidget(cmbCampos_, 0, 1);
-    borrar->addWidget(Named(new QLabel("=  valor:", gbBorrar_), "lblValor"), 0, 2);
-    edtValor_ = Named(new QLineEdit(gbBorrar_), "edtValor");
+    borrar->addWidget(Named("lblValor", new QLabel("=  valor:", gbBorrar_)), 0, 2);
+    edtValor_ = Named("edtValor", new QLineEdit(gbBorrar_));
     borrar->addWidget(edtValor_, 0, 3);
-    btnEliminarFilas_ = Named(new QPushButton("Eliminar registros", gbBorrar_), "btnEliminarFilas");
+    btnEliminarFilas_ = Named("btnEliminarFilas", new QPushButton("Eliminar registros", gbBorrar_));
     borrar->addWidget(btnEliminarFilas_, 0, 4);
     borrar->addWidget(
-        Named(new QLabel("Se eliminan las filas cuyo campo vale exactamente eso.", gbBorrar_),
-              "lblBorrarAyuda"),
+        Named("lblBorrarAyuda",
+              new QLabel("Se eliminan las filas cuyo campo vale exactamente eso.", gbBorrar_)),
         1, 0, 1, 5);
     layout->addWidget(gbBorrar_);
 
     auto* end = new QHBoxLayout;
     end->addStretch();
-    btnAceptar_ = Named(new QPushButton("Aceptar", this), "btnAceptar");
+    btnAceptar_ = Named("btnAceptar", new QPushButton("Aceptar", this));
     btnAceptar_->setDefault(true);
-    auto* cancelar = Named(new QPushButton("Cancelar", this), "btnCancelar");
+    auto* cancelar = Named("btnCancelar", new QPushButton("Cancelar", this));
     end->addWidget(btnAceptar_);
     end->addWidget(cancelar);
     layout->addLayout(end);

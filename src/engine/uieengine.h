@@ -73,10 +73,10 @@ public:
     // An exporter that adds to an existing file (a database) rather than
     // writing a new one gets a copy of the existing target to work on.
     virtual bool UpdatesExistingFile() const { return false; }
-    // A format that writes each row as it comes, needing nothing of the rows
-    // before it writes them, takes them from rows (read once, in order)
-    // instead of a whole table; its Export goes through the same code, so
-    // both write the same bytes.
+    // A format that writes its rows as they come takes them from rows (read
+    // in order; what it lays out before the first row is measured by a pass
+    // of its own) instead of a whole table; its Export goes through the same
+    // code, so both write the same bytes.
     virtual bool WritesRowsAsTheyCome() const { return false; }
     virtual void ExportRows(TIEFilasExport& rows, const std::string& fileName,
                             const TIEOptions& options);

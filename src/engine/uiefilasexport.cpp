@@ -31,6 +31,22 @@ bool IsNumericKind(TIEFieldKind kind) {
     return kind == fkInteger || kind == fkLargeInt || kind == fkFloat;
 }
 
+// Whether the walk's text of a cell is its canonical text already: texts and
+// integers are, and floats stored as such (no second parse).
+bool CanonicalAlready(const TIECursorFilas& walk, int c, TIEFieldKind kind) {
+    switch (kind) {
+        case fkText:
+        case fkMemo:
+        case fkInteger:
+        case fkLargeInt:
+            return true;
+        case fkFloat:
+            return walk.IsFloat(c);
+        default:
+            return false;
+    }
+}
+
 // The walk's current row in the canonical texts of header's kinds.
 void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
     row.SetCount(0);
@@ -38,10 +54,32 @@ void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
         const TIEFieldKind kind = header.Column(c).Kind;
         if (walk.IsNull(c))
             row.AppendNull();
-        else if (kind == fkFloat && walk.IsFloat(c))
-            row.Append(walk.Text(c));  // canonical already: no second parse
+        else if (CanonicalAlready(walk, c, kind))
+            row.Append(walk.Text(c));
         else
             row.Append(CanonicalText(walk.Text(c), kind));
+    }
+}
+
+void MeasureText(TIEColumn& column, std::string_view text) {
+    // Exporters size their fields from Size and Decimals: the declared size
+    // alone is 0 for INTEGER, DOUBLE and TEXT.
+    column.Size =
+        std::max(column.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+    if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
+}
+
+// Measures the walk's current row as ReadRow would give it, without copying
+// the texts that are canonical already.
+void MeasureRow(const TIECursorFilas& walk, TIETable& header) {
+    for (int c = 0; c < header.ColumnCount(); ++c) {
+        TIEColumn& column = header.Column(c);
+        if (walk.IsNull(c))
+            ++column.NullCount;
+        else if (CanonicalAlready(walk, c, column.Kind))
+            MeasureText(column, walk.Text(c));
+        else
+            MeasureText(column, CanonicalText(walk.Text(c), column.Kind));
     }
 }
 
@@ -50,16 +88,15 @@ constexpr const char kCancelled[] = "Exportacion cancelada por el usuario.";
 }  // namespace
 
 void MeasureCell(TIEColumn& column, const TIERow& row, int cell) {
-    if (row.IsNull(cell)) {
+    if (row.IsNull(cell))
         ++column.NullCount;
-        return;
-    }
-    const std::string_view text = row.ValueView(cell);
-    // Exporters size their fields from Size and Decimals: the declared size
-    // alone is 0 for INTEGER, DOUBLE and TEXT.
-    column.Size =
-        std::max(column.Size, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
-    if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
+    else
+        MeasureText(column, row.ValueView(cell));
+}
+
+bool HasKind(const TIETable& header, TIEFieldKind kind) {
+    return std::any_of(header.Columns.begin(), header.Columns.end(),
+                       [kind](const auto& c) { return c->Kind == kind; });
 }
 
 TIEFilasDeTabla::TIEFilasDeTabla(const TIETable& table) : table_(table) {
@@ -99,12 +136,9 @@ const TIERow* TIEFilasDeDataset::Next() {
 bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step) {
     if (measured_) return true;
     const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk();
-    TIERow row;
     for (int64_t r = 0; r < count_ && walk->Next(); ++r) {
         if (step && !step(r, count_)) return false;
-        ReadRow(*walk, header_, row);
-        for (int c = 0; c < header_.ColumnCount(); ++c)
-            MeasureCell(header_.Column(c), row, c);
+        MeasureRow(*walk, header_);
     }
     measured_ = true;
     return true;

@@ -75,6 +75,8 @@ private:
 
 // Adds the cell's text to what its column has measured (see Measure).
 void MeasureCell(TIEColumn& column, const TIERow& row, int cell);
+// Whether some column of header is of kind.
+bool HasKind(const TIETable& header, TIEFieldKind kind);
 
 // An exporter that writes the rows as they come from a TIEFilasExport; its
 // Export of a whole table goes through ExportRows, so both write the same
@@ -92,6 +94,6 @@ protected:
     // covers the measuring pass and the writing pass as two halves. False
     // (and logged) when cancelled.
     bool MeasureColumns(TIEFilasExport& rows);
-    // Progress of the writing pass; false (and logged once) when cancelled.
+    // Progress of the writing pass; false (and logged) when cancelled.
     bool RowProgress(int64_t current, int64_t total);
 };

@@ -334,20 +334,11 @@ std::string TIESqlExporter::Description() const {
     return "Script SQL con CREATE TABLE e INSERT por lotes";
 }
 
-namespace {
-
-bool HasTextColumn(const TIETable& header) {
-    return std::any_of(header.Columns.begin(), header.Columns.end(),
-                       [](const auto& c) { return c->Kind == fkText; });
-}
-
-}  // namespace
-
 void TIESqlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const TIETable& header = rows.Header();
     // VARCHAR(n) takes its n from the longest text of the column.
-    if (options.CreateTable && HasTextColumn(header) && !MeasureColumns(rows)) return;
+    if (options.CreateTable && HasKind(header, fkText) && !MeasureColumns(rows)) return;
     std::string name = SanitizeIdentifier(options.TableName, "");
     if (name.empty()) name = SanitizeIdentifier(header.Name, "TABLA");
     name = ScriptName(name);

@@ -110,6 +110,9 @@ void TIEConsultaSql::Forget() {
     known_.clear();
     rowid_.clear();
     dense_ = false;
+    haveRange_ = false;
+    haveFirstPage_ = false;
+    firstPage_.Clear();
 }
 
 bool TIEConsultaSql::Vigente() const {
@@ -123,15 +126,8 @@ TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
     return *st;
 }
 
-bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValores>& valores,
-                           const TIEProgressEvent& onProgress) {
-    Forget();
-    db_ = estado_->db;
-    cambios_ = estado_->cambios;
-    if (!db_) throw EIEError("La base de datos está cerrada.");
-    const bool anyUntyped = std::find(untyped.begin(), untyped.end(), true) != untyped.end();
-    std::string sql;
-    if (anyUntyped) {
+std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped) const {
+    if (std::find(untyped.begin(), untyped.end(), true) != untyped.end()) {
         // The columns get names of their own, so that any statement (with
         // repeated or odd column names) can be looked at column by column.
         std::string names, aggregates;
@@ -144,59 +140,148 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
                           ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
                           c + " AS BLOB)) END)";
         }
-        sql = "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql + "\n) SELECT COUNT(*)" +
-              aggregates + " FROM kv_consulta";
-    } else if (!plan_.Tabla.empty()) {
-        sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
-        if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
-    } else {
-        sql = "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
+        return "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql + "\n) SELECT COUNT(*)" +
+               aggregates + " FROM kv_consulta";
     }
+    if (plan_.Tabla.empty()) return "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
+    std::string sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
+    if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
+    return sql;
+}
+
+bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValores>& valores,
+                           const TIEProgressEvent& onProgress) {
+    Forget();
+    db_ = estado_->db;
+    cambios_ = estado_->cambios;
+    if (!db_) throw EIEError("La base de datos está cerrada.");
+    const std::string sql = CountSql(untyped);
+    // Counted on the reader connection where there is one: the count can be
+    // interrupted there without touching this connection's statements, and
+    // the first page is read here meanwhile.
     std::unique_ptr<TIESqlStatement> count;
-    try {
-        count = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
-    } catch (const EIEError&) {
-        if (!plan_.Tabla.empty()) throw;
-        return false;  // not a statement that can be a subquery
-    }
-    valores.assign(static_cast<size_t>(fields_), TValores());
-    {
-        // Progress at the first look, then every kProgressMs; a cancel
-        // interrupts the count.
-        int64_t lastMs = -1, looks = 0;
-        std::optional<TIEInterruptor> interruptor;
-        if (onProgress)
-            interruptor.emplace(db_, kProgressSteps, [&] {
-                ++looks;
-                const int64_t now = NowMs();
-                if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
-                lastMs = now;
-                bool cancel = false;
-                onProgress(looks, 0, cancel);
-                return cancel;
-            });
+    if (sqlite3* lector = estado_->conexion ? estado_->conexion->Lector() : nullptr) {
         try {
-            if (count->Step()) {
-                rows_ = count->ColumnInt64(0);
-                int col = 1;
-                for (int i = 0; anyUntyped && i < fields_; ++i) {
-                    if (!untyped[static_cast<size_t>(i)]) continue;
-                    TValores& v = valores[static_cast<size_t>(i)];
-                    v.integer = count->ColumnInt64(col++) != 0;
-                    v.real = count->ColumnInt64(col++) != 0;
-                    v.text = count->ColumnInt64(col++) != 0;
-                    v.blob = count->ColumnInt64(col++) != 0;
-                    v.longest = count->ColumnInt64(col++);
-                }
-            }
+            count = std::make_unique<TIESqlStatement>(lector, sql, estado_->fileName);
         } catch (const EIEError&) {
-            if (!interruptor || !interruptor->Interrupted()) throw;
-            if (interruptor->Error()) std::rethrow_exception(interruptor->Error());
-            throw EIECancelado("Lectura cancelada por el usuario.");
+            // Whatever it is, this connection decides below.
         }
     }
-    ChooseKeyset();
+    const bool aside = count != nullptr;
+    if (!aside) {
+        try {
+            count = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
+        } catch (const EIEError&) {
+            if (!plan_.Tabla.empty()) throw;
+            return false;  // not a statement that can be a subquery
+        }
+    }
+    valores.assign(static_cast<size_t>(fields_), TValores());
+    if (aside ? CountAside(*count, onProgress) : CountHere(*count, onProgress)) {
+        rows_ = count->ColumnInt64(0);
+        int col = 1;
+        for (int i = 0; i < fields_ && i < static_cast<int>(untyped.size()); ++i) {
+            if (!untyped[static_cast<size_t>(i)]) continue;
+            TValores& v = valores[static_cast<size_t>(i)];
+            v.integer = count->ColumnInt64(col++) != 0;
+            v.real = count->ColumnInt64(col++) != 0;
+            v.text = count->ColumnInt64(col++) != 0;
+            v.blob = count->ColumnInt64(col++) != 0;
+            v.longest = count->ColumnInt64(col++);
+        }
+    }
+    if (!aside) ChooseKeyset();
+    // No gap between the smallest and the largest rowid: row i is min + i.
+    dense_ = haveRange_ && rows_ > 0 && maxRowid_ >= minRowid_ &&
+             static_cast<uint64_t>(maxRowid_) - static_cast<uint64_t>(minRowid_) ==
+                 static_cast<uint64_t>(rows_ - 1);
     return true;
+}
+
+bool TIEConsultaSql::CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress) {
+    // Progress at the first look, then every kProgressMs; a cancel
+    // interrupts the count.
+    int64_t lastMs = -1, looks = 0;
+    std::optional<TIEInterruptor> interruptor;
+    if (onProgress)
+        interruptor.emplace(db_, kProgressSteps, [&] {
+            ++looks;
+            const int64_t now = NowMs();
+            if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
+            lastMs = now;
+            bool cancel = false;
+            onProgress(looks, 0, cancel);
+            return cancel;
+        });
+    try {
+        return count.Step();
+    } catch (const EIEError&) {
+        if (!interruptor || !interruptor->Interrupted()) throw;
+        if (interruptor->Error()) std::rethrow_exception(interruptor->Error());
+        throw EIECancelado("Lectura cancelada por el usuario.");
+    }
+}
+
+bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& onProgress) {
+    TIEPasoAparte paso(count);
+    // Who may stop it: the caller's progress, or an interruptor already
+    // watching this connection (a statement of the SQL console).
+    TIEInterruptor* outer = onProgress ? nullptr : TIEInterruptor::EnCurso(db_);
+    if (!onProgress && !outer) {
+        ChooseKeyset();
+        ReadFirstPage();
+        return paso.Result();
+    }
+    // Progress at once, then every kProgressMs, with this connection marked
+    // in use as during any count; a cancel interrupts the count and what is
+    // read here.
+    int64_t lastMs = -1, looks = 0;
+    bool cancelled = false;
+    auto look = [&] {
+        const int64_t now = NowMs();
+        if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
+        lastMs = now;
+        if (outer) {
+            cancelled = outer->Look();
+        } else {
+            const TIEConexionEnUso inUse(db_);
+            onProgress(++looks, 0, cancelled);
+        }
+        if (cancelled) paso.Interrupt();
+        return cancelled;
+    };
+    look();
+    if (!cancelled) {
+        std::optional<TIEInterruptor> own;
+        if (!outer) own.emplace(db_, kProgressSteps, look);
+        try {
+            ChooseKeyset();
+            ReadFirstPage();
+        } catch (const EIEError&) {
+            TIEInterruptor& watching = outer ? *outer : *own;
+            if (!watching.Interrupted()) throw;
+            if (watching.Error()) std::rethrow_exception(watching.Error());
+            cancelled = true;
+        }
+    }
+    while (!cancelled && !paso.Wait(static_cast<int>(kProgressMs)))
+        look();
+    // Once asked, the open is cancelled even if the count ended meanwhile.
+    if (cancelled) throw EIECancelado("Lectura cancelada por el usuario.");
+    return paso.Result();
+}
+
+void TIEConsultaSql::ReadFirstPage() {
+    // The count is not known yet: read as far as a page goes.
+    rows_ = std::numeric_limits<int64_t>::max();
+    firstPage_.Clear();
+    firstPage_.SetFieldCount(fields_);
+    if (rowid_.empty())
+        ReadByPosition(0, TIEDataset::kPageRows, firstPage_);
+    else
+        ReadByRowid(0, TIEDataset::kPageRows, firstPage_);
+    rows_ = 0;
+    haveFirstPage_ = true;
 }
 
 int64_t TIEConsultaSql::Reabrir() {
@@ -244,7 +329,7 @@ void TIEConsultaSql::ChooseKeyset() {
         rowid_ = name;
         break;
     }
-    if (rowid_.empty() || !plan_.Condicion.empty() || rows_ == 0) return;
+    if (rowid_.empty() || !plan_.Condicion.empty()) return;
     // Each of min and max alone is one look into the table; together they
     // would be a scan.
     TIESqlStatement range(db_,
@@ -253,16 +338,20 @@ void TIEConsultaSql::ChooseKeyset() {
                           estado_->fileName);
     if (!range.Step()) return;
     minRowid_ = range.ColumnInt64(0);
-    const int64_t maxRowid = range.ColumnInt64(1);
-    // No gap between the smallest and the largest rowid: row i is min + i.
-    dense_ = maxRowid >= minRowid_ &&
-             static_cast<uint64_t>(maxRowid) - static_cast<uint64_t>(minRowid_) ==
-                 static_cast<uint64_t>(rows_ - 1);
+    maxRowid_ = range.ColumnInt64(1);
+    haveRange_ = true;
 }
 
 void TIEConsultaSql::LeerFilas(int64_t first, int64_t count, TIEFilas& page) {
     if (first < 0 || count <= 0 || first >= rows_) return;
     count = std::min(count, rows_ - first);
+    if (haveFirstPage_ && first == 0 && firstPage_.Count() >= count) {
+        for (int64_t r = 0; r < count; ++r)
+            page.AppendRow(firstPage_, r);
+        haveFirstPage_ = false;
+        firstPage_.Clear();
+        return;
+    }
     if (rowid_.empty())
         ReadByPosition(first, count, page);
     else

@@ -54,6 +54,13 @@ public:
     std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) override;
 
 private:
+    std::string CountSql(const std::vector<bool>& untyped) const;
+    // The count on this connection, cancellable where SQLite calls its
+    // progress handler.
+    bool CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress);
+    // The count on the reader connection, on a thread of its own, while the
+    // rowid probes and the first page are read here; always cancellable.
+    bool CountAside(TIESqlStatement& count, const TIEProgressEvent& onProgress);
     // The statement reading only columnas in the rows and order of the whole
     // one; empty when there is none.
     std::string ColumnsSql(const std::vector<int>& columnas);
@@ -61,6 +68,7 @@ private:
     std::string WithColumns(const std::vector<int>& columnas, const std::string& inner) const;
     std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
+    void ReadFirstPage();
     void ReadByPosition(int64_t first, int64_t count, TIEFilas& page);
     void ReadByRowid(int64_t first, int64_t count, TIEFilas& page);
     TIESqlStatement& Prepared(std::unique_ptr<TIESqlStatement>& st, const std::string& sql);
@@ -78,7 +86,8 @@ private:
     std::string rowid_;
     std::map<int64_t, int64_t> known_;
     bool dense_ = false;
-    int64_t minRowid_ = 0;
+    int64_t minRowid_ = 0, maxRowid_ = 0;
+    bool haveRange_ = false;
     std::unique_ptr<TIESqlStatement> ascending_, descending_;
 
     // Paging by position; the statement stays where the last page ended, so
@@ -86,4 +95,9 @@ private:
     std::unique_ptr<TIESqlStatement> byPosition_;
     int64_t positionAt_ = -1;
     std::string scratch_;
+
+    // The first page, read while the count ran, until the dataset asks for
+    // it.
+    TIEFilas firstPage_{size_t(256) << 10};
+    bool haveFirstPage_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <charconv>
+#include <chrono>
 
 #include "core/uieformato.h"
 #include "core/uietypes.h"
@@ -63,13 +64,25 @@ TIEConexionEnUso::~TIEConexionEnUso() {
     gConexionEnUso = previous_;
 }
 
+namespace {
+thread_local TIEInterruptor* gInterruptor = nullptr;  // the innermost one
+}  // namespace
+
 TIEInterruptor::TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps)
-    : db_(db), onSteps_(std::move(onSteps)) {
+    : db_(db), outer_(gInterruptor), onSteps_(std::move(onSteps)) {
     sqlite3_progress_handler(db_, steps, &TIEInterruptor::OnSteps, this);
+    gInterruptor = this;
 }
 
 TIEInterruptor::~TIEInterruptor() {
+    gInterruptor = outer_;
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+TIEInterruptor* TIEInterruptor::EnCurso(sqlite3* db) {
+    for (TIEInterruptor* i = gInterruptor; i; i = i->outer_)
+        if (i->db_ == db) return i;
+    return nullptr;
 }
 
 // Called by SQLite from inside sqlite3_step: nothing may leave it by an
@@ -84,6 +97,68 @@ int TIEInterruptor::OnSteps(void* self) {
         s->error_ = std::current_exception();
     }
     return s->Interrupted() ? 1 : 0;
+}
+
+// ---- A step on a thread of its own ----
+
+TIEPasoAparte::TIEPasoAparte(TIESqlStatement& st) : st_(st) {
+    thread_ = std::thread([this] {
+        bool row = false;
+        std::exception_ptr error;
+        try {
+            row = !Interrupted() && st_.Step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        row_ = row;
+        error_ = error;
+        done_ = true;
+        doneChanged_.notify_all();
+    });
+}
+
+TIEPasoAparte::~TIEPasoAparte() {
+    Interrupt();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        WaitDone(lock);
+    }
+    thread_.join();
+}
+
+void TIEPasoAparte::WaitDone(std::unique_lock<std::mutex>& lock) {
+    // SQLite forgets an interrupt that comes before the step has begun, so
+    // it is repeated until the step ends.
+    while (!doneChanged_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; }))
+        if (interrupted_) sqlite3_interrupt(sqlite3_db_handle(st_.Handle()));
+}
+
+bool TIEPasoAparte::Wait(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return doneChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+}
+
+void TIEPasoAparte::Interrupt() {
+    // Only while the step runs: a flag left set would stop the connection's
+    // next statement as well.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (done_) return;
+    interrupted_ = true;
+    sqlite3_interrupt(sqlite3_db_handle(st_.Handle()));
+}
+
+bool TIEPasoAparte::Interrupted() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return interrupted_;
+}
+
+bool TIEPasoAparte::Result() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitDone(lock);
+    if (interrupted_ && !error_) throw EIEError("interrupted");
+    if (error_) std::rethrow_exception(error_);
+    return row_;
 }
 
 // ---- TIESqlStatement ----
@@ -242,6 +317,20 @@ bool HasOpenTransaction(sqlite3* db) {
     return db && !sqlite3_get_autocommit(db);
 }
 
+namespace {
+
+// The settings every connection of ours has, so that the same SQL text means
+// the same on each.
+void Configure(sqlite3* db, int busyTimeoutMs) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // A double-quoted name is always a name: a filter on a column that no
+    // longer exists must fail rather than compare against a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
+}  // namespace
+
 void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -253,14 +342,13 @@ void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
             throw TIENoEscribible();
         throw EIEError(Format("No se pudo abrir la base de datos \"%s\": %s", fileName_, text));
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs_);
-    // A double-quoted name is always a name: a filter on a column that no
-    // longer exists must fail rather than compare against a string.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    Configure(db, busyTimeoutMs_);
     db_ = db;
+    openedAs_ = name;
+    openFlags_ = flags;
     Cambia();
     estado_->db = db_;
+    estado_->conexion = this;
     try {
         // One thread uses the connection (SQLITE_OPEN_NOMUTEX spares a lock per
         // call). SQLite reads the header lazily: make a file that is not a database
@@ -293,14 +381,44 @@ void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
 void TIESqlConnection::SetBusyTimeout(int milliseconds) {
     busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
     if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    if (lector_) sqlite3_busy_timeout(lector_, busyTimeoutMs_);
 }
 
 void TIESqlConnection::Close() {
     if (!db_) return;
     Cambia();
     estado_->db = nullptr;
+    estado_->conexion = nullptr;
+    // The reader first: closing the last connection folds the log back.
+    sqlite3_close_v2(lector_);
+    lector_ = nullptr;
+    lectorFailed_ = false;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+sqlite3* TIESqlConnection::Lector() {
+    if (!db_ || lectorFailed_ || InTransaction()) return nullptr;
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file || sqlite3_db_name(db_, 2) != nullptr) return nullptr;
+    {
+        TIESqlStatement temp(db_, "SELECT 1 FROM temp.sqlite_master LIMIT 1", fileName_);
+        if (temp.Step()) return nullptr;
+    }
+    if (lector_) return lector_;
+    const int flags =
+        (openFlags_ & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(openedAs_.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        // Whatever it needs is read on this connection, as before.
+        sqlite3_close(db);
+        lectorFailed_ = true;
+        return nullptr;
+    }
+    Configure(db, busyTimeoutMs_);
+    lector_ = db;
+    return lector_;
 }
 
 std::string_view SkipBlankSql(std::string_view sql) {

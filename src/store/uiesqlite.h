@@ -7,12 +7,15 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class TIESqlStatement {
 public:
@@ -66,12 +69,15 @@ constexpr int kDefaultBusyTimeoutMs = 10000;
 int DefaultBusyTimeout();
 void SetDefaultBusyTimeout(int milliseconds);
 
+class TIESqlConnection;
+
 // What results read on demand share with their connection: its handle while
 // it is open, the file's name, and a count of the changes made through it.
 struct TIEEstadoSql {
     sqlite3* db = nullptr;
     uint64_t cambios = 0;
     std::string fileName;
+    TIESqlConnection* conexion = nullptr;  // while open
 };
 
 class TIESqlConnection {
@@ -120,6 +126,13 @@ public:
     void Rollback();  // harmless when no transaction is active
 
     const std::shared_ptr<TIEEstadoSql>& Estado() const { return estado_; }
+    // A second connection to the same file, for reading only, opened on
+    // first use: a statement on it can run on a thread of its own while
+    // this connection reads something else. Null when it would not see what
+    // this one sees: a transaction is open here, the database lives in
+    // memory, or temporary or attached databases could give a name another
+    // meaning.
+    sqlite3* Lector();
     // Data may change now (Exec, Commit, Rollback and Close call it): results
     // read on demand learn it, and statements still walking are reset so
     // that none of them holds up a DROP, a VACUUM or a close.
@@ -131,6 +144,11 @@ private:
     std::shared_ptr<TIEEstadoSql> estado_;
     int busyTimeoutMs_ = DefaultBusyTimeout();
     bool readOnly_ = false;
+    // How the file was opened, for Lector.
+    std::string openedAs_;
+    int openFlags_ = 0;
+    sqlite3* lector_ = nullptr;
+    bool lectorFailed_ = false;
     // The database can be read but not opened for writing.
     struct TIENoEscribible {};
     // last: no other way is left, so every failure is the file's error.
@@ -173,13 +191,52 @@ public:
     // What onSteps raised, if anything.
     std::exception_ptr Error() const { return error_; }
 
+    // The innermost one living on this thread for db, or null: work that
+    // runs elsewhere (a step on another thread) asks it with Look whether
+    // to stop.
+    static TIEInterruptor* EnCurso(sqlite3* db);
+    // Calls onSteps as SQLite would; true once interrupted.
+    bool Look() { return OnSteps(this) != 0; }
+
 private:
     static int OnSteps(void* self);
 
     sqlite3* db_;
+    TIEInterruptor* outer_;
     std::function<bool()> onSteps_;
     bool interrupted_ = false;
     std::exception_ptr error_;
+};
+
+// One step of a statement on a thread of its own, so that the calling
+// thread stays free meanwhile (to read on another connection, to show
+// progress) and can interrupt it: Interrupt() stops any instruction of
+// SQLite, also the count of a whole table, where a progress handler is never
+// called. Only the statement's connection is used on the thread, so nothing
+// else may use that connection until the step is done.
+class TIEPasoAparte {
+public:
+    explicit TIEPasoAparte(TIESqlStatement& st);
+    ~TIEPasoAparte();  // interrupts a step still running and waits for it
+    TIEPasoAparte(const TIEPasoAparte&) = delete;
+    TIEPasoAparte& operator=(const TIEPasoAparte&) = delete;
+
+    // Waits up to ms milliseconds; true once the step is done.
+    bool Wait(int ms);
+    void Interrupt();
+    bool Interrupted() const;
+    // Waits for the step: what Step returned, or its error raised here.
+    bool Result();
+
+private:
+    void WaitDone(std::unique_lock<std::mutex>& lock);
+
+    TIESqlStatement& st_;
+    mutable std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    bool done_ = false, row_ = false, interrupted_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
 };
 
 // True when word is an SQL keyword of SQLite (ASCII case ignored).

@@ -56,6 +56,31 @@ struct TGrid {
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
+    // Runs open under the progress window, pressing "Cancelar" once the
+    // window is up; true when it was pressed.
+    bool CancelWhileWaiting(const std::function<void()>& open) {
+        TIEEsperaCancelable::DelayMs = 0;
+        bool clicked = false;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TIEProgresoForm*>(w); form && form->isVisible()) {
+                    QTest::mouseClick(form->findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+                    clicked = true;
+                }
+        });
+        clicker.start(0);
+        {
+            TIEEsperaCancelable wait(&view, store, "Abrir", "t");
+            try {
+                open();
+                clicked = false;  // not cancelled
+            } catch (const EIECancelado&) {
+            }
+        }
+        TIEEsperaCancelable::DelayMs = 400;
+        return clicked;
+    }
     QString TopText() {
         const int row = view.rowAt(0);
         return model.data(model.index(row, 0)).toString();
@@ -126,6 +151,26 @@ private slots:
         QCOMPARE(g.store.Query().RecordCount(), kRows);
         QCOMPARE(g.model.rowCount(), kRows);
         QCOMPARE(g.model.DisplayText(0, 0), first);
+    }
+
+    // Opening a whole table is SQLite's one count instruction, which never
+    // calls a progress handler: "Cancelar" stops it all the same.
+    void ACancelledCountOfAWholeTableKeepsThePreviousView() {
+        TGrid g;
+        std::string sql;
+        g.store.OpenFiltered(sql, "t", "", {{"n", ofRango, "", "9", fkInteger}});
+        g.Show();
+        const QString first = g.model.DisplayText(0, 0);
+        QVERIFY(g.CancelWhileWaiting([&] { g.store.OpenTable("t"); }));
+        QVERIFY(!g.store.OnFetchProgress);
+        QCOMPARE(g.store.Query().SQL, sql);
+        QCOMPARE(g.store.Query().RecordCount(), kRows / 10);
+        QCOMPARE(g.model.rowCount(), kRows / 10);
+        QCOMPARE(g.model.DisplayText(0, 0), first);
+        // And without a cancel the table opens.
+        g.store.OpenTable("t");
+        g.Show();
+        QCOMPARE(g.model.rowCount(), kRows);
     }
 };
 

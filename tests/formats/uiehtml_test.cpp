@@ -288,8 +288,7 @@ TEST(HtmlExport, RoundTripKeepsValuesAndNulls) {
 }
 
 TEST(HtmlExport, PagePassesXmllint) {
-    if (testsupport::RunCommand("command -v xmllint >/dev/null") != 0)
-        GTEST_SKIP() << "sin xmllint";
+    REQUIRE_TOOL("xmllint");
     TempDir dir;
     auto table = AllKindsTable();
     ExportText<TIEHtmlExporter>(dir, "t.html", *table);

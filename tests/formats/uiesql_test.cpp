@@ -430,7 +430,7 @@ TEST(SqlExport, UnusualNamesCannotChangeTheScript) {
     EXPECT_NE(text.find("INSERT INTO t (\"a\"\"); DROP TABLE y; --\", \"Fecha alta\") VALUES"),
               std::string::npos)
         << text;
-    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0) return;
+    REQUIRE_TOOL("sqlite3");
     std::string out;
     ASSERT_EQ(
         testsupport::RunCommand("sqlite3 " + testsupport::ShellQuote(dir.File("x.db")) + " < " +
@@ -445,8 +445,7 @@ TEST(SqlExport, UnusualNamesCannotChangeTheScript) {
 // Headers such as select, order or group make columns of those names; the
 // script must still load.
 TEST(SqlExport, KeywordNamesAreQuotedAndTheScriptLoads) {
-    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0)
-        GTEST_SKIP() << "sin sqlite3";
+    REQUIRE_TOOL("sqlite3");
     struct Case {
         const char* table;  // the export's TableName
         std::vector<std::string> columns;
@@ -502,8 +501,7 @@ TEST(SqlExport, RoundTripThroughOurOwnImporter) {
 // The script loads into a fresh database with the sqlite3 shell and gives
 // the same rows back.
 TEST(SqlExport, ScriptLoadsIntoSqlite) {
-    if (testsupport::RunCommand("command -v sqlite3 >/dev/null") != 0)
-        GTEST_SKIP() << "sin sqlite3";
+    REQUIRE_TOOL("sqlite3");
     TempDir dir;
     auto table = AllKindsTable();
     ExportText<TIESqlExporter>(dir, "t.sql", *table);

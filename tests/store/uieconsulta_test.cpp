@@ -3,11 +3,19 @@
 // tables of many pages; changes behind an open result; walks and bookmarks.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <charconv>
+#include <csignal>
+#include <filesystem>
 #include <random>
 
+#include "core/uieini.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
+#include "formats/uieaccess.h"
+#include "formats/uieodbc.h"
 #include "formats/uieregistro.h"
 #include "storesupport.h"
 
@@ -267,42 +275,254 @@ TEST_F(PagedTest, StatementsOfAnyShapeOpen) {
 
 namespace {
 
-// Every format's file from a paged dataset equals the one written from the
-// dataset's rows as a whole table, byte for byte.
-TEST_F(PagedTest, ExportsWriteTheSameBytesStreamedAsFromAWholeTable) {
+// The formats a test of exports compares: every one registered, Access
+// through the SQLite driver standing in for its own where that is installed.
+std::vector<TIEFormat> ExportFormats(const testsupport::TempDir& dir) {
     RegisterAllFormats();
-    store->ExecSQL(
-        "INSERT INTO t VALUES (-1, 'comillas \"y\" ; punto y coma', 1), (-2, '', 2), "
-        "(-3, 'línea\r\notra', 3), (-4, NULL, NULL)");
-    // Floats, typed from their values, and texts that read as numbers.
-    store->OpenSQL(
-        "SELECT *, n / 7.0 AS f, CAST(n * 1.5 AS TEXT) AS g, 1e25 * n AS e FROM t WHERE n <= 24 "
-        "OR n IS NULL");
-    ASSERT_EQ(store->Query().Field(3).DataType, dtFloat);
-    ASSERT_GT(store->Query().RecordCount(), 2 * TIEDataset::kPageRows);
-    TIEOptions semicolons;
-    semicolons.Delimiter = ';';
-    for (const TIEFormat format : {ifCsv, ifExcel, ifXls, ifDbf, ifXml, ifHtml, ifSql, ifPdf}) {
-        SCOPED_TRACE(FormatNames[format]);
-        const std::string ext = FormatExtensions[format];
-        const std::string streamed = dir.File("streamed." + ext);
-        const std::string whole = dir.File("whole." + ext);
-        for (const TIEOptions& options : {TIEOptions(), semicolons}) {
-            // Some formats stamp the time of writing (to the second): two
-            // files written across a tick differ there, so a mismatch is
-            // tried again before it counts.
-            std::string a, b;
-            for (int attempt = 0; attempt < 3 && (a.empty() || a != b); ++attempt) {
-                ExportDataset(&store->Query(), streamed, format, &options, nullptr, nullptr);
-                const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
-                ExportTable(table.get(), whole, format, &options, nullptr, nullptr);
-                a = testsupport::ReadAll(streamed);
-                b = testsupport::ReadAll(whole);
+    std::vector<TIEFormat> formats;
+    for (const TIEExporterClass& cls : RegisteredExporters())
+        if (cls.Format != ifAccess) formats.push_back(cls.Format);
+    const std::vector<std::string> drivers = InstalledOdbcDrivers();
+    if (std::find(drivers.begin(), drivers.end(), "SQLite3") != drivers.end()) {
+        const std::string ini = dir.File("korvane.ini");
+        TIEIniFile settings(ini);
+        settings.WriteString("General", "DriverAccess", "SQLite3");
+        settings.UpdateFile();
+        SetAccessSettingsFile(ini);
+        formats.push_back(ifAccess);
+    }
+    return formats;
+}
+
+class ExportStreamTest : public PagedTest {
+protected:
+    void TearDown() override {
+        SetAccessSettingsFile("");
+        PagedTest::TearDown();
+    }
+
+    // Every format's file of the open query, streamed, equals the one written
+    // from the query's rows as a whole table, byte for byte, for each options.
+    void ExpectSameFiles(const std::vector<TIEOptions>& variants) {
+        for (const TIEFormat format : ExportFormats(dir)) {
+            SCOPED_TRACE(FormatNames[format]);
+            const std::string ext = FormatExtensions[format];
+            for (size_t v = 0; v < variants.size(); ++v) {
+                SCOPED_TRACE(v);
+                const std::string streamed = dir.File("streamed" + std::to_string(v) + "." + ext);
+                const std::string whole = dir.File("whole" + std::to_string(v) + "." + ext);
+                // Some formats stamp the time of writing (to the second): two
+                // files written across a tick differ there, so a mismatch is
+                // tried again before it counts.
+                std::string a, b;
+                for (int attempt = 0; attempt < 3 && (a.empty() || a != b); ++attempt) {
+                    if (format == ifAccess) {
+                        FreshDatabase(streamed);
+                        FreshDatabase(whole);
+                    }
+                    ExportDataset(&store->Query(), streamed, format, &variants[v], nullptr,
+                                  nullptr);
+                    const std::unique_ptr<TIETable> table =
+                        DatasetToTable(&store->Query(), 0, nullptr);
+                    ExportTable(table.get(), whole, format, &variants[v], nullptr, nullptr);
+                    a = testsupport::ReadAll(streamed);
+                    b = testsupport::ReadAll(whole);
+                }
+                ASSERT_FALSE(a.empty());
+                EXPECT_TRUE(a == b) << a.size() << " bytes streamed, " << b.size() << " whole";
             }
-            ASSERT_FALSE(a.empty());
-            EXPECT_TRUE(a == b) << a.size() << " bytes streamed, " << b.size() << " whole";
         }
     }
+
+    // The driver standing in for Access adds tables to a database file; it
+    // makes none.
+    static void FreshDatabase(const std::string& file) {
+        std::filesystem::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE previa (x)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    static std::vector<TIEOptions> Variants() {
+        TIEOptions semicolons;
+        semicolons.Delimiter = ';';
+        // Tabs, no header row, no CREATE TABLE, statements that do not
+        // divide the rows evenly, portrait pages, a title.
+        TIEOptions other;
+        other.Delimiter = '\t';
+        other.WriteHeader = false;
+        other.CreateTable = false;
+        other.RowsPerInsert = 7;
+        other.Landscape = false;
+        other.Title = "Título";
+        other.TableName = "destino";
+        return {TIEOptions(), semicolons, other};
+    }
+};
+
+// Many pages of rows with nulls, floats typed from their values (many
+// decimals, too large for a field), texts that read as numbers, and a few
+// texts wider than any format's field or record.
+TEST_F(ExportStreamTest, EveryFormatWritesTheSameBytesStreamedAsFromAWholeTable) {
+    store->ExecSQL(
+        "INSERT INTO t VALUES (-1, 'comillas \"y\" ; punto y coma', 1), (-2, '', 2), "
+        "(-3, 'línea\r\notra', 3), (-4, NULL, NULL);"
+        // Sized texts longer than declared, some wider than any field.
+        "ALTER TABLE t ADD COLUMN v VARCHAR(8);"
+        "UPDATE t SET v = CASE WHEN id % 997 = 0 THEN replace(hex(zeroblob(200)), '0', txt) "
+        "ELSE substr(txt, 1, 3 + id % 11) END");
+    store->OpenSQL(
+        "SELECT *, n / 7.0 AS f, CAST(n * 1.5 AS TEXT) AS g, 1e25 * n AS e, "
+        "CASE WHEN id % 1999 = 0 THEN replace(hex(zeroblob(4500)), '0', 'x') "
+        "WHEN id % 1999 = 1 THEN replace(hex(zeroblob(2100)), '00', '€') "
+        "ELSE 'c' || n END AS w FROM t WHERE n <= 40 OR n IS NULL");
+    ASSERT_EQ(store->Query().Field(4).DataType, dtFloat);
+    ASSERT_GT(store->Query().RecordCount(), 4 * TIEDataset::kPageRows);
+    ExpectSameFiles(Variants());
+}
+
+TEST_F(ExportStreamTest, AnEmptyQueryWritesTheSameBytesStreamedAsFromAWholeTable) {
+    store->OpenSQL("SELECT *, n / 7.0 AS f FROM t WHERE n < 0");
+    ASSERT_EQ(store->Query().RecordCount(), 0);
+    ExpectSameFiles(Variants());
+}
+
+// Files larger than a limit cannot be written, as on a full disk, while it
+// lives (the signal such a write raises is ignored, so the write fails).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*signal_)(int) = nullptr;
+};
+
+// A cancel, a change to the data under the walk (while the columns are
+// measured or while the rows are written) and a full disk leave the
+// target as it was and no file beside it, whatever the format.
+TEST_F(ExportStreamTest, AFailedOrCancelledExportLeavesTheTargetAsItWas) {
+    store->OpenSQL("SELECT *, n / 7.0 AS f FROM t");
+    const std::string changed = "Los datos cambiaron durante la lectura; vuelva a abrirlos.";
+    struct Case {
+        const char* name;
+        bool early;     // at the first report of progress rather than past the middle
+        bool change;    // changes the data instead of cancelling
+        bool diskFull;  // no report does anything; the writes fail
+    } cases[] = {
+        {"cancel early", true, false, false}, {"cancel late", false, false, false},
+        {"change early", true, true, false},  {"change late", false, true, false},
+        {"full disk", false, false, true},
+    };
+    for (const TIEFormat format : ExportFormats(dir)) {
+        SCOPED_TRACE(FormatNames[format]);
+        const std::string target = dir.File(std::string("destino.") + FormatExtensions[format]);
+        if (format == ifAccess)
+            FreshDatabase(target);
+        else
+            testsupport::WriteAll(target, "contenido anterior");
+        const std::string before = testsupport::ReadAll(target);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            bool acted = false;
+            const TIEProgressEvent onProgress = [&](int64_t current, int64_t total, bool& cancel) {
+                if (c.diskFull || acted || (!c.early && 2 * current <= total)) return;
+                acted = true;
+                if (c.change)
+                    store->ExecSQL("UPDATE t SET n = n + 1 WHERE rowid = 1");
+                else
+                    cancel = true;
+            };
+            try {
+                std::optional<TFileSizeLimit> limit;
+                if (c.diskFull) limit.emplace(64 * 1024);
+                ExportDataset(&store->Query(), target, format, nullptr, nullptr, onProgress);
+                ADD_FAILURE() << "exported";
+            } catch (const EIECancelado& e) {
+                EXPECT_FALSE(c.change || c.diskFull) << e.what();
+            } catch (const EIEError& e) {
+                if (c.change) {
+                    // Access adds the file the error met it in.
+                    EXPECT_EQ(std::string(e.what()).rfind(changed, 0), 0u) << e.what();
+                } else {
+                    EXPECT_TRUE(c.diskFull) << e.what();
+                    EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+                }
+            }
+            EXPECT_TRUE(c.diskFull || acted);
+            EXPECT_TRUE(testsupport::ReadAll(target) == before);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                if (entry.path().extension() == std::string(".") + FormatExtensions[format])
+                    names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(target).filename()});
+            store->OpenSQL("SELECT *, n / 7.0 AS f FROM t");  // a change closes the query
+        }
+    }
+}
+
+// Every count can be cancelled, the count of a whole table too (SQLite's one
+// instruction for it never calls a progress handler), and a cancel leaves the
+// grid with what it showed.
+TEST_F(PagedTest, EveryCountCanBeCancelledAndKeepsThePreviousView) {
+    std::string sql;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"whole table", [&] { store->OpenTable("t"); }},
+        {"any statement", [&] { store->OpenSQL("SELECT * FROM t"); }},
+        {"search", [&] { store->OpenFiltered(sql, "t", "fila 1", {}); }},
+    };
+    store->OpenFiltered(sql, "t", "", {{"n", ofRango, "", "9", fkInteger}});
+    const std::string shown = store->Query().SQL;
+    const std::string firstCell(store->Query().Cell(0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        store->OnFetchProgress = [&](int64_t, int64_t, bool& cancel) {
+            ++calls;
+            cancel = true;
+        };
+        EXPECT_THROW(c.open(), EIECancelado);
+        store->OnFetchProgress = nullptr;
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(store->Query().Active());
+        EXPECT_EQ(store->Query().SQL, shown);
+        EXPECT_EQ(store->Query().RecordCount(), kRows / 10);
+        EXPECT_EQ(store->Query().Cell(0, 1), firstCell);
+    }
+    // Nothing of a cancel lingers: the same opens then run to the end.
+    for (const Case& c : cases) {
+        c.open();
+        EXPECT_EQ(store->Query().RecordCount(),
+                  static_cast<int64_t>(RawQuery(path, store->Query().SQL).size()));
+    }
+}
+
+// A temporary table of the same name (made in the SQL console, say) hides
+// the table: the count and the rows are both the temporary table's.
+TEST_F(PagedTest, ATemporaryTableHidingTheTableIsWhatIsCounted) {
+    store->ExecSQL(
+        "CREATE TEMP TABLE t (id INTEGER, txt TEXT, n INTEGER);"
+        "INSERT INTO temp.t VALUES (1, 'temporal', 1), (2, 'temporal', 2)");
+    store->OnFetchProgress = [](int64_t, int64_t, bool&) {};
+    store->OpenTable("t");
+    store->OnFetchProgress = nullptr;
+    EXPECT_EQ(store->Query().RecordCount(), 2);
+    EXPECT_EQ(store->Query().Cell(1, 1), "temporal");
 }
 
 }  // namespace

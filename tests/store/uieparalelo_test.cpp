@@ -154,6 +154,12 @@ TEST_F(ParaleloTest, RefusedWhereItCouldGiveOtherRows) {
     sqlite3_close(other);
     EXPECT_NE(AbrirCursorParalelo(conn.Estado(), Lectura()), nullptr);
 
+    // A temporary table of the same name hides the file's from the store's
+    // connection only.
+    conn.Exec("CREATE TEMP TABLE t (txt TEXT, n INTEGER, r DOUBLE, b BLOB)");
+    EXPECT_EQ(AbrirCursorParalelo(conn.Estado(), Lectura()), nullptr);
+    conn.Exec("DROP TABLE temp.t");
+
     // A statement that would not read a range of rowids.
     TIELecturaParalela porIndice = Lectura();
     conn.Exec("CREATE INDEX t_n ON t (n)");
