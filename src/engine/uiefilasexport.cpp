@@ -69,11 +69,13 @@ void MeasureText(TIEColumn& column, std::string_view text) {
     if (IsNumericKind(column.Kind)) column.Decimals = std::max(column.Decimals, DecimalsOf(text));
 }
 
-// Measures the walk's current row as ReadRow would give it, without copying
+// Measures the cells of the walk's current row (field i of the walk being
+// header's column columns[i]) as ReadRow would give them, without copying
 // the texts that are canonical already.
-void MeasureRow(const TIECursorFilas& walk, TIETable& header) {
-    for (int c = 0; c < header.ColumnCount(); ++c) {
-        TIEColumn& column = header.Column(c);
+void MeasureRow(const TIECursorFilas& walk, const std::vector<int>& columns, TIETable& header) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = static_cast<int>(i);
+        TIEColumn& column = header.Column(columns[i]);
         if (walk.IsNull(c))
             ++column.NullCount;
         else if (CanonicalAlready(walk, c, column.Kind))
@@ -92,11 +94,6 @@ void MeasureCell(TIEColumn& column, const TIERow& row, int cell) {
         ++column.NullCount;
     else
         MeasureText(column, row.ValueView(cell));
-}
-
-bool HasKind(const TIETable& header, TIEFieldKind kind) {
-    return std::any_of(header.Columns.begin(), header.Columns.end(),
-                       [kind](const auto& c) { return c->Kind == kind; });
 }
 
 TIEFilasDeTabla::TIEFilasDeTabla(const TIETable& table) : table_(table) {
@@ -133,12 +130,13 @@ const TIERow* TIEFilasDeDataset::Next() {
     return &row_;
 }
 
-bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step) {
+bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step, const std::vector<int>& columns) {
     if (measured_) return true;
-    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk();
+    // Only the columns measured are read.
+    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk(columns);
     for (int64_t r = 0; r < count_ && walk->Next(); ++r) {
         if (step && !step(r, count_)) return false;
-        MeasureRow(*walk, header_);
+        MeasureRow(*walk, columns, header_);
     }
     measured_ = true;
     return true;
@@ -150,15 +148,20 @@ void TIERowExporter::Export(const TIETable& table, const std::string& fileName,
     ExportRows(rows, fileName, options);
 }
 
-bool TIERowExporter::MeasureColumns(TIEFilasExport& rows) {
+bool TIERowExporter::MeasureColumns(TIEFilasExport& rows,
+                                    const std::function<bool(TIEFieldKind)>& sized) {
     if (!rows.NeedsMeasuring()) return true;
+    std::vector<int> columns;
+    for (int c = 0; c < rows.Header().ColumnCount(); ++c)
+        if (!sized || sized(rows.Header().Column(c).Kind)) columns.push_back(c);
+    if (columns.empty()) return true;
     const TIEProgressEvent whole = OnProgress;
     if (whole)
         OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
             whole(current, 2 * total, cancel);
         };
-    const bool measured =
-        rows.Measure([this](int64_t current, int64_t total) { return Progress(current, total); });
+    const bool measured = rows.Measure(
+        [this](int64_t current, int64_t total) { return Progress(current, total); }, columns);
     if (whole)
         OnProgress = [whole](int64_t current, int64_t total, bool& cancel) {
             whole(total + current, 2 * total, cancel);

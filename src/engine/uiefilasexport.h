@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
@@ -27,13 +28,14 @@ public:
 
     // Whether Header's sizes still have to come from the rows.
     virtual bool NeedsMeasuring() const { return false; }
-    // Gives every column the Size (the longest text, at least the declared
+    // Gives the columns the Size (the longest text, at least the declared
     // size), Decimals (most digits after the point of a number column) and
-    // NullCount of its rows, as a table read from the same rows has them:
-    // for formats that lay out their fields before the first row. False when
-    // step stopped it.
-    virtual bool Measure(const TIEPasoFilas& step) {
+    // NullCount of their rows, as a table read from the same rows has them:
+    // for formats that lay out their fields before the first row. Only the
+    // columns listed are sure to be measured. False when step stopped it.
+    virtual bool Measure(const TIEPasoFilas& step, const std::vector<int>& columns) {
         (void)step;
+        (void)columns;
         return true;
     }
 
@@ -61,9 +63,9 @@ public:
     int64_t Count() const override { return count_; }
     const TIERow* Next() override;
     bool NeedsMeasuring() const override { return !measured_; }
-    // A first walk of its own over the same query: the rows are read twice,
-    // never held.
-    bool Measure(const TIEPasoFilas& step) override;
+    // A first walk of its own over the columns of the same query: the rows
+    // are read twice, never held.
+    bool Measure(const TIEPasoFilas& step, const std::vector<int>& columns) override;
 
 private:
     const TIEDataset& dataset_;
@@ -75,8 +77,6 @@ private:
 
 // Adds the cell's text to what its column has measured (see Measure).
 void MeasureCell(TIEColumn& column, const TIERow& row, int cell);
-// Whether some column of header is of kind.
-bool HasKind(const TIETable& header, TIEFieldKind kind);
 
 // An exporter that writes the rows as they come from a TIEFilasExport; its
 // Export of a whole table goes through ExportRows, so both write the same
@@ -90,10 +90,11 @@ public:
                     const TIEOptions& options) override = 0;
 
 protected:
-    // Measures rows's columns when they need it; the progress bar then
-    // covers the measuring pass and the writing pass as two halves. False
-    // (and logged) when cancelled.
-    bool MeasureColumns(TIEFilasExport& rows);
+    // Measures rows's columns of the kinds the format sizes (sized(kind)),
+    // when they need it; the progress bar then covers the measuring pass
+    // and the writing pass as two halves. False (and logged) when cancelled.
+    bool MeasureColumns(TIEFilasExport& rows,
+                        const std::function<bool(TIEFieldKind)>& sized = nullptr);
     // Progress of the writing pass; false (and logged) when cancelled.
     bool RowProgress(int64_t current, int64_t total);
 };

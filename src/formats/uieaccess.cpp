@@ -637,7 +637,7 @@ void TIEAccessExporter::ExportRows(TIEFilasExport& rows, const std::string& file
     CheckAccessDriver(driver);
     if (table.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");
     // TEXT(n) takes its n from the longest text of the column.
-    if (HasKind(table, fkText) && !MeasureColumns(rows)) return;
+    if (!MeasureColumns(rows, [](TIEFieldKind kind) { return kind == fkText; })) return;
     if (FileIsMissingOrEmpty(fileName) && !CreateDatabase(driver, fileName))
         throw EIEError(
             Format("No se pudo crear \"%s\". Cree el archivo con Access y vuelva a "

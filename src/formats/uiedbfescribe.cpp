@@ -65,6 +65,20 @@ TDbfCampoSalida LayoutOf(const TIEColumn& column) {
     return campo;
 }
 
+// The kinds whose fields LayoutOf sizes from their texts.
+bool SizedByTheRows(TIEFieldKind kind) {
+    switch (kind) {
+        case fkInteger:
+        case fkLargeInt:
+        case fkFloat:
+        case fkText:
+        case fkMemo:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
@@ -268,8 +282,9 @@ void TIEDbfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileNam
                                 const TIEOptions& /*options*/) {
     const TIETable& header = rows.Header();
     if (header.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");
-    // Every field's width and decimals come before the first record.
-    if (!MeasureColumns(rows)) return;
+    // Every field's width and decimals come before the first record; those
+    // of logicals, dates and times are fixed.
+    if (!MeasureColumns(rows, SizedByTheRows)) return;
     std::vector<TDbfCampoSalida> campos;
     const std::vector<std::string> names = FieldNames(header);
     size_t recordLength = 1;

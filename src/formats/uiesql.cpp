@@ -338,7 +338,9 @@ void TIESqlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileNam
                                 const TIEOptions& options) {
     const TIETable& header = rows.Header();
     // VARCHAR(n) takes its n from the longest text of the column.
-    if (options.CreateTable && HasKind(header, fkText) && !MeasureColumns(rows)) return;
+    if (options.CreateTable &&
+        !MeasureColumns(rows, [](TIEFieldKind kind) { return kind == fkText; }))
+        return;
     std::string name = SanitizeIdentifier(options.TableName, "");
     if (name.empty()) name = SanitizeIdentifier(header.Name, "TABLA");
     name = ScriptName(name);
