@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 rows="${1:-1000000}"
 cli=build/default/src/cli/korvane-cli
 [ -x "$cli" ] || { echo "build first: cmake --build --preset default" >&2; exit 1; }
-data=build/bench-data
+data="${KORVANE_BENCH_DATA:-build/bench-data}"  # big files: point it at a roomy folder
 mkdir -p "$data"
 csv="$data/ventas_${rows}.csv"
 if [ ! -f "$csv" ]; then

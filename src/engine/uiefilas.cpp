@@ -37,9 +37,10 @@ void TIEFilas::MakeRoom(size_t n) {
     TBlock block;
     block.capacity = std::max(blockBytes_, 2 * (rowBytes + n));
     block.data.reset(new char[block.capacity]);
-    if (rowBytes > 0) {
-        // The row so far moves along, so that it stays in one piece.
-        std::memcpy(block.data.get(), rowStarts_.back(), rowBytes);
+    if (cellInRow_ > 0) {
+        // The row so far moves along, so that it stays in one piece; a row
+        // begun with empty or null cells moves too, though it has no bytes.
+        if (rowBytes > 0) std::memcpy(block.data.get(), rowStarts_.back(), rowBytes);
         block.size = rowBytes;
         blocks_.back().size -= rowBytes;
         rowStarts_.back() = block.data.get();

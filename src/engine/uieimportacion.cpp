@@ -13,6 +13,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
+#include "engine/uiefilas.h"
 #include "engine/uietrozos.h"
 #include "engine/uietuberia.h"
 
@@ -220,7 +221,7 @@ std::atomic<int> workerThreads{-1};
 struct TPlan {
     bool header = false;      // the first record names the columns
     int64_t recordLimit = 0;  // records read at most, the header's included; 0: all
-    int columns = 0;
+    int columns = 0;          // read from the file, before the derived ones
     std::vector<std::pair<int, bool>> monthFirst;  // column, with time
     TIEColumnasDerivadas derived;
 };
@@ -310,15 +311,53 @@ int ThreadsFor(const TPlan& plan) {
     return plan.recordLimit > 0 ? 0 : ImportWorkerThreads();
 }
 
-// The second pass: the rows, parsed again, rewritten and derived on the
-// workers, handed over in file order.
+// A batch of rows as the load binds them: per cell its storage class and
+// number, and the texts in blocks that never move.
+struct TLote {
+    struct TCelda {
+        TIEValorCarga::TTipo tipo;
+        union {
+            int64_t entero;
+            double real;
+        };
+    };
+    std::vector<TCelda> cells;  // row after row
+    TIEFilas texts;             // the text cells, the others null
+    size_t rows = 0;
+    bool limitReached = false;
+
+    TLote() : texts(size_t(256) << 10) {}
+    void Add(const TIERow& row, const TIETable& table, std::string& scratch) {
+        const int columns = table.ColumnCount();
+        for (int c = 0; c < columns; ++c) {
+            const TIEValorCarga v = ValorCarga(table.Columns[size_t(c)]->Kind, row.ValueView(c),
+                                               row.IsNull(c), scratch);
+            TCelda cell{v.Tipo, {v.Entero}};
+            if (v.Tipo == TIEValorCarga::vcReal) cell.real = v.Real;
+            cells.push_back(cell);
+            if (v.Tipo == TIEValorCarga::vcTexto)
+                texts.AppendText(v.Texto);
+            else
+                texts.AppendNull();
+        }
+        texts.EndRow();
+        ++rows;
+    }
+    TIEValorCarga Value(size_t row, int c, int columns) const {
+        const TCelda& cell = cells[row * size_t(columns) + size_t(c)];
+        TIEValorCarga v;
+        v.Tipo = cell.tipo;
+        if (cell.tipo == TIEValorCarga::vcEntero) v.Entero = cell.entero;
+        if (cell.tipo == TIEValorCarga::vcReal) v.Real = cell.real;
+        if (cell.tipo == TIEValorCarga::vcTexto) v.Texto = texts.Text(int64_t(row), c);
+        return v;
+    }
+};
+
+// The second pass: the rows parsed again, rewritten, derived and turned
+// into what the load binds on the workers, handed over in file order.
 class TFilasEnDosPasadas : public TIEFilasCarga {
 public:
-    struct TLote {
-        std::vector<TIERow> rows;
-        bool limitReached = false;
-    };
-
     TFilasEnDosPasadas(TIETrozos& chunks, const TIETable& table, const TPlan& plan, int64_t rows)
         : chunks_(chunks), table_(table), plan_(plan), rows_(rows) {
         chunks_.Rebobinar();
@@ -328,23 +367,26 @@ public:
     }
     const TIETable& Columnas() const override { return table_; }
     int64_t Cuenta() const override { return rows_; }
-    const TIERow* Siguiente() override {
-        while (at_ >= batch_.rows.size()) {
+    bool Siguiente() override {
+        while (++at_ >= batch_.rows) {
             TIETuberia<TLote>::TResultado next;
             if (limitReached_ || !pipeline_->Next(next)) return Finish();
             if (next.DesdeInicio && started_) throw FileChangedError(table_.SourceFile);
             started_ = true;
             batch_ = std::move(next.Valor);
             limitReached_ = batch_.limitReached;
-            at_ = 0;
+            at_ = size_t(-1);
         }
         if (++given_ > rows_) throw FileChangedError(table_.SourceFile);
-        return &batch_.rows[at_++];
+        return true;
     }
+    TIEValorCarga Valor(int c) override { return batch_.Value(at_, c, table_.ColumnCount()); }
 
 private:
     TLote Work(const TIETrozo& chunk) {
         TLote batch;
+        batch.texts.SetFieldCount(table_.ColumnCount());
+        std::string scratch;
         int64_t local = 0, empties = 0;
         int64_t& records = plan_.recordLimit > 0 ? records_ : local;
         WalkRecords(
@@ -354,16 +396,15 @@ private:
                 for (const auto& [column, withTime] : plan_.monthFirst)
                     RewriteDateCell(row, column, 1, withTime);
                 plan_.derived.Rellenar(row);
-                batch.rows.push_back(std::move(row));
-                row = TIERow();
+                batch.Add(row, table_, scratch);
             });
         batch.limitReached = plan_.recordLimit > 0 && records >= plan_.recordLimit;
         return batch;
     }
-    const TIERow* Finish() {
+    bool Finish() {
         if (given_ != rows_) throw FileChangedError(table_.SourceFile);
         chunks_.ComprobarSinCambios();
-        return nullptr;
+        return false;
     }
 
     TIETrozos& chunks_;
@@ -373,7 +414,7 @@ private:
     int64_t records_ = 0;  // under a limit, where one thread reads in order
     std::unique_ptr<TIETuberia<TLote>> pipeline_;
     TLote batch_;
-    size_t at_ = 0;
+    size_t at_ = size_t(-1);
     int64_t given_ = 0;
     bool started_ = false;
     bool limitReached_ = false;
@@ -479,15 +520,23 @@ int ImportWorkerThreads() {
     const int set = workerThreads.load();
     if (set >= 0) return set;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 2, 0, 4);
+    return std::clamp(cores - 2, 0, 6);
 }
 
 void SetImportWorkerThreads(int n) {
     workerThreads = n < 0 ? -1 : n;
 }
 
-const TIERow* TIEFilasDeTablaCarga::Siguiente() {
-    return row_ < table_.RowCount() ? &table_.Row(row_++) : nullptr;
+bool TIEFilasDeTablaCarga::Siguiente() {
+    if (row_ + 1 >= table_.RowCount()) return false;
+    ++row_;
+    return true;
+}
+
+TIEValorCarga TIEFilasDeTablaCarga::Valor(int c) {
+    const TIERow& row = *table_.Rows[size_t(row_)];
+    return ValorCarga(table_.Columns[size_t(c)]->Kind, row.ValueView(c), row.IsNull(c),
+                      scratch_[size_t(c)]);
 }
 
 std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat format,

@@ -9,33 +9,41 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/uietypes.h"
+#include "core/uievalorcarga.h"
 #include "engine/uieengine.h"
 
 // The rows of a load: the columns (a table, without rows unless it holds
-// them), the number of rows to come and the rows themselves.
+// them), the number of rows to come and, row by row, what each cell stores.
 class TIEFilasCarga {
 public:
     virtual ~TIEFilasCarga() = default;
     virtual const TIETable& Columnas() const = 0;
     virtual int64_t Cuenta() const = 0;
-    // The next row, padded to the columns and valid until the next call;
-    // null after the last. Raises EIEError when the rows cannot be read.
-    virtual const TIERow* Siguiente() = 0;
+    // Moves to the next row; false after the last. Raises EIEError when the
+    // rows cannot be read.
+    virtual bool Siguiente() = 0;
+    // What the current row stores in column c of Columnas(), by its kind;
+    // valid until the next call of Siguiente.
+    virtual TIEValorCarga Valor(int c) = 0;
 };
 
 // The rows of a table held in memory.
 class TIEFilasDeTablaCarga : public TIEFilasCarga {
 public:
-    explicit TIEFilasDeTablaCarga(const TIETable& table) : table_(table) {}
+    explicit TIEFilasDeTablaCarga(const TIETable& table)
+        : table_(table), scratch_(table.Columns.size()) {}
     const TIETable& Columnas() const override { return table_; }
     int64_t Cuenta() const override { return table_.RowCount(); }
-    const TIERow* Siguiente() override;
+    bool Siguiente() override;
+    TIEValorCarga Valor(int c) override;
 
 private:
     const TIETable& table_;
-    int row_ = 0;
+    std::vector<std::string> scratch_;  // per column: its normalised text
+    int row_ = -1;
 };
 
 class TIEImportacion {

@@ -30,7 +30,7 @@ public:
 
     // threads 0: everything on the caller's thread, chunk after chunk.
     TIETuberia(TIETrozos& chunks, int threads, TTrabajo work)
-        : chunks_(chunks), work_(std::move(work)), window_(size_t(threads) * 2 + 2) {
+        : chunks_(chunks), work_(std::move(work)), window_(size_t(threads) + 2) {
         if (threads <= 0) return;
         reader_ = std::thread([this] { ReadChunks(); });
         for (int i = 0; i < threads; ++i)

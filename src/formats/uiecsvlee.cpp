@@ -125,6 +125,9 @@ TIECsvCortes::TIECsvCortes(char separator, char quote) : separator_(separator), 
     class_['\n'] = bcLF;
     class_['\r'] = bcCR;
     class_[static_cast<unsigned char>(quote)] = bcQuote;
+    fieldEnd_.fill(false);
+    for (char c : {separator, '\n', '\r'})
+        fieldEnd_[static_cast<unsigned char>(c)] = true;
 }
 
 void TIECsvCortes::Reset() {
@@ -141,7 +144,6 @@ void TIECsvCortes::Drop(size_t n) {
 size_t TIECsvCortes::Scan(std::string_view text, bool atEnd) {
     const size_t size = text.size();
     while (at_ < size) {
-        const char c = text[at_];
         if (inQuotes_) {
             // Inside quotes only the quote matters.
             const void* next = std::memchr(text.data() + at_, quote_, size - at_);
@@ -159,7 +161,13 @@ size_t TIECsvCortes::Scan(std::string_view text, bool atEnd) {
             }
             continue;
         }
-        switch (class_[static_cast<unsigned char>(c)]) {
+        if (!blanks_) {
+            // Within a field only its end matters: a quote there is text.
+            while (at_ < size && !fieldEnd_[static_cast<unsigned char>(text[at_])])
+                ++at_;
+            if (at_ == size) break;
+        }
+        switch (class_[static_cast<unsigned char>(text[at_])]) {
             case bcQuote:
                 if (!quoted_ && blanks_) {
                     inQuotes_ = quoted_ = true;

@@ -67,8 +67,9 @@ private:
     const char separator_;
     const char quote_;
     std::array<unsigned char, 256> class_;
-    size_t at_ = 0;       // the next byte to look at
-    size_t lastCut_ = 0;  // behind the last line end outside quotes
+    std::array<bool, 256> fieldEnd_;  // the separator and the line ends
+    size_t at_ = 0;                   // the next byte to look at
+    size_t lastCut_ = 0;              // behind the last line end outside quotes
     bool inQuotes_ = false;
     bool quoted_ = false;  // the field had its quoted stretch
     bool blanks_ = true;   // only blanks since the field began

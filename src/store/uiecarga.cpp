@@ -6,6 +6,7 @@
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
 #include "core/uievalor.h"
+#include "core/uievalorcarga.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
@@ -34,133 +35,19 @@ std::string TIEStore::UniqueTableName(std::string_view base) {
 
 namespace {
 
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// Canonical texts are bound without going through NormalizeValue: they are
-// already what it would give, and a load of millions of cells spends most of
-// its time here.
-bool CanonicalInteger(std::string_view s, int64_t& value) {
-    const std::string_view digits = !s.empty() && s[0] == '-' ? s.substr(1) : s;
-    if (!AllDigits(digits) || digits.size() > 18) return false;
-    return std::from_chars(s.data(), s.data() + s.size(), value).ec == std::errc();
-}
-
-bool CanonicalFloat(std::string_view s, double& value) {
-    std::string_view t = !s.empty() && s[0] == '-' ? s.substr(1) : s;
-    const size_t dot = t.find('.');
-    if (!AllDigits(t.substr(0, dot))) return false;
-    if (dot != std::string_view::npos && !AllDigits(t.substr(dot + 1))) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool TwoDigits(std::string_view s, size_t at, int& v) {
-    if (s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
-    v = (s[at] - '0') * 10 + (s[at + 1] - '0');
-    return true;
-}
-
-bool CanonicalDate(std::string_view s) {
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4))) return false;
-    int month = 0, day = 0;
-    if (!TwoDigits(s, 5, month) || !TwoDigits(s, 8, day)) return false;
-    return IsValidDate((s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0'),
-                       month, day);
-}
-
-bool CanonicalTime(std::string_view s) {
-    int h = 0, n = 0, sec = 0;
-    return s.size() == 8 && s[2] == ':' && s[5] == ':' && TwoDigits(s, 0, h) &&
-           TwoDigits(s, 3, n) && TwoDigits(s, 6, sec) && h < 24 && n < 60 && sec < 60;
-}
-
-bool CanonicalFor(TIEFieldKind kind, std::string_view s) {
-    if (kind == fkDate) return s.size() == 10 && CanonicalDate(s);
-    if (kind == fkDateTime)
-        return s.size() == 19 && CanonicalDate(s) && s[10] == ' ' && CanonicalTime(s.substr(11));
-    return kind == fkTime && CanonicalTime(s);
-}
-
-// Binds cell text of a column of kind at index; scratch keeps a normalised
-// text alive until the statement has run.
-void BindCell(TIESqlStatement& st, int index, TIEFieldKind kind, std::string_view text,
-              std::string& scratch) {
-    // A blank text is no number, logical, date or time (an empty element of
-    // an XML document, an empty quoted CSV field): it is a missing value,
-    // never a 0 or a false.
-    if (kind != fkText && kind != fkMemo &&
-        (text.empty() || static_cast<unsigned char>(text[0]) <= ' ') && TrimView(text).empty()) {
-        st.BindNull(index);
-        return;
-    }
-    switch (kind) {
-        case fkInteger:
-        case fkLargeInt: {
-            int64_t v = 0;
-            if (!CanonicalInteger(text, v)) {
-                scratch = NormalizeValue(kind, text);
-                std::string_view s = TrimView(scratch);
-                if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-                const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-                if (r.ec != std::errc() || r.ptr != s.data() + s.size()) v = 0;
-            }
-            st.BindInt64(index, v);
+void BindValue(TIESqlStatement& st, int index, const TIEValorCarga& value) {
+    switch (value.Tipo) {
+        case TIEValorCarga::vcNulo:
+            st.BindNull(index);
             return;
-        }
-        case fkFloat: {
-            double v = 0;
-            if (!CanonicalFloat(text, v)) {
-                scratch = NormalizeValue(kind, text);
-                const auto r = std::from_chars(scratch.data(), scratch.data() + scratch.size(), v);
-                if (r.ec != std::errc() || r.ptr != scratch.data() + scratch.size() ||
-                    !std::isfinite(v))
-                    v = 0;
-            }
-            st.BindDouble(index, v);
+        case TIEValorCarga::vcEntero:
+            st.BindInt64(index, value.Entero);
             return;
-        }
-        case fkBool:
-            // SQLite has no Boolean storage class: true and false are 1 and 0.
-            if (text == "1" || text == "0") {
-                st.BindInt64(index, text == "1");
-            } else {
-                st.BindInt64(index, NormalizeValue(kind, text) == "1");
-            }
+        case TIEValorCarga::vcReal:
+            st.BindDouble(index, value.Real);
             return;
-        case fkDate:
-        case fkDateTime: {
-            if (CanonicalFor(kind, text)) {
-                st.BindText(index, text);
-                return;
-            }
-            // A value that normalises to a canonical text has been read
-            // already; only what stays otherwise is tried once more.
-            scratch = NormalizeValue(kind, text);
-            TIEDateTime value = 0;
-            bool hasTime = false;
-            if (CanonicalFor(fkDate, scratch) || CanonicalFor(fkDateTime, scratch) ||
-                TryParseDateTime(scratch, value, hasTime)) {
-                st.BindText(index, scratch);
-            } else {
-                st.BindNull(index);
-            }
-            return;
-        }
-        case fkTime:
-            if (CanonicalFor(kind, text)) {
-                st.BindText(index, text);
-            } else {
-                scratch = NormalizeValue(kind, text);
-                st.BindText(index, scratch);
-            }
-            return;
-        default:
-            st.BindText(index, text);
+        case TIEValorCarga::vcTexto:
+            st.BindText(index, value.Texto);
             return;
     }
 }
@@ -365,7 +252,6 @@ void TIEStore::DropWorkTable(const std::string& work) {
 
 bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const std::string& into,
                           const TLoadTargets& targets, int32_t& committed) {
-    const TIETable& table = rows.Columnas();
     std::string columns, params;
     for (const auto& [column, name] : targets) {
         if (!columns.empty()) columns += ", ", params += ", ";
@@ -377,12 +263,8 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
         "INSERT INTO " + QuoteIdent(into) + " (" + columns + ") VALUES (" + params + ")",
         fileName_);
     std::vector<int> index;
-    std::vector<TIEFieldKind> kinds;
-    for (const auto& target : targets) {
+    for (const auto& target : targets)
         index.push_back(st.ParameterIndex(":p" + std::to_string(target.first)));
-        kinds.push_back(table.Column(target.first).Kind);
-    }
-    std::vector<std::string> scratch(targets.size());
     const int64_t total = rows.Cuenta();
     for (int64_t r = 0;; ++r) {
         if (OnProgress && r < total) {
@@ -390,17 +272,9 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
             OnProgress(r, total, cancel);
             if (cancel) return false;
         }
-        const TIERow* next = rows.Siguiente();
-        if (!next) break;
-        const TIERow& row = *next;
-        for (size_t i = 0; i < targets.size(); ++i) {
-            const int c = targets[i].first;
-            if (row.IsNull(c)) {
-                st.BindNull(index[i]);
-            } else {
-                BindCell(st, index[i], kinds[i], row.ValueView(c), scratch[i]);
-            }
-        }
+        if (!rows.Siguiente()) break;
+        for (size_t i = 0; i < targets.size(); ++i)
+            BindValue(st, index[i], rows.Valor(targets[i].first));
         // Each block takes the write lock when it starts writing: between
         // blocks, and while the progress callback runs at a block's start,
         // other processes may write.

@@ -74,6 +74,19 @@ std::string Utf16(const std::u16string& text, bool littleEndian) {
     return out;
 }
 
+// The first line where two dumps differ, cut short, or "" when they agree.
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& expected) {
+    for (size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        const std::string a = i < got.size() ? got[i] : "<nada>";
+        const std::string b = i < expected.size() ? expected[i] : "<nada>";
+        if (a != b)
+            return "línea " + std::to_string(i) + ":\n  " + a.substr(0, 400) + "\n  " +
+                   b.substr(0, 400);
+    }
+    return "";
+}
+
 struct TRun {
     std::vector<std::string> log;
     std::string error;
@@ -172,7 +185,7 @@ protected:
                 const TRun got = Streamed(file, set.options, "por_trozos");
                 EXPECT_EQ(got.error, expected.error);
                 EXPECT_EQ(Timeless(got.log), Timeless(expected.log));
-                EXPECT_EQ(Dump(store.FileName(), "por_trozos"), table);
+                EXPECT_EQ(FirstDifference(Dump(store.FileName(), "por_trozos"), table), "");
             }
             store.DropTable("por_tabla");
         }
