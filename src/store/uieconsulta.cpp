@@ -7,6 +7,7 @@
 
 #include "core/uietypes.h"
 #include "core/uievalor.h"
+#include "store/uieparalelo.h"
 
 namespace {
 
@@ -493,30 +494,32 @@ std::string TIEConsultaSql::PlanOf(const std::string& sql) {
     return steps;
 }
 
-std::string TIEConsultaSql::ColumnsSql(const std::vector<int>& columnas) {
-    if (columnas.empty()) return {};
+std::string TIEConsultaSql::WithColumns(const std::vector<int>& columnas,
+                                        const std::string& inner) const {
     std::string names, selected;
     for (int i = 0; i < fields_; ++i)
         names += (i ? ",c" : "c") + std::to_string(i);
-    for (const int c : columnas) {
-        if (c < 0 || c >= fields_) return {};
+    for (const int c : columnas)
         selected += (selected.empty() ? "c" : ", c") + std::to_string(c);
-    }
-    const auto narrow = [&](const std::string& inner) {
-        return "WITH kv_consulta(" + names + ") AS (\n" + inner + "\n) SELECT " + selected +
-               " FROM kv_consulta";
-    };
+    return "WITH kv_consulta(" + names + ") AS (\n" + inner + "\n) SELECT " + selected +
+           " FROM kv_consulta";
+}
+
+std::string TIEConsultaSql::ColumnsSql(const std::vector<int>& columnas) {
+    if (columnas.empty()) return {};
+    for (const int c : columnas)
+        if (c < 0 || c >= fields_) return {};
     // A sort's ties, a grouping or DISTINCT may come out in another order
     // when the rows carry fewer columns: those keep the whole statement.
     const std::string whole = PlanOf(plan_.Sql);
     if (whole.find("TEMP B-TREE") != std::string::npos) return {};
-    std::string sql = narrow(plan_.Sql);
+    std::string sql = WithColumns(columnas, plan_.Sql);
     if (PlanOf(sql) == whole) return sql;
     // Fewer columns may make an index cover them, and its order is not the
     // table's: a statement that scans the table keeps scanning it.
     if (rowid_.empty()) return {};
-    sql = narrow("SELECT * FROM " + plan_.Tabla + " NOT INDEXED" +
-                 (plan_.Condicion.empty() ? "" : " WHERE " + plan_.Condicion));
+    sql = WithColumns(columnas, "SELECT * FROM " + plan_.Tabla + " NOT INDEXED" +
+                                    (plan_.Condicion.empty() ? "" : " WHERE " + plan_.Condicion));
     return PlanOf(sql) == whole ? sql : std::string();
 }
 
@@ -525,5 +528,17 @@ std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursorColumnas(
     if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
     const std::string sql = ColumnsSql(columnas);
     if (sql.empty()) return TIEOrigenFilas::AbrirCursorColumnas(columnas);
+    if (!rowid_.empty()) {
+        // A scan of the table in rowid order: its blocks can be read at once.
+        TIELecturaParalela lectura;
+        lectura.Tabla = plan_.Tabla;
+        lectura.Rowid = rowid_;
+        lectura.Campos = static_cast<int>(columnas.size());
+        lectura.Sql = WithColumns(
+            columnas, "SELECT * FROM " + plan_.Tabla + " NOT INDEXED WHERE (" + rowid_ +
+                          " BETWEEN :kv_desde AND :kv_hasta)" +
+                          (plan_.Condicion.empty() ? "" : " AND (" + plan_.Condicion + ")"));
+        if (auto walk = AbrirCursorParalelo(estado_, lectura)) return walk;
+    }
     return std::make_unique<TCursorSql>(estado_, sql, static_cast<int>(columnas.size()));
 }

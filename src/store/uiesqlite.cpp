@@ -307,6 +307,16 @@ void TIESqlConnection::Open() {
     }
 }
 
+void TIESqlConnection::OpenReadOnly() {
+    if (db_) return;
+    readOnly_ = true;
+    OpenWith(SQLITE_OPEN_READONLY, fileName_, true);
+}
+
+bool HasOpenTransaction(sqlite3* db) {
+    return db && !sqlite3_get_autocommit(db);
+}
+
 namespace {
 
 // The settings every connection of ours has, so that the same SQL text means

@@ -116,6 +116,9 @@ public:
     // Opens read-write, creating the file, and checks that it is a database;
     // a database that can be read but not written is opened read-only.
     void Open();
+    // Opens for reading only: a second look at a database that another
+    // connection has open.
+    void OpenReadOnly();
     // The open database could only be opened for reading.
     bool ReadOnly() const { return db_ && readOnly_; }
     void Close();
@@ -174,6 +177,10 @@ private:
     // last: no other way is left, so every failure is the file's error.
     void OpenWith(int flags, const std::string& name, bool last);
 };
+
+// True while the connection has a transaction open (its changes are not
+// yet seen by other connections).
+bool HasOpenTransaction(sqlite3* db);
 
 // A cell as the program shows it: integers as digits, floats by FloatText,
 // blobs and texts as their bytes. False for NULL; scratch may hold the text.
