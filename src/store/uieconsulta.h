@@ -64,6 +64,8 @@ private:
     // The statement reading only columnas in the rows and order of the whole
     // one; empty when there is none.
     std::string ColumnsSql(const std::vector<int>& columnas);
+    // inner's columns columnas (valid ones), by position.
+    std::string WithColumns(const std::vector<int>& columnas, const std::string& inner) const;
     std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
     void ReadFirstPage();

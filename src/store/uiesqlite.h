@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class TIESqlStatement {
 public:
@@ -71,6 +72,24 @@ void SetDefaultBusyTimeout(int milliseconds);
 
 class TIESqlConnection;
 
+// A mark of the data of a connection's main database: it differs whenever a
+// change may have been made since it was taken, through the connection
+// (whatever statement made it, the schema's too) or by any other connection
+// or process.
+struct TIEVersionDatos {
+    uint64_t cambios = 0;  // TIEEstadoSql::cambios
+    int64_t propios = 0, ajenos = 0, esquema = 0;
+    bool operator==(const TIEVersionDatos&) const = default;
+};
+
+// A count already made: the one row of the count statement sql, as
+// integers, while the data is at version.
+struct TIECuenta {
+    std::string sql;
+    TIEVersionDatos version;
+    std::vector<int64_t> fila;
+};
+
 // What results read on demand share with their connection: its handle while
 // it is open, the file's name, and a count of the changes made through it.
 struct TIEEstadoSql {
@@ -78,7 +97,11 @@ struct TIEEstadoSql {
     uint64_t cambios = 0;
     std::string fileName;
     TIESqlConnection* conexion = nullptr;  // while open
+    std::vector<TIECuenta> cuentas;        // the latest last
 };
+
+// The version of the data of estado's open connection.
+TIEVersionDatos VersionDatos(const TIEEstadoSql& estado);
 
 class TIESqlConnection {
 public:
@@ -93,6 +116,9 @@ public:
     // Opens read-write, creating the file, and checks that it is a database;
     // a database that can be read but not written is opened read-only.
     void Open();
+    // Opens for reading only: a second look at a database that another
+    // connection has open.
+    void OpenReadOnly();
     // The open database could only be opened for reading.
     bool ReadOnly() const { return db_ && readOnly_; }
     void Close();
@@ -151,6 +177,10 @@ private:
     // last: no other way is left, so every failure is the file's error.
     void OpenWith(int flags, const std::string& name, bool last);
 };
+
+// True while the connection has a transaction open (its changes are not
+// yet seen by other connections).
+bool HasOpenTransaction(sqlite3* db);
 
 // A cell as the program shows it: integers as digits, floats by FloatText,
 // blobs and texts as their bytes. False for NULL; scratch may hold the text.

@@ -18,28 +18,35 @@ constexpr int kRows = 5000;  // more than two pages
 // Categories that merge by letter case, blanks and nulls, numbers, dates
 // (some not valid dates), Booleans, texts that read as numbers, an untyped
 // column of mixed values, floats with many digits and the largest double.
-const std::string kTabla =
-    "CREATE TABLE t (zona VARCHAR(20), n INTEGER, grande BIGINT, r DOUBLE, f DATE, dt DATETIME,"
-    " h TIME, b BOOLEAN, txtnum VARCHAR(20), libre);"
-    "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-    std::to_string(kRows - 1) +
-    ") INSERT INTO t SELECT"
-    " CASE i % 12 WHEN 0 THEN 'Norte' WHEN 1 THEN 'norte' WHEN 2 THEN 'NORTE' WHEN 3 THEN NULL"
-    "  WHEN 4 THEN '' WHEN 5 THEN '  ' WHEN 6 THEN 'Ñandú' WHEN 7 THEN 'ÑANDÚ' WHEN 8 THEN 'Sur'"
-    "  ELSE 'Zona ' || (i % 37) END,"
-    " CASE WHEN i % 11 = 0 THEN NULL ELSE i % 50 - 20 END,"
-    " i * 123456789012,"
-    " CASE WHEN i = 4321 THEN 1.7976931348623157e308 WHEN i % 13 = 0 THEN 'abc'"
-    "  WHEN i % 17 = 0 THEN NULL WHEN i % 3 = 0 THEN i * 0.1 ELSE i / 7.0 END,"
-    " CASE WHEN i % 19 = 0 THEN NULL WHEN i % 23 = 0 THEN '2020-13-45'"
-    "  ELSE date('2020-01-01', '+' || (i % 400) || ' days') END,"
-    " datetime('2021-03-04 05:06:07', '+' || (i % 90) || ' hours'),"
-    " time(i % 7 * 3600 + i % 5, 'unixepoch'),"
-    " CASE WHEN i % 29 = 0 THEN 'sí' ELSE i % 2 END,"
-    " CASE i % 5 WHEN 0 THEN ' 12.5 ' WHEN 1 THEN '3,5' WHEN 2 THEN 'x' WHEN 3 THEN NULL"
-    "  ELSE (i * 3) || '' END,"
-    " CASE i % 4 WHEN 0 THEN i WHEN 1 THEN i / 3.0 WHEN 2 THEN 't' || (i % 10) ELSE NULL END"
-    " FROM s;";
+// Rowids step by paso: rowids spread over a large range are read by
+// several threads.
+std::string Tabla(int paso) {
+    return "CREATE TABLE t (zona VARCHAR(20), n INTEGER, grande BIGINT, r DOUBLE, f DATE,"
+           " dt DATETIME, h TIME, b BOOLEAN, txtnum VARCHAR(20), libre);"
+           "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+           std::to_string(kRows - 1) +
+           ") INSERT INTO t (rowid, zona, n, grande, r, f, dt, h, b, txtnum, libre) SELECT i * " +
+           std::to_string(paso) +
+           " + 1,"
+           " CASE i % 12 WHEN 0 THEN 'Norte' WHEN 1 THEN 'norte' WHEN 2 THEN 'NORTE' WHEN 3 THEN "
+           "NULL"
+           "  WHEN 4 THEN '' WHEN 5 THEN '  ' WHEN 6 THEN 'Ñandú' WHEN 7 THEN 'ÑANDÚ' WHEN 8 THEN "
+           "'Sur'"
+           "  ELSE 'Zona ' || (i % 37) END,"
+           " CASE WHEN i % 11 = 0 THEN NULL ELSE i % 50 - 20 END,"
+           " i * 123456789012,"
+           " CASE WHEN i = 4321 THEN 1.7976931348623157e308 WHEN i % 13 = 0 THEN 'abc'"
+           "  WHEN i % 17 = 0 THEN NULL WHEN i % 3 = 0 THEN i * 0.1 ELSE i / 7.0 END,"
+           " CASE WHEN i % 19 = 0 THEN NULL WHEN i % 23 = 0 THEN '2020-13-45'"
+           "  ELSE date('2020-01-01', '+' || (i % 400) || ' days') END,"
+           " datetime('2021-03-04 05:06:07', '+' || (i % 90) || ' hours'),"
+           " time(i % 7 * 3600 + i % 5, 'unixepoch'),"
+           " CASE WHEN i % 29 = 0 THEN 'sí' ELSE i % 2 END,"
+           " CASE i % 5 WHEN 0 THEN ' 12.5 ' WHEN 1 THEN '3,5' WHEN 2 THEN 'x' WHEN 3 THEN NULL"
+           "  ELSE (i * 3) || '' END,"
+           " CASE i % 4 WHEN 0 THEN i WHEN 1 THEN i / 3.0 WHEN 2 THEN 't' || (i % 10) ELSE NULL END"
+           " FROM s;";
+}
 
 // The query's rows read whole into a dataset with the query's fields, cell
 // by cell as the program shows them.
@@ -104,7 +111,7 @@ void ExpectSame(const TIEChartDatos& held, const TIEChartDatos& query) {
     }
 }
 
-class HeldAndQuery : public ::testing::Test {
+class HeldAndQuery : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { held = Held(s, s.Query()); }
 
@@ -120,14 +127,14 @@ protected:
         ExpectSame(*datosHeld, *datosQuery);
     }
 
-    ChartStore s{kTabla};
+    ChartStore s{Tabla(GetParam())};
     std::unique_ptr<TIEDataset> held;
 };
 
 const char* const kCategorias[] = {"zona", "n", "grande", "r",      "f",
                                    "dt",   "h", "b",      "txtnum", "libre"};
 
-TEST_F(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
+TEST_P(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
     struct Limite {
         int32_t max;
         bool otros;
@@ -154,7 +161,7 @@ TEST_F(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
         }
 }
 
-TEST_F(HeldAndQuery, EveryKindOfDrillDownPath) {
+TEST_P(HeldAndQuery, EveryKindOfDrillDownPath) {
     const TIEPasoRuta norte{"zona", "NORTE", false, {}};
     const TIEPasoRuta sinValor{"zona", "(sin valor)", false, {}};
     const TIEPasoRuta otros{"zona", "Otros", true, {"Norte", "Sur", "(sin valor)"}};
@@ -185,7 +192,7 @@ TEST_F(HeldAndQuery, EveryKindOfDrillDownPath) {
     }
 }
 
-TEST_F(HeldAndQuery, FieldListsAndFirstProposal) {
+TEST_P(HeldAndQuery, FieldListsAndFirstProposal) {
     TIEStringArray numericosHeld, numericosQuery;
     CamposNumericos(held.get(), numericosHeld);
     CamposNumericos(&s.Query(), numericosQuery);
@@ -198,5 +205,10 @@ TEST_F(HeldAndQuery, FieldListsAndFirstProposal) {
     EXPECT_EQ(specQuery.CamposY, specHeld.CamposY);
     EXPECT_EQ(specQuery.Agregacion, specHeld.Agregacion);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rowids, HeldAndQuery, ::testing::Values(1, 7),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == 1 ? std::string("Dense") : std::string("Spread");
+                         });
 
 }  // namespace

@@ -1,0 +1,379 @@
+#include "store/uieparalelo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/uietypes.h"
+#include "core/uievalor.h"
+
+namespace {
+
+constexpr uint64_t kRowidsPorBloque = 4096;
+constexpr uint64_t kMaxBloques = uint64_t(1) << 16;
+constexpr int64_t kFilasPorTrozo = 4096;
+constexpr size_t kBytesPorTrozo = size_t(1) << 20;
+// What one reader may hold read ahead of the walk (at least one chunk).
+constexpr size_t kBytesEnCola = size_t(4) << 20;
+constexpr unsigned kMaxLectores = 8;
+
+// One cell as the statement gave it: Dato is the integer, the float's bits
+// or where a text starts in the chunk's buffer.
+struct TCelda {
+    double Numero;  // what the cell's text reads as, when HayNumero
+    int64_t Dato;
+    uint32_t Largo;
+    uint8_t Tipo;
+    bool HayNumero;
+};
+
+// Consecutive rows of one block.
+struct TTrozo {
+    std::vector<TCelda> Celdas;
+    std::string Textos;
+    int64_t Filas = 0;
+    bool FinDeBloque = false;  // the block's last chunk
+    size_t Bytes() const { return Celdas.size() * sizeof(TCelda) + Textos.size(); }
+    void Clear() {
+        Celdas.clear();
+        Textos.clear();
+        Filas = 0;
+        FinDeBloque = false;
+    }
+};
+
+// The rowid ranges of the blocks: first .. last cut into count blocks of
+// step rowids (the last one shorter).
+struct TBloques {
+    int64_t Primero = 0, Ultimo = 0;
+    uint64_t Paso = 1, Cuantos = 0;
+    int64_t Desde(uint64_t b) const {
+        return static_cast<int64_t>(static_cast<uint64_t>(Primero) + b * Paso);
+    }
+    int64_t Hasta(uint64_t b) const {
+        const uint64_t span = static_cast<uint64_t>(Ultimo) - static_cast<uint64_t>(Primero);
+        const uint64_t from = b * Paso;
+        return span - from < Paso
+                   ? Ultimo
+                   : static_cast<int64_t>(static_cast<uint64_t>(Primero) + from + Paso - 1);
+    }
+};
+
+// One reading thread: its connection and statement, and the chunks read and
+// not yet taken by the walk.
+class TLector {
+public:
+    TLector(const std::string& fileName, const TIELecturaParalela& lectura)
+        : conn_(fileName), campos_(lectura.Campos) {
+        conn_.SetBusyTimeout(0);
+        conn_.OpenReadOnly();
+        st_ = std::make_unique<TIESqlStatement>(conn_.Handle(), lectura.Sql, fileName);
+        if (st_->ColumnCount() != campos_) throw EIEError("Las columnas del resultado cambiaron.");
+        desde_ = st_->ParameterIndex(":kv_desde");
+        hasta_ = st_->ParameterIndex(":kv_hasta");
+    }
+    ~TLector() { Stop(); }
+    TLector(const TLector&) = delete;
+    TLector& operator=(const TLector&) = delete;
+
+    TIESqlConnection& Conexion() { return conn_; }
+
+    // Reads blocks first, first + every... of bloques on a thread.
+    void Start(const TBloques& bloques, uint64_t first, uint64_t every) {
+        thread_ = std::thread([this, bloques, first, every] { Run(bloques, first, every); });
+    }
+    void RequestStop() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+    }
+    void Stop() {
+        RequestStop();
+        if (thread_.joinable()) thread_.join();
+    }
+    // The next chunk read, once there is one; raises what the reading raised.
+    std::unique_ptr<TTrozo> Take() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return !listos_.empty() || error_; });
+        if (listos_.empty()) std::rethrow_exception(error_);
+        std::unique_ptr<TTrozo> trozo = std::move(listos_.front());
+        listos_.pop_front();
+        bytesListos_ -= trozo->Bytes();
+        cv_.notify_all();
+        return trozo;
+    }
+    // A chunk taken and read, to be filled again.
+    void GiveBack(std::unique_ptr<TTrozo> trozo) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (libres_.size() < 2) libres_.push_back(std::move(trozo));
+    }
+
+private:
+    std::unique_ptr<TTrozo> Blank() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (libres_.empty()) return std::make_unique<TTrozo>();
+        std::unique_ptr<TTrozo> trozo = std::move(libres_.back());
+        libres_.pop_back();
+        trozo->Clear();
+        return trozo;
+    }
+    // Hands a chunk to the walk, waiting while it has enough; false once
+    // the walk is gone.
+    bool Give(std::unique_ptr<TTrozo> trozo) {
+        std::unique_lock<std::mutex> lock(m_);
+        const size_t bytes = trozo->Bytes();
+        cv_.wait(lock,
+                 [&] { return stop_ || listos_.empty() || bytesListos_ + bytes <= kBytesEnCola; });
+        if (stop_) return false;
+        bytesListos_ += bytes;
+        listos_.push_back(std::move(trozo));
+        cv_.notify_all();
+        return true;
+    }
+    void Append(TTrozo& trozo) {
+        for (int c = 0; c < campos_; ++c) {
+            TCelda& celda = trozo.Celdas.emplace_back();
+            celda.Tipo = static_cast<uint8_t>(st_->ColumnType(c));
+            celda.HayNumero = false;
+            celda.Largo = 0;
+            celda.Dato = 0;
+            switch (celda.Tipo) {
+                case SQLITE_INTEGER:
+                    celda.Dato = st_->ColumnInt64(c);
+                    celda.Numero = static_cast<double>(celda.Dato);
+                    celda.HayNumero = true;
+                    break;
+                case SQLITE_FLOAT: {
+                    const double real = st_->ColumnDouble(c);
+                    celda.Dato = std::bit_cast<int64_t>(real);
+                    celda.HayNumero = FloatTextValue(real, celda.Numero);
+                    break;
+                }
+                case SQLITE_NULL:
+                    break;
+                default: {
+                    const std::string_view text =
+                        celda.Tipo == SQLITE_BLOB ? st_->ColumnBlob(c) : st_->ColumnText(c);
+                    celda.Dato = static_cast<int64_t>(trozo.Textos.size());
+                    celda.Largo = static_cast<uint32_t>(text.size());
+                    trozo.Textos.append(text);
+                }
+            }
+        }
+        ++trozo.Filas;
+    }
+    void Run(const TBloques& bloques, uint64_t first, uint64_t every) {
+        try {
+            std::unique_ptr<TTrozo> trozo = Blank();
+            for (uint64_t b = first; b < bloques.Cuantos; b += every) {
+                st_->Reset();
+                st_->BindInt64(desde_, bloques.Desde(b));
+                st_->BindInt64(hasta_, bloques.Hasta(b));
+                while (st_->Step()) {
+                    if (stop_.load(std::memory_order_relaxed)) return;
+                    Append(*trozo);
+                    if (trozo->Filas < kFilasPorTrozo && trozo->Textos.size() < kBytesPorTrozo)
+                        continue;
+                    if (!Give(std::move(trozo))) return;
+                    trozo = Blank();
+                }
+                trozo->FinDeBloque = true;
+                if (!Give(std::move(trozo))) return;
+                trozo = Blank();
+            }
+            st_->Reset();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_);
+            error_ = std::current_exception();
+            cv_.notify_all();
+        }
+    }
+
+    TIESqlConnection conn_;
+    int campos_;
+    std::unique_ptr<TIESqlStatement> st_;
+    int desde_ = 0, hasta_ = 0;
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::unique_ptr<TTrozo>> listos_;
+    size_t bytesListos_ = 0;
+    std::vector<std::unique_ptr<TTrozo>> libres_;
+    std::exception_ptr error_;
+    std::atomic<bool> stop_{false};
+};
+
+class TCursorParalelo : public TIECursorFilas {
+public:
+    TCursorParalelo(std::shared_ptr<TIEEstadoSql> estado,
+                    std::vector<std::unique_ptr<TLector>> lectores, uint64_t bloques, int campos)
+        : estado_(std::move(estado)),
+          db_(estado_->db),
+          cambios_(estado_->cambios),
+          lectores_(std::move(lectores)),
+          bloques_(bloques),
+          scratch_(static_cast<size_t>(campos)),
+          campos_(campos) {}
+    ~TCursorParalelo() override {
+        // Every thread is told first, so that they end together.
+        for (auto& l : lectores_)
+            l->RequestStop();
+        for (auto& l : lectores_)
+            l->Stop();
+    }
+
+    bool Next() override {
+        if (estado_->db != db_ || estado_->cambios != cambios_)
+            throw EIEError("Los datos cambiaron durante la lectura; vuelva a abrirlos.");
+        if (trozo_ && ++fila_ < trozo_->Filas) return true;
+        for (;;) {
+            if (trozo_) {
+                TLector& lector = Lector();
+                if (trozo_->FinDeBloque) ++bloque_;
+                lector.GiveBack(std::move(trozo_));
+            }
+            if (bloque_ >= bloques_) return false;
+            trozo_ = Lector().Take();
+            fila_ = 0;
+            if (trozo_->Filas > 0) return true;
+        }
+    }
+    bool IsNull(int field) const override { return Celda(field).Tipo == SQLITE_NULL; }
+    bool IsFloat(int field) const override { return Celda(field).Tipo == SQLITE_FLOAT; }
+    bool Number(int field, double& value) const override {
+        const TCelda& c = Celda(field);
+        if (c.HayNumero) value = c.Numero;
+        return c.HayNumero;
+    }
+    // As ReadCell gives the cell.
+    std::string_view Text(int field) const override {
+        const TCelda& c = Celda(field);
+        std::string& scratch = scratch_[static_cast<size_t>(field)];
+        switch (c.Tipo) {
+            case SQLITE_NULL:
+                return {};
+            case SQLITE_INTEGER: {
+                char buf[32];
+                const auto r = std::to_chars(buf, buf + sizeof buf, c.Dato);
+                scratch.assign(buf, r.ptr);
+                return scratch;
+            }
+            case SQLITE_FLOAT:
+                scratch = FloatText(std::bit_cast<double>(c.Dato));
+                return scratch;
+            default:
+                return std::string_view(trozo_->Textos)
+                    .substr(static_cast<size_t>(c.Dato), c.Largo);
+        }
+    }
+
+private:
+    TLector& Lector() { return *lectores_[bloque_ % lectores_.size()]; }
+    const TCelda& Celda(int field) const {
+        return trozo_->Celdas[static_cast<size_t>(fila_ * campos_ + field)];
+    }
+
+    std::shared_ptr<TIEEstadoSql> estado_;
+    sqlite3* db_;
+    uint64_t cambios_;
+    std::vector<std::unique_ptr<TLector>> lectores_;
+    uint64_t bloques_;
+    uint64_t bloque_ = 0;  // the block the walk is in
+    std::unique_ptr<TTrozo> trozo_;
+    int64_t fila_ = 0;
+    mutable std::vector<std::string> scratch_;
+    int campos_;
+};
+
+unsigned Lectores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::clamp(cores - 1, 2u, kMaxLectores);
+}
+
+// The plan reads one range of rowids of the table itself.
+bool LeeUnRango(TIESqlConnection& conn, const std::string& sql) {
+    TIESqlStatement plan(conn.Handle(), "EXPLAIN QUERY PLAN " + sql, conn.FileName());
+    int steps = 0;
+    bool range = false;
+    while (plan.Step()) {
+        const std::string_view detail = plan.ColumnText(3);
+        ++steps;
+        range = detail.starts_with("SEARCH ") &&
+                detail.find("USING INTEGER PRIMARY KEY") != std::string_view::npos;
+    }
+    return steps == 1 && range;
+}
+
+}  // namespace
+
+std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
+                                                    const TIELecturaParalela& lectura) {
+    const unsigned lectores = Lectores();
+    const std::string& file = estado->fileName;
+    std::error_code error;
+    if (lectores == 0 || !estado->db || HasOpenTransaction(estado->db) || file.empty() ||
+        file == ":memory:" || !std::filesystem::is_regular_file(file, error))
+        return nullptr;
+    try {
+        // A temporary table would hide the table of that name from the
+        // store's connection only.
+        if (TIESqlStatement(estado->db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", file).Step())
+            return nullptr;
+        // While this write lock is held nobody can commit: every reader
+        // starts on the same state of the file.
+        TIESqlConnection cerrojo(file);
+        cerrojo.SetBusyTimeout(0);
+        cerrojo.Open();
+        if (cerrojo.ReadOnly()) return nullptr;
+        cerrojo.Begin();
+        // Each of min and max alone is one look into the table; together
+        // they would be a scan.
+        const std::string range = "SELECT (SELECT min(" + lectura.Rowid + ") FROM " +
+                                  lectura.Tabla + "), (SELECT max(" + lectura.Rowid + ") FROM " +
+                                  lectura.Tabla + ")";
+        TBloques bloques;
+        {
+            TIESqlStatement st(cerrojo.Handle(), range, file);
+            if (!st.Step() || st.ColumnType(0) == SQLITE_NULL) return nullptr;
+            bloques.Primero = st.ColumnInt64(0);
+            bloques.Ultimo = st.ColumnInt64(1);
+        }
+        const uint64_t span =
+            static_cast<uint64_t>(bloques.Ultimo) - static_cast<uint64_t>(bloques.Primero);
+        if (span < 2 * kRowidsPorBloque) return nullptr;
+        bloques.Cuantos = std::min(kMaxBloques, span / kRowidsPorBloque + 1);
+        bloques.Paso = span / bloques.Cuantos + 1;
+        bloques.Cuantos = span / bloques.Paso + 1;
+
+        std::vector<std::unique_ptr<TLector>> lista;
+        for (unsigned i = 0; i < lectores && i < bloques.Cuantos; ++i) {
+            auto lector = std::make_unique<TLector>(file, lectura);
+            TIESqlConnection& conn = lector->Conexion();
+            if (i == 0 && !LeeUnRango(conn, lectura.Sql)) return nullptr;
+            // The reader's state of the file is fixed by its first read in
+            // a transaction of its own: the same range as the lock's.
+            conn.Exec("BEGIN");
+            TIESqlStatement st(conn.Handle(), range, file);
+            if (!st.Step() || st.ColumnInt64(0) != bloques.Primero ||
+                st.ColumnInt64(1) != bloques.Ultimo)
+                return nullptr;
+            lista.push_back(std::move(lector));
+        }
+        cerrojo.Rollback();
+        for (size_t i = 0; i < lista.size(); ++i)
+            lista[i]->Start(bloques, i, lista.size());
+        return std::make_unique<TCursorParalelo>(estado, std::move(lista), bloques.Cuantos,
+                                                 lectura.Campos);
+    } catch (const std::exception&) {
+        return nullptr;  // busy, read-only, a table the readers do not see, no threads...
+    }
+}
