@@ -45,6 +45,9 @@ constexpr int64_t kPage = TIEDataset::kPageRows;  // the grid's first read
 // importe 100 to 500, as the store writes them.
 const char* const kSearch = "S.L.";
 const TIEFiltrosColumna kFilter = {{"importe", ofRango, "100", "500", fkFloat}};
+// A filter that keeps few rows (about 1 in 2000): the first page is then
+// most of a scan, as long as the count.
+const TIEFiltrosColumna kNarrowFilter = {{"importe", ofRango, "100", "100.5", fkFloat}};
 
 std::string BenchFile(int64_t rows) {
     const char* dir = std::getenv("KORVANE_BENCH_DIR");
@@ -194,6 +197,9 @@ std::string SearchWhere() {
 std::string FilterWhere() {
     return Where(Grid().store.FilteredSQL("t", "", kFilter));
 }
+std::string NarrowFilterWhere() {
+    return Where(Grid().store.FilteredSQL("t", "", kNarrowFilter));
+}
 
 void BM_Sqlite3_CountAndPage(benchmark::State& state) {
     PeerCountAndPage(state, "");
@@ -203,6 +209,9 @@ void BM_Sqlite3_SearchCountAndPage(benchmark::State& state) {
 }
 void BM_Sqlite3_FilterCountAndPage(benchmark::State& state) {
     PeerCountAndPage(state, FilterWhere());
+}
+void BM_Sqlite3_NarrowFilterCountAndPage(benchmark::State& state) {
+    PeerCountAndPage(state, NarrowFilterWhere());
 }
 
 // ---- The grid: open, search, filter, each with its first paint ----
@@ -220,29 +229,50 @@ void BM_Grid_PaintOnly(benchmark::State& state) {
         g.Paint(&g.store.Query());
 }
 
+// The store keeps a count while the data is as it was: a change between
+// the iterations makes each open count anew, as after an import.
+void ChangeData(benchmark::State& state, TGrid& g) {
+    state.PauseTiming();
+    g.store.ExecSQL("SELECT 1");
+    state.ResumeTiming();
+}
+
 void BM_Grid_Open(benchmark::State& state) {
     TGrid& g = Grid();
+    for (auto _ : state) {
+        ChangeData(state, g);
+        g.store.OpenTable("t");
+        g.Paint(&g.store.Query());
+        benchmark::DoNotOptimize(g.store.Query().RecordCount());
+    }
+}
+// Opening the table again with nothing changed (a search cleared).
+void BM_Grid_Reopen(benchmark::State& state) {
+    TGrid& g = Grid();
+    g.store.OpenTable("t");
     for (auto _ : state) {
         g.store.OpenTable("t");
         g.Paint(&g.store.Query());
         benchmark::DoNotOptimize(g.store.Query().RecordCount());
     }
 }
-void BM_Grid_Search(benchmark::State& state) {
+void GridFiltered(benchmark::State& state, const char* search, const TIEFiltrosColumna& filters) {
     TGrid& g = Grid();
     std::string sql;
     for (auto _ : state) {
-        g.store.OpenFiltered(sql, "t", kSearch, {});
+        ChangeData(state, g);
+        g.store.OpenFiltered(sql, "t", search, filters);
         g.Paint(&g.store.Query());
     }
 }
+void BM_Grid_Search(benchmark::State& state) {
+    GridFiltered(state, kSearch, {});
+}
 void BM_Grid_Filter(benchmark::State& state) {
-    TGrid& g = Grid();
-    std::string sql;
-    for (auto _ : state) {
-        g.store.OpenFiltered(sql, "t", "", kFilter);
-        g.Paint(&g.store.Query());
-    }
+    GridFiltered(state, "", kFilter);
+}
+void BM_Grid_NarrowFilter(benchmark::State& state) {
+    GridFiltered(state, "", kNarrowFilter);
 }
 // Scrolling to the end and dragging to the middle of the open table.
 void BM_Grid_ScrollEndAndMiddle(benchmark::State& state) {
@@ -315,6 +345,9 @@ void BM_Held_Search(benchmark::State& state) {
 void BM_Held_Filter(benchmark::State& state) {
     HeldOpen(state, FilterWhere());
 }
+void BM_Held_NarrowFilter(benchmark::State& state) {
+    HeldOpen(state, NarrowFilterWhere());
+}
 
 // ---- The filtered export's rows and the chart over a million rows ----
 
@@ -354,6 +387,7 @@ GRID_BENCH(BM_Sqlite3_CountAndPage, 10);
 GRID_BENCH(BM_Store_CountRows, 10);
 GRID_BENCH(BM_Grid_PaintOnly, 10);
 GRID_BENCH(BM_Grid_Open, 10);
+GRID_BENCH(BM_Grid_Reopen, 10);
 GRID_BENCH(BM_Held_Open, 2);
 GRID_BENCH(BM_Sqlite3_SearchCountAndPage, 3);
 GRID_BENCH(BM_Grid_Search, 3);
@@ -361,6 +395,9 @@ GRID_BENCH(BM_Held_Search, 2);
 GRID_BENCH(BM_Sqlite3_FilterCountAndPage, 5);
 GRID_BENCH(BM_Grid_Filter, 5);
 GRID_BENCH(BM_Held_Filter, 2);
+GRID_BENCH(BM_Sqlite3_NarrowFilterCountAndPage, 5);
+GRID_BENCH(BM_Grid_NarrowFilter, 5);
+GRID_BENCH(BM_Held_NarrowFilter, 2);
 GRID_BENCH(BM_Grid_ScrollEndAndMiddle, 20);
 GRID_BENCH(BM_Grid_ExportRows, 2);
 GRID_BENCH(BM_Held_ExportRows, 2);
@@ -387,6 +424,25 @@ int Memory(int64_t rows) {
     SetUpView(view, model);
     ShowQueued();
     const int64_t base = PeakKb();
+    {
+        // "Cancelar" 100 ms into the count of the whole table.
+        QElapsedTimer since;
+        since.start();
+        qint64 cancelledAt = -1;
+        store.OnFetchProgress = [&](int64_t, int64_t, bool& cancel) {
+            if (since.elapsed() < 100) return;
+            cancel = true;
+            cancelledAt = since.elapsed();
+        };
+        try {
+            store.OpenTable("t");
+        } catch (const EIECancelado&) {
+        }
+        store.OnFetchProgress = nullptr;
+        std::printf("open cancelled at %lld ms: stopped %lld ms later\n",
+                    static_cast<long long>(cancelledAt),
+                    static_cast<long long>(since.elapsed() - cancelledAt));
+    }
     QElapsedTimer clock;
     auto step = [&](const char* what) {
         std::printf("%-34s %8.2f s   VmHWM %+8.1f MB over the base\n", what,

@@ -12,8 +12,10 @@
 struct TIEValorCarga {
     enum TTipo : uint8_t { vcNulo, vcEntero, vcReal, vcTexto };
     TTipo Tipo = vcNulo;
-    int64_t Entero = 0;
-    double Real = 0;
+    union {
+        int64_t Entero = 0;
+        double Real;
+    };
     std::string_view Texto;  // the cell's text or scratch (see ValorCarga)
 
     static TIEValorCarga Nulo() { return {}; }

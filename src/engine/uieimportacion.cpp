@@ -311,46 +311,38 @@ int ThreadsFor(const TPlan& plan) {
     return plan.recordLimit > 0 ? 0 : ImportWorkerThreads();
 }
 
-// A batch of rows as the load binds them: per cell its storage class and
-// number, and the texts in blocks that never move.
+// A batch of rows as the load binds them: per cell its value, the texts
+// kept in blocks that never move.
 struct TLote {
-    struct TCelda {
-        TIEValorCarga::TTipo tipo;
-        union {
-            int64_t entero;
-            double real;
-        };
-    };
-    std::vector<TCelda> cells;  // row after row
-    TIEFilas texts;             // the text cells, the others null
+    std::vector<TIEValorCarga> cells;  // row after row
+    TIEFilas texts;                    // the text cells, the others null
     size_t rows = 0;
     bool limitReached = false;
 
-    TLote() : texts(size_t(256) << 10) {}
+    // rows: about as many as are to come, so that nothing grows twice.
+    TLote(int columns, size_t rows) : texts(size_t(256) << 10) {
+        texts.SetFieldCount(columns);
+        cells.reserve(rows * size_t(columns));
+        texts.Reserve(int64_t(rows), 0);
+    }
+    TLote() : TLote(0, 0) {}
     void Add(const TIERow& row, const TIETable& table, std::string& scratch) {
         const int columns = table.ColumnCount();
+        const size_t first = cells.size();
         for (int c = 0; c < columns; ++c) {
-            const TIEValorCarga v = ValorCarga(table.Columns[size_t(c)]->Kind, row.ValueView(c),
-                                               row.IsNull(c), scratch);
-            TCelda cell{v.Tipo, {v.Entero}};
-            if (v.Tipo == TIEValorCarga::vcReal) cell.real = v.Real;
-            cells.push_back(cell);
-            if (v.Tipo == TIEValorCarga::vcTexto)
-                texts.AppendText(v.Texto);
+            cells.push_back(ValorCarga(table.Columns[size_t(c)]->Kind, row.ValueView(c),
+                                       row.IsNull(c), scratch));
+            if (cells.back().Tipo == TIEValorCarga::vcTexto)
+                texts.AppendText(cells.back().Texto);
             else
                 texts.AppendNull();
         }
         texts.EndRow();
+        // The row's texts stay where they are now that it is whole.
+        for (int c = 0; c < columns; ++c)
+            if (cells[first + size_t(c)].Tipo == TIEValorCarga::vcTexto)
+                cells[first + size_t(c)].Texto = texts.Text(int64_t(rows), c);
         ++rows;
-    }
-    TIEValorCarga Value(size_t row, int c, int columns) const {
-        const TCelda& cell = cells[row * size_t(columns) + size_t(c)];
-        TIEValorCarga v;
-        v.Tipo = cell.tipo;
-        if (cell.tipo == TIEValorCarga::vcEntero) v.Entero = cell.entero;
-        if (cell.tipo == TIEValorCarga::vcReal) v.Real = cell.real;
-        if (cell.tipo == TIEValorCarga::vcTexto) v.Texto = texts.Text(int64_t(row), c);
-        return v;
     }
 };
 
@@ -380,12 +372,16 @@ public:
         if (++given_ > rows_) throw FileChangedError(table_.SourceFile);
         return true;
     }
-    TIEValorCarga Valor(int c) override { return batch_.Value(at_, c, table_.ColumnCount()); }
+    TIEValorCarga Valor(int c) override {
+        return batch_.cells[at_ * size_t(table_.ColumnCount()) + size_t(c)];
+    }
 
 private:
     TLote Work(const TIETrozo& chunk) {
-        TLote batch;
-        batch.texts.SetFieldCount(table_.ColumnCount());
+        // The rows of a chunk are about its share of the file's rows.
+        const double share =
+            double(chunk.Texto.size()) / double(std::max<int64_t>(chunks_.Longitud(), 1));
+        TLote batch(table_.ColumnCount(), size_t(share * double(rows_) * 1.05) + 16);
         std::string scratch;
         int64_t local = 0, empties = 0;
         int64_t& records = plan_.recordLimit > 0 ? records_ : local;

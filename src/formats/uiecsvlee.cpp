@@ -1,6 +1,7 @@
 #include "formats/uiecsvlee.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 TIECsvLector::TIECsvLector(char separator, char quote, bool trim)
@@ -114,6 +115,13 @@ namespace {
 
 enum TByteClass : unsigned char { bcOther, bcBlank, bcQuote, bcSeparator, bcLF, bcCR };
 
+// True when one of the eight bytes of word is c.
+bool HasByte(uint64_t word, char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 }  // namespace
 
 TIECsvCortes::TIECsvCortes(char separator, char quote) : separator_(separator), quote_(quote) {
@@ -137,8 +145,9 @@ void TIECsvCortes::Reset() {
 }
 
 void TIECsvCortes::Drop(size_t n) {
-    at_ -= n;
-    lastCut_ -= n;
+    // The last piece of a text may end within a record: all of it goes.
+    at_ = at_ > n ? at_ - n : 0;
+    lastCut_ = lastCut_ > n ? lastCut_ - n : 0;
 }
 
 size_t TIECsvCortes::Scan(std::string_view text, bool atEnd) {
@@ -163,6 +172,13 @@ size_t TIECsvCortes::Scan(std::string_view text, bool atEnd) {
         }
         if (!blanks_) {
             // Within a field only its end matters: a quote there is text.
+            // Eight bytes at a time while none of them can end it.
+            while (at_ + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, text.data() + at_, 8);
+                if (HasByte(word, separator_) || HasByte(word, '\n') || HasByte(word, '\r')) break;
+                at_ += 8;
+            }
             while (at_ < size && !fieldEnd_[static_cast<unsigned char>(text[at_])])
                 ++at_;
             if (at_ == size) break;

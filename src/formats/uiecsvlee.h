@@ -59,7 +59,7 @@ public:
     // the last line end outside quotes found so far (0 when none). A quote
     // or CR at the very end waits for the byte after it unless atEnd.
     size_t Scan(std::string_view text, bool atEnd);
-    // The first cut positions (bytes) move back by n: text lost its first n bytes.
+    // The text lost its first n bytes (at most all it had).
     void Drop(size_t n);
     void Reset();
 

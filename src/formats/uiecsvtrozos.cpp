@@ -127,6 +127,10 @@ bool TIECsvTrozos::ReadMore() {
         text_ += DecodePiece(piece, encoding_);
     raw_.erase(0, ready);
     RequireTextPiece(std::string_view(text_).substr(before), false, fileName_);
+    // Text waits here only for the end of a record (or of the lines the
+    // separator is looked for in): one longer than an import may hold stops
+    // the reading, not the machine.
+    if (text_.size() > 2 * block) TIEMedidorMemoria(fileName_).Charge(int64_t(text_.size()));
     return n > 0;
 }
 
@@ -142,17 +146,16 @@ bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
             take = text_.size();
         if (take > 0 || eof_) {
             if (take == 0) return false;
-            chunk.Texto.assign(text_, 0, take);
-            text_.erase(0, take);
+            // The chunk takes the buffer; only what follows the cut is copied.
+            chunk.Texto.swap(text_);
+            text_.assign(chunk.Texto, take);
+            chunk.Texto.resize(take);
             cuts_->Drop(take);
             chunk.Posicion = read_ - int64_t(raw_.size());
             chunk.DesdeInicio = atStart_;
             atStart_ = false;
             return true;
         }
-        // A record longer than what an import may hold stops here, not
-        // when the machine runs out of memory.
-        if (text_.size() > target) TIEMedidorMemoria(fileName_).Charge(int64_t(text_.size()));
         const bool wasStart = atStart_;
         ReadMore();
         if (!wasStart && atStart_) ReadStart();  // started over in another encoding

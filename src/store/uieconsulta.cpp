@@ -149,6 +149,26 @@ std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped) const {
     return sql;
 }
 
+namespace {
+
+constexpr size_t kCountsKept = 16;
+
+// The row of a count made at version, or null.
+const TIECuenta* KnownCount(const TIEEstadoSql& estado, const std::string& sql,
+                            const TIEVersionDatos& version) {
+    for (const TIECuenta& c : estado.cuentas)
+        if (c.version == version && c.sql == sql) return &c;
+    return nullptr;
+}
+
+void KeepCount(TIEEstadoSql& estado, TIECuenta count) {
+    std::erase_if(estado.cuentas, [&](const TIECuenta& c) { return c.sql == count.sql; });
+    if (estado.cuentas.size() >= kCountsKept) estado.cuentas.erase(estado.cuentas.begin());
+    estado.cuentas.push_back(std::move(count));
+}
+
+}  // namespace
+
 bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValores>& valores,
                            const TIEProgressEvent& onProgress) {
     Forget();
@@ -158,9 +178,18 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
     const std::string sql = CountSql(untyped);
     // Counted on the reader connection where there is one: the count can be
     // interrupted there without touching this connection's statements, and
-    // the first page is read here meanwhile.
+    // the first page is read here meanwhile. There, too, a count made while
+    // the data was as it is now still holds (opening a table again, a
+    // search cleared).
+    sqlite3* lector = estado_->conexion ? estado_->conexion->Lector() : nullptr;
+    TIECuenta made;
+    const TIECuenta* known = nullptr;
+    if (lector) {
+        made.version = VersionDatos(*estado_);
+        known = KnownCount(*estado_, sql, made.version);
+    }
     std::unique_ptr<TIESqlStatement> count;
-    if (sqlite3* lector = estado_->conexion ? estado_->conexion->Lector() : nullptr) {
+    if (lector && !known) {
         try {
             count = std::make_unique<TIESqlStatement>(lector, sql, estado_->fileName);
         } catch (const EIEError&) {
@@ -168,7 +197,7 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
         }
     }
     const bool aside = count != nullptr;
-    if (!aside) {
+    if (!aside && !known) {
         try {
             count = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
         } catch (const EIEError&) {
@@ -176,19 +205,27 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
             return false;  // not a statement that can be a subquery
         }
     }
+    if (known) {
+        made.fila = known->fila;
+    } else if (aside ? CountAside(*count, onProgress) : CountHere(*count, onProgress)) {
+        for (int i = 0; i < count->ColumnCount(); ++i)
+            made.fila.push_back(count->ColumnInt64(i));
+    }
+    if (aside) {
+        made.sql = sql;
+        KeepCount(*estado_, made);
+    }
     valores.assign(static_cast<size_t>(fields_), TValores());
-    if (aside ? CountAside(*count, onProgress) : CountHere(*count, onProgress)) {
-        rows_ = count->ColumnInt64(0);
-        int col = 1;
-        for (int i = 0; i < fields_ && i < static_cast<int>(untyped.size()); ++i) {
-            if (!untyped[static_cast<size_t>(i)]) continue;
-            TValores& v = valores[static_cast<size_t>(i)];
-            v.integer = count->ColumnInt64(col++) != 0;
-            v.real = count->ColumnInt64(col++) != 0;
-            v.text = count->ColumnInt64(col++) != 0;
-            v.blob = count->ColumnInt64(col++) != 0;
-            v.longest = count->ColumnInt64(col++);
-        }
+    rows_ = made.fila.empty() ? 0 : made.fila[0];
+    size_t col = 1;
+    for (int i = 0; i < fields_ && i < static_cast<int>(untyped.size()); ++i) {
+        if (!untyped[static_cast<size_t>(i)] || col + 5 > made.fila.size()) continue;
+        TValores& v = valores[static_cast<size_t>(i)];
+        v.integer = made.fila[col++] != 0;
+        v.real = made.fila[col++] != 0;
+        v.text = made.fila[col++] != 0;
+        v.blob = made.fila[col++] != 0;
+        v.longest = made.fila[col++];
     }
     if (!aside) ChooseKeyset();
     // No gap between the smallest and the largest rowid: row i is min + i.

@@ -389,12 +389,24 @@ void TIESqlConnection::Close() {
     Cambia();
     estado_->db = nullptr;
     estado_->conexion = nullptr;
+    estado_->cuentas.clear();
     // The reader first: closing the last connection folds the log back.
     sqlite3_close_v2(lector_);
     lector_ = nullptr;
     lectorFailed_ = false;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+TIEVersionDatos VersionDatos(const TIEEstadoSql& estado) {
+    TIEVersionDatos v;
+    v.cambios = estado.cambios;
+    v.propios = sqlite3_total_changes64(estado.db);
+    TIESqlStatement data(estado.db, "PRAGMA data_version", estado.fileName);
+    if (data.Step()) v.ajenos = data.ColumnInt64(0);
+    TIESqlStatement schema(estado.db, "PRAGMA schema_version", estado.fileName);
+    if (schema.Step()) v.esquema = schema.ColumnInt64(0);
+    return v;
 }
 
 sqlite3* TIESqlConnection::Lector() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class TIESqlStatement {
 public:
@@ -71,6 +72,24 @@ void SetDefaultBusyTimeout(int milliseconds);
 
 class TIESqlConnection;
 
+// A mark of the data of a connection's main database: it differs whenever a
+// change may have been made since it was taken, through the connection
+// (whatever statement made it, the schema's too) or by any other connection
+// or process.
+struct TIEVersionDatos {
+    uint64_t cambios = 0;  // TIEEstadoSql::cambios
+    int64_t propios = 0, ajenos = 0, esquema = 0;
+    bool operator==(const TIEVersionDatos&) const = default;
+};
+
+// A count already made: the one row of the count statement sql, as
+// integers, while the data is at version.
+struct TIECuenta {
+    std::string sql;
+    TIEVersionDatos version;
+    std::vector<int64_t> fila;
+};
+
 // What results read on demand share with their connection: its handle while
 // it is open, the file's name, and a count of the changes made through it.
 struct TIEEstadoSql {
@@ -78,7 +97,11 @@ struct TIEEstadoSql {
     uint64_t cambios = 0;
     std::string fileName;
     TIESqlConnection* conexion = nullptr;  // while open
+    std::vector<TIECuenta> cuentas;        // the latest last
 };
+
+// The version of the data of estado's open connection.
+TIEVersionDatos VersionDatos(const TIEEstadoSql& estado);
 
 class TIESqlConnection {
 public:

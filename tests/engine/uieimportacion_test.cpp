@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/uiememoria.h"
 #include "core/uietexto.h"
 #include "formats/uiecsvtrozos.h"
 #include "formats/uieregistro.h"
@@ -350,6 +351,20 @@ TEST_F(StreamedImport, ANulCharacterFarInTheFileIsRefusedNamingIt) {
         EXPECT_NE(std::string(e.what()).find("bytes nulos"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
     }
+}
+
+TEST_F(StreamedImport, ARecordLargerThanTheBudgetStopsNamingTheFile) {
+    // An unclosed quote makes the rest of the file one field.
+    const std::string file = Write("sin_cerrar.csv", "a;b\n1;\"" + std::string(3 << 20, 'x'));
+    SetImportMemoryBudget(1 << 20);
+    try {
+        AbrirImportacion(file, ifUnknown, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EIEError& e) {
+        EXPECT_NE(std::string(e.what()).find("más memoria"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+    SetImportMemoryBudget(0);
 }
 
 }  // namespace

@@ -525,4 +525,54 @@ TEST_F(PagedTest, ATemporaryTableHidingTheTableIsWhatIsCounted) {
     EXPECT_EQ(store->Query().Cell(1, 1), "temporal");
 }
 
+// Opening the same query again reuses its count only while the data is as
+// it was: any change through the store, by another connection, or of the
+// schema counts again.
+TEST_F(PagedTest, ACountIsReusedOnlyWhileTheDataIsAsItWas) {
+    const auto other = [&](const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a row added through the store", [&] { store->ExecSQL("INSERT INTO t (id) VALUES (0)"); }},
+        {"rows deleted by another connection", [&] { other("DELETE FROM t WHERE n = 7"); }},
+        {"the table made anew by another connection",
+         [&] {
+             other(
+                 "DROP TABLE t; CREATE TABLE t (id INTEGER, txt TEXT, n INTEGER);"
+                 "INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 2)");
+         }},
+        {"a row updated to leave the search",
+         [&] { other("UPDATE t SET txt = 'x' WHERE id = 1"); }},
+    };
+    std::string sql;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool search : {false, true}) {
+            if (search)
+                store->OpenFiltered(sql, "t", "a", {});
+            else
+                store->OpenTable("t");
+        }
+        c.change();
+        for (const bool search : {false, true}) {
+            if (search)
+                store->OpenFiltered(sql, "t", "a", {});
+            else
+                store->OpenTable("t");
+            const TRows expected = RawQuery(path, store->Query().SQL);
+            ASSERT_EQ(store->Query().RecordCount(), static_cast<int64_t>(expected.size()));
+            if (!expected.empty()) {
+                EXPECT_EQ(store->Query().Cell(0, 0), *expected[0][0]);
+            }
+        }
+    }
+}
+
 }  // namespace
