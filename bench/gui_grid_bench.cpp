@@ -103,8 +103,10 @@ QApplication& App() {
     static char name[] = "gui_grid_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals may already be gone, and a
+    // crash there would lose the figures still in the output buffer.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The grid's view as the data window sets it up.
@@ -439,9 +441,13 @@ int Memory(int64_t rows) {
         } catch (const EIECancelado&) {
         }
         store.OnFetchProgress = nullptr;
-        std::printf("open cancelled at %lld ms: stopped %lld ms later\n",
-                    static_cast<long long>(cancelledAt),
-                    static_cast<long long>(since.elapsed() - cancelledAt));
+        if (cancelledAt < 0)
+            std::printf("open ended before the cancel, in %lld ms\n",
+                        static_cast<long long>(since.elapsed()));
+        else
+            std::printf("open cancelled at %lld ms: stopped %lld ms later\n",
+                        static_cast<long long>(cancelledAt),
+                        static_cast<long long>(since.elapsed() - cancelledAt));
     }
     QElapsedTimer clock;
     auto step = [&](const char* what) {

@@ -398,6 +398,17 @@ bool IsValidUtf8(std::string_view text) {
             i += 8;
         }
         if (i >= n) break;
+        // Two-byte characters (accented Latin letters) without a call.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         size_t len = Utf8SequenceAt(text, i);
         if (len == 0) return false;
         i += len;

@@ -483,16 +483,6 @@ std::string TimeZoneOffset(std::string_view text) {
     return std::string(1, offset[0]) + digits.substr(0, 2) + ":" + digits.substr(2);
 }
 
-std::string ColumnTimeZoneOffset(const TIETable& table, int column) {
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const TIERow& row = table.Row(r);
-        if (row.IsNull(column)) continue;
-        std::string offset = TimeZoneOffset(row.ValueView(column));
-        if (!offset.empty()) return offset;
-    }
-    return {};
-}
-
 bool TryParseTime(std::string_view text, double& value) {
     return !TrimView(text).empty() && TryParseTimeOfDay(text, value);
 }

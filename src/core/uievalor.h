@@ -34,9 +34,6 @@ bool TryParseTime(std::string_view text, double& value);
 // The time-zone offset a date-time or time text ends with, as "+hh:mm" ("Z"
 // is "+00:00"), or "" when it has none. The parsers above drop it.
 std::string TimeZoneOffset(std::string_view text);
-// The offset of the first value of a column that has one, or "". Inference
-// leaves a date or time kind only to columns whose values share one offset.
-std::string ColumnTimeZoneOffset(const TIETable& table, int column);
 // order 0 = day first, 1 = month first.
 bool TryParseDateTimeOrder(std::string_view text, int order, TIEDateTime& value, bool& hasTime);
 bool TryParseDateTime(std::string_view text, TIEDateTime& value, bool& hasTime);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kDefaultChunkBytes = size_t(512) << 10;
+constexpr size_t kDefaultChunkBytes = size_t(384) << 10;
 std::atomic<size_t> chunkBytes{0};
 
 }  // namespace

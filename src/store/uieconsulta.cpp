@@ -19,6 +19,23 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Looks at a count in progress: the caller is shown progress at the first
+// one, then every kProgressMs.
+class TLooks {
+public:
+    bool Due() {
+        ++looks_;
+        const int64_t now = NowMs();
+        if (lastMs_ >= 0 && now - lastMs_ < kProgressMs) return false;
+        lastMs_ = now;
+        return true;
+    }
+    int64_t Count() const { return looks_; }
+
+private:
+    int64_t lastMs_ = -1, looks_ = 0;
+};
+
 bool SameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -236,18 +253,14 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
 }
 
 bool TIEConsultaSql::CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress) {
-    // Progress at the first look, then every kProgressMs; a cancel
-    // interrupts the count.
-    int64_t lastMs = -1, looks = 0;
+    // A cancel interrupts the count.
+    TLooks looks;
     std::optional<TIEInterruptor> interruptor;
     if (onProgress)
         interruptor.emplace(db_, kProgressSteps, [&] {
-            ++looks;
-            const int64_t now = NowMs();
-            if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
-            lastMs = now;
+            if (!looks.Due()) return false;
             bool cancel = false;
-            onProgress(looks, 0, cancel);
+            onProgress(looks.Count(), 0, cancel);
             return cancel;
         });
     try {
@@ -269,20 +282,17 @@ bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& 
         ReadFirstPage();
         return paso.Result();
     }
-    // Progress at once, then every kProgressMs, with this connection marked
-    // in use as during any count; a cancel interrupts the count and what is
-    // read here.
-    int64_t lastMs = -1, looks = 0;
+    // Progress with this connection marked in use, as during any count; a
+    // cancel interrupts the count and what is read here.
+    TLooks looks;
     bool cancelled = false;
     auto look = [&] {
-        const int64_t now = NowMs();
-        if (lastMs >= 0 && now - lastMs < kProgressMs) return false;
-        lastMs = now;
+        if (!looks.Due()) return false;
         if (outer) {
             cancelled = outer->Look();
         } else {
             const TIEConexionEnUso inUse(db_);
-            onProgress(++looks, 0, cancelled);
+            onProgress(looks.Count(), 0, cancelled);
         }
         if (cancelled) paso.Interrupt();
         return cancelled;

@@ -240,11 +240,17 @@ int CountActiveFilters(const TIEFiltrosColumna& filters) {
 
 std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text) {
     if (fieldNames.empty() || TrimView(text).empty()) return {};
-    const std::string pattern = "'%" + EscapeLike(text) + "%'";
+    const std::string escaped = EscapeLike(text);
+    const std::string pattern = "'%" + escaped + "%'";
+    // An ESCAPE clause costs SQLite a look at it for every cell of every
+    // column (an eighth of a search's time): only a text that needed
+    // escaping gets one, and without an escape in the pattern it would
+    // change nothing.
+    const std::string escape = escaped.find('\\') == std::string::npos ? "" : kEscape;
     std::string cond;
     for (const std::string& name : fieldNames) {
         if (!cond.empty()) cond += " OR ";
-        cond += Cast(QuotedIdent(name)) + " LIKE " + pattern + kEscape;
+        cond += Cast(QuotedIdent(name)) + " LIKE " + pattern + escape;
     }
     return cond;
 }

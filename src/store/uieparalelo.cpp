@@ -21,7 +21,7 @@ constexpr uint64_t kMaxBloques = uint64_t(1) << 16;
 constexpr int64_t kFilasPorTrozo = 4096;
 constexpr size_t kBytesPorTrozo = size_t(1) << 20;
 // What one reader may hold read ahead of the walk (at least one chunk).
-constexpr size_t kBytesEnCola = size_t(4) << 20;
+constexpr size_t kBytesEnCola = size_t(1) << 20;
 constexpr unsigned kMaxLectores = 8;
 
 // One cell as the statement gave it: Dato is the integer, the float's bits
@@ -114,7 +114,7 @@ public:
     // A chunk taken and read, to be filled again.
     void GiveBack(std::unique_ptr<TTrozo> trozo) {
         std::lock_guard<std::mutex> lock(m_);
-        if (libres_.size() < 2) libres_.push_back(std::move(trozo));
+        if (libres_.empty()) libres_.push_back(std::move(trozo));
     }
 
 private:

@@ -219,6 +219,48 @@ private slots:
         QCOMPARE(t.G().Datos()->FilasLeidas, 13);
     }
 
+    // A table of many pages, read by the chart through walks of its own
+    // columns: the main chart, the tab and its data table as SQL finds them.
+    void ATableOfManyPagesDrillsAsSqlSays() {
+        TDrill t(
+            "CREATE TABLE ventas (zona VARCHAR(10), producto VARCHAR(10), ciudad VARCHAR(10), "
+            "importe DOUBLE);"
+            "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 29999) "
+            "INSERT INTO ventas SELECT CASE i % 4 WHEN 0 THEN 'Norte' WHEN 1 THEN 'Sur' "
+            "WHEN 2 THEN 'Este' ELSE NULL END, 'P' || (i % 7), 'C' || (i % 3), (i % 100) * 0.25 "
+            "FROM s");
+        t.Graficar("zona");
+        const TIEChartDatos& principal = *t.G().Datos();
+        QCOMPARE(principal.FilasLeidas, 30000);
+        for (const char* z : {"Norte", "Sur", "Este"})
+            QCOMPARE(Total(principal, z),
+                     std::stod(t.Sql(std::string("SELECT sum(importe) FROM ventas WHERE zona = '") +
+                                     z + "'")));
+        TIEPestanaDrill* tab = t.DrillPrincipal("Norte", "producto");
+        QVERIFY(tab);
+        const TIEChartDatos& datos = tab->Datos();
+        QCOMPARE(std::to_string(datos.FilasLeidas),
+                 t.Sql("SELECT count(*) FROM ventas WHERE zona = 'Norte'"));
+        QCOMPARE(datos.CategoriaCount(), 7);
+        for (int p = 0; p < 7; ++p) {
+            const std::string producto = "P" + std::to_string(p);
+            QCOMPARE(Total(datos, producto),
+                     std::stod(t.Sql("SELECT sum(importe) FROM ventas WHERE zona = 'Norte' AND "
+                                     "producto = '" +
+                                     producto + "'")));
+        }
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TfrmTablaDatos*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            visto = true;
+            QCOMPARE(dlg->findChild<QTableWidget*>("grid")->rowCount(), 8);  // 7 and totals
+            dlg->accept();
+        });
+        tab->findChild<QPushButton*>("btnDrillTabla")->click();
+        QVERIFY(visto);
+    }
+
     void DrillingOnFromATabPlacesEachTabAfterItsOrigin() {
         TDrill t;
         t.Graficar("zona");

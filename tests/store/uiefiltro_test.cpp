@@ -187,6 +187,26 @@ TEST_F(FilterTable, FiltersWithoutValueDoNotFilter) {
     EXPECT_EQ(store->CountFiltered("t", "", {}), store->CountRows("t"));
 }
 
+// The search's condition is the one a user would write, LIKE per column,
+// with an ESCAPE clause only when the text has a character to escape.
+TEST_F(FilterTable, SearchEscapesOnlyWhatNeedsIt) {
+    struct Case {
+        const char* text;
+        const char* sql;
+        std::vector<int> ids;
+    } cases[] = {
+        {"ab", "CAST(\"Nombre\" AS TEXT) LIKE '%ab%'", {4, 5}},
+        {"O'N", "CAST(\"Nombre\" AS TEXT) LIKE '%O''N%'", {3}},
+        {"a\\b", "CAST(\"Nombre\" AS TEXT) LIKE '%a\\\\b%' ESCAPE '\\'", {9}},
+        {"a_", "CAST(\"Nombre\" AS TEXT) LIKE '%a\\_%' ESCAPE '\\'", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SearchToSQL({"Nombre"}, c.text), c.sql);
+        EXPECT_EQ(Ids({}, c.text), c.ids);
+    }
+}
+
 TEST_F(FilterTable, SearchIsOneLikePerFieldAndTakesWildcardsLiterally) {
     EXPECT_EQ(SearchToSQL({"a", "b c"}, "50%"),
               "CAST(\"a\" AS TEXT) LIKE '%50\\%%' ESCAPE '\\' OR CAST(\"b c\" AS TEXT) LIKE "
