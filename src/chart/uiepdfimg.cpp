@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
+#include "formats/uiecomun.h"
 #include "formats/uiepdfescribe.h"
 
 namespace {
@@ -54,17 +54,6 @@ int AnchoLetra(unsigned char c, bool negrita) {
         default:
             return 556;
     }
-}
-
-struct TMomento {
-    int Anio, Mes, Dia, Hora, Minuto, Segundo;
-};
-
-TMomento Ahora() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 // "(", ")" and backslash escaped, line breaks as spaces; already code page 1252.
@@ -258,9 +247,9 @@ TTextosPdfGrafica TextosPdfGrafica(const std::string& titulo, const std::string&
     TTextosPdfGrafica t;
     t.Titulo = ToCp1252(titulo);
     if (pie.empty()) {
-        const TMomento m = Ahora();
-        t.Pie = ToCp1252(Format("Generado por Korvane el %02d/%02d/%d %02d:%02d", m.Dia, m.Mes,
-                                m.Anio, m.Hora, m.Minuto));
+        const TIEMoment m = CurrentMoment();
+        t.Pie = ToCp1252(Format("Generado por Korvane el %02d/%02d/%d %02d:%02d", m.Day, m.Month,
+                                m.Year, m.Hour, m.Minute));
     } else {
         t.Pie = ToCp1252(pie);
     }
@@ -276,9 +265,9 @@ TTextosPdfGrafica TextosPdfGrafica(const std::string& titulo, const std::string&
 }
 
 std::string PieGraficaPdf(const std::string& titulo, const std::string& tabla) {
-    const TMomento m = Ahora();
-    return Format("%s  \u00B7  tabla %s  \u00B7  %02d/%02d/%d %02d:%02d", titulo, tabla, m.Dia,
-                  m.Mes, m.Anio, m.Hora, m.Minuto);
+    const TIEMoment m = CurrentMoment();
+    return Format("%s  \u00B7  tabla %s  \u00B7  %02d/%02d/%d %02d:%02d", titulo, tabla, m.Day,
+                  m.Month, m.Year, m.Hour, m.Minute);
 }
 
 double ProporcionImagen(const TTextosPdfGrafica& textos, bool conTotales) {
@@ -314,7 +303,7 @@ void EscribirPdfGrafica(const std::string& archivo, const std::vector<uint8_t>& 
     const double imgX = conTabla ? areaX + (areaAncho - dibAncho) / 2 : (p.Ancho - dibAncho) / 2;
     const double imgY = std::max(kMargen, p.Arriba - dibAlto);
     const std::string imagen = Comprimir(rgb, bytes);
-    const TMomento m = Ahora();
+    const TIEMoment m = CurrentMoment();
     const int filas = static_cast<int>(tabla.size()) - 1;
 
     ReplaceFileSafely(archivo, false, [&](const std::string& temporal) {
@@ -336,7 +325,7 @@ void EscribirPdfGrafica(const std::string& archivo, const std::vector<uint8_t>& 
         pdf.AddObject(
             Format("<< /Producer (Korvane) /Title (%s) /CreationDate "
                    "(D:%d%02d%02d%02d%02d%02d) >>",
-                   Escapar(titulo), m.Anio, m.Mes, m.Dia, m.Hora, m.Minuto, m.Segundo));
+                   Escapar(titulo), m.Year, m.Month, m.Day, m.Hour, m.Minute, m.Second));
         const std::string caja = Numeros({p.Ancho, p.Alto});
         std::string contenido;
         for (int i = 0; i < paginas; ++i) {

@@ -1,5 +1,8 @@
 #include "formats/uiecomun.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/uieformato.h"
@@ -40,12 +43,37 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
+namespace {
+
+// SOURCE_DATE_EPOCH when it holds a whole number of seconds, else nothing.
+bool FixedStamp(std::time_t& stamp) {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text) return false;
+    int64_t seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, seconds);
+    if (r.ec != std::errc() || r.ptr != end || seconds < 0) return false;
+    stamp = static_cast<std::time_t>(seconds);
+    return true;
+}
+
+}  // namespace
+
+std::time_t StampTime() {
+    std::time_t stamp = 0;
+    return FixedStamp(stamp) ? stamp : std::time(nullptr);
+}
+
 TIEMoment CurrentMoment() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    std::time_t stamp = 0;
+    std::tm t{};
+    if (FixedStamp(stamp))
+        gmtime_r(&stamp, &t);
+    else {
+        stamp = std::time(nullptr);
+        localtime_r(&stamp, &t);
+    }
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 std::string TwoDigits(int value) {

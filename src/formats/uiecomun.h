@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -46,9 +47,16 @@ inline char LowerAsciiChar(char c) {
 }
 std::string LowerAscii(std::string_view text);
 
+// The time a writer stamps on its file: SOURCE_DATE_EPOCH (seconds since
+// 1970, the usual variable for reproducible output) when it is set, else now.
+// Two exports of the same rows with it set are the same bytes.
+std::time_t StampTime();
+
 struct TIEMoment {
     int Year, Month, Day, Hour, Minute, Second;
 };
+// StampTime() as a calendar moment: local time, or UTC when it comes from
+// SOURCE_DATE_EPOCH (so that the bytes do not depend on the time zone).
 TIEMoment CurrentMoment();
 // Two-digit, zero-padded text of 0..99; four digits for years.
 std::string TwoDigits(int value);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "formats/uiecomun.h"
 #include "formats/uiedbf.h"
 
 namespace {
@@ -116,13 +116,11 @@ std::string HeaderBytes(const std::vector<TDbfCampoSalida>& campos, uint32_t rec
                         size_t recordLength) {
     const size_t headerLength = kHeaderSize * (campos.size() + 1) + 1;
     std::string out(headerLength, '\0');
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
+    const TIEMoment today = CurrentMoment();
     out[0] = char(kVersionDbase3);
-    out[1] = char(today.tm_year);  // years since 1900
-    out[2] = char(today.tm_mon + 1);
-    out[3] = char(today.tm_mday);
+    out[1] = char(today.Year - 1900);
+    out[2] = char(today.Month);
+    out[3] = char(today.Day);
     PutLittleEndian(out, 4, records, 4);
     PutLittleEndian(out, 8, uint32_t(headerLength), 2);
     PutLittleEndian(out, 10, uint32_t(recordLength), 2);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "formats/uiecomun.h"
 #include "formats/uiepdfescribe.h"
 
 // ==== Export ====
@@ -195,17 +195,6 @@ std::string PagesObject(int pages) {
     return Format("<< /Type /Pages /Kids [%s] /Count %d >>", kids, pages);
 }
 
-struct TIEMoment {
-    int Year, Month, Day, Hour, Minute, Second;
-};
-
-TIEMoment Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
 }  // namespace
 
 std::string TIEPdfExporter::Description() const {
@@ -220,7 +209,7 @@ void TIEPdfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileNam
     if (title.empty()) title = rows.Header().Name;
     if (title.empty()) title = "Datos exportados";
     const TIEPdfLayout g = MakeLayout(rows.Header(), rows.Count(), options.Landscape);
-    const TIEMoment m = Now();
+    const TIEMoment m = CurrentMoment();
     const TIEPdfTexts texts{title, Format("%d fila(s) - %02d/%02d/%d %02d:%02d", rows.Count(),
                                           m.Day, m.Month, m.Year, m.Hour, m.Minute)};
 

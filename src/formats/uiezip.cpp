@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "formats/uiecomun.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t length, zip_
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->mtime = std::time(nullptr);
+            st->mtime = StampTime();
             st->valid |= ZIP_STAT_MTIME;
             return sizeof(*st);
         }
@@ -315,6 +315,8 @@ void TIEZipWriter::AddSource(const std::string& name, void* source) {
         zip_source_free(src);
         Fail(ArchiveErrorText(archive_));
     }
+    if (zip_file_set_mtime(archive_, uint64_t(index), StampTime(), 0) != 0)
+        Fail(ArchiveErrorText(archive_));
     // Level 3: a sixth of the time of the library default (9) for 12% more bytes.
     if (zip_set_file_compression(archive_, uint64_t(index), ZIP_CM_DEFLATE, 3) != 0)
         Fail(ArchiveErrorText(archive_));

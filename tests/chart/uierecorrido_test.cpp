@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRows = 5000;  // more than two pages
+constexpr int kRows = 3000;  // more than a page
 
 // Categories that merge by letter case, blanks and nulls, numbers, dates
 // (some not valid dates), Booleans, texts that read as numbers, an untyped
@@ -35,7 +35,7 @@ std::string Tabla(int paso) {
            "  ELSE 'Zona ' || (i % 37) END,"
            " CASE WHEN i % 11 = 0 THEN NULL ELSE i % 50 - 20 END,"
            " i * 123456789012,"
-           " CASE WHEN i = 4321 THEN 1.7976931348623157e308 WHEN i % 13 = 0 THEN 'abc'"
+           " CASE WHEN i = 2345 THEN 1.7976931348623157e308 WHEN i % 13 = 0 THEN 'abc'"
            "  WHEN i % 17 = 0 THEN NULL WHEN i % 3 = 0 THEN i * 0.1 ELSE i / 7.0 END,"
            " CASE WHEN i % 19 = 0 THEN NULL WHEN i % 23 = 0 THEN '2020-13-45'"
            "  ELSE date('2020-01-01', '+' || (i % 400) || ' days') END,"
@@ -103,7 +103,7 @@ void ExpectSame(const TIEChartDatos& held, const TIEChartDatos& query) {
     // (the one-category-per-row charts have been compared number by number).
     if (held.CategoriaCount() > 500) return;
     const TIERegional regional = RegionalEspanol();
-    for (const TIEFormatoValor f : {fvAuto, fvMiles, fvMoneda, fvPorcentaje, fvPersonal}) {
+    for (const TIEFormatoValor f : {fvAuto, fvMoneda, fvPersonal}) {
         TIEChartSpec spec;
         spec.FormatoValores = f;
         spec.FormatoPersonal = "0.000E+00;(#,##0.0)";

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -296,7 +297,14 @@ std::vector<TIEFormat> ExportFormats(const testsupport::TempDir& dir) {
 
 class ExportStreamTest : public PagedTest {
 protected:
+    // Formats that stamp the time of writing then stamp the same one on both
+    // files, however long the two writes take.
+    void SetUp() override {
+        PagedTest::SetUp();
+        setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    }
     void TearDown() override {
+        unsetenv("SOURCE_DATE_EPOCH");
         SetAccessSettingsFile("");
         PagedTest::TearDown();
     }
@@ -311,23 +319,15 @@ protected:
                 SCOPED_TRACE(v);
                 const std::string streamed = dir.File("streamed" + std::to_string(v) + "." + ext);
                 const std::string whole = dir.File("whole" + std::to_string(v) + "." + ext);
-                // Some formats stamp the time of writing (to the second): two
-                // files written across a tick differ there, so a mismatch is
-                // tried again before it counts.
-                std::string a, b;
-                for (int attempt = 0; attempt < 3 && (a.empty() || a != b); ++attempt) {
-                    if (format == ifAccess) {
-                        FreshDatabase(streamed);
-                        FreshDatabase(whole);
-                    }
-                    ExportDataset(&store->Query(), streamed, format, &variants[v], nullptr,
-                                  nullptr);
-                    const std::unique_ptr<TIETable> table =
-                        DatasetToTable(&store->Query(), 0, nullptr);
-                    ExportTable(table.get(), whole, format, &variants[v], nullptr, nullptr);
-                    a = testsupport::ReadAll(streamed);
-                    b = testsupport::ReadAll(whole);
+                if (format == ifAccess) {
+                    FreshDatabase(streamed);
+                    FreshDatabase(whole);
                 }
+                ExportDataset(&store->Query(), streamed, format, &variants[v], nullptr, nullptr);
+                const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
+                ExportTable(table.get(), whole, format, &variants[v], nullptr, nullptr);
+                const std::string a = testsupport::ReadAll(streamed);
+                const std::string b = testsupport::ReadAll(whole);
                 ASSERT_FALSE(a.empty());
                 EXPECT_TRUE(a == b) << a.size() << " bytes streamed, " << b.size() << " whole";
             }
