@@ -320,14 +320,11 @@ std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEst
     const unsigned lectores = Lectores();
     const std::string& file = estado->fileName;
     std::error_code error;
-    if (lectores == 0 || !estado->db || HasOpenTransaction(estado->db) || file.empty() ||
-        file == ":memory:" || !std::filesystem::is_regular_file(file, error))
+    if (lectores == 0 || file.empty() || file == ":memory:" ||
+        !std::filesystem::is_regular_file(file, error))
         return nullptr;
     try {
-        // A temporary table would hide the table of that name from the
-        // store's connection only.
-        if (TIESqlStatement(estado->db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", file).Step())
-            return nullptr;
+        if (!OthersReadTheSame(estado->db)) return nullptr;
         // While this write lock is held nobody can commit: every reader
         // starts on the same state of the file.
         TIESqlConnection cerrojo(file);

@@ -313,8 +313,12 @@ void TIESqlConnection::OpenReadOnly() {
     OpenWith(SQLITE_OPEN_READONLY, fileName_, true);
 }
 
-bool HasOpenTransaction(sqlite3* db) {
-    return db && !sqlite3_get_autocommit(db);
+bool OthersReadTheSame(sqlite3* db) {
+    if (!db || !sqlite3_get_autocommit(db)) return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file || sqlite3_db_name(db, 2) != nullptr) return false;
+    TIESqlStatement temp(db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", file);
+    return !temp.Step();
 }
 
 namespace {
@@ -410,13 +414,7 @@ TIEVersionDatos VersionDatos(const TIEEstadoSql& estado) {
 }
 
 sqlite3* TIESqlConnection::Lector() {
-    if (!db_ || lectorFailed_ || InTransaction()) return nullptr;
-    const char* file = sqlite3_db_filename(db_, "main");
-    if (!file || !*file || sqlite3_db_name(db_, 2) != nullptr) return nullptr;
-    {
-        TIESqlStatement temp(db_, "SELECT 1 FROM temp.sqlite_master LIMIT 1", fileName_);
-        if (temp.Step()) return nullptr;
-    }
+    if (lectorFailed_ || !OthersReadTheSame(db_)) return nullptr;
     if (lector_) return lector_;
     const int flags =
         (openFlags_ & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;

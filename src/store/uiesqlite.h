@@ -178,9 +178,11 @@ private:
     void OpenWith(int flags, const std::string& name, bool last);
 };
 
-// True while the connection has a transaction open (its changes are not
-// yet seen by other connections).
-bool HasOpenTransaction(sqlite3* db);
+// True when a connection of its own to db's file reads what db reads: no
+// transaction is open on db (its changes are not yet seen by others), the
+// database is a file, not memory, and no temporary or attached database
+// could give a table's name another meaning on db.
+bool OthersReadTheSame(sqlite3* db);
 
 // A cell as the program shows it: integers as digits, floats by FloatText,
 // blobs and texts as their bytes. False for NULL; scratch may hold the text.

@@ -160,6 +160,13 @@ TEST_F(ParaleloTest, RefusedWhereItCouldGiveOtherRows) {
     EXPECT_EQ(AbrirCursorParalelo(conn.Estado(), Lectura()), nullptr);
     conn.Exec("DROP TABLE temp.t");
 
+    // An attached database can give a name another meaning on the store's
+    // connection only.
+    conn.Exec("ATTACH DATABASE '" + dir.File("otra.db") + "' AS otra");
+    EXPECT_EQ(AbrirCursorParalelo(conn.Estado(), Lectura()), nullptr);
+    conn.Exec("DETACH DATABASE otra");
+    EXPECT_NE(AbrirCursorParalelo(conn.Estado(), Lectura()), nullptr);
+
     // A statement that would not read a range of rowids.
     TIELecturaParalela porIndice = Lectura();
     conn.Exec("CREATE INDEX t_n ON t (n)");
