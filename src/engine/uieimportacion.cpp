@@ -363,8 +363,6 @@ public:
         while (++at_ >= batch_.rows) {
             TIETuberia<TLote>::TResultado next;
             if (limitReached_ || !pipeline_->Next(next)) return Finish();
-            if (next.DesdeInicio && started_) throw FileChangedError(table_.SourceFile);
-            started_ = true;
             batch_ = std::move(next.Valor);
             limitReached_ = batch_.limitReached;
             at_ = size_t(-1);
@@ -412,7 +410,6 @@ private:
     TLote batch_;
     size_t at_ = size_t(-1);
     int64_t given_ = 0;
-    bool started_ = false;
     bool limitReached_ = false;
 };
 
@@ -465,6 +462,16 @@ public:
 
 private:
     TFindings Gather(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
+        for (;;) {
+            try {
+                return GatherOnce(onLog, onProgress);
+            } catch (const EIEReleer&) {
+                chunks_->Releer();  // once at most: then in Windows-1252
+            }
+        }
+    }
+
+    TFindings GatherOnce(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
         int64_t ordered = 0;  // under a limit, where one thread reads in order
         TIETuberia<TFindings> pipeline(
             *chunks_, ThreadsFor(plan_), [&](const TIETrozo& chunk, int64_t) {
@@ -482,7 +489,6 @@ private:
         TFindings all;
         TIETuberia<TFindings>::TResultado next;
         while (!all.limitReached && pipeline.Next(next)) {
-            if (next.DesdeInicio) all = TFindings();
             all.Merge(std::move(next.Valor));
             if (onProgress) {
                 bool cancel = false;

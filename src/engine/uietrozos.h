@@ -4,15 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
 #include "core/uietypes.h"
 
+// Raised by Leer when a chunk shows that the file is not in the encoding its
+// start suggested: whatever was gathered is void; Releer starts over.
+class EIEReleer : public std::exception {
+public:
+    const char* what() const noexcept override { return "el archivo se lee de nuevo"; }
+};
+
 struct TIETrozo {
     std::string Texto;         // whole records, as the reader's text
     int64_t Posicion = 0;      // bytes of the file read up to the chunk's end
-    bool DesdeInicio = false;  // the file is read again from its beginning
+    bool DesdeInicio = false;  // the chunk is the file's first
 };
 
 class TIETrozos {
@@ -20,8 +28,7 @@ public:
     virtual ~TIETrozos() = default;
     // Records the file holds nothing of (an empty text): no chunk ever comes.
     virtual bool Vacio() const = 0;
-    // The next chunk in file order; false at the end. A chunk marked
-    // DesdeInicio starts the records again: whatever came before it is void.
+    // The next chunk in file order; false at the end.
     virtual bool Siguiente(TIETrozo& chunk) = 0;
     // Hands the chunk's records, in order, to onRecord (false stops); the
     // row is valid only during the call. Safe on several threads at once.
@@ -32,6 +39,9 @@ public:
     // Back to the first chunk, for the second pass; raises EIEError when
     // the file is no longer the one the first pass read.
     virtual void Rebobinar() = 0;
+    // Back to the first chunk of the first pass after EIEReleer, in the
+    // encoding the file turned out to have.
+    virtual void Releer() = 0;
     // Raises EIEError when the file changed since it was opened.
     virtual void ComprobarSinCambios() const = 0;
 };

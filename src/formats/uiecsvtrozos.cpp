@@ -95,7 +95,12 @@ void TIECsvTrozos::ReadStart() {
     while ((text_.size() <= TextSampleBytes() || !SeparatorSampleComplete(text_, quote_)) &&
            ReadMore()) {
     }
-    RequireTextPiece(text_, true, fileName_);
+    // The check of the start sees the text as decoded; the separator does
+    // not depend on it (repairs never make ASCII).
+    if (encoding_ == tcUtf8Marcado && !IsValidUtf8(text_))
+        RequireTextPiece(DecodePiece(text_, encoding_), true, fileName_);
+    else
+        RequireTextPiece(text_, true, fileName_);
 }
 
 bool TIECsvTrozos::ReadMore() {
@@ -112,16 +117,11 @@ bool TIECsvTrozos::ReadMore() {
     read_ += n;
     if (n == 0) eof_ = true;
     const size_t ready = eof_ ? raw_.size() : DecodableBytes(raw_, encoding_);
+    // UTF-8 is checked (and, after a mark, repaired) chunk by chunk on the
+    // workers (Leer), not here on the one reading thread.
     const std::string_view piece(raw_.data(), ready);
-    if (encoding_ == tcUtf8 && !IsValidUtf8(piece)) {
-        // Not UTF-8 after all: the whole file is Windows-1252, from its start.
-        if (secondPass_) throw FileChangedError(fileName_);
-        encoding_ = tcCp1252;
-        StartOver();
-        return true;
-    }
     const size_t before = text_.size();
-    if (encoding_ == tcUtf8)
+    if (IsUtf8())
         text_.append(piece);
     else
         text_ += DecodePiece(piece, encoding_);
@@ -156,9 +156,7 @@ bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
             atStart_ = false;
             return true;
         }
-        const bool wasStart = atStart_;
         ReadMore();
-        if (!wasStart && atStart_) ReadStart();  // started over in another encoding
     }
 }
 
@@ -168,12 +166,33 @@ void TIECsvTrozos::Rebobinar() {
     StartOver();
 }
 
+void TIECsvTrozos::Releer() {
+    // Not UTF-8 after all: the whole file is Windows-1252, from its start.
+    encoding_ = tcCp1252;
+    StartOver();
+    ReadStart();
+}
+
 void TIECsvTrozos::Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const {
+    // Chunks end behind a line end, so none cuts a UTF-8 character: the file
+    // is UTF-8 when every chunk is.
+    std::string_view text = chunk.Texto;
+    std::string repaired;
+    if (IsUtf8() && !IsValidUtf8(text)) {
+        if (encoding_ == tcUtf8Marcado) {
+            repaired = DecodePiece(text, encoding_);
+            text = repaired;
+        } else if (secondPass_) {
+            throw FileChangedError(fileName_);
+        } else {
+            throw EIEReleer();
+        }
+    }
     TIECsvLector reader(separator_, quote_, trim_);
     TIERow row;
-    reader.Read(chunk.Texto,
-                [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view text, size_t) {
-                    TIECsvLector::FillRow(row, cells, text);
-                    return onRecord(row);
-                });
+    reader.Read(text, [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText,
+                          size_t) {
+        TIECsvLector::FillRow(row, cells, cellText);
+        return onRecord(row);
+    });
 }

@@ -30,6 +30,7 @@ public:
     void Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const override;
     int64_t Longitud() const override { return size_; }
     void Rebobinar() override;
+    void Releer() override;
     void ComprobarSinCambios() const override;
 
     char Separator() const { return separator_; }
@@ -46,12 +47,13 @@ private:
     TStamp StampOfOpenFile() const;
     [[noreturn]] void RaiseReadError(int error) const;
     // Reads the next block of bytes and appends what can be decoded of it to
-    // text_; false (and nothing read) at the end of the file. Switches to
-    // Windows-1252 and starts over when UTF-8 turns out wrong.
+    // text_; false (and nothing read) at the end of the file.
     bool ReadMore();
     void StartOver();
     // Reads until the text's start suffices for the checks of its start.
     void ReadStart();
+    // The text is kept as read, its UTF-8 checked when a chunk is parsed.
+    bool IsUtf8() const { return encoding_ == tcUtf8 || encoding_ == tcUtf8Marcado; }
 
     std::string fileName_;
     int fd_ = -1;
