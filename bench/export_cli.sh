@@ -14,14 +14,7 @@ db="${KORVANE_BENCH_DIR:-/tmp}/korvane_grid_${rows}.db"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kib".
-measure() {
-  /usr/bin/time -v "$@" >/dev/null 2>"$work/time.txt" || { cat "$work/time.txt" >&2; exit 1; }
-  local wall peak
-  wall=$(grep 'Elapsed (wall clock)' "$work/time.txt" | awk '{print $NF}')
-  peak=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')
-  echo "$(echo "$wall" | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }') $peak"
-}
+. bench/measure.sh
 line() { printf '%-36s %8.2f s  %8.1f MiB\n' "$1" "$2" "$(echo "$3/1024" | bc -l)"; }
 
 read -r k_s k_kb < <(measure "$cli" --db "$db" export t "$work/k.csv" --quiet)

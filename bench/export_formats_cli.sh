@@ -37,14 +37,7 @@ streamed=$(install_cli streamed "$cli")
 table=""
 [ -n "${KORVANE_TABLE_CLI:-}" ] && table=$(install_cli table "$KORVANE_TABLE_CLI")
 
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kib".
-measure() {
-  /usr/bin/time -v "$@" >/dev/null 2>"$work/time.txt" || { cat "$work/time.txt" >&2; exit 1; }
-  local wall peak
-  wall=$(grep 'Elapsed (wall clock)' "$work/time.txt" | awk '{print $NF}')
-  peak=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')
-  echo "$(echo "$wall" | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }') $peak"
-}
+. bench/measure.sh
 mib() { echo "$1/1024" | bc -l; }
 
 # Exports the rows of format $2 with program $1 into $3; prints "seconds peak_kib".

@@ -20,14 +20,7 @@ size=$(stat -c %s "$csv")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kib".
-measure() {
-  /usr/bin/time -v "$@" >/dev/null 2>"$work/time.txt" || { cat "$work/time.txt" >&2; exit 1; }
-  local wall peak
-  wall=$(grep 'Elapsed (wall clock)' "$work/time.txt" | awk '{print $NF}')
-  peak=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')
-  echo "$(echo "$wall" | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }') $peak"
-}
+. bench/measure.sh
 
 read -r k_s k_kb < <(measure "$cli" --db "$work/k.sqlite" import "$csv" --table ventas --quiet)
 # The shell's import needs the separator and skips no BOM: it is the raw peer.
