@@ -18,6 +18,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "provincechart.h"
 #include "store/uiesqlite.h"
 #include "store/uiestore.h"
 
@@ -68,20 +69,20 @@ const std::string& Database() {
 }
 
 TIEChartSpec TwoSeriesChart() {
-    TIEChartSpec spec;
-    spec.CampoX = "x";
-    spec.CamposY = {"a", "b"};
-    spec.MaxCategorias = 0;
-    return spec;
+    TIEChartSpec chart;
+    chart.CampoX = "x";
+    chart.CamposY = {"a", "b"};
+    chart.MaxCategorias = 0;
+    return chart;
 }
 
 void BM_CalcularGrafica(benchmark::State& state) {
     TIEStore store(Database());
     store.Connect();
     store.OpenTable("t");
-    const TIEChartSpec spec = TwoSeriesChart();
+    const TIEChartSpec chart = TwoSeriesChart();
     for (auto _ : state) {
-        auto datos = CalcularGrafica(&store.Query(), spec, nullptr, nullptr);
+        auto datos = CalcularGrafica(&store.Query(), chart, nullptr, nullptr);
         if (datos->CategoriaCount() != 1000) state.SkipWithError("wrong category count");
         benchmark::DoNotOptimize(datos);
     }
@@ -112,10 +113,10 @@ void BM_SqliteGroupBy(benchmark::State& state) {
 void BM_AbrirYCalcular(benchmark::State& state) {
     TIEStore store(Database());
     store.Connect();
-    const TIEChartSpec spec = TwoSeriesChart();
+    const TIEChartSpec chart = TwoSeriesChart();
     for (auto _ : state) {
         store.OpenTable("t");
-        auto datos = CalcularGrafica(&store.Query(), spec, nullptr, nullptr);
+        auto datos = CalcularGrafica(&store.Query(), chart, nullptr, nullptr);
         benchmark::DoNotOptimize(datos);
     }
     state.SetItemsProcessed(state.iterations() * Rows());
@@ -184,13 +185,6 @@ std::unique_ptr<TIEDataset> HeldTable() {
     sqlite3_close(db);
     d->SetActive(true);
     return d;
-}
-
-TIEChartSpec ProvinceChart() {
-    TIEChartSpec spec;
-    spec.CampoX = "provincia";
-    spec.CamposY = {"importe", "total"};
-    return spec;
 }
 
 void BM_Wide_ChartOverHeldRows(benchmark::State& state) {

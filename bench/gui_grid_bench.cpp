@@ -34,6 +34,7 @@
 #include "chart/uiechartdata.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "provincechart.h"
 #include "store/uiestore.h"
 
 namespace {
@@ -365,22 +366,17 @@ void BM_Held_ExportRows(benchmark::State& state) {
         benchmark::DoNotOptimize(DatasetToTable(d.get(), 0, nullptr));
 }
 
-TIEChartSpec ChartSpec() {
-    TIEChartSpec spec;
-    spec.CampoX = "provincia";
-    spec.CamposY = {"importe", "total"};
-    return spec;
-}
 void BM_Grid_Chart(benchmark::State& state) {
     TGrid& g = Grid();
     g.store.OpenTable("t");
     for (auto _ : state)
-        benchmark::DoNotOptimize(CalcularGrafica(&g.store.Query(), ChartSpec(), nullptr, nullptr));
+        benchmark::DoNotOptimize(
+            CalcularGrafica(&g.store.Query(), ProvinceChart(), nullptr, nullptr));
 }
 void BM_Held_Chart(benchmark::State& state) {
     const std::unique_ptr<TIEDataset> d = HeldResult("SELECT * FROM t");
     for (auto _ : state)
-        benchmark::DoNotOptimize(CalcularGrafica(d.get(), ChartSpec(), nullptr, nullptr));
+        benchmark::DoNotOptimize(CalcularGrafica(d.get(), ProvinceChart(), nullptr, nullptr));
 }
 
 #define GRID_BENCH(name, iterations) \

@@ -158,6 +158,23 @@ protected:
         return run;
     }
 
+    // "n;m" and rows 0..count-1 of "i;x".
+    static std::string NumberedRows(int count) {
+        std::string text = "n;m\n";
+        for (int i = 0; i < count; ++i)
+            text += std::to_string(i) + ";x\n";
+        return text;
+    }
+
+    // ventas.csv of 5000 rows, loaded into "ventas" by the table path; before
+    // is that table. The file is then read in small chunks.
+    void LoadSales(std::string& file, std::vector<std::string>& before) {
+        file = Write("ventas.csv", NumberedRows(5000));
+        ASSERT_EQ(ByTable(file, TIEOptions(), "ventas").error, "");
+        before = Dump(store.FileName(), "ventas");
+        SetCsvChunkBytes(512);
+    }
+
     TRun Streamed(const std::string& file, const TIEOptions& options, const std::string& name) {
         TRun run;
         try {
@@ -292,13 +309,9 @@ TEST_F(StreamedImport, AFileChangedBetweenThePassesLoadsNothing) {
 }
 
 TEST_F(StreamedImport, AFileChangedDuringTheLoadLeavesTheTableAsItWas) {
-    std::string text = "n;m\n";
-    for (int i = 0; i < 5000; ++i)
-        text += std::to_string(i) + ";x\n";
-    const std::string file = Write("ventas.csv", text);
-    ASSERT_EQ(ByTable(file, TIEOptions(), "ventas").error, "");
-    const std::vector<std::string> before = Dump(store.FileName(), "ventas");
-    SetCsvChunkBytes(512);
+    std::string file;
+    std::vector<std::string> before;
+    ASSERT_NO_FATAL_FAILURE(LoadSales(file, before));
     auto import = AbrirImportacion(file, ifUnknown, nullptr, nullptr, nullptr);
     auto rows = import->AbrirFilas();
     store.OnProgress = [&](int64_t row, int64_t, bool&) {
@@ -315,13 +328,9 @@ TEST_F(StreamedImport, AFileChangedDuringTheLoadLeavesTheTableAsItWas) {
 }
 
 TEST_F(StreamedImport, CancellingEitherPassLeavesTheDatabaseAsItWas) {
-    std::string text = "n;m\n";
-    for (int i = 0; i < 5000; ++i)
-        text += std::to_string(i) + ";x\n";
-    const std::string file = Write("ventas.csv", text);
-    ASSERT_EQ(ByTable(file, TIEOptions(), "ventas").error, "");
-    const std::vector<std::string> before = Dump(store.FileName(), "ventas");
-    SetCsvChunkBytes(512);
+    std::string file;
+    std::vector<std::string> before;
+    ASSERT_NO_FATAL_FAILURE(LoadSales(file, before));
     TRun run;
     const TIEProgressEvent cancelAtOnce = [](int64_t, int64_t, bool& cancel) { cancel = true; };
     EXPECT_THROW(AbrirImportacion(file, ifUnknown, nullptr, Collect(run), cancelAtOnce),
@@ -338,9 +347,7 @@ TEST_F(StreamedImport, CancellingEitherPassLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(StreamedImport, ANulCharacterFarInTheFileIsRefusedNamingIt) {
-    std::string text = "n;m\n";
-    for (int i = 0; i < 30000; ++i)
-        text += std::to_string(i) + ";x\n";
+    std::string text = NumberedRows(30000);
     text += std::string("1;\0", 3) + "\n";
     const std::string file = Write("binario.csv", text);
     SetCsvChunkBytes(4096);
