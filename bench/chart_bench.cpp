@@ -232,4 +232,12 @@ BENCHMARK(BM_Wide_ChartOverHeldRows)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_Wide_ChartOverQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Wide_HoldAndChart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Wide_OpenAndChart)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // SQLite set up as the program sets it up, before the peer's connection
+    // is the first one.
+    ConfigureSqliteLibrary();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

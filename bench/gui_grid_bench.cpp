@@ -35,6 +35,7 @@
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "provincechart.h"
+#include "store/uiesqlite.h"
 #include "store/uiestore.h"
 
 namespace {
@@ -482,6 +483,9 @@ int Memory(int64_t rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SQLite set up as the program sets it up, before the peer's connection
+    // is the first one.
+    ConfigureSqliteLibrary();
     if (argc >= 2 && std::strcmp(argv[1], "--memoria") == 0)
         return Memory(argc >= 3 ? std::atoll(argv[2]) : 10000000);
     benchmark::Initialize(&argc, argv);

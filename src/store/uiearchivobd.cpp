@@ -12,6 +12,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "store/uiesqlite.h"
 #include "store/uiestore.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,7 @@ constexpr int kBusyMilliseconds = 10000;
 class TConexionPropia {
 public:
     TConexionPropia(const std::string& uriOrPath, int flags) {
+        ConfigureSqliteLibrary();
         rc_ = sqlite3_open_v2(uriOrPath.c_str(), &db_, flags, nullptr);
         if (db_) sqlite3_busy_timeout(db_, kBusyMilliseconds);
     }

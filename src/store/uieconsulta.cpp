@@ -7,6 +7,7 @@
 
 #include "core/uietypes.h"
 #include "core/uievalor.h"
+#include "store/uiecuentaparalela.h"
 #include "store/uieparalelo.h"
 
 namespace {
@@ -89,6 +90,27 @@ private:
     mutable std::vector<std::string> scratch_;
 };
 
+// The count as one statement on the reader connection, stepped on a thread
+// of its own.
+class TCuentaEnLector : public TIECuentaAparte {
+public:
+    TCuentaEnLector(sqlite3* lector, const std::string& sql, const std::string& fileName)
+        : st_(lector, sql, fileName), paso_(st_) {}
+    bool Wait(int ms) override { return paso_.Wait(ms); }
+    void Interrupt() override { paso_.Interrupt(); }
+    std::vector<int64_t> Result() override {
+        std::vector<int64_t> row;
+        if (paso_.Result())
+            for (int i = 0; i < st_.ColumnCount(); ++i)
+                row.push_back(st_.ColumnInt64(i));
+        return row;
+    }
+
+private:
+    TIESqlStatement st_;
+    TIEPasoAparte paso_;  // after st_: it is stopped before st_ goes
+};
+
 // Appends the current row of st, from column `from` on, to page.
 void AppendRow(TIESqlStatement& st, int from, int fields, std::string& scratch, TIEFilas& page) {
     for (int f = 0; f < fields; ++f) {
@@ -143,7 +165,13 @@ TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
     return *st;
 }
 
-std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped) const {
+std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBlocks) const {
+    std::string from = plan_.Tabla, where = plan_.Condicion;
+    if (byBlocks) {
+        from += " NOT INDEXED";
+        where = "(" + rowid_ + " BETWEEN :kv_desde AND :kv_hasta)" +
+                (where.empty() ? "" : " AND (" + where + ")");
+    }
     if (std::find(untyped.begin(), untyped.end(), true) != untyped.end()) {
         // The columns get names of their own, so that any statement (with
         // repeated or odd column names) can be looked at column by column.
@@ -157,13 +185,35 @@ std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped) const {
                           ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
                           c + " AS BLOB)) END)";
         }
-        return "WITH kv_consulta(" + names + ") AS (\n" + plan_.Sql + "\n) SELECT COUNT(*)" +
+        const std::string inner =
+            byBlocks ? "SELECT * FROM " + from + " WHERE " + where : plan_.Sql;
+        return "WITH kv_consulta(" + names + ") AS (\n" + inner + "\n) SELECT COUNT(*)" +
                aggregates + " FROM kv_consulta";
     }
     if (plan_.Tabla.empty()) return "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
-    std::string sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
-    if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
+    std::string sql = "SELECT COUNT(*) FROM " + from;
+    if (!where.empty()) sql += " WHERE " + where;
     return sql;
+}
+
+std::unique_ptr<TIECuentaAparte> TIEConsultaSql::StartAside(sqlite3* lector,
+                                                            const std::vector<bool>& untyped,
+                                                            const std::string& sql) {
+    // A statement scanning the table in rowid order: its blocks can be
+    // counted at once, on one state of the file.
+    if (!rowid_.empty()) {
+        TIELecturaPorBloques lectura;
+        lectura.Tabla = plan_.Tabla;
+        lectura.Rowid = rowid_;
+        lectura.Sql = CountSql(untyped, true);
+        lectura.Lectores = LectoresParalelos();
+        if (auto count = TIECuentaParalela::Empezar(*estado_, lectura)) return count;
+    }
+    try {
+        return std::make_unique<TCuentaEnLector>(lector, sql, estado_->fileName);
+    } catch (const EIEError&) {
+        return nullptr;  // whatever it is, this connection decides
+    }
 }
 
 namespace {
@@ -193,11 +243,12 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
     cambios_ = estado_->cambios;
     if (!db_) throw EIEError("La base de datos está cerrada.");
     const std::string sql = CountSql(untyped);
-    // Counted on the reader connection where there is one: the count can be
-    // interrupted there without touching this connection's statements, and
-    // the first page is read here meanwhile. There, too, a count made while
-    // the data was as it is now still holds (opening a table again, a
-    // search cleared).
+    // Counted apart from this connection where others read what it reads
+    // (by blocks on several threads, or on the reader connection): the count
+    // can be interrupted there without touching this connection's
+    // statements, and the first page is read here meanwhile. There, too, a
+    // count made while the data was as it is now still holds (opening a
+    // table again, a search cleared).
     sqlite3* lector = estado_->conexion ? estado_->conexion->Lector() : nullptr;
     TIECuenta made;
     const TIECuenta* known = nullptr;
@@ -205,32 +256,25 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
         made.version = VersionDatos(*estado_);
         known = KnownCount(*estado_, sql, made.version);
     }
-    std::unique_ptr<TIESqlStatement> count;
-    if (lector && !known) {
-        try {
-            count = std::make_unique<TIESqlStatement>(lector, sql, estado_->fileName);
-        } catch (const EIEError&) {
-            // Whatever it is, this connection decides below.
-        }
-    }
-    const bool aside = count != nullptr;
-    if (!aside && !known) {
+    // How the table is read (keyset or by position) is learnt first: it
+    // decides how the count is made.
+    ChooseKeyset();
+    std::unique_ptr<TIECuentaAparte> aside;
+    if (known) {
+        made.fila = known->fila;
+    } else if (lector && (aside = StartAside(lector, untyped, sql))) {
+        made.fila = CountAside(*aside, onProgress);
+        made.sql = sql;
+        KeepCount(*estado_, made);
+    } else {
+        std::unique_ptr<TIESqlStatement> count;
         try {
             count = std::make_unique<TIESqlStatement>(db_, sql, estado_->fileName);
         } catch (const EIEError&) {
             if (!plan_.Tabla.empty()) throw;
             return false;  // not a statement that can be a subquery
         }
-    }
-    if (known) {
-        made.fila = known->fila;
-    } else if (aside ? CountAside(*count, onProgress) : CountHere(*count, onProgress)) {
-        for (int i = 0; i < count->ColumnCount(); ++i)
-            made.fila.push_back(count->ColumnInt64(i));
-    }
-    if (aside) {
-        made.sql = sql;
-        KeepCount(*estado_, made);
+        made.fila = CountHere(*count, onProgress);
     }
     valores.assign(static_cast<size_t>(fields_), TValores());
     rows_ = made.fila.empty() ? 0 : made.fila[0];
@@ -244,7 +288,6 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
         v.blob = made.fila[col++] != 0;
         v.longest = made.fila[col++];
     }
-    if (!aside) ChooseKeyset();
     // No gap between the smallest and the largest rowid: row i is min + i.
     dense_ = haveRange_ && rows_ > 0 && maxRowid_ >= minRowid_ &&
              static_cast<uint64_t>(maxRowid_) - static_cast<uint64_t>(minRowid_) ==
@@ -252,7 +295,8 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
     return true;
 }
 
-bool TIEConsultaSql::CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress) {
+std::vector<int64_t> TIEConsultaSql::CountHere(TIESqlStatement& count,
+                                               const TIEProgressEvent& onProgress) {
     // A cancel interrupts the count.
     TLooks looks;
     std::optional<TIEInterruptor> interruptor;
@@ -263,24 +307,27 @@ bool TIEConsultaSql::CountHere(TIESqlStatement& count, const TIEProgressEvent& o
             onProgress(looks.Count(), 0, cancel);
             return cancel;
         });
+    std::vector<int64_t> row;
     try {
-        return count.Step();
+        if (count.Step())
+            for (int i = 0; i < count.ColumnCount(); ++i)
+                row.push_back(count.ColumnInt64(i));
     } catch (const EIEError&) {
         if (!interruptor || !interruptor->Interrupted()) throw;
         if (interruptor->Error()) std::rethrow_exception(interruptor->Error());
         throw EIECancelado("Lectura cancelada por el usuario.");
     }
+    return row;
 }
 
-bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& onProgress) {
-    TIEPasoAparte paso(count);
+std::vector<int64_t> TIEConsultaSql::CountAside(TIECuentaAparte& count,
+                                                const TIEProgressEvent& onProgress) {
     // Who may stop it: the caller's progress, or an interruptor already
     // watching this connection (a statement of the SQL console).
     TIEInterruptor* outer = onProgress ? nullptr : TIEInterruptor::EnCurso(db_);
     if (!onProgress && !outer) {
-        ChooseKeyset();
         ReadFirstPage();
-        return paso.Result();
+        return count.Result();
     }
     // Progress with this connection marked in use, as during any count; a
     // cancel interrupts the count and what is read here.
@@ -294,7 +341,7 @@ bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& 
             const TIEConexionEnUso inUse(db_);
             onProgress(looks.Count(), 0, cancelled);
         }
-        if (cancelled) paso.Interrupt();
+        if (cancelled) count.Interrupt();
         return cancelled;
     };
     look();
@@ -302,7 +349,6 @@ bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& 
         std::optional<TIEInterruptor> own;
         if (!outer) own.emplace(db_, kProgressSteps, look);
         try {
-            ChooseKeyset();
             ReadFirstPage();
         } catch (const EIEError&) {
             TIEInterruptor& watching = outer ? *outer : *own;
@@ -311,11 +357,11 @@ bool TIEConsultaSql::CountAside(TIESqlStatement& count, const TIEProgressEvent& 
             cancelled = true;
         }
     }
-    while (!cancelled && !paso.Wait(static_cast<int>(kProgressMs)))
+    while (!cancelled && !count.Wait(static_cast<int>(kProgressMs)))
         look();
     // Once asked, the open is cancelled even if the count ended meanwhile.
     if (cancelled) throw EIECancelado("Lectura cancelada por el usuario.");
-    return paso.Result();
+    return count.Result();
 }
 
 void TIEConsultaSql::ReadFirstPage() {

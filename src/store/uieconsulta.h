@@ -23,6 +23,8 @@ struct TIEPlanConsulta {
     std::string Condicion;  // may be empty
 };
 
+class TIECuentaAparte;
+
 class TIEConsultaSql : public TIEOrigenFilas {
 public:
     // fields: the statement's column count; untyped[i] asks for the kinds of
@@ -54,13 +56,20 @@ public:
     std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) override;
 
 private:
-    std::string CountSql(const std::vector<bool>& untyped) const;
+    // The count's statement; byBlocks: over the rowids :kv_desde to
+    // :kv_hasta only.
+    std::string CountSql(const std::vector<bool>& untyped, bool byBlocks = false) const;
+    // The count apart from this connection, or null: by blocks on several
+    // threads where the statement scans the table in rowid order, else on
+    // the reader connection.
+    std::unique_ptr<TIECuentaAparte> StartAside(sqlite3* lector, const std::vector<bool>& untyped,
+                                                const std::string& sql);
     // The count on this connection, cancellable where SQLite calls its
-    // progress handler.
-    bool CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress);
-    // The count on the reader connection, on a thread of its own, while the
-    // rowid probes and the first page are read here; always cancellable.
-    bool CountAside(TIESqlStatement& count, const TIEProgressEvent& onProgress);
+    // progress handler; its one row.
+    std::vector<int64_t> CountHere(TIESqlStatement& count, const TIEProgressEvent& onProgress);
+    // Waits for the count apart while the first page is read here; always
+    // cancellable.
+    std::vector<int64_t> CountAside(TIECuentaAparte& count, const TIEProgressEvent& onProgress);
     // The statement reading only columnas in the rows and order of the whole
     // one; empty when there is none.
     std::string ColumnsSql(const std::vector<int>& columnas);

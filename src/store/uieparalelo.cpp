@@ -1,28 +1,24 @@
 #include "store/uieparalelo.h"
 
-#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/uietypes.h"
 #include "core/uievalor.h"
+#include "store/uielectores.h"
 
 namespace {
 
-constexpr uint64_t kRowidsPorBloque = 4096;
-constexpr uint64_t kMaxBloques = uint64_t(1) << 16;
 constexpr int64_t kFilasPorTrozo = 4096;
 constexpr size_t kBytesPorTrozo = size_t(1) << 20;
 // What one reader may hold read ahead of the walk (at least one chunk).
 constexpr size_t kBytesEnCola = size_t(1) << 20;
-constexpr unsigned kMaxLectores = 8;
 
 // One cell as the statement gave it: Dato is the integer, the float's bits
 // or where a text starts in the chunk's buffer.
@@ -49,32 +45,13 @@ struct TTrozo {
     }
 };
 
-// The rowid ranges of the blocks: first .. last cut into count blocks of
-// step rowids (the last one shorter).
-struct TBloques {
-    int64_t Primero = 0, Ultimo = 0;
-    uint64_t Paso = 1, Cuantos = 0;
-    int64_t Desde(uint64_t b) const {
-        return static_cast<int64_t>(static_cast<uint64_t>(Primero) + b * Paso);
-    }
-    int64_t Hasta(uint64_t b) const {
-        const uint64_t span = static_cast<uint64_t>(Ultimo) - static_cast<uint64_t>(Primero);
-        const uint64_t from = b * Paso;
-        return span - from < Paso
-                   ? Ultimo
-                   : static_cast<int64_t>(static_cast<uint64_t>(Primero) + from + Paso - 1);
-    }
-};
-
 // One reading thread: its connection and statement, and the chunks read and
 // not yet taken by the walk.
 class TLector {
 public:
-    TLector(const std::string& fileName, const TIELecturaParalela& lectura)
-        : conn_(fileName), campos_(lectura.Campos) {
-        conn_.SetBusyTimeout(0);
-        conn_.OpenReadOnly();
-        st_ = std::make_unique<TIESqlStatement>(conn_.Handle(), lectura.Sql, fileName);
+    TLector(std::unique_ptr<TIESqlConnection> conn, const TIELecturaParalela& lectura)
+        : conn_(std::move(conn)), campos_(lectura.Campos) {
+        st_ = std::make_unique<TIESqlStatement>(conn_->Handle(), lectura.Sql, conn_->FileName());
         if (st_->ColumnCount() != campos_) throw EIEError("Las columnas del resultado cambiaron.");
         desde_ = st_->ParameterIndex(":kv_desde");
         hasta_ = st_->ParameterIndex(":kv_hasta");
@@ -83,10 +60,8 @@ public:
     TLector(const TLector&) = delete;
     TLector& operator=(const TLector&) = delete;
 
-    TIESqlConnection& Conexion() { return conn_; }
-
     // Reads blocks first, first + every... of bloques on a thread.
-    void Start(const TBloques& bloques, uint64_t first, uint64_t every) {
+    void Start(const TIEBloquesRowid& bloques, uint64_t first, uint64_t every) {
         thread_ = std::thread([this, bloques, first, every] { Run(bloques, first, every); });
     }
     void RequestStop() {
@@ -171,7 +146,7 @@ private:
         }
         ++trozo.Filas;
     }
-    void Run(const TBloques& bloques, uint64_t first, uint64_t every) {
+    void Run(const TIEBloquesRowid& bloques, uint64_t first, uint64_t every) {
         try {
             std::unique_ptr<TTrozo> trozo = Blank();
             for (uint64_t b = first; b < bloques.Cuantos; b += every) {
@@ -198,7 +173,7 @@ private:
         }
     }
 
-    TIESqlConnection conn_;
+    std::unique_ptr<TIESqlConnection> conn_;
     int campos_;
     std::unique_ptr<TIESqlStatement> st_;
     int desde_ = 0, hasta_ = 0;
@@ -294,83 +269,26 @@ private:
     int campos_;
 };
 
-unsigned Lectores() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 0 : std::clamp(cores - 1, 2u, kMaxLectores);
-}
-
-// The plan reads one range of rowids of the table itself.
-bool LeeUnRango(TIESqlConnection& conn, const std::string& sql) {
-    TIESqlStatement plan(conn.Handle(), "EXPLAIN QUERY PLAN " + sql, conn.FileName());
-    int steps = 0;
-    bool range = false;
-    while (plan.Step()) {
-        const std::string_view detail = plan.ColumnText(3);
-        ++steps;
-        range = detail.starts_with("SEARCH ") &&
-                detail.find("USING INTEGER PRIMARY KEY") != std::string_view::npos;
-    }
-    return steps == 1 && range;
-}
-
 }  // namespace
 
 std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
                                                     const TIELecturaParalela& lectura) {
-    const unsigned lectores = Lectores();
-    const std::string& file = estado->fileName;
-    std::error_code error;
-    if (lectores == 0 || file.empty() || file == ":memory:" ||
-        !std::filesystem::is_regular_file(file, error))
-        return nullptr;
+    TIELecturaPorBloques porBloques;
+    porBloques.Tabla = lectura.Tabla;
+    porBloques.Rowid = lectura.Rowid;
+    porBloques.Sql = lectura.Sql;
+    porBloques.Lectores = LectoresParalelos();
+    TIELectoresDeUnEstado lectores = AbrirLectoresDeUnEstado(*estado, porBloques);
+    if (lectores.Empty()) return nullptr;
     try {
-        if (!OthersReadTheSame(estado->db)) return nullptr;
-        // While this write lock is held nobody can commit: every reader
-        // starts on the same state of the file.
-        TIESqlConnection cerrojo(file);
-        cerrojo.SetBusyTimeout(0);
-        cerrojo.Open();
-        if (cerrojo.ReadOnly()) return nullptr;
-        cerrojo.Begin();
-        // Each of min and max alone is one look into the table; together
-        // they would be a scan.
-        const std::string range = "SELECT (SELECT min(" + lectura.Rowid + ") FROM " +
-                                  lectura.Tabla + "), (SELECT max(" + lectura.Rowid + ") FROM " +
-                                  lectura.Tabla + ")";
-        TBloques bloques;
-        {
-            TIESqlStatement st(cerrojo.Handle(), range, file);
-            if (!st.Step() || st.ColumnType(0) == SQLITE_NULL) return nullptr;
-            bloques.Primero = st.ColumnInt64(0);
-            bloques.Ultimo = st.ColumnInt64(1);
-        }
-        const uint64_t span =
-            static_cast<uint64_t>(bloques.Ultimo) - static_cast<uint64_t>(bloques.Primero);
-        if (span < 2 * kRowidsPorBloque) return nullptr;
-        bloques.Cuantos = std::min(kMaxBloques, span / kRowidsPorBloque + 1);
-        bloques.Paso = span / bloques.Cuantos + 1;
-        bloques.Cuantos = span / bloques.Paso + 1;
-
         std::vector<std::unique_ptr<TLector>> lista;
-        for (unsigned i = 0; i < lectores && i < bloques.Cuantos; ++i) {
-            auto lector = std::make_unique<TLector>(file, lectura);
-            TIESqlConnection& conn = lector->Conexion();
-            if (i == 0 && !LeeUnRango(conn, lectura.Sql)) return nullptr;
-            // The reader's state of the file is fixed by its first read in
-            // a transaction of its own: the same range as the lock's.
-            conn.Exec("BEGIN");
-            TIESqlStatement st(conn.Handle(), range, file);
-            if (!st.Step() || st.ColumnInt64(0) != bloques.Primero ||
-                st.ColumnInt64(1) != bloques.Ultimo)
-                return nullptr;
-            lista.push_back(std::move(lector));
-        }
-        cerrojo.Rollback();
+        for (auto& conn : lectores.Conexiones)
+            lista.push_back(std::make_unique<TLector>(std::move(conn), lectura));
         for (size_t i = 0; i < lista.size(); ++i)
-            lista[i]->Start(bloques, i, lista.size());
-        return std::make_unique<TCursorParalelo>(estado, std::move(lista), bloques.Cuantos,
+            lista[i]->Start(lectores.Bloques, i, lista.size());
+        return std::make_unique<TCursorParalelo>(estado, std::move(lista), lectores.Bloques.Cuantos,
                                                  lectura.Campos);
     } catch (const std::exception&) {
-        return nullptr;  // busy, read-only, a table the readers do not see, no threads...
+        return nullptr;  // a statement the readers cannot prepare, no threads...
     }
 }

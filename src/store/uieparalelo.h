@@ -22,12 +22,8 @@ struct TIELecturaParalela {
 };
 
 // The walk, or null when the table cannot be read this way and give the
-// same rows as the store's connection: a database not in a file, a
-// transaction of the store's connection open (its changes are its own), a
-// temporary table there (it could hide the table of the same name), a
-// write lock held elsewhere (readers starting apart could see different
-// states), a table too small to be worth threads, a statement that would
-// not read the blocks in rowid order. A change through the store's
-// connection during the walk makes its Next raise, as any walk's.
+// same rows as the store's connection (see AbrirLectoresDeUnEstado). A
+// change through the store's connection during the walk makes its Next
+// raise, as any walk's.
 std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
                                                     const TIELecturaParalela& lectura);

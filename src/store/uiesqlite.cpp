@@ -313,6 +313,11 @@ void TIESqlConnection::OpenReadOnly() {
     OpenWith(SQLITE_OPEN_READONLY, fileName_, true);
 }
 
+void ConfigureSqliteLibrary() {
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
 bool OthersReadTheSame(sqlite3* db) {
     if (!db || !sqlite3_get_autocommit(db)) return false;
     const char* file = sqlite3_db_filename(db, "main");
@@ -336,6 +341,7 @@ void Configure(sqlite3* db, int busyTimeoutMs) {
 }  // namespace
 
 void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
+    ConfigureSqliteLibrary();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -418,6 +424,7 @@ sqlite3* TIESqlConnection::Lector() {
     if (lector_) return lector_;
     const int flags =
         (openFlags_ & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    ConfigureSqliteLibrary();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(openedAs_.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {

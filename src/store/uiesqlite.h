@@ -156,6 +156,11 @@ public:
     // memory, or temporary or attached databases could give a name another
     // meaning.
     sqlite3* Lector();
+    // Stops what runs on the connection, from any thread (the step fails
+    // as interrupted); SQLite forgets it when no statement is running.
+    void Interrupt() {
+        if (db_) sqlite3_interrupt(db_);
+    }
     // Data may change now (Exec, Commit, Rollback and Close call it): results
     // read on demand learn it, and statements still walking are reset so
     // that none of them holds up a DROP, a VACUUM or a close.
@@ -177,6 +182,15 @@ private:
     // last: no other way is left, so every failure is the file's error.
     void OpenWith(int flags, const std::string& name, bool last);
 };
+
+// Sets SQLite up, once per process, before its first connection; whatever
+// opens a connection calls it first. SQLite then keeps no count of the
+// memory it holds: that count takes one lock around every allocation of
+// every connection, and readers of one table on several threads spend most
+// of their time waiting for one another (three times the time on eight
+// threads). Nothing here reads it. Once SQLite has started (another library
+// of the process opened a database first), it stays as it was.
+void ConfigureSqliteLibrary();
 
 // True when a connection of its own to db's file reads what db reads: no
 // transaction is open on db (its changes are not yet seen by others), the

@@ -272,6 +272,36 @@ TEST_F(PagedTest, StatementsOfAnyShapeOpen) {
     EXPECT_EQ(store->Query().Field(2).DataType, dtFloat);
 }
 
+// Columns without a declared type take their kind from every value, also
+// where the table is counted by blocks and each telling value sits in one
+// block only.
+TEST_F(PagedTest, UntypedColumnsAreTypedFromTheValuesOfEveryBlock) {
+    store->ExecSQL(
+        "CREATE TABLE u (entero, real, texto, largo, binario, cond INTEGER);"
+        "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(kRows - 1) +
+        ") INSERT INTO u SELECT i, CASE i WHEN 15000 THEN 0.5 ELSE i END, "
+        "CASE i WHEN 9000 THEN printf('%.40c', 'a') WHEN 3000 THEN 'b' ELSE i END, "
+        "CASE i WHEN 18000 THEN printf('%.300c', 'c') ELSE 'd' END, "
+        "CASE i WHEN 12000 THEN x'00ff' ELSE i END, i % 2 FROM s");
+    std::string sql;
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "whole table");
+        if (filtered)
+            store->OpenFiltered(sql, "u", "", {{"cond", ofRango, "0", "0", fkInteger}});
+        else
+            store->OpenTable("u");
+        const TIEDataset& q = store->Query();
+        EXPECT_EQ(q.RecordCount(), filtered ? kRows / 2 : kRows);
+        EXPECT_EQ(q.Field(0).DataType, dtLargeInt);
+        EXPECT_EQ(q.Field(1).DataType, dtFloat);
+        EXPECT_EQ(q.Field(2).DataType, dtString);
+        EXPECT_EQ(q.Field(2).Size, 40);
+        EXPECT_EQ(q.Field(3).DataType, dtMemo);
+        EXPECT_EQ(q.Field(4).DataType, dtBlob);
+    }
+}
+
 }  // namespace
 
 namespace {
