@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kProgressSteps = 4000;  // virtual machine steps between checks
 constexpr int64_t kProgressMs = 50;
+// The threads from which counting a whole table by blocks beats SQLite's
+// count of it. Measured over 1M x 24 rows: on two cores (two threads) the
+// blocks took 1.3x its time, on four cores (three threads) 0.6x.
+constexpr unsigned kLectoresContraTablaEntera = 3;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -200,13 +204,18 @@ std::unique_ptr<TIECuentaAparte> TIEConsultaSql::StartAside(sqlite3* lector,
                                                             const std::vector<bool>& untyped,
                                                             const std::string& sql) {
     // A statement scanning the table in rowid order: its blocks can be
-    // counted at once, on one state of the file.
-    if (!rowid_.empty()) {
+    // counted at once, on one state of the file. A whole table, though,
+    // SQLite counts page by page without stepping through its rows, about
+    // twice as fast as a range is counted: blocks win from three threads on.
+    const unsigned lectores = LectoresParalelos();
+    const bool wholeTable =
+        plan_.Condicion.empty() && std::find(untyped.begin(), untyped.end(), true) == untyped.end();
+    if (!rowid_.empty() && (!wholeTable || lectores >= kLectoresContraTablaEntera)) {
         TIELecturaPorBloques lectura;
         lectura.Tabla = plan_.Tabla;
         lectura.Rowid = rowid_;
         lectura.Sql = CountSql(untyped, true);
-        lectura.Lectores = LectoresParalelos();
+        lectura.Lectores = lectores;
         if (auto count = TIECuentaParalela::Empezar(*estado_, lectura)) return count;
     }
     try {
