@@ -32,8 +32,11 @@
 
 #include "app/umodelo.h"
 #include "chart/uiechartdata.h"
+#include "core/uietypes.h"
 #include "core/uievalor.h"
 #include "engine/uiedataset.h"
+#include "engine/uieformat.h"
+#include "formats/uieregistro.h"
 #include "provincechart.h"
 #include "store/uiesqlite.h"
 #include "store/uiestore.h"
@@ -367,6 +370,27 @@ void BM_Held_ExportRows(benchmark::State& state) {
         benchmark::DoNotOptimize(DatasetToTable(d.get(), 0, nullptr));
 }
 
+// The filtered export itself, to CSV: from the query as the window exports
+// it, and from the same rows held, as the window exported them before.
+void ExportCsv(benchmark::State& state, TIEDataset* rows) {
+    RegisterAllFormats();
+    const std::string target = BenchFile(kRows) + ".export.csv";
+    TIEOptions options;
+    for (auto _ : state)
+        ExportDataset(rows, target, ifCsv, &options, nullptr, nullptr);
+    std::filesystem::remove(target);
+}
+void BM_Grid_FilteredExport(benchmark::State& state) {
+    TGrid& g = Grid();
+    std::string sql;
+    g.store.OpenFiltered(sql, "t", "", kFilter);
+    ExportCsv(state, &g.store.Query());
+}
+void BM_Held_FilteredExport(benchmark::State& state) {
+    const std::unique_ptr<TIEDataset> d = HeldResult("SELECT * FROM t" + FilterWhere());
+    ExportCsv(state, d.get());
+}
+
 void BM_Grid_Chart(benchmark::State& state) {
     TGrid& g = Grid();
     g.store.OpenTable("t");
@@ -400,6 +424,8 @@ GRID_BENCH(BM_Held_NarrowFilter, 2);
 GRID_BENCH(BM_Grid_ScrollEndAndMiddle, 20);
 GRID_BENCH(BM_Grid_ExportRows, 2);
 GRID_BENCH(BM_Held_ExportRows, 2);
+GRID_BENCH(BM_Grid_FilteredExport, 2);
+GRID_BENCH(BM_Held_FilteredExport, 2);
 GRID_BENCH(BM_Grid_Chart, 3);
 GRID_BENCH(BM_Held_Chart, 3);
 

@@ -170,12 +170,6 @@ TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
 }
 
 std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBlocks) const {
-    std::string from = plan_.Tabla, where = plan_.Condicion;
-    if (byBlocks) {
-        from += " NOT INDEXED";
-        where = "(" + rowid_ + " BETWEEN :kv_desde AND :kv_hasta)" +
-                (where.empty() ? "" : " AND (" + where + ")");
-    }
     if (std::find(untyped.begin(), untyped.end(), true) != untyped.end()) {
         // The columns get names of their own, so that any statement (with
         // repeated or odd column names) can be looked at column by column.
@@ -189,14 +183,14 @@ std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBl
                           ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
                           c + " AS BLOB)) END)";
         }
-        const std::string inner =
-            byBlocks ? "SELECT * FROM " + from + " WHERE " + where : plan_.Sql;
-        return "WITH kv_consulta(" + names + ") AS (\n" + inner + "\n) SELECT COUNT(*)" +
-               aggregates + " FROM kv_consulta";
+        return "WITH kv_consulta(" + names + ") AS (\n" + (byBlocks ? BlockSql() : plan_.Sql) +
+               "\n) SELECT COUNT(*)" + aggregates + " FROM kv_consulta";
     }
     if (plan_.Tabla.empty()) return "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
-    std::string sql = "SELECT COUNT(*) FROM " + from;
-    if (!where.empty()) sql += " WHERE " + where;
+    if (byBlocks)
+        return "SELECT COUNT(*) FROM " + plan_.Tabla + " NOT INDEXED WHERE " + BlockWhere();
+    std::string sql = "SELECT COUNT(*) FROM " + plan_.Tabla;
+    if (!plan_.Condicion.empty()) sql += " WHERE " + plan_.Condicion;
     return sql;
 }
 
@@ -545,7 +539,32 @@ void TIEConsultaSql::ReadByRowid(int64_t first, int64_t count, TIEFilas& page) {
 
 std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursor() {
     if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
+    // Every cell is read as text (an export's walk).
+    if (auto walk = ParallelWalk(BlockSql(), fields_, true)) return walk;
     return std::make_unique<TCursorSql>(estado_, plan_.Sql, fields_);
+}
+
+std::string TIEConsultaSql::BlockWhere() const {
+    return "(" + rowid_ + " BETWEEN :kv_desde AND :kv_hasta)" +
+           (plan_.Condicion.empty() ? "" : " AND (" + plan_.Condicion + ")");
+}
+
+std::string TIEConsultaSql::BlockSql() const {
+    return "SELECT * FROM " + plan_.Tabla + " NOT INDEXED WHERE " + BlockWhere();
+}
+
+std::unique_ptr<TIECursorFilas> TIEConsultaSql::ParallelWalk(const std::string& blockSql,
+                                                             int fields, bool asTexts) {
+    // Only a scan of the table in rowid order: its blocks, read at once,
+    // come in the statement's order.
+    if (rowid_.empty()) return nullptr;
+    TIELecturaParalela lectura;
+    lectura.Tabla = plan_.Tabla;
+    lectura.Rowid = rowid_;
+    lectura.Campos = fields;
+    lectura.Sql = blockSql;
+    lectura.NumerosEscritos = asTexts;
+    return AbrirCursorParalelo(estado_, lectura);
 }
 
 // The query plan's steps, one per line.
@@ -593,17 +612,8 @@ std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursorColumnas(
     if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
     const std::string sql = ColumnsSql(columnas);
     if (sql.empty()) return TIEOrigenFilas::AbrirCursorColumnas(columnas);
-    if (!rowid_.empty()) {
-        // A scan of the table in rowid order: its blocks can be read at once.
-        TIELecturaParalela lectura;
-        lectura.Tabla = plan_.Tabla;
-        lectura.Rowid = rowid_;
-        lectura.Campos = static_cast<int>(columnas.size());
-        lectura.Sql = WithColumns(
-            columnas, "SELECT * FROM " + plan_.Tabla + " NOT INDEXED WHERE (" + rowid_ +
-                          " BETWEEN :kv_desde AND :kv_hasta)" +
-                          (plan_.Condicion.empty() ? "" : " AND (" + plan_.Condicion + ")"));
-        if (auto walk = AbrirCursorParalelo(estado_, lectura)) return walk;
-    }
+    if (auto walk = ParallelWalk(WithColumns(columnas, BlockSql()),
+                                 static_cast<int>(columnas.size()), false))
+        return walk;
     return std::make_unique<TCursorSql>(estado_, sql, static_cast<int>(columnas.size()));
 }

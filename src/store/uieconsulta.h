@@ -75,6 +75,14 @@ private:
     std::string ColumnsSql(const std::vector<int>& columnas);
     // inner's columns columnas (valid ones), by position.
     std::string WithColumns(const std::vector<int>& columnas, const std::string& inner) const;
+    // The rows of one block of rowids (:kv_desde .. :kv_hasta) of a table
+    // read in rowid order, and their condition.
+    std::string BlockSql() const;
+    std::string BlockWhere() const;
+    // The walk of blockSql's rows (fields columns) read by blocks on several
+    // threads, or null; asTexts: numbers written out by the threads.
+    std::unique_ptr<TIECursorFilas> ParallelWalk(const std::string& blockSql, int fields,
+                                                 bool asTexts);
     std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
     void ReadFirstPage();

@@ -1,5 +1,6 @@
 #include "store/uieparalelo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -15,19 +16,23 @@
 
 namespace {
 
+// A chunk ends at whichever comes first: its rows, the bytes of its cells,
+// the bytes of its texts. Cells are 24 bytes each: a wide table's chunk has
+// fewer rows, and every reader holds a few chunks whatever the width.
 constexpr int64_t kFilasPorTrozo = 4096;
-constexpr size_t kBytesPorTrozo = size_t(1) << 20;
+constexpr size_t kBytesCeldasPorTrozo = size_t(256) << 10;
+constexpr size_t kBytesPorTrozo = size_t(256) << 10;
 // What one reader may hold read ahead of the walk (at least one chunk).
 constexpr size_t kBytesEnCola = size_t(1) << 20;
 
-// One cell as the statement gave it: Dato is the integer, the float's bits
-// or where a text starts in the chunk's buffer.
+// One cell as the statement gave it: Dato is where its text starts in the
+// chunk's texts when Escrito, else the integer or the float's bits.
 struct TCelda {
     double Numero;  // what the cell's text reads as, when HayNumero
     int64_t Dato;
     uint32_t Largo;
     uint8_t Tipo;
-    bool HayNumero;
+    bool HayNumero, Escrito;
 };
 
 // Consecutive rows of one block.
@@ -50,9 +55,14 @@ struct TTrozo {
 class TLector {
 public:
     TLector(std::unique_ptr<TIESqlConnection> conn, const TIELecturaParalela& lectura)
-        : conn_(std::move(conn)), campos_(lectura.Campos) {
+        : conn_(std::move(conn)),
+          campos_(lectura.Campos),
+          numerosEscritos_(lectura.NumerosEscritos) {
         st_ = std::make_unique<TIESqlStatement>(conn_->Handle(), lectura.Sql, conn_->FileName());
         if (st_->ColumnCount() != campos_) throw EIEError("Las columnas del resultado cambiaron.");
+        const size_t rowBytes = sizeof(TCelda) * static_cast<size_t>(std::max(1, campos_));
+        filasPorTrozo_ = std::clamp<int64_t>(static_cast<int64_t>(kBytesCeldasPorTrozo / rowBytes),
+                                             1, kFilasPorTrozo);
         desde_ = st_->ParameterIndex(":kv_desde");
         hasta_ = st_->ParameterIndex(":kv_hasta");
     }
@@ -119,30 +129,26 @@ private:
             TCelda& celda = trozo.Celdas.emplace_back();
             celda.Tipo = static_cast<uint8_t>(st_->ColumnType(c));
             celda.HayNumero = false;
+            celda.Escrito = false;
             celda.Largo = 0;
             celda.Dato = 0;
-            switch (celda.Tipo) {
-                case SQLITE_INTEGER:
-                    celda.Dato = st_->ColumnInt64(c);
-                    celda.Numero = static_cast<double>(celda.Dato);
-                    celda.HayNumero = true;
-                    break;
-                case SQLITE_FLOAT: {
-                    const double real = st_->ColumnDouble(c);
-                    celda.Dato = std::bit_cast<int64_t>(real);
-                    celda.HayNumero = FloatTextValue(real, celda.Numero);
-                    break;
-                }
-                case SQLITE_NULL:
-                    break;
-                default: {
-                    const std::string_view text =
-                        celda.Tipo == SQLITE_BLOB ? st_->ColumnBlob(c) : st_->ColumnText(c);
-                    celda.Dato = static_cast<int64_t>(trozo.Textos.size());
-                    celda.Largo = static_cast<uint32_t>(text.size());
-                    trozo.Textos.append(text);
-                }
+            const bool number = celda.Tipo == SQLITE_INTEGER || celda.Tipo == SQLITE_FLOAT;
+            if (celda.Tipo == SQLITE_INTEGER) {
+                celda.Dato = st_->ColumnInt64(c);
+                celda.Numero = static_cast<double>(celda.Dato);
+                celda.HayNumero = true;
+            } else if (celda.Tipo == SQLITE_FLOAT) {
+                const double real = st_->ColumnDouble(c);
+                celda.Dato = std::bit_cast<int64_t>(real);
+                celda.HayNumero = FloatTextValue(real, celda.Numero);
             }
+            if (celda.Tipo == SQLITE_NULL || (number && !numerosEscritos_)) continue;
+            std::string_view text;
+            ReadCell(st_->Handle(), c, scratch_, text);
+            celda.Dato = static_cast<int64_t>(trozo.Textos.size());
+            celda.Largo = static_cast<uint32_t>(text.size());
+            celda.Escrito = true;
+            trozo.Textos.append(text);
         }
         ++trozo.Filas;
     }
@@ -156,7 +162,7 @@ private:
                 while (st_->Step()) {
                     if (stop_.load(std::memory_order_relaxed)) return;
                     Append(*trozo);
-                    if (trozo->Filas < kFilasPorTrozo && trozo->Textos.size() < kBytesPorTrozo)
+                    if (trozo->Filas < filasPorTrozo_ && trozo->Textos.size() < kBytesPorTrozo)
                         continue;
                     if (!Give(std::move(trozo))) return;
                     trozo = Blank();
@@ -175,7 +181,10 @@ private:
 
     std::unique_ptr<TIESqlConnection> conn_;
     int campos_;
+    bool numerosEscritos_;
+    int64_t filasPorTrozo_ = kFilasPorTrozo;
     std::unique_ptr<TIESqlStatement> st_;
+    std::string scratch_;
     int desde_ = 0, hasta_ = 0;
     std::thread thread_;
     std::mutex m_;
@@ -232,10 +241,10 @@ public:
     // As ReadCell gives the cell.
     std::string_view Text(int field) const override {
         const TCelda& c = Celda(field);
+        if (c.Escrito)
+            return std::string_view(trozo_->Textos).substr(static_cast<size_t>(c.Dato), c.Largo);
         std::string& scratch = scratch_[static_cast<size_t>(field)];
         switch (c.Tipo) {
-            case SQLITE_NULL:
-                return {};
             case SQLITE_INTEGER: {
                 char buf[32];
                 const auto r = std::to_chars(buf, buf + sizeof buf, c.Dato);
@@ -246,8 +255,7 @@ public:
                 scratch = FloatText(std::bit_cast<double>(c.Dato));
                 return scratch;
             default:
-                return std::string_view(trozo_->Textos)
-                    .substr(static_cast<size_t>(c.Dato), c.Largo);
+                return {};
         }
     }
 

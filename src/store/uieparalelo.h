@@ -19,6 +19,11 @@ struct TIELecturaParalela {
     // :kv_desde to :kv_hasta, in rowid order.
     std::string Sql;
     int Campos = 0;  // its column count
+    // Numbers are written out as texts by the reading threads: for a walk
+    // that reads every cell as text (an export). Otherwise a number's text
+    // is written when asked for, on the walk's thread, and a walk reading
+    // numbers (a chart) never pays for it.
+    bool NumerosEscritos = false;
 };
 
 // The walk, or null when the table cannot be read this way and give the

@@ -66,10 +66,12 @@ protected:
         int64_t r = 0;
         for (q.First(); !q.Eof(); q.Next(), ++r) {
             ASSERT_LT(r, static_cast<int64_t>(expected.size()));
-            const TCell& want = expected[static_cast<size_t>(r)][0];
-            ASSERT_EQ(q.IsNull(0), !want) << r;
-            if (want) {
-                ASSERT_EQ(q.AsText(0), *want) << r;
+            for (int f = 0; f < q.FieldCount(); ++f) {
+                const TCell& want = expected[static_cast<size_t>(r)][static_cast<size_t>(f)];
+                ASSERT_EQ(q.IsNull(f), !want) << "row " << r << " field " << f;
+                if (want) {
+                    ASSERT_EQ(q.AsText(f), *want) << "row " << r << " field " << f;
+                }
             }
         }
         EXPECT_EQ(r, static_cast<int64_t>(expected.size()));
