@@ -41,6 +41,11 @@ private:
     int64_t lastMs_ = -1, looks_ = 0;
 };
 
+// Some column asks for the kinds of its values.
+bool AnyUntyped(const std::vector<bool>& untyped) {
+    return std::find(untyped.begin(), untyped.end(), true) != untyped.end();
+}
+
 bool SameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -170,7 +175,7 @@ TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
 }
 
 std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBlocks) const {
-    if (std::find(untyped.begin(), untyped.end(), true) != untyped.end()) {
+    if (AnyUntyped(untyped)) {
         // The columns get names of their own, so that any statement (with
         // repeated or odd column names) can be looked at column by column.
         std::string names, aggregates;
@@ -202,8 +207,7 @@ std::unique_ptr<TIECuentaAparte> TIEConsultaSql::StartAside(sqlite3* lector,
     // SQLite counts page by page without stepping through its rows, about
     // twice as fast as a range is counted: blocks win from three threads on.
     const unsigned lectores = LectoresParalelos();
-    const bool wholeTable =
-        plan_.Condicion.empty() && std::find(untyped.begin(), untyped.end(), true) == untyped.end();
+    const bool wholeTable = plan_.Condicion.empty() && !AnyUntyped(untyped);
     if (!rowid_.empty() && (!wholeTable || lectores >= kLectoresContraTablaEntera)) {
         TIELecturaPorBloques lectura;
         lectura.Tabla = plan_.Tabla;

@@ -52,8 +52,10 @@ protected:
         conn.Commit();
     }
 
-    static TIELecturaParalela Lectura(const std::string& condicion = "") {
+    static TIELecturaParalela Lectura(const std::string& condicion = "",
+                                      bool numerosEscritos = false) {
         TIELecturaParalela l;
+        l.NumerosEscritos = numerosEscritos;
         l.Tabla = "t";
         l.Rowid = "rowid";
         l.Campos = 4;
@@ -68,8 +70,14 @@ protected:
             conn, "SELECT txt, n, r, b FROM t" + (condicion.empty() ? "" : " WHERE " + condicion) +
                       " ORDER BY rowid");
         ASSERT_GT(expected.size(), size_t(1000));
-        const std::unique_ptr<TIECursorFilas> walk =
-            AbrirCursorParalelo(conn.Estado(), Lectura(condicion));
+        // Numbers written out by the readers, or when asked for.
+        for (const bool numerosEscritos : {false, true})
+            ExpectWalk(Lectura(condicion, numerosEscritos), expected);
+    }
+
+    void ExpectWalk(const TIELecturaParalela& lectura, const std::vector<TRow>& expected) {
+        SCOPED_TRACE(lectura.NumerosEscritos ? "numbers written by the readers" : "numbers later");
+        const std::unique_ptr<TIECursorFilas> walk = AbrirCursorParalelo(conn.Estado(), lectura);
         ASSERT_NE(walk, nullptr);
         size_t r = 0;
         for (; walk->Next(); ++r) {
