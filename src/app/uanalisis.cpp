@@ -171,13 +171,13 @@ void TfrmAnalisis::MarcarValores(const std::vector<std::string>& campos) {
 }
 
 void TfrmAnalisis::Cargar() {
-    TIEChartSpec& spec = main_.Grafica()->Spec();
+    TIEChartSpec& ajustes = main_.Grafica()->Spec();
     actualizando_ = true;
     std::vector<std::string> marcados;
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
             marcados.push_back(clbCamposY_->item(i)->text().toStdString());
-    if (marcados.empty()) marcados = spec.CamposY;
+    if (marcados.empty()) marcados = ajustes.CamposY;
     TIEStringArray todos, numericos;
     TIEDataset* query = main_.HasOpenTable() ? &main_.Store()->Query() : nullptr;
     if (query) {
@@ -193,25 +193,25 @@ void TfrmAnalisis::Cargar() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    if (query && spec.CampoX.empty() && !todos.empty()) {
-        ConfiguracionInicial(query, spec);
-        if (EnBlanco(spec.Titulo)) spec.Titulo = main_.OpenTableName();
-        marcados = spec.CamposY;
+    if (query && ajustes.CampoX.empty() && !todos.empty()) {
+        ConfiguracionInicial(query, ajustes);
+        if (EnBlanco(ajustes.Titulo)) ajustes.Titulo = main_.OpenTableName();
+        marcados = ajustes.CamposY;
     }
-    const int x = cmbCampoX_->findText(Q(spec.CampoX));
+    const int x = cmbCampoX_->findText(Q(ajustes.CampoX));
     cmbCampoX_->setCurrentIndex(x >= 0 ? x : (cmbCampoX_->count() > 0 ? 0 : -1));
     MarcarValores(marcados);
-    cmbTipoGraf_->setCurrentIndex(spec.Tipo);
-    edtMaxCat_->setText(QString::number(spec.MaxCategorias));
-    chkAgruparResto_->setChecked(spec.AgruparResto);
-    edtTituloGraf_->setText(Q(spec.Titulo));
-    if (spec.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
+    cmbTipoGraf_->setCurrentIndex(ajustes.Tipo);
+    edtMaxCat_->setText(QString::number(ajustes.MaxCategorias));
+    chkAgruparResto_->setChecked(ajustes.AgruparResto);
+    edtTituloGraf_->setText(Q(ajustes.Titulo));
+    if (ajustes.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
         edtTituloGraf_->setText(Q(main_.OpenTableName()));
-    chkLeyenda_->setChecked(spec.Leyenda);
-    chkValores_->setChecked(spec.Valores);
-    chkRejilla_->setChecked(spec.Rejilla);
-    chkApilado_->setChecked(spec.Apilado);
-    chkTablaDatos_->setChecked(spec.TablaDatos);
+    chkLeyenda_->setChecked(ajustes.Leyenda);
+    chkValores_->setChecked(ajustes.Valores);
+    chkRejilla_->setChecked(ajustes.Rejilla);
+    chkApilado_->setChecked(ajustes.Apilado);
+    chkTablaDatos_->setChecked(ajustes.TablaDatos);
     actualizando_ = false;
     Refrescar();
     Leer(false);
@@ -219,95 +219,96 @@ void TfrmAnalisis::Cargar() {
 }
 
 void TfrmAnalisis::Refrescar() {
-    const TIEChartSpec& spec = main_.Grafica()->Spec();
+    const TIEChartSpec& ajustes = main_.Grafica()->Spec();
     const bool antes = actualizando_;
     actualizando_ = true;
-    MarcarValores(spec.CamposY);
-    cmbAgregacion_->setCurrentIndex(spec.Agregacion);
-    cmbOrden_->setCurrentIndex(spec.Orden);
-    chkDescendente_->setChecked(spec.Descendente);
-    cmbFormato_->setCurrentIndex(spec.FormatoValores);
-    edtFormato_->setText(Q(spec.FormatoPersonal));
+    MarcarValores(ajustes.CamposY);
+    cmbAgregacion_->setCurrentIndex(ajustes.Agregacion);
+    cmbOrden_->setCurrentIndex(ajustes.Orden);
+    chkDescendente_->setChecked(ajustes.Descendente);
+    cmbFormato_->setCurrentIndex(ajustes.FormatoValores);
+    edtFormato_->setText(Q(ajustes.FormatoPersonal));
     actualizando_ = antes;
 }
 
 void TfrmAnalisis::Leer(bool conLimite) {
-    TIEChartSpec& spec = main_.Grafica()->Spec();
+    TIEChartSpec& ajustes = main_.Grafica()->Spec();
     if (cmbTipoGraf_->currentIndex() >= 0)
-        spec.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
+        ajustes.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
     if (cmbAgregacion_->currentIndex() >= 0)
-        spec.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
+        ajustes.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
     if (cmbOrden_->currentIndex() >= 0)
-        spec.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
+        ajustes.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
     if (cmbFormato_->currentIndex() >= 0)
-        spec.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
-    spec.CampoX = cmbCampoX_->currentText().toStdString();
-    spec.CamposY.clear();
+        ajustes.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
+    ajustes.CampoX = cmbCampoX_->currentText().toStdString();
+    ajustes.CamposY.clear();
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
-            spec.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
-    spec.Descendente = chkDescendente_->isChecked();
-    spec.AgruparResto = chkAgruparResto_->isChecked();
-    spec.Leyenda = chkLeyenda_->isChecked();
-    spec.Valores = chkValores_->isChecked();
-    spec.Rejilla = chkRejilla_->isChecked();
-    spec.Apilado = chkApilado_->isChecked();
-    spec.TablaDatos = chkTablaDatos_->isChecked();
+            ajustes.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
+    ajustes.Descendente = chkDescendente_->isChecked();
+    ajustes.AgruparResto = chkAgruparResto_->isChecked();
+    ajustes.Leyenda = chkLeyenda_->isChecked();
+    ajustes.Valores = chkValores_->isChecked();
+    ajustes.Rejilla = chkRejilla_->isChecked();
+    ajustes.Apilado = chkApilado_->isChecked();
+    ajustes.TablaDatos = chkTablaDatos_->isChecked();
     if (conLimite) {
         int64_t n = 0;
-        spec.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
-                                     n >= INT32_MIN && n <= INT32_MAX
-                                 ? static_cast<int32_t>(n)
-                                 : 20;
+        ajustes.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
+                                        n >= INT32_MIN && n <= INT32_MAX
+                                    ? static_cast<int32_t>(n)
+                                    : 20;
     }
-    spec.Titulo = Trim(edtTituloGraf_->text().toStdString());
-    spec.FormatoPersonal = Trim(edtFormato_->text().toStdString());
-    spec.TituloEjeX = spec.CampoX;
-    spec.TituloEjeY = spec.CamposY.size() == 1 ? spec.CamposY.front() : std::string();
+    ajustes.Titulo = Trim(edtTituloGraf_->text().toStdString());
+    ajustes.FormatoPersonal = Trim(edtFormato_->text().toStdString());
+    ajustes.TituloEjeX = ajustes.CampoX;
+    ajustes.TituloEjeY = ajustes.CamposY.size() == 1 ? ajustes.CamposY.front() : std::string();
 }
 
 void TfrmAnalisis::ActualizarEstado() {
-    const TIEChartSpec& spec = main_.Grafica()->Spec();
+    const TIEChartSpec& ajustes = main_.Grafica()->Spec();
     btnGraficar_->setEnabled(main_.HasOpenTable());
     btnGrafPdf_->setEnabled(main_.Grafica()->HayGrafica());
     btnTablaDatos_->setEnabled(main_.Grafica()->HayGrafica());
-    const bool personal = spec.FormatoValores == fvPersonal;
+    const bool personal = ajustes.FormatoValores == fvPersonal;
     edtFormato_->setEnabled(personal);
     lblAyudaFormato_->setEnabled(personal);
-    const bool areas = spec.Tipo == ckArea;
+    const bool areas = ajustes.Tipo == ckArea;
     chkApilado_->setEnabled(areas);
     chkApilado_->setToolTip(areas ? "Suma los valores de cada categoria en una sola area."
                                   : "Solo para areas. Las barras se dibujan siempre una al lado "
                                     "de otra.");
-    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&spec, RegionalDelSistema())));
+    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&ajustes, RegionalDelSistema())));
 }
 
 void TfrmAnalisis::OpcionChange(TOrigen origen) {
     if (actualizando_) return;
     Leer(false);
-    TIEChartSpec& spec = main_.Grafica()->Spec();
+    TIEChartSpec& ajustes = main_.Grafica()->Spec();
     const std::string tabla = main_.OpenTableName();
     try {
         TIEIniFile ini(main_.SettingsPath());
         bool escribir = false;
         if (origen == orFormato) {
-            for (const auto& campo : spec.CamposY)
-                SaveFieldFormat(ini, tabla, campo, spec);
+            for (const auto& campo : ajustes.CamposY)
+                SaveFieldFormat(ini, tabla, campo, ajustes);
             escribir = true;
         }
-        if (origen == orCamposY && !spec.CamposY.empty() &&
-            LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec))
+        if (origen == orCamposY && !ajustes.CamposY.empty() &&
+            LoadFieldFormat(ini, tabla, ajustes.CamposY.front(), ajustes))
             Refrescar();
         if (origen == orCamposY || origen == orAgrupar || origen == orOrden ||
             origen == orDescendente) {
-            SaveCategoryChoice(ini, tabla, spec.CampoX, spec);
+            SaveCategoryChoice(ini, tabla, ajustes.CampoX, ajustes);
             escribir = true;
         }
-        if (origen == orCampoX && !spec.CampoX.empty()) {
+        if (origen == orCampoX && !ajustes.CampoX.empty()) {
             TIEStringArray todos;
             if (main_.HasOpenTable()) TodosLosCampos(&main_.Store()->Query(), todos);
-            if (LoadCategoryChoice(ini, tabla, spec.CampoX, spec, todos)) {
-                if (!spec.CamposY.empty()) LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec);
+            if (LoadCategoryChoice(ini, tabla, ajustes.CampoX, ajustes, todos)) {
+                if (!ajustes.CamposY.empty())
+                    LoadFieldFormat(ini, tabla, ajustes.CamposY.front(), ajustes);
                 Refrescar();
                 Leer(false);
             }

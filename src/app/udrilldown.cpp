@@ -13,11 +13,11 @@
 #include "app/umain.h"
 #include "chartview/uievistagrafica.h"
 
-TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> spec,
+TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> ajustes,
                                  std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
                                  std::string titulo)
     : main_(main),
-      spec_(std::move(spec)),
+      spec_(std::move(ajustes)),
       datos_(std::move(datos)),
       ruta_(std::move(ruta)),
       titulo_(std::move(titulo)) {

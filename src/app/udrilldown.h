@@ -18,9 +18,9 @@ class TIEVistaGrafica;
 class TIEPestanaDrill : public QWidget {
     Q_OBJECT
 public:
-    // Takes over spec and datos; the caption is the path with the new
+    // Takes over ajustes and datos; the caption is the path with the new
     // category field after it.
-    TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> spec,
+    TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> ajustes,
                     std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo);
     ~TIEPestanaDrill() override;
 

@@ -56,19 +56,19 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
     return b;
 }
 
-std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos) {
+std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos) {
     return Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
-                  NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "), spec.CampoX,
+                  NombresTipoGrafica[ajustes.Tipo], JoinText(ajustes.CamposY, ", "), ajustes.CampoX,
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
 void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
-                    const TIEChartSpec& spec) {
+                    const TIEChartSpec& ajustes) {
     vista->OcultarResaltado();
     vista->SetDibujando(true);
     main.BeginBusy();
     try {
-        DibujarGrafica(vista->chart(), datos, &spec);
+        DibujarGrafica(vista->chart(), datos, &ajustes);
     } catch (...) {
         vista->SetDibujando(false);
         main.EndBusy();
@@ -78,10 +78,10 @@ void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos*
     main.EndBusy();
 }
 
-void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& spec, const TIEChartDatos& datos,
+void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
                        const std::string& titulo, const std::string& resumen) {
     TfrmTablaDatos ventana(main.SettingsPath(), &main);
-    ventana.Mostrar(TablaDeDatos(&datos, &spec, RegionalDelSistema()), titulo, resumen, true);
+    ventana.Mostrar(TablaDeDatos(&datos, &ajustes, RegionalDelSistema()), titulo, resumen, true);
 }
 
 TfrmGrafica::TfrmGrafica(TfrmMain& main, QWidget* parent) : QWidget(parent), main_(main) {
@@ -283,14 +283,14 @@ void TfrmGrafica::VerTablaDatos() {
     MostrarTablaDatos(main_, spec_, *datos_, titulo, TextoResumen().toStdString());
 }
 
-void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
+void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos) {
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
     const std::string propuesto =
-        EnBlanco(spec.Titulo)
+        EnBlanco(ajustes.Titulo)
             ? "grafica_" + SanitizeIdentifier(main.OpenTableName(), "tabla") + sello + ".pdf"
-            : SanitizeIdentifier(spec.Titulo, "grafica") + sello + ".pdf";
+            : SanitizeIdentifier(ajustes.Titulo, "grafica") + sello + ".pdf";
     const QString elegido = main.Dialogs().ElegirDestino(
         QString::fromUtf8("Guardar la gráfica como PDF"), QString::fromStdString(main.WorkFolder()),
         "Documento PDF (*.pdf)|*.pdf", ".pdf", QString::fromStdString(propuesto));
@@ -300,10 +300,11 @@ void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
     if (QFileInfo(elegido).suffix().compare("pdf", Qt::CaseInsensitive) != 0) archivo += ".pdf";
     main.BeginBusy();
     try {
-        const TIETablaTexto tabla =
-            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDelSistema()) : TIETablaTexto();
-        GraficaAPdf(chart, archivo, spec.Titulo, PieGraficaPdf(spec.Titulo, main.OpenTableName()),
-                    tabla, 3, true);
+        const TIETablaTexto tabla = ajustes.TablaDatos
+                                        ? TablaDeDatos(&datos, &ajustes, RegionalDelSistema())
+                                        : TIETablaTexto();
+        GraficaAPdf(chart, archivo, ajustes.Titulo,
+                    PieGraficaPdf(ajustes.Titulo, main.OpenTableName()), tabla, 3, true);
         main.EndBusy();
     } catch (const std::exception& e) {
         main.EndBusy();
@@ -311,8 +312,8 @@ void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
         main.Dialogs().Error("Gráfica a PDF", e.what());
         return;
     }
-    main.Log((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
-                              : "Gráfica exportada a PDF: ") +
+    main.Log((ajustes.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                                 : "Gráfica exportada a PDF: ") +
              archivo);
     if (main.Confirmar("Gráfica a PDF",
                        "Archivo generado:\r\n" + archivo + "\r\n\r\n¿Abrirlo ahora?", false))

@@ -21,13 +21,13 @@ class TIEVistaGrafica;
 QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const char* nombre,
                           const char* hint);
 // "%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas"
-std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos);
+std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos);
 // Rebuilds the view's series with the highlight hidden and mouse moves held
 // back meanwhile, under the wait cursor.
 void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
-                    const TIEChartSpec& spec);
+                    const TIEChartSpec& ajustes);
 // The data table window of a chart, modal, its place kept.
-void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& spec, const TIEChartDatos& datos,
+void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
                        const std::string& titulo, const std::string& resumen);
 
 class TfrmGrafica : public QWidget {
@@ -82,8 +82,8 @@ private:
     bool enCola_ = false;
 };
 
-// "Gráfica a PDF" for a chart, its spec and data (the main chart or a
+// "Gráfica a PDF" for a chart, its settings and data (the main chart or a
 // drill-down tab's): asks for the file, writes it, logs it and offers to
 // open it.
-void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& spec,
+void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos);

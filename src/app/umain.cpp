@@ -415,10 +415,10 @@ void TfrmMain::CambiarGraficaDeTabla(const std::string& name) {
     try {
         TIEIniFile ini(paths_.SettingsFile);
         if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, grafica_->Spec());
-        TIEChartSpec& spec = grafica_->Spec();
-        LoadChartSettings(ini, name, spec, [this](const std::string& l) { Log(l); });
+        TIEChartSpec& ajustes = grafica_->Spec();
+        LoadChartSettings(ini, name, ajustes, [this](const std::string& l) { Log(l); });
         // A title that only named the previous table follows the new one.
-        if (Trim(spec.Titulo).empty() || spec.Titulo == graficaDe_) spec.Titulo = name;
+        if (Trim(ajustes.Titulo).empty() || ajustes.Titulo == graficaDe_) ajustes.Titulo = name;
     } catch (const std::exception& e) {
         Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
     }

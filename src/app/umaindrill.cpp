@@ -25,11 +25,11 @@ constexpr double kRadioDrill = 32;
 // The fields to break the path's rows down by: every field of the data
 // except those the path already fixed and the chart's value fields.
 TIEStringArray Candidatos(const TIEDataset& datos, const TIERutaDrill& ruta,
-                          const TIEChartSpec& spec) {
+                          const TIEChartSpec& ajustes) {
     auto usado = [&](const std::string& nombre) {
         for (const TIEPasoRuta& paso : ruta)
             if (SameTextAscii(paso.Campo, nombre)) return true;
-        for (const std::string& y : spec.CamposY)
+        for (const std::string& y : ajustes.CamposY)
             if (SameTextAscii(y, nombre)) return true;
         return false;
     };
@@ -47,16 +47,16 @@ TIEProgressEvent AvisoDe(TIEProgreso& progreso) {
 
 }  // namespace
 
-void TfrmMain::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIEChartDatos& datos,
-                     const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
-                     const QPoint& pos) {
+void TfrmMain::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
+                     const TIEChartDatos& datos, const TIERutaDrill& ruta,
+                     const std::string& titulo, QWidget* origen, const QPoint& pos) {
     if (!vista || vista->chart()->series().isEmpty() || !HasOpenTable()) return;
     vista->OcultarResaltado();
     const int indice = PuntoCercano(vista->chart(), vista->AGrafica(pos), kRadioDrill);
     if (indice < 0) return;
     TIEPasoRuta paso;
     try {
-        paso = PasoDeElemento(&datos, spec, indice);
+        paso = PasoDeElemento(&datos, ajustes, indice);
     } catch (const std::exception& e) {
         dialogs_->Informacion(kDrill, e.what());
         return;
@@ -64,7 +64,7 @@ void TfrmMain::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIE
     const TIERutaDrill nueva = AgregarPaso(ruta, paso);
     const std::string descripcion = DescribirRutaLarga(nueva);
     TIEDataset* query = &store_->Query();
-    const TIEStringArray campos = Candidatos(*query, nueva, spec);
+    const TIEStringArray campos = Candidatos(*query, nueva, ajustes);
     if (campos.empty()) {
         dialogs_->Informacion(kDrill, descripcion +
                                           "\r\n\r\nNo quedan campos por los que "
@@ -101,7 +101,7 @@ void TfrmMain::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIE
         return;
 
     auto nuevoSpec = std::make_unique<TIEChartSpec>();
-    nuevoSpec->Assign(&spec);
+    nuevoSpec->Assign(&ajustes);
     nuevoSpec->CampoX = campo;
     nuevoSpec->TituloEjeX = campo;
     nuevoSpec->AgruparResto = true;

@@ -89,8 +89,8 @@ bool LeerNumero(std::string_view text, double& value) {
 
 // ---- Accumulator ----
 
-TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos)
-    : spec_(spec), datos_(std::make_unique<TIEChartDatos>()), contarFilas_(campos.empty()) {
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos)
+    : spec_(ajustes), datos_(std::make_unique<TIEChartDatos>()), contarFilas_(campos.empty()) {
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
@@ -179,13 +179,13 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
 
 // ---- Computation ----
 
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
     TIEDataset& ds = *dataset;
-    int campoX = ds.FieldIndex(spec.CampoX);
+    int campoX = ds.FieldIndex(ajustes.CampoX);
     if (campoX < 0 && ds.FieldCount() > 0) campoX = 0;
     const TIEFieldKind kindX =
         campoX >= 0 ? FieldKindFromDataType(ds.Field(campoX).DataType) : fkText;
@@ -194,7 +194,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     const int columnaX = campoX >= 0 ? ColumnaDe(campos, campoX) : -1;
     std::vector<TCampoValor> valores;
     TIEStringArray nombres;
-    for (const auto& nombre : spec.CamposY) {
+    for (const auto& nombre : ajustes.CamposY) {
         const int f = ds.FieldIndex(nombre);
         if (f < 0) {
             if (onAviso)
@@ -205,7 +205,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         valores.push_back({ColumnaDe(campos, f), FieldKindFromDataType(t), EsTipoNumerico(t)});
         nombres.push_back(ds.Field(f).Name);
     }
-    if (valores.empty() && spec.Agregacion != agCuenta)
+    if (valores.empty() && ajustes.Agregacion != agCuenta)
         throw EIEError("Elija al menos un campo numérico para el eje de valores.");
 
     std::unique_ptr<TIEFiltroRuta> filtro;
@@ -213,7 +213,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
         filtro->Enlazar(ds, campos);
     }
-    TIEAcumGrafica acum(spec, nombres);
+    TIEAcumGrafica acum(ajustes, nombres);
     const int64_t total = ds.RecordCount();
     const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
@@ -243,7 +243,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
 }
 
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& spec,
+                                               const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso) {
     if (!datos) return datos;
     const int n = datos->CategoriaCount();
@@ -255,15 +255,16 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
             datos->SerieCount() > 0 ? datos->Serie(0).ValorEn(i) : 0;
         pares[static_cast<size_t>(i)].Texto = datos->Categorias[static_cast<size_t>(i)];
     }
-    if (spec.Orden != ogOrigen) Ordenar(pares, spec.Orden, spec.Descendente);
-    const int limite = (spec.MaxCategorias < 1 || spec.MaxCategorias > n) ? n : spec.MaxCategorias;
-    if (limite < n && spec.Orden == ogOrigen) Ordenar(pares, ogValor, true);
-    if (limite == n && spec.Orden == ogOrigen) return datos;
+    if (ajustes.Orden != ogOrigen) Ordenar(pares, ajustes.Orden, ajustes.Descendente);
+    const int limite =
+        (ajustes.MaxCategorias < 1 || ajustes.MaxCategorias > n) ? n : ajustes.MaxCategorias;
+    if (limite < n && ajustes.Orden == ogOrigen) Ordenar(pares, ogValor, true);
+    if (limite == n && ajustes.Orden == ogOrigen) return datos;
 
     auto nuevos = std::make_unique<TIEChartDatos>();
     nuevos->FilasLeidas = datos->FilasLeidas;
     nuevos->FilasSinValor = datos->FilasSinValor;
-    const bool otros = limite < n && spec.AgruparResto;
+    const bool otros = limite < n && ajustes.AgruparResto;
     const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
     for (int i = 0; i < limite; ++i)
         nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
@@ -342,23 +343,24 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
     }
 }
 
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec) {
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes) {
     if (!dataset || !dataset->Active()) return;
-    spec.CampoX.clear();
-    spec.CamposY.clear();
-    for (int i = 0; i < dataset->FieldCount() && spec.CampoX.empty(); ++i) {
+    ajustes.CampoX.clear();
+    ajustes.CamposY.clear();
+    for (int i = 0; i < dataset->FieldCount() && ajustes.CampoX.empty(); ++i) {
         const TIEFieldKind k = FieldKindFromDataType(dataset->Field(i).DataType);
         if (k == fkText || k == fkMemo || k == fkBool || k == fkDate || k == fkDateTime ||
             k == fkTime)
-            spec.CampoX = dataset->Field(i).Name;
+            ajustes.CampoX = dataset->Field(i).Name;
     }
-    if (spec.CampoX.empty() && dataset->FieldCount() > 0) spec.CampoX = dataset->Field(0).Name;
+    if (ajustes.CampoX.empty() && dataset->FieldCount() > 0)
+        ajustes.CampoX = dataset->Field(0).Name;
     TIEStringArray numericos;
     CamposNumericos(dataset, numericos);
     for (const auto& n : numericos)
-        if (n != spec.CampoX) {
-            spec.CamposY.push_back(n);
+        if (n != ajustes.CampoX) {
+            ajustes.CamposY.push_back(n);
             break;
         }
-    if (spec.CamposY.empty()) spec.Agregacion = agCuenta;
+    if (ajustes.CamposY.empty()) ajustes.Agregacion = agCuenta;
 }

@@ -190,7 +190,7 @@ private:
     bool enlazado_ = false;
 };
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice);
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& ajustes, int indice);
 TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso);
 std::string TextoPaso(const TIEPasoRuta& paso);
 // Campo(Valor)->Campo(Valor)[->extra], for tab captions.
@@ -209,7 +209,7 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
 class TIEAcumGrafica {
 public:
     // campos empty: one series "Filas" counting rows.
-    TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos);
+    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos);
     ~TIEAcumGrafica();
     TIEAcumGrafica(const TIEAcumGrafica&) = delete;
     TIEAcumGrafica& operator=(const TIEAcumGrafica&) = delete;
@@ -241,17 +241,17 @@ private:
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
-// aggregates CamposY; ordered and limited as the spec says. The rows are
+// aggregates CamposY; ordered and limited as ajustes asks. The rows are
 // read in order through a walk of the fields used; the dataset's cursor
 // does not move.
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta = {});
 // Returns datos itself when there is nothing to do, else a new ordered and
 // limited object (datos is consumed either way).
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& spec,
+                                               const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso);
 // A trimmed text that reads as a decimal number or an integer.
 bool LeerNumero(std::string_view text, double& value);
@@ -260,7 +260,7 @@ bool LeerNumero(std::string_view text, double& value);
 void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
 // Proposes CampoX, CamposY and Agregacion for a dataset.
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec);
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes);
 
 // ---- Regional settings and value masks ----
 
@@ -289,10 +289,10 @@ struct TIERegional {
 TIERegional RegionalEspanol();  // 1.234,57 and 1.234,50 €
 TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
 
-// The mask of the spec's format; empty for fvAuto, fvMoneda and no spec.
-std::string MascaraDeFormato(const TIEChartSpec* spec);
+// The mask of the format ajustes names; empty for fvAuto, fvMoneda and none.
+std::string MascaraDeFormato(const TIEChartSpec* ajustes);
 // The one number-to-text routine of the chart subsystem.
-std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional);
+std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional);
 // x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
 std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
 // Shortest general text, up to 15 significant digits.
@@ -300,12 +300,12 @@ std::string TextoGeneral(double x, const TIERegional& regional);
 // Regional currency text with 2 decimals.
 std::string TextoMoneda(double x, const TIERegional& regional);
 // 1234.5678, -25.5 and 0 formatted, joined by "   ·   ".
-std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional);
+std::string EjemploFormato(const TIEChartSpec* ajustes, const TIERegional& regional);
 
 // ---- Data table texts ----
 
 // Header, one row per category, totals row; empty without datos.
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajustes,
                            const TIERegional& regional);
 // "Totales (No Registros 1.234)" and its kin.
 std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional& regional);

@@ -362,9 +362,9 @@ std::string TextoMoneda(double x, const TIERegional& regional) {
     }
 }
 
-std::string MascaraDeFormato(const TIEChartSpec* spec) {
-    if (!spec) return "";
-    switch (spec->FormatoValores) {
+std::string MascaraDeFormato(const TIEChartSpec* ajustes) {
+    if (!ajustes) return "";
+    switch (ajustes->FormatoValores) {
         case fvNumero:
             return "0.##";
         case fvMiles:
@@ -374,20 +374,21 @@ std::string MascaraDeFormato(const TIEChartSpec* spec) {
         case fvPorcentaje:
             return "#,##0.# %";
         case fvPersonal:
-            return std::string(TrimView(spec->FormatoPersonal));
+            return std::string(TrimView(ajustes->FormatoPersonal));
         default:  // fvAuto, fvMoneda
             return "";
     }
 }
 
-std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional) {
-    if (!spec) return TextoGeneral(x, regional);
-    if (spec->FormatoValores == fvMoneda) return TextoMoneda(x, regional);
-    const std::string mask = MascaraDeFormato(spec);
+std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional) {
+    if (!ajustes) return TextoGeneral(x, regional);
+    if (ajustes->FormatoValores == fvMoneda) return TextoMoneda(x, regional);
+    const std::string mask = MascaraDeFormato(ajustes);
     return mask.empty() ? TextoGeneral(x, regional) : FormatearConMascara(x, mask, regional);
 }
 
-std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional) {
-    return FormatearValor(1234.5678, spec, regional) + "   ·   " +
-           FormatearValor(-25.5, spec, regional) + "   ·   " + FormatearValor(0, spec, regional);
+std::string EjemploFormato(const TIEChartSpec* ajustes, const TIERegional& regional) {
+    return FormatearValor(1234.5678, ajustes, regional) + "   ·   " +
+           FormatearValor(-25.5, ajustes, regional) + "   ·   " +
+           FormatearValor(0, ajustes, regional);
 }

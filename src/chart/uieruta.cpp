@@ -152,11 +152,11 @@ std::string DescribirRutaLarga(const TIERutaDrill& ruta) {
     return text;
 }
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice) {
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& ajustes, int indice) {
     if (!datos || indice < 0 || indice >= datos->CategoriaCount())
         throw EIEError("No hay ningún elemento de la gráfica en ese punto.");
     TIEPasoRuta paso;
-    paso.Campo = spec.CampoX;
+    paso.Campo = ajustes.CampoX;
     paso.Valor = datos->Categorias[static_cast<size_t>(indice)];
     if (datos->HayOtros && indice == datos->CategoriaCount() - 1) {
         paso.EsOtros = true;

@@ -14,11 +14,11 @@ std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional&
            FormatearConMascara(static_cast<double>(n), "#,##0", regional) + ")";
 }
 
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajustes,
                            const TIERegional& regional) {
     TIETablaTexto tabla;
     if (!datos) return tabla;
-    const std::string campo = spec ? Trim(spec->CampoX) : std::string();
+    const std::string campo = ajustes ? Trim(ajustes->CampoX) : std::string();
     TIEStringArray cabecera{campo.empty() ? "Categoría" : campo};
     for (const auto& s : datos->Series)
         cabecera.push_back(s->Nombre);
@@ -26,13 +26,13 @@ TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
     for (int i = 0; i < datos->CategoriaCount(); ++i) {
         TIEStringArray fila{datos->Categorias[static_cast<size_t>(i)]};
         for (const auto& s : datos->Series)
-            fila.push_back(FormatearValor(s->ValorEn(i), spec, regional));
+            fila.push_back(FormatearValor(s->ValorEn(i), ajustes, regional));
         tabla.push_back(std::move(fila));
     }
     TIEStringArray totales{
-        TextoTotales(spec ? spec->Agregacion : agSuma, datos->CategoriaCount(), regional)};
+        TextoTotales(ajustes ? ajustes->Agregacion : agSuma, datos->CategoriaCount(), regional)};
     for (const auto& s : datos->Series)
-        totales.push_back(FormatearValor(s->Total, spec, regional));
+        totales.push_back(FormatearValor(s->Total, ajustes, regional));
     tabla.push_back(std::move(totales));
     return tabla;
 }

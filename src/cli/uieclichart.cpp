@@ -86,14 +86,14 @@ void Nota(const std::string& text) {
 
 // The remembered chart of table; a damaged settings file is a note, never
 // the end of the command.
-void GraficaRecordada(const std::string& table, TIEChartSpec& spec) {
+void GraficaRecordada(const std::string& table, TIEChartSpec& ajustes) {
     try {
         const TIEIniFile ini(DefaultSettingsFile());
-        LoadChartSettings(ini, table, spec, [](const std::string& l) { Nota(l); });
+        LoadChartSettings(ini, table, ajustes, [](const std::string& l) { Nota(l); });
     } catch (const EIEError& e) {
         Nota(Format("%s Se usa la gráfica por omisión.", e.what()));
-        spec = TIEChartSpec();
-        spec.Titulo = table;
+        ajustes = TIEChartSpec();
+        ajustes.Titulo = table;
     }
 }
 
@@ -106,44 +106,44 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
 
 TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
-    TIEChartSpec spec;
+    TIEChartSpec ajustes;
     if (!g.Configuracion.empty()) {
-        spec = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
-        if (g.CampoX) spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        ajustes = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
+        if (g.CampoX) ajustes.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
     } else if (g.CampoX) {
-        spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
-        spec.Titulo = args.TablaOrigen;
+        ajustes.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        ajustes.Titulo = args.TablaOrigen;
     } else {
-        GraficaRecordada(args.TablaOrigen, spec);
-        if (TrimView(spec.CampoX).empty()) {
+        GraficaRecordada(args.TablaOrigen, ajustes);
+        if (TrimView(ajustes.CampoX).empty()) {
             // Never charted: what the window proposes for a new table.
-            ConfiguracionInicial(&ds, spec);
+            ConfiguracionInicial(&ds, ajustes);
             Nota(Format("La tabla \"%s\" no tiene gráfica guardada: se usa %s.", args.TablaOrigen,
-                        spec.CampoX));
+                        ajustes.CampoX));
         }
     }
     if (!g.CamposY.empty()) {
-        spec.CamposY.clear();
+        ajustes.CamposY.clear();
         for (const auto& y : g.CamposY)
-            spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
+            ajustes.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
     }
-    if (g.Agregacion) spec.Agregacion = *g.Agregacion;
-    if (g.Orden) spec.Orden = *g.Orden;
-    if (g.Descendente) spec.Descendente = *g.Descendente;
-    if (g.MaxCategorias) spec.MaxCategorias = *g.MaxCategorias;
-    if (g.AgruparResto) spec.AgruparResto = *g.AgruparResto;
+    if (g.Agregacion) ajustes.Agregacion = *g.Agregacion;
+    if (g.Orden) ajustes.Orden = *g.Orden;
+    if (g.Descendente) ajustes.Descendente = *g.Descendente;
+    if (g.MaxCategorias) ajustes.MaxCategorias = *g.MaxCategorias;
+    if (g.AgruparResto) ajustes.AgruparResto = *g.AgruparResto;
     if (g.Formato) {
-        spec.FormatoValores = *g.Formato;
-        if (*g.Formato == fvPersonal) spec.FormatoPersonal = g.Mascara;
+        ajustes.FormatoValores = *g.Formato;
+        if (*g.Formato == fvPersonal) ajustes.FormatoPersonal = g.Mascara;
     }
-    if (g.Tipo) spec.Tipo = *g.Tipo;
-    if (g.Apilado) spec.Apilado = true;
-    if (g.Valores) spec.Valores = true;
-    if (g.SinLeyenda) spec.Leyenda = false;
-    if (g.SinRejilla) spec.Rejilla = false;
-    if (g.Titulo) spec.Titulo = *g.Titulo;
-    if (g.TablaDatos) spec.TablaDatos = true;
-    return spec;
+    if (g.Tipo) ajustes.Tipo = *g.Tipo;
+    if (g.Apilado) ajustes.Apilado = true;
+    if (g.Valores) ajustes.Valores = true;
+    if (g.SinLeyenda) ajustes.Leyenda = false;
+    if (g.SinRejilla) ajustes.Rejilla = false;
+    if (g.Titulo) ajustes.Titulo = *g.Titulo;
+    if (g.TablaDatos) ajustes.TablaDatos = true;
+    return ajustes;
 }
 
 void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
@@ -234,10 +234,10 @@ int RunChartCommand(const TArgumentosCli& args) {
     if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     OpenSelectedRows(s.store, args);
     TIEDataset& ds = s.store.Query();
-    TIEChartSpec spec;
+    TIEChartSpec ajustes;
     TIERutaDrill ruta = args.Grafica.Ruta;
     try {
-        spec = Especificacion(args, ds);
+        ajustes = Especificacion(args, ds);
         for (auto& paso : ruta)
             paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
     } catch (const EIEError& e) {
@@ -248,22 +248,23 @@ int RunChartCommand(const TArgumentosCli& args) {
     const TArgumentosGrafica& g = args.Grafica;
     if (g.TablaDatos && g.Pdf.empty()) return Fail("--data-table va con --pdf ARCHIVO.");
     if (g.Tamano && g.Png.empty()) return Fail("--size va con --png ARCHIVO.");
-    const std::unique_ptr<TIEChartDatos> datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta);
+    const std::unique_ptr<TIEChartDatos> datos =
+        CalcularGrafica(&ds, ajustes, aviso, progreso, ruta);
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
-               args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
+               args.TablaOrigen, ajustes.CampoX, datos->FilasLeidas, datos->FilasSinValor,
                datos->CategoriaCount()));
-    const int x = ds.FieldIndex(spec.CampoX);
+    const int x = ds.FieldIndex(ajustes.CampoX);
     // An unknown category field is the first field, as the computation took it.
     const std::string campoX = x >= 0                ? ds.Field(x).Name
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
     if (!g.Pdf.empty() || !g.Png.empty()) {
-        DibujarArchivos(*datos, spec, args.TablaOrigen, g, aviso);
+        DibujarArchivos(*datos, ajustes, args.TablaOrigen, g, aviso);
         return kExitOk;
     }
     if (args.Grafica.Enmascarado || args.Grafica.Html) {
-        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
+        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &ajustes, RegionalDeLaMaquina());
         const std::string text =
             args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
         std::fputs(text.c_str(), stdout);

@@ -37,10 +37,10 @@ int RunViewsCommand(const TArgumentosCli& args) {
         std::printf("filtro\t%s\t%d columna(s)\n", name.c_str(),
                     static_cast<int>(LoadSavedFilter(ini, args.TablaOrigen, name).size()));
     for (const auto& name : charts) {
-        TIEChartSpec spec;
-        LoadChartConfig(ini, args.TablaOrigen, name, &spec);
-        std::printf("grafica\t%s\t%s por %s\n", name.c_str(), NombresTipoGrafica[spec.Tipo],
-                    spec.CampoX.c_str());
+        TIEChartSpec ajustes;
+        LoadChartConfig(ini, args.TablaOrigen, name, &ajustes);
+        std::printf("grafica\t%s\t%s por %s\n", name.c_str(), NombresTipoGrafica[ajustes.Tipo],
+                    ajustes.CampoX.c_str());
     }
     return kExitOk;
 }
@@ -78,33 +78,33 @@ TIEFiltrosColumna SavedFilterOf(const std::string& table, const std::string& nam
 TIEChartSpec SavedChartOf(const std::string& table, const std::string& name,
                           const TIEDataset& columns) {
     const std::string ini = DefaultSettingsFile();
-    TIEChartSpec spec;
-    if (!LoadChartConfig(ini, table, name, &spec, Nota)) {
+    TIEChartSpec ajustes;
+    if (!LoadChartConfig(ini, table, name, &ajustes, Nota)) {
         TIEStringArray saved;
         ListSavedCharts(ini, table, saved);
         throw EIEError(UnknownName("una configuración de gráfica llamada", name, table, saved));
     }
     const std::string stored = FindSavedChart(ini, table, name);
-    const int x = columns.FieldIndex(spec.CampoX);
+    const int x = columns.FieldIndex(ajustes.CampoX);
     if (x < 0)
         throw EIEError(
             Format("La configuración «%s» grafica por «%s», que ya no está en la tabla %s.", stored,
-                   spec.CampoX, table));
-    spec.CampoX = columns.Field(x).Name;
+                   ajustes.CampoX, table));
+    ajustes.CampoX = columns.Field(x).Name;
     int removed = 0;
-    for (size_t i = spec.CamposY.size(); i-- > 0;) {
-        const int y = columns.FieldIndex(spec.CamposY[i]);
+    for (size_t i = ajustes.CamposY.size(); i-- > 0;) {
+        const int y = columns.FieldIndex(ajustes.CamposY[i]);
         if (y < 0) {
-            spec.CamposY.erase(spec.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
+            ajustes.CamposY.erase(ajustes.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
             ++removed;
         } else {
-            spec.CamposY[i] = columns.Field(y).Name;
+            ajustes.CamposY[i] = columns.Field(y).Name;
         }
     }
     if (removed > 0)
         Nota(
             Format("Configuración «%s»: %d campo(s) de valores ya no están en %s y se han quitado.",
                    stored, removed, table));
-    if (TrimView(spec.Titulo).empty()) spec.Titulo = table;
-    return spec;
+    if (TrimView(ajustes.Titulo).empty()) ajustes.Titulo = table;
+    return ajustes;
 }

@@ -229,10 +229,10 @@ std::string FindSavedChart(const std::string& iniFile, const std::string& table,
 }
 
 void SaveChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     const TIEChartSpec* spec) {
+                     const TIEChartSpec* ajustes) {
     const std::string trimmed = Trim(name);
     if (table.empty()) throw EIEError("No hay ninguna tabla abierta.");
-    if (!spec || Trim(spec->CampoX).empty())
+    if (!ajustes || Trim(ajustes->CampoX).empty())
         throw EIEError(
             "La gráfica no está configurada todavía: elija al menos la categoría en "
             "«Configurar gráfica...» antes de guardarla.");
@@ -243,16 +243,16 @@ void SaveChartConfig(const std::string& iniFile, const std::string& table, const
     TIEIniFile ini(iniFile);
     const std::string section = ViewSection(kCharts, table, trimmed);
     ini.EraseSection(section);
-    WriteChartSpec(ini, section, *spec, true);
-    ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[spec->Tipo]);
+    WriteChartSpec(ini, section, *ajustes, true);
+    ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[ajustes->Tipo]);
     ini.UpdateFile();
 }
 
 bool LoadChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     TIEChartSpec* spec, const TIELogEvent& onAviso) {
+                     TIEChartSpec* ajustes, const TIELogEvent& onAviso) {
     const std::string stored = Find(kCharts, iniFile, table, name);
-    if (stored.empty() || !spec) return false;
-    ReadChartSpec(TIEIniFile(iniFile), ViewSection(kCharts, table, stored), *spec, onAviso);
+    if (stored.empty() || !ajustes) return false;
+    ReadChartSpec(TIEIniFile(iniFile), ViewSection(kCharts, table, stored), *ajustes, onAviso);
     return true;
 }
 

@@ -100,12 +100,12 @@ struct TDrill {
     TfrmGrafica& G() { return *w->Grafica(); }
     // The main chart of importe by campo.
     void Graficar(const std::string& campo, int maxCategorias = 20) {
-        TIEChartSpec& spec = G().Spec();
-        spec.CampoX = campo;
-        spec.CamposY = {"importe"};
-        spec.Agregacion = agSuma;
-        spec.MaxCategorias = maxCategorias;
-        spec.Titulo = "Ventas";
+        TIEChartSpec& ajustes = G().Spec();
+        ajustes.CampoX = campo;
+        ajustes.CamposY = {"importe"};
+        ajustes.Agregacion = agSuma;
+        ajustes.MaxCategorias = maxCategorias;
+        ajustes.Titulo = "Ventas";
         G().Graficar();
         QCoreApplication::processEvents();
         QVERIFY(G().HayGrafica());
@@ -191,10 +191,10 @@ private slots:
         QCOMPARE(t.w->Paginas()->indexOf(tab), t.w->Paginas()->indexOf(t.w->TabGrafica()) + 1);
         QCOMPARE(t.w->Paginas()->tabText(t.w->Paginas()->indexOf(tab)),
                  QString("zona(Norte)->producto"));
-        const TIEChartSpec& spec = tab->Spec();
-        QCOMPARE(spec.CampoX, std::string("producto"));
-        QCOMPARE(spec.TituloEjeX, std::string("producto"));
-        QCOMPARE(spec.Titulo, std::string("Ventas  ·  zona = Norte"));
+        const TIEChartSpec& ajustes = tab->Spec();
+        QCOMPARE(ajustes.CampoX, std::string("producto"));
+        QCOMPARE(ajustes.TituloEjeX, std::string("producto"));
+        QCOMPARE(ajustes.Titulo, std::string("Ventas  ·  zona = Norte"));
         QCOMPARE(tab->Vista()->chart()->title(), QString::fromUtf8("Ventas  ·  zona = Norte"));
 
         // Only the bar's rows, totals as SQL finds them.

@@ -74,10 +74,10 @@ private slots:
         QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
-        const TIEChartSpec& spec = t.G().Spec();
-        QCOMPARE(spec.CampoX, std::string("zona"));
-        QCOMPARE(spec.CamposY, TIEStringArray{"importe"});
-        QCOMPARE(spec.Titulo, std::string("zonas"));
+        const TIEChartSpec& ajustes = t.G().Spec();
+        QCOMPARE(ajustes.CampoX, std::string("zona"));
+        QCOMPARE(ajustes.CamposY, TIEStringArray{"importe"});
+        QCOMPARE(ajustes.Titulo, std::string("zonas"));
         QVERIFY(Logged(*t.w, "Gráfica Barras: 3 categoría(s), 1 serie(s), 5 fila(s) leídas."));
         QVERIFY(Logged(*t.w, "1 fila(s) sin valor numérico no se han sumado."));
         QCOMPARE(t.Resumen(),

@@ -15,20 +15,20 @@ struct Resultado {
     std::vector<std::string> avisos;
 };
 
-Resultado Calcular(ChartStore& s, const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
+Resultado Calcular(ChartStore& s, const TIEChartSpec& ajustes, const TIERutaDrill& ruta = {}) {
     Resultado r;
     r.datos = CalcularGrafica(
-        &s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
+        &s.Query(), ajustes, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
     return r;
 }
 
 TIEChartSpec Spec(std::function<void(TIEChartSpec&)> edit) {
-    TIEChartSpec spec;
-    spec.CampoX = "cat";
-    spec.CamposY = {"v"};
-    spec.MaxCategorias = 0;
-    edit(spec);
-    return spec;
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "cat";
+    ajustes.CamposY = {"v"};
+    ajustes.MaxCategorias = 0;
+    edit(ajustes);
+    return ajustes;
 }
 
 struct Caso {
@@ -277,10 +277,10 @@ TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
     ChartStore s(
         "CREATE TABLE t (cat VARCHAR(9), a DOUBLE, b INTEGER);"
         "INSERT INTO t VALUES ('x',1.5,2),('y',2.5,NULL),('x',NULL,7);");
-    TIEChartSpec spec;
-    spec.CampoX = "CAT";
-    spec.CamposY = {"B", "falta", "A"};
-    const Resultado r = Calcular(s, spec);
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "CAT";
+    ajustes.CamposY = {"B", "falta", "A"};
+    const Resultado r = Calcular(s, ajustes);
     EXPECT_EQ(r.avisos,
               std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
     ASSERT_EQ(r.datos->SerieCount(), 2);
@@ -302,11 +302,11 @@ TEST(Grafica, Errors) {
     }
     // Without value fields only the count of rows has something to show.
     for (const TIEAgregacion ag : {agNinguna, agSuma, agPromedio, agMinimo, agMaximo}) {
-        const TIEChartSpec spec = Spec([ag](TIEChartSpec& sp) {
+        const TIEChartSpec ajustes = Spec([ag](TIEChartSpec& sp) {
             sp.Agregacion = ag;
             sp.CamposY.clear();
         });
-        EXPECT_THROW(Calcular(s, spec), EIEError) << NombresAgregacion[ag];
+        EXPECT_THROW(Calcular(s, ajustes), EIEError) << NombresAgregacion[ag];
     }
     s.store->CloseQuery();
     try {
@@ -343,10 +343,10 @@ TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
         "CREATE TABLE t (cat BOOLEAN, i INTEGER, g BIGINT, d DOUBLE, n NUMERIC, f DATE);"
         "INSERT INTO t VALUES (1, 3, 9007199254740993, 0.25, '1,5', '2024-01-02'),"
         "(0, 'x', 1, 1e300, 2, NULL);");
-    TIEChartSpec spec;
-    spec.CampoX = "cat";
-    spec.CamposY = {"i", "g", "d", "n", "f"};
-    const Resultado r = Calcular(s, spec);
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "cat";
+    ajustes.CamposY = {"i", "g", "d", "n", "f"};
+    const Resultado r = Calcular(s, ajustes);
     EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"1", "0"}));
     EXPECT_EQ(r.datos->Serie(0).ValoresY, (std::vector<double>{3, 0}));
     EXPECT_EQ(r.datos->Serie(1).ValoresY, (std::vector<double>{9007199254740992.0, 1}));
@@ -359,13 +359,13 @@ TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
 TEST(Ordenar, EmptyAndUnchangedDataAreTheSameObject) {
     auto datos = std::make_unique<TIEChartDatos>();
     TIEChartDatos* before = datos.get();
-    TIEChartSpec spec;
-    EXPECT_EQ(OrdenarYLimitar(std::move(datos), spec, nullptr).get(), before);
+    TIEChartSpec ajustes;
+    EXPECT_EQ(OrdenarYLimitar(std::move(datos), ajustes, nullptr).get(), before);
     auto one = std::make_unique<TIEChartDatos>();
     one->Categorias = {"a"};
     one->AgregarSerie("v").Redimensionar(1);
     before = one.get();
-    EXPECT_EQ(OrdenarYLimitar(std::move(one), spec, nullptr).get(), before);
+    EXPECT_EQ(OrdenarYLimitar(std::move(one), ajustes, nullptr).get(), before);
 }
 
 TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
@@ -461,12 +461,12 @@ TEST(ConfiguracionInicial, ProposesCategoryAndFirstOtherNumericField) {
     };
     for (const Caso& c : casos) {
         ChartStore s(c.sql);
-        TIEChartSpec spec;
-        spec.CamposY = {"viejo"};
-        ConfiguracionInicial(&s.Query(), spec);
-        EXPECT_EQ(spec.CampoX, c.campoX) << c.sql;
-        EXPECT_EQ(spec.CamposY, c.camposY) << c.sql;
-        EXPECT_EQ(spec.Agregacion, c.agregacion) << c.sql;
+        TIEChartSpec ajustes;
+        ajustes.CamposY = {"viejo"};
+        ConfiguracionInicial(&s.Query(), ajustes);
+        EXPECT_EQ(ajustes.CampoX, c.campoX) << c.sql;
+        EXPECT_EQ(ajustes.CamposY, c.camposY) << c.sql;
+        EXPECT_EQ(ajustes.Agregacion, c.agregacion) << c.sql;
     }
 }
 

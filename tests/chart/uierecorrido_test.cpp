@@ -104,10 +104,11 @@ void ExpectSame(const TIEChartDatos& held, const TIEChartDatos& query) {
     if (held.CategoriaCount() > 500) return;
     const TIERegional regional = RegionalEspanol();
     for (const TIEFormatoValor f : {fvAuto, fvMoneda, fvPersonal}) {
-        TIEChartSpec spec;
-        spec.FormatoValores = f;
-        spec.FormatoPersonal = "0.000E+00;(#,##0.0)";
-        EXPECT_EQ(TablaDeDatos(&query, &spec, regional), TablaDeDatos(&held, &spec, regional));
+        TIEChartSpec ajustes;
+        ajustes.FormatoValores = f;
+        ajustes.FormatoPersonal = "0.000E+00;(#,##0.0)";
+        EXPECT_EQ(TablaDeDatos(&query, &ajustes, regional),
+                  TablaDeDatos(&held, &ajustes, regional));
     }
 }
 
@@ -115,13 +116,13 @@ class HeldAndQuery : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { held = Held(s, s.Query()); }
 
-    void ExpectSameChart(const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
+    void ExpectSameChart(const TIEChartSpec& ajustes, const TIERutaDrill& ruta = {}) {
         std::vector<std::string> avisosHeld, avisosQuery;
         const auto datosHeld = CalcularGrafica(
-            held.get(), spec, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
+            held.get(), ajustes, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
             ruta);
         const auto datosQuery = CalcularGrafica(
-            &s.Query(), spec, [&](const std::string& l) { avisosQuery.push_back(l); }, nullptr,
+            &s.Query(), ajustes, [&](const std::string& l) { avisosQuery.push_back(l); }, nullptr,
             ruta);
         EXPECT_EQ(avisosQuery, avisosHeld);
         ExpectSame(*datosHeld, *datosQuery);
@@ -144,20 +145,20 @@ TEST_P(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
     int k = 0;
     for (const char* categoria : kCategorias)
         for (int a = 0; a < kAgregacionCount; ++a, ++k) {
-            TIEChartSpec spec;
-            spec.CampoX = categoria;
-            spec.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
-            spec.Agregacion = static_cast<TIEAgregacion>(a);
-            spec.Orden = ordenes[k % 3];
-            spec.Descendente = k % 2 == 0;
-            spec.MaxCategorias = limites[k % 3].max;
-            spec.AgruparResto = limites[k % 3].otros;
+            TIEChartSpec ajustes;
+            ajustes.CampoX = categoria;
+            ajustes.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
+            ajustes.Agregacion = static_cast<TIEAgregacion>(a);
+            ajustes.Orden = ordenes[k % 3];
+            ajustes.Descendente = k % 2 == 0;
+            ajustes.MaxCategorias = limites[k % 3].max;
+            ajustes.AgruparResto = limites[k % 3].otros;
             SCOPED_TRACE(std::string(categoria) + " " + NombresAgregacion[a]);
-            ExpectSameChart(spec);
+            ExpectSameChart(ajustes);
             // Counting rows, without value fields.
-            spec.CamposY.clear();
-            spec.Agregacion = agCuenta;
-            ExpectSameChart(spec);
+            ajustes.CamposY.clear();
+            ajustes.Agregacion = agCuenta;
+            ExpectSameChart(ajustes);
         }
 }
 
@@ -174,13 +175,13 @@ TEST_P(HeldAndQuery, EveryKindOfDrillDownPath) {
         SCOPED_TRACE(DescribirRuta(ruta, ""));
         for (const char* categoria : {"zona", "f", "libre", "n"})
             for (const TIEAgregacion a : {agSuma, agPromedio, agMaximo}) {
-                TIEChartSpec spec;
-                spec.CampoX = categoria;
-                spec.CamposY = {"r", "n", "txtnum"};
-                spec.Agregacion = a;
-                spec.Orden = ogValor;
-                spec.MaxCategorias = 5;
-                ExpectSameChart(spec, ruta);
+                TIEChartSpec ajustes;
+                ajustes.CampoX = categoria;
+                ajustes.CamposY = {"r", "n", "txtnum"};
+                ajustes.Agregacion = a;
+                ajustes.Orden = ogValor;
+                ajustes.MaxCategorias = 5;
+                ExpectSameChart(ajustes, ruta);
             }
         // The counts the drill-down dialog offers.
         TIEConteos conteosHeld, conteosQuery;

@@ -15,11 +15,11 @@ const char* const kVentas =
     " ('','sal',2,50),('Ñandú','sal',3,3),('ÑANDÚ','SAL',1,6),('ñandu','sal',1,8);";
 
 TIEChartSpec PorCampo(const std::string& campo) {
-    TIEChartSpec spec;
-    spec.CampoX = campo;
-    spec.CamposY = {"importe"};
-    spec.MaxCategorias = 0;
-    return spec;
+    TIEChartSpec ajustes;
+    ajustes.CampoX = campo;
+    ajustes.CamposY = {"importe"};
+    ajustes.MaxCategorias = 0;
+    return ajustes;
 }
 
 double Suma(const TIEChartDatos& d) {
@@ -32,27 +32,27 @@ double Suma(const TIEChartDatos& d) {
 TEST(Ruta, StepOfAClickedCategory) {
     TIEChartDatos d;
     d.Categorias = {"Norte", "Sur", "Otros (2)"};
-    const TIEChartSpec spec = PorCampo("zona");
-    const TIEPasoRuta norte = PasoDeElemento(&d, spec, 0);
+    const TIEChartSpec ajustes = PorCampo("zona");
+    const TIEPasoRuta norte = PasoDeElemento(&d, ajustes, 0);
     EXPECT_EQ(norte.Campo, "zona");
     EXPECT_EQ(norte.Valor, "Norte");
     EXPECT_FALSE(norte.EsOtros);
     // Without HayOtros the last category is an ordinary one.
-    EXPECT_FALSE(PasoDeElemento(&d, spec, 2).EsOtros);
+    EXPECT_FALSE(PasoDeElemento(&d, ajustes, 2).EsOtros);
     d.HayOtros = true;
-    const TIEPasoRuta otros = PasoDeElemento(&d, spec, 2);
+    const TIEPasoRuta otros = PasoDeElemento(&d, ajustes, 2);
     EXPECT_TRUE(otros.EsOtros);
     EXPECT_EQ(otros.Valor, "Otros (2)");
     EXPECT_EQ(otros.Excluir, (TIEStringArray{"Norte", "Sur"}));
     for (const int fuera : {-1, 3}) {
         try {
-            PasoDeElemento(&d, spec, fuera);
+            PasoDeElemento(&d, ajustes, fuera);
             FAIL();
         } catch (const EIEError& e) {
             EXPECT_STREQ(e.what(), "No hay ningún elemento de la gráfica en ese punto.");
         }
     }
-    EXPECT_THROW(PasoDeElemento(nullptr, spec, 0), EIEError);
+    EXPECT_THROW(PasoDeElemento(nullptr, ajustes, 0), EIEError);
 }
 
 TEST(Ruta, Descriptions) {
@@ -100,11 +100,11 @@ TEST(Ruta, ChartOnAPathCoversExactlyItsRows) {
 // chart did not show.
 TEST(Ruta, OtrosOfALimitedChartIsTheRestOfTheRows) {
     ChartStore s(kVentas);
-    TIEChartSpec spec = PorCampo("zona");
-    spec.MaxCategorias = 2;
-    const auto d = CalcularGrafica(&s.Query(), spec, nullptr, nullptr);
+    TIEChartSpec ajustes = PorCampo("zona");
+    ajustes.MaxCategorias = 2;
+    const auto d = CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr);
     ASSERT_TRUE(d->HayOtros);
-    const TIEPasoRuta paso = PasoDeElemento(d.get(), spec, d->CategoriaCount() - 1);
+    const TIEPasoRuta paso = PasoDeElemento(d.get(), ajustes, d->CategoriaCount() - 1);
     const auto dentro = CalcularGrafica(&s.Query(), PorCampo("producto"), nullptr, nullptr, {paso});
     EXPECT_DOUBLE_EQ(dentro->Serie(0).Total, d->Serie(0).ValoresY.back());
     EXPECT_EQ(dentro->FilasLeidas, d->Serie(0).Cuentas.back());

@@ -53,10 +53,10 @@ protected:
 TEST_F(ViewsCli, ListsBothKinds) {
     SaveFilter(ini, "ventas", "Norte caro",
                {MakeFilter("Zona", ofIgual, "Norte"), MakeFilter("Importe", ofRango, "15", "")});
-    TIEChartSpec spec;
-    spec.Tipo = ckPastel;
-    spec.CampoX = "Producto";
-    SaveChartConfig(ini, "ventas", "Por producto", &spec);
+    TIEChartSpec ajustes;
+    ajustes.Tipo = ckPastel;
+    ajustes.CampoX = "Producto";
+    SaveChartConfig(ini, "ventas", "Por producto", &ajustes);
     const CliOutcome o = Run("views ventas");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
@@ -82,13 +82,13 @@ TEST_F(ViewsCli, ExportOfASavedFilterEqualsTheTypedFilters) {
 }
 
 TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
-    TIEChartSpec spec;
-    spec.CampoX = "Zona";
-    spec.CamposY = {"Kilos", "YaNoEsta"};
-    spec.Agregacion = agMaximo;
-    spec.Orden = ogCategoria;
-    spec.Descendente = false;
-    SaveChartConfig(ini, "ventas", "Kilos por zona", &spec);
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "Zona";
+    ajustes.CamposY = {"Kilos", "YaNoEsta"};
+    ajustes.Agregacion = agMaximo;
+    ajustes.Orden = ogCategoria;
+    ajustes.Descendente = false;
+    SaveChartConfig(ini, "ventas", "Kilos por zona", &ajustes);
     const CliOutcome saved = Run("chart ventas --config 'kilos por zona'");
     ASSERT_EQ(saved.status, 0) << saved.err;
     const CliOutcome typed =
@@ -106,9 +106,9 @@ TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
 TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
     SaveFilter(ini, "ventas", "Uno", {MakeFilter("Zona", ofIgual, "Norte")});
     SaveFilter(ini, "ventas", "Viejo", {MakeFilter("Borrado", ofIgual, "x")});
-    TIEChartSpec spec;
-    spec.CampoX = "Desaparecido";
-    SaveChartConfig(ini, "ventas", "Vieja", &spec);
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "Desaparecido";
+    SaveChartConfig(ini, "ventas", "Vieja", &ajustes);
     const struct {
         std::string args, message;
     } cases[] = {

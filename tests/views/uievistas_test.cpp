@@ -181,14 +181,14 @@ TEST_F(Views, HostileNamesAndValuesSurviveTheFile) {
 }
 
 TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
-    TIEChartSpec spec;
-    spec.Tipo = ckPastel;
-    spec.CampoX = "ciudad";
-    spec.CamposY = {"importe", "coste total"};
-    spec.Agregacion = agPromedio;
-    spec.MaxCategorias = 7;
-    spec.Titulo = "Por ciudad";
-    SaveChartConfig(ini, "ventas", "Tarta", &spec);
+    TIEChartSpec ajustes;
+    ajustes.Tipo = ckPastel;
+    ajustes.CampoX = "ciudad";
+    ajustes.CamposY = {"importe", "coste total"};
+    ajustes.Agregacion = agPromedio;
+    ajustes.MaxCategorias = 7;
+    ajustes.Titulo = "Por ciudad";
+    SaveChartConfig(ini, "ventas", "Tarta", &ajustes);
     EXPECT_EQ(TIEIniFile(ini).ReadString("GraficasGuardadas.ventas", "Tarta", ""),
               NombresTipoGrafica[ckPastel]);
     EXPECT_EQ(Names(true), "Tarta");
@@ -197,7 +197,7 @@ TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
     EXPECT_TRUE(LoadChartConfig(ini, "ventas", " tarta", &back));
     EXPECT_EQ(back.Tipo, ckPastel);
     EXPECT_EQ(back.CampoX, "ciudad");
-    EXPECT_EQ(back.CamposY, spec.CamposY);
+    EXPECT_EQ(back.CamposY, ajustes.CamposY);
     EXPECT_EQ(back.Agregacion, agPromedio);
     EXPECT_EQ(back.MaxCategorias, 7);
     EXPECT_EQ(back.Titulo, "Por ciudad");
@@ -213,29 +213,29 @@ TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
 }
 
 TEST_F(Views, ChartSavesAreRefusedWithTheirMessages) {
-    TIEChartSpec spec;
-    spec.CampoX = "ciudad";
-    SaveChartConfig(ini, "ventas", "Una", &spec);
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "ciudad";
+    SaveChartConfig(ini, "ventas", "Una", &ajustes);
     TIEChartSpec blank;
     const struct {
         std::string table, name;
-        const TIEChartSpec* spec;
+        const TIEChartSpec* ajustes;
         std::string message;
     } cases[] = {
-        {"", "x", &spec, "No hay ninguna tabla abierta."},
+        {"", "x", &ajustes, "No hay ninguna tabla abierta."},
         {"ventas", "x", &blank,
          "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
          "gráfica...» antes de guardarla."},
         {"ventas", "x", nullptr,
          "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
          "gráfica...» antes de guardarla."},
-        {"ventas", "", &spec, "El nombre de la configuración no puede quedar vacío."},
-        {"ventas", "UNA", &spec,
+        {"ventas", "", &ajustes, "El nombre de la configuración no puede quedar vacío."},
+        {"ventas", "UNA", &ajustes,
          "Ya hay una configuración de gráfica llamada «UNA» en la tabla ventas."},
     };
     for (const auto& c : cases) {
         try {
-            SaveChartConfig(ini, c.table, c.name, c.spec);
+            SaveChartConfig(ini, c.table, c.name, c.ajustes);
             ADD_FAILURE() << c.name << " was saved";
         } catch (const EIEError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
