@@ -18,6 +18,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "heldrows.h"
 #include "provincechart.h"
 #include "store/uiesqlite.h"
 #include "store/uiestore.h"
@@ -163,28 +164,7 @@ const std::string& WideDatabase() {
 // The whole table read into a dataset that holds its rows, cell by cell as
 // the program shows them.
 std::unique_ptr<TIEDataset> HeldTable() {
-    auto d = std::make_unique<TIEDataset>();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(WideDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    {
-        TIESqlStatement st(db, "SELECT * FROM t", WideDatabase());
-        for (int i = 0; i < st.ColumnCount(); ++i)
-            d->AddField(FieldFromDeclared(st.ColumnName(i), st.ColumnDeclType(i)));
-        std::string scratch;
-        while (st.Step()) {
-            for (int i = 0; i < st.ColumnCount(); ++i) {
-                std::string_view text;
-                if (ReadCell(st.Handle(), i, scratch, text))
-                    d->AppendText(text);
-                else
-                    d->AppendNull();
-            }
-            d->EndRow();
-        }
-    }
-    sqlite3_close(db);
-    d->SetActive(true);
-    return d;
+    return HeldRows(WideDatabase(), "SELECT * FROM t");
 }
 
 void BM_Wide_ChartOverHeldRows(benchmark::State& state) {

@@ -33,10 +33,10 @@
 #include "app/umodelo.h"
 #include "chart/uiechartdata.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
 #include "formats/uieregistro.h"
+#include "heldrows.h"
 #include "provincechart.h"
 #include "store/uiesqlite.h"
 #include "store/uiestore.h"
@@ -300,39 +300,7 @@ void BM_Grid_ScrollEndAndMiddle(benchmark::State& state) {
 
 // Every row of sql into a held dataset, as the store read results before.
 std::unique_ptr<TIEDataset> HeldResult(const std::string& sql) {
-    auto d = std::make_unique<TIEDataset>();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(Raw().db, sql.c_str(), -1, &st, nullptr);
-    const int cols = sqlite3_column_count(st);
-    for (int i = 0; i < cols; ++i) {
-        const char* type = sqlite3_column_decltype(st, i);
-        d->AddField(FieldFromDeclared(sqlite3_column_name(st, i), type ? type : ""));
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < cols; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL:
-                    d->AppendNull();
-                    break;
-                case SQLITE_INTEGER:
-                    d->AppendText(std::to_string(sqlite3_column_int64(st, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    d->AppendText(FloatText(sqlite3_column_double(st, i)));
-                    break;
-                default:
-                    d->AppendText(
-                        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                         static_cast<size_t>(sqlite3_column_bytes(st, i))));
-            }
-        }
-        d->EndRow();
-    }
-    sqlite3_finalize(st);
-    d->SQL = sql;
-    d->SetActive(true);
-    ApplyDisplayFormats(*d);
-    return d;
+    return HeldRows(Table(kRows), sql);
 }
 
 void HeldOpen(benchmark::State& state, const std::string& where) {
