@@ -70,4 +70,7 @@ struct TArgumentosCli {
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);
+// The whole usage text: the options of every command, then each command's part.
 const char* UsageText();
+// One command's part of it: its synopsis and its own options.
+std::string UsageTextOf(TOrdenCli orden);

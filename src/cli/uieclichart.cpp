@@ -15,57 +15,6 @@
 
 namespace {
 
-template <class E, size_t N>
-E Palabra(const std::string& option, const std::string& text,
-          const std::pair<const char*, E> (&words)[N]) {
-    std::string list;
-    for (const auto& [word, value] : words) {
-        if (text == word) return value;
-        list += (list.empty() ? "" : ", ") + std::string(word);
-    }
-    throw EUsoIncorrecto(Format("Valor no válido para %s: \"%s\" (%s).", option, text, list));
-}
-
-constexpr std::pair<const char*, TIEAgregacion> kAgregaciones[] = {
-    {"ninguna", agNinguna}, {"suma", agSuma},     {"promedio", agPromedio},
-    {"cuenta", agCuenta},   {"minimo", agMinimo}, {"maximo", agMaximo},
-};
-constexpr std::pair<const char*, TIEOrdenGrafica> kOrdenes[] = {
-    {"origen", ogOrigen}, {"categoria", ogCategoria}, {"valor", ogValor}};
-constexpr std::pair<const char*, TIEChartKind> kTipos[] = {
-    {"barras", ckBarras}, {"barrash", ckBarrasH}, {"lineas", ckLineas},
-    {"area", ckArea},     {"puntos", ckPuntos},   {"pastel", ckPastel},
-};
-constexpr std::pair<const char*, TIEFormatoValor> kFormatos[] = {
-    {"auto", fvAuto},     {"numero", fvNumero}, {"miles", fvMiles},
-    {"moneda", fvMoneda}, {"entero", fvEntero}, {"porcentaje", fvPorcentaje},
-};
-
-// FIELD=VALUE; an empty VALUE is the category of rows without a value.
-TIEPasoRuta PasoDeOpcion(const std::string& text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
-        throw EUsoIncorrecto(Format("--drill espera CAMPO=VALOR, no \"%s\".", text));
-    TIEPasoRuta paso;
-    paso.Campo = Trim(text.substr(0, eq));
-    paso.Valor = text.substr(eq + 1);
-    if (TrimView(paso.Valor).empty()) paso.Valor = "(sin valor)";
-    return paso;
-}
-
-// "WxH" of --size: each side 1 to 10000 pixels.
-std::pair<int, int> TamanoDeOpcion(const std::string& text) {
-    const size_t x = text.find_first_of("xX");
-    int w = 0, h = 0;
-    const char* end = text.data() + text.size();
-    const bool ok = x != std::string::npos &&
-                    std::from_chars(text.data(), text.data() + x, w).ptr == text.data() + x &&
-                    std::from_chars(text.data() + x + 1, end, h).ptr == end && w >= 1 && h >= 1 &&
-                    w <= 10000 && h <= 10000;
-    if (!ok) throw EUsoIncorrecto(Format("--size espera ANCHOxALTO en píxeles, no \"%s\".", text));
-    return {w, h};
-}
-
 // Shortest text that reads back as the same double, "." as separator.
 std::string Numero(double x) {
     char buf[64];
@@ -161,73 +110,6 @@ void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
 }
 
 }  // namespace
-
-bool ChartOption(const std::string& a, const std::function<std::string()>& value,
-                 TArgumentosGrafica& g) {
-    if (a == "--x") {
-        g.CampoX = value();
-    } else if (a == "--y") {
-        g.CamposY.push_back(value());
-    } else if (a == "--agg") {
-        g.Agregacion = Palabra(a, value(), kAgregaciones);
-    } else if (a == "--order") {
-        g.Orden = Palabra(a, value(), kOrdenes);
-    } else if (a == "--asc" || a == "--desc") {
-        g.Descendente = a == "--desc";
-    } else if (a == "--max") {
-        const std::string text = value();
-        int32_t n = 0;
-        const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n < 0)
-            throw EUsoIncorrecto(Format("Valor no válido para --max: \"%s\".", text));
-        g.MaxCategorias = n;
-    } else if (a == "--no-otros" || a == "--otros") {
-        g.AgruparResto = a == "--otros";
-    } else if (a == "--format") {
-        const std::string text = value();
-        bool known = false;
-        for (const auto& [word, f] : kFormatos)
-            if (text == word) {
-                g.Formato = f;
-                known = true;
-            }
-        if (!known) {
-            if (TrimView(text).empty())
-                throw EUsoIncorrecto("--format espera un formato o una máscara.");
-            g.Formato = fvPersonal;
-            g.Mascara = text;
-        }
-    } else if (a == "--masked") {
-        g.Enmascarado = true;
-    } else if (a == "--html") {
-        g.Html = true;
-    } else if (a == "--drill") {
-        g.Ruta.push_back(PasoDeOpcion(value()));
-    } else if (a == "--kind") {
-        g.Tipo = Palabra(a, value(), kTipos);
-    } else if (a == "--stacked") {
-        g.Apilado = true;
-    } else if (a == "--values") {
-        g.Valores = true;
-    } else if (a == "--no-legend") {
-        g.SinLeyenda = true;
-    } else if (a == "--no-grid") {
-        g.SinRejilla = true;
-    } else if (a == "--title") {
-        g.Titulo = value();
-    } else if (a == "--data-table") {
-        g.TablaDatos = true;
-    } else if (a == "--pdf") {
-        g.Pdf = value();
-    } else if (a == "--png") {
-        g.Png = value();
-    } else if (a == "--size") {
-        g.Tamano = TamanoDeOpcion(value());
-    } else {
-        return false;
-    }
-    return true;
-}
 
 int RunChartCommand(const TArgumentosCli& args) {
     Session s(args);

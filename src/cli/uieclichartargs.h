@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,8 +36,3 @@ struct TArgumentosGrafica {
     std::string Png;                            // --png FILE
     std::optional<std::pair<int, int>> Tamano;  // --size WxH of the PNG
 };
-
-// Takes option a of the chart command, reading its value through value;
-// false when a is not one of them. EUsoIncorrecto for a bad value.
-bool ChartOption(const std::string& a, const std::function<std::string()>& value,
-                 TArgumentosGrafica& g);

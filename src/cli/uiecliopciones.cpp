@@ -1,0 +1,246 @@
+#include "cli/uiecliopciones.h"
+
+namespace {
+
+using TOrdenes = std::vector<TOrdenCli>;
+
+std::vector<TFilaOpcion> EveryCommandRows() {
+    const TOrdenes todas = {};
+    return {
+        {"--db", "ARCHIVO", "la base de datos (por omisión, la del programa)", todas,
+         [](auto& r, const auto& v) { r.BaseDatos = v.Texto(); }},
+        {"--quiet", "", "sin barra de progreso", todas,
+         [](auto& r, const auto&) { r.Silencioso = true; }},
+    };
+}
+
+// The file that import reads and export writes.
+std::vector<TFilaOpcion> FileRows() {
+    const TOrdenes archivos = {TOrdenCli::Importar, TOrdenCli::Exportar};
+    return {
+        {"--format", Alternativas(kFormatos),
+         "el formato del archivo (por omisión, el que dicen su contenido o su extensión)", archivos,
+         [](auto& r, const auto& v) { r.Formato = FormatoDeArchivo(v); }},
+        {"--delimiter", "CAR|tab", "el separador de campos del CSV", archivos,
+         [](auto& r, const auto& v) { r.Opciones.Delimiter = Caracter(v); }},
+        {"--sheet", "NOMBRE", "la hoja del libro (al importar, por omisión, la primera)", archivos,
+         [](auto& r, const auto& v) { r.Opciones.SheetName = v.Texto(); }},
+    };
+}
+
+std::vector<TFilaOpcion> ImportRows() {
+    const TOrdenes importar = {TOrdenCli::Importar};
+    return {
+        {"--table", "NOMBRE", "la tabla de destino (por omisión, la del nombre del archivo)",
+         importar, [](auto& r, const auto& v) { r.Tabla = v.Texto(); }},
+        {"--mode", Alternativas(kModos),
+         "si la tabla ya existe: la reemplaza, le añade las filas o crea otra", importar,
+         [](auto& r, const auto& v) { r.Modo = Palabra(v, kModos, " o "); }},
+        {"--no-header", "", "la primera fila es de datos, no de títulos", importar,
+         [](auto& r, const auto&) { r.Opciones.HasHeader = false; }},
+        {"--no-infer", "", "todos los campos como texto, sin deducir su tipo", importar,
+         [](auto& r, const auto&) { r.Opciones.InferTypes = false; }},
+        {"--quote", "CAR", "las comillas de los campos del CSV", importar,
+         [](auto& r, const auto& v) { r.Opciones.QuoteChar = Caracter(v); }},
+        {"--max-rows", "N", "como mucho N filas (0: todas)", importar,
+         [](auto& r, const auto& v) { r.Opciones.MaxRows = Entero(v, 0); }},
+        {"--table-index", "N", "la tabla N del documento HTML, desde 1", importar,
+         [](auto& r, const auto& v) { r.Opciones.HtmlTableIndex = Entero(v, 1) - 1; }},
+        {"--source-table", "NOMBRE", "la tabla que se lee de un script SQL o una base Access",
+         importar, [](auto& r, const auto& v) { r.Opciones.SourceTable = v.Texto(); }},
+        {"--no-derive-dates", "", "sin los campos derivados de las fechas", importar,
+         [](auto& r, const auto&) { r.Opciones.DeriveDates = false; }},
+        {"--no-derive-logicals", "", "sin los campos alternos de los lógicos", importar,
+         [](auto& r, const auto&) { r.Opciones.DeriveLogicals = false; }},
+        {"--no-source-column", "", "sin la columna del archivo de origen", importar,
+         [](auto& r, const auto&) { r.Opciones.AddSourceColumn = false; }},
+    };
+}
+
+// The rows of the table that the grid would show: export and chart.
+std::vector<TFilaOpcion> RowSelectionRows() {
+    const TOrdenes filas = {TOrdenCli::Exportar, TOrdenCli::Grafica};
+    return {
+        {"--search", "TEXTO", "solo las filas con TEXTO en algún campo", filas,
+         [](auto& r, const auto& v) { r.Busqueda = v.Texto(); }},
+        {"--view", "FILTRO_GUARDADO", "un filtro guardado de la tabla, antes que los de --filter",
+         filas, [](auto& r, const auto& v) { r.Vista = v.Texto(); }},
+        {"--filter", "CAMPO OPERADOR [VALOR [HASTA]]",
+         "solo las filas que cumplen el filtro; se repite y cuentan todos. Operadores: " +
+             OperadoresDeFiltro() + ".",
+         filas, [](auto& r, const auto& v) { r.Filtros.push_back(Filtro(v)); }},
+    };
+}
+
+std::vector<TFilaOpcion> ExportRows() {
+    const TOrdenes exportar = {TOrdenCli::Exportar};
+    return {
+        {"--sql", "SENTENCIA", "el resultado de una consulta en vez de la tabla", exportar,
+         [](auto& r, const auto& v) { r.Sql = v.Texto(); }},
+        {"--no-header", "", "sin la fila de títulos", exportar,
+         [](auto& r, const auto&) { r.Opciones.WriteHeader = false; }},
+        {"--title", "TEXTO", "el título del documento (por omisión, el nombre de la tabla)",
+         exportar, [](auto& r, const auto& v) { r.Opciones.Title = v.Texto(); }},
+        {"--table-name", "NOMBRE",
+         "la tabla que se crea en el script SQL o la base Access (por omisión, la exportada)",
+         exportar, [](auto& r, const auto& v) { r.Opciones.TableName = v.Texto(); }},
+        {"--no-create-table", "", "el script SQL sin CREATE TABLE", exportar,
+         [](auto& r, const auto&) { r.Opciones.CreateTable = false; }},
+        {"--rows-per-insert", "N", "filas de cada INSERT del script SQL", exportar,
+         [](auto& r, const auto& v) { r.Opciones.RowsPerInsert = Entero(v, 1); }},
+        {"--portrait", "", "el PDF en vertical", exportar,
+         [](auto& r, const auto&) { r.Opciones.Landscape = false; }},
+    };
+}
+
+// What the chart groups and how: each option overrides one setting.
+std::vector<TFilaOpcion> ChartDataRows() {
+    const TOrdenes grafica = {TOrdenCli::Grafica};
+    return {
+        {"--config", "CONFIGURACION_GUARDADA", "una configuración de gráfica guardada de la tabla",
+         grafica, [](auto& r, const auto& v) { r.Grafica.Configuracion = v.Texto(); }},
+        {"--x", "CAMPO", "el campo de las categorías (sin --x, la gráfica guardada de la tabla)",
+         grafica, [](auto& r, const auto& v) { r.Grafica.CampoX = v.Texto(); }},
+        {"--y", "CAMPO", "un campo de valores; se repite", grafica,
+         [](auto& r, const auto& v) { r.Grafica.CamposY.push_back(v.Texto()); }},
+        {"--agg", Alternativas(kAgregaciones), "cómo se agregan los valores de cada categoría",
+         grafica, [](auto& r, const auto& v) { r.Grafica.Agregacion = Palabra(v, kAgregaciones); }},
+        {"--order", Alternativas(kOrdenesGrafica), "el orden de las categorías", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Orden = Palabra(v, kOrdenesGrafica); }},
+        {"--asc", "", "en orden ascendente", grafica,
+         [](auto& r, const auto&) { r.Grafica.Descendente = false; }},
+        {"--desc", "", "en orden descendente", grafica,
+         [](auto& r, const auto&) { r.Grafica.Descendente = true; }},
+        {"--max", "N", "como mucho N categorías (0: todas)", grafica,
+         [](auto& r, const auto& v) { r.Grafica.MaxCategorias = Entero(v, 0); }},
+        {"--otros", "", "las categorías de más, juntas en \"Otros\"", grafica,
+         [](auto& r, const auto&) { r.Grafica.AgruparResto = true; }},
+        {"--no-otros", "", "sin \"Otros\": las categorías de más no se muestran", grafica,
+         [](auto& r, const auto&) { r.Grafica.AgruparResto = false; }},
+        {"--drill", "CAMPO=VALOR",
+         "solo las filas con ese valor, un paso tras otro; se repite (CAMPO= para \"(sin "
+         "valor)\")",
+         grafica, [](auto& r, const auto& v) { r.Grafica.Ruta.push_back(PasoDeRuta(v)); }},
+    };
+}
+
+// How the chart is written: its data table, or the drawn chart in files.
+std::vector<TFilaOpcion> ChartOutputRows() {
+    const TOrdenes grafica = {TOrdenCli::Grafica};
+    return {
+        {"--masked", "", "escribe la tabla de datos con el formato de los valores", grafica,
+         [](auto& r, const auto&) { r.Grafica.Enmascarado = true; }},
+        {"--html", "", "escribe la tabla de datos como HTML", grafica,
+         [](auto& r, const auto&) { r.Grafica.Html = true; }},
+        {"--format", Alternativas(kFormatosValor) + "|MASCARA",
+         "el formato de los valores de la tabla de datos", grafica,
+         [](auto& r, const auto& v) { FormatoDeValor(v, r.Grafica); }},
+        {"--pdf", "ARCHIVO", "dibuja la gráfica en un PDF", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Pdf = v.Texto(); }},
+        {"--data-table", "", "el PDF lleva también la tabla de datos (con --pdf)", grafica,
+         [](auto& r, const auto&) { r.Grafica.TablaDatos = true; }},
+        {"--png", "ARCHIVO", "dibuja la gráfica en un PNG", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Png = v.Texto(); }},
+        {"--size", "ANCHOxALTO", "el tamaño del PNG en píxeles (con --png)", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Tamano = Tamano(v); }},
+        {"--kind", Alternativas(kTiposGrafica), "el tipo de gráfica", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Tipo = Palabra(v, kTiposGrafica); }},
+        {"--stacked", "", "las series apiladas", grafica,
+         [](auto& r, const auto&) { r.Grafica.Apilado = true; }},
+        {"--values", "", "con los valores sobre la gráfica", grafica,
+         [](auto& r, const auto&) { r.Grafica.Valores = true; }},
+        {"--no-legend", "", "sin leyenda", grafica,
+         [](auto& r, const auto&) { r.Grafica.SinLeyenda = true; }},
+        {"--no-grid", "", "sin rejilla", grafica,
+         [](auto& r, const auto&) { r.Grafica.SinRejilla = true; }},
+        {"--title", "TEXTO", "el título de la gráfica", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Titulo = v.Texto(); }},
+    };
+}
+
+std::vector<TFilaOpcion> SqlAndMaintenanceRows() {
+    return {
+        {"--format",
+         Alternativas(kSalidasSql),
+         "cómo se escriben las filas (por omisión, tsv)",
+         {TOrdenCli::Sql},
+         [](auto& r, const auto& v) {
+             r.SalidaSql = Palabra("--format de sql", v.Texto(), kSalidasSql, " o ");
+         }},
+        {"--yes",
+         "",
+         "ejecuta también una sentencia que no es una consulta",
+         {TOrdenCli::Sql},
+         [](auto& r, const auto&) { r.Confirmado = true; }},
+        {"--yes",
+         "",
+         "confirma la orden; sin --yes solo dice lo que haría",
+         {TOrdenCli::Restaurar, TOrdenCli::Reiniciar},
+         [](auto& r, const auto&) { r.Confirmado = true; }},
+    };
+}
+
+std::vector<TFilaOpcion> AllRows() {
+    std::vector<TFilaOpcion> rows;
+    for (auto part : {EveryCommandRows, ImportRows, FileRows, RowSelectionRows, ExportRows,
+                      ChartDataRows, ChartOutputRows, SqlAndMaintenanceRows})
+        for (auto& row : part())
+            rows.push_back(std::move(row));
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<TFilaOrden>& TablaOrdenes() {
+    using A = TArgumentosCli;
+    static const std::vector<TFilaOrden> ordenes = {
+        {"import", TOrdenCli::Importar, {{"ARCHIVO", &A::Archivo}}, 1, "el archivo a importar", ""},
+        {"export",
+         TOrdenCli::Exportar,
+         {{"TABLA", &A::TablaOrigen}, {"ARCHIVO", &A::Archivo}},
+         2,
+         "la tabla y el archivo de destino",
+         "(ARCHIVO \"-\": la salida estándar)"},
+        {"chart",
+         TOrdenCli::Grafica,
+         {{"TABLA", &A::TablaOrigen}},
+         1,
+         "la tabla de la gráfica",
+         ""},
+        {"tables", TOrdenCli::Tablas, {}, 0, "", "(nombre, filas y campos de cada tabla)"},
+        {"views",
+         TOrdenCli::Vistas,
+         {{"TABLA", &A::TablaOrigen}},
+         1,
+         "la tabla cuyas vistas guardadas se listan",
+         "(filtros y configuraciones de gráfica guardados)"},
+        {"backup",
+         TOrdenCli::Respaldar,
+         {{"DESTINO", &A::Archivo}},
+         0,
+         "",
+         "(sin DESTINO, o con una carpeta: el nombre con fecha y hora junto a la base)"},
+        {"restore",
+         TOrdenCli::Restaurar,
+         {{"RESPALDO", &A::Archivo}},
+         1,
+         "el respaldo que se restaura",
+         ""},
+        {"compact", TOrdenCli::Compactar, {}, 0, "", ""},
+        {"reset", TOrdenCli::Reiniciar, {}, 0, "", "(elimina todas las tablas)"},
+        {"sql",
+         TOrdenCli::Sql,
+         {{"SENTENCIA", &A::Sql}},
+         1,
+         "la sentencia SQL",
+         "(una consulta escribe sus filas; otra sentencia pide --yes y escribe las filas "
+         "cambiadas)"},
+        {"formats", TOrdenCli::Formatos, {}, 0, "", "(los formatos que se leen y escriben)"},
+    };
+    return ordenes;
+}
+
+const std::vector<TFilaOpcion>& TablaOpciones() {
+    static const std::vector<TFilaOpcion> opciones = AllRows();
+    return opciones;
+}
