@@ -39,8 +39,8 @@ void PlacePositionals(const TFilaOrden& c, const std::vector<std::string>& words
 constexpr size_t kHelpColumn = 26;
 constexpr size_t kWidth = 79;
 
-// line continued with words, broken before kWidth; each further line starts
-// at indent.
+// Continues line with words, breaking before kWidth; each further line
+// starts at indent.
 std::string Wrapped(std::string line, std::string_view words, size_t indent) {
     std::string text;
     while (!words.empty()) {
@@ -57,8 +57,13 @@ std::string Wrapped(std::string line, std::string_view words, size_t indent) {
     return text + line + "\n";
 }
 
+// "--mode replace|append|new".
+std::string NameAndPlaceholder(const TFilaOpcion& o) {
+    return o.Nombre + (o.Argumento.empty() ? "" : " " + o.Argumento);
+}
+
 std::string OptionLines(const TFilaOpcion& o) {
-    const std::string head = "  " + o.Nombre + (o.Argumento.empty() ? "" : " " + o.Argumento);
+    const std::string head = "  " + NameAndPlaceholder(o);
     if (head.size() + 1 > kHelpColumn)
         return head + "\n" + Wrapped(std::string(kHelpColumn, ' '), o.Ayuda, kHelpColumn);
     return Wrapped(head + std::string(kHelpColumn - head.size(), ' '), o.Ayuda, kHelpColumn);
@@ -78,7 +83,7 @@ std::string GlobalOptions() {
     std::string synopsis, lines;
     for (const auto& o : TablaOpciones())
         if (o.Ordenes.empty()) {
-            synopsis += "[" + o.Nombre + (o.Argumento.empty() ? "" : " " + o.Argumento) + "] ";
+            synopsis += "[" + NameAndPlaceholder(o) + "] ";
             lines += OptionLines(o);
         }
     return "Uso: korvane-cli " + synopsis + "ORDEN [OPCIONES]\n" +

@@ -107,8 +107,8 @@ std::string Alternativas(const TPalabraCli<E> (&words)[N]) {
 [[noreturn]] void ValorNoValido(const std::string& option, const std::string& text,
                                 const std::string& list);
 
-// One of words; else "Valor no válido para OPTION: "TEXT" (LIST)." with the
-// words listed as ", " and last join them.
+// One of words; else "Valor no válido para OPTION: "TEXT" (LIST).", the
+// words listed with ", " between them and last before the final one.
 template <class E, size_t N>
 E Palabra(const std::string& option, const std::string& text, const TPalabraCli<E> (&words)[N],
           const char* last = ", ") {

@@ -6,19 +6,11 @@
 #include <functional>
 
 #include "cli/uiecliargs.h"
+#include "usoincorrecto.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-
-std::string ParseError(const Args& args) {
-    try {
-        ParseArguments(args);
-    } catch (const EUsoIncorrecto& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 

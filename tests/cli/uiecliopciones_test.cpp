@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cli/uiecliopciones.h"
+#include "usoincorrecto.h"
 
 namespace {
 
@@ -71,15 +72,6 @@ bool AnyRowTakes(const std::string& name, TOrdenCli orden) {
     return std::ranges::any_of(TablaOpciones(), [&](const TFilaOpcion& o) {
         return o.Nombre == name && std::ranges::count(CommandsOf(o), orden) > 0;
     });
-}
-
-std::string ParseError(const Args& args) {
-    try {
-        ParseArguments(args);
-    } catch (const EUsoIncorrecto& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Runs of blanks and line breaks as one space: the wrapping of the help
