@@ -94,10 +94,15 @@ int Tables(const TArgumentosCli& args) {
     return kExitOk;
 }
 
+// One command's usage once the command is known, else every command's.
+std::string UsageFor(TOrdenCli orden) {
+    return orden == TOrdenCli::Ninguna ? UsageText() : UsageTextOf(orden);
+}
+
 int Run(const TArgumentosCli& args) {
     switch (args.Orden) {
         case TOrdenCli::Ayuda:
-            std::fputs(UsageText(), stdout);
+            std::fputs(UsageFor(args.AyudaDe).c_str(), stdout);
             return kExitOk;
         case TOrdenCli::Version:
             std::printf("korvane-cli %s\n", KORVANE_VERSION);
@@ -139,7 +144,7 @@ int RunCli(const std::vector<std::string>& argv) {
     try {
         return Run(ParseArguments(argv));
     } catch (const EUsoIncorrecto& e) {
-        std::fprintf(stderr, "ERROR: %s\n%s", e.what(), UsageText());
+        std::fprintf(stderr, "ERROR: %s\n%s", e.what(), UsageFor(e.Orden).c_str());
         return kExitUsage;
     } catch (const EIECancelado& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -104,24 +104,30 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     const TFilaOrden* command = nullptr;
     std::vector<std::string> positionals;
     TLineaCli linea(args);
-    while (!linea.Fin()) {
-        const std::string a = linea.Toma();
-        if (a == "--help" || a == "-h" || a == "--version") {
-            TArgumentosCli only;
-            only.Orden = a == "--version" ? TOrdenCli::Version : TOrdenCli::Ayuda;
-            return only;
+    try {
+        while (!linea.Fin()) {
+            const std::string a = linea.Toma();
+            if (a == "--help" || a == "-h" || a == "--version") {
+                TArgumentosCli only;
+                only.Orden = a == "--version" ? TOrdenCli::Version : TOrdenCli::Ayuda;
+                if (command) only.AyudaDe = command->Orden;
+                return only;
+            }
+            if (a.size() > 1 && a[0] == '-') {
+                OptionNamed(a, r.Orden).Escribe(r, TValorCli(linea, a));
+            } else if (!command) {
+                command = &CommandNamed(a);
+                r.Orden = command->Orden;
+            } else {
+                positionals.push_back(a);
+            }
         }
-        if (a.size() > 1 && a[0] == '-') {
-            OptionNamed(a, r.Orden).Escribe(r, TValorCli(linea, a));
-        } else if (!command) {
-            command = &CommandNamed(a);
-            r.Orden = command->Orden;
-        } else {
-            positionals.push_back(a);
-        }
+        if (!command) throw EUsoIncorrecto("Falta la orden.");
+        PlacePositionals(*command, positionals, r);
+    } catch (EUsoIncorrecto& e) {
+        if (command) e.Orden = command->Orden;
+        throw;
     }
-    if (!command) throw EUsoIncorrecto("Falta la orden.");
-    PlacePositionals(*command, positionals, r);
     return r;
 }
 

@@ -11,12 +11,6 @@
 #include "engine/uieformat.h"
 #include "store/uiestore.h"
 
-// Bad usage: the message names the argument; the tool exits with status 2.
-class EUsoIncorrecto : public std::runtime_error {
-public:
-    explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
-};
-
 enum class TOrdenCli {
     Ninguna,
     Importar,
@@ -34,12 +28,22 @@ enum class TOrdenCli {
     Vistas,
 };
 
+// Bad usage: the message names the argument; the tool exits with status 2.
+class EUsoIncorrecto : public std::runtime_error {
+public:
+    explicit EUsoIncorrecto(const std::string& m) : std::runtime_error(m) {}
+    // The command whose line is wrong, once its name was read: the error
+    // then shows that command's usage rather than every command's.
+    TOrdenCli Orden = TOrdenCli::Ninguna;
+};
+
 // How `sql` prints the rows of a query.
 enum class TSalidaSql { Tsv, Csv, Markdown };
 
 struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
-    std::string BaseDatos;  // empty: the GUI's database
+    TOrdenCli AyudaDe = TOrdenCli::Ninguna;  // COMMAND --help: that command's usage
+    std::string BaseDatos;                   // empty: the GUI's database
     bool Silencioso = false;
     TIEOptions Opciones;
     TIEFormat Formato = ifUnknown;

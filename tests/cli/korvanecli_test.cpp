@@ -157,6 +157,27 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
     EXPECT_EQ(Run("--help").status, 0);
 }
 
+// Once the command is known, help and usage errors show that command's part
+// of the usage only; before it, the whole text.
+TEST_F(Cli, UsageShownIsTheCommandsOwn) {
+    const std::string chart = "korvane-cli chart TABLA";
+    const std::string exportLine = "korvane-cli export TABLA ARCHIVO";
+    const CliOutcome help = Run("chart --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(chart), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find(exportLine), std::string::npos) << help.out;
+
+    const CliOutcome wrong = Run("export t");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find(exportLine), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.err.find(chart), std::string::npos) << wrong.err;
+
+    const CliOutcome whole = Run("--bogus");
+    EXPECT_EQ(whole.status, 2);
+    EXPECT_NE(whole.err.find(chart), std::string::npos) << whole.err;
+    EXPECT_NE(whole.err.find(exportLine), std::string::npos) << whole.err;
+}
+
 TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
     std::string text = "Id;Nombre;Importe\n";
     for (int i = 0; i < 400000; ++i)

@@ -99,6 +99,8 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
 // Before the positionals are counted: a command without them still has its help.
 TEST(ParseArguments, HelpAndVersionNeedNothingElse) {
     EXPECT_EQ(ParseArguments({"import", "--help"}).Orden, TOrdenCli::Ayuda);
+    EXPECT_EQ(ParseArguments({"import", "--help"}).AyudaDe, TOrdenCli::Importar);
+    EXPECT_EQ(ParseArguments({"--help", "import"}).AyudaDe, TOrdenCli::Ninguna);
     EXPECT_EQ(ParseArguments({"-h"}).Orden, TOrdenCli::Ayuda);
     EXPECT_EQ(ParseArguments({"restore", "--version"}).Orden, TOrdenCli::Version);
 }
