@@ -425,9 +425,28 @@ void TfrmMain::CambiarGraficaDeTabla(const std::string& name) {
     graficaDe_ = name;
 }
 
+// The grouping and the value format last chosen for the chart's category
+// field, which may differ from what the table's chart was saved with.
+void TfrmMain::RecuperarMemoriasGrafica() {
+    TIEChartSpec& ajustes = grafica_->Spec();
+    if (!HasOpenTable() || (ajustes.CampoX.empty() && ajustes.CamposY.empty())) return;
+    try {
+        const TIEIniFile ini(paths_.SettingsFile);
+        if (!ajustes.CampoX.empty()) {
+            TIEStringArray campos;
+            TodosLosCampos(&store_->Query(), campos);
+            LoadCategoryChoice(ini, currentTable_, ajustes.CampoX, ajustes, campos);
+        }
+        if (!ajustes.CamposY.empty())
+            LoadFieldFormat(ini, currentTable_, ajustes.CamposY.front(), ajustes);
+    } catch (const std::exception& e) {
+        Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
+    }
+}
+
 void TfrmMain::GridDataChanged() {
     grafica_->InvalidarGrafica("han cambiado los datos de la rejilla");
-    if (pcCentro_->currentWidget() != tabGrafica_) return;
+    if (recalculoSuspendido_ || pcCentro_->currentWidget() != tabGrafica_) return;
     // While a table loads or an import runs, the chart waits for its end.
     if (busy_ > 0 || log_.ProcessRunning())
         recalculoPendiente_ = true;
@@ -476,6 +495,7 @@ std::string TfrmMain::DatabasePath() const {
 
 void TfrmMain::OpenTable(const std::string& name) {
     if (!IsConnected() || name.empty()) return;
+    CerrarPestanasDrill("se abre la tabla " + name);
     BeginBusy();
     try {
         if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
@@ -487,6 +507,7 @@ void TfrmMain::OpenTable(const std::string& name) {
         currentTable_ = name;
         CambiarGraficaDeTabla(name);
         datos_->GridReset();
+        RecuperarMemoriasGrafica();
         GridDataChanged();
         UpdateStatus();
         filaGrafG_->RefreshSavedChartList(std::string());

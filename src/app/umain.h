@@ -190,6 +190,7 @@ private:
     void ApplyBarVisibility();
     void AskHighlightSize();
     void LanzarRecalculoPendiente();
+    void RecuperarMemoriasGrafica();
     // Keeps the chart of the table left and takes the one remembered for name.
     void CambiarGraficaDeTabla(const std::string& name);
     TIEContextoFlujo Contexto();
@@ -212,6 +213,7 @@ private:
     bool resaltar_ = true;
     int resaltarFuente_ = 36;
     bool recalculoPendiente_ = false;
+    bool recalculoSuspendido_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/udialogos.h"
+#include "app/ugrafica.h"
 #include "app/umain.h"
 #include "app/umantto.h"
 #include "app/utabla.h"
@@ -162,8 +163,14 @@ void TfrmMain::DeleteCurrentTable() {
     datos_->EraseFilterState(table);
     currentTable_.clear();
     datos_->ForgetSearch();
+    // The dropped table's fields mean nothing in the table opened next.
+    grafica_->Spec().CampoX.clear();
+    grafica_->Spec().CamposY.clear();
+    // The chart waits for the user to ask for it again.
+    recalculoSuspendido_ = true;
     GridDataChanged();
     RefreshAndOpen();
+    recalculoSuspendido_ = false;
 }
 
 int64_t TfrmMain::DeleteRowsByValue(const std::string& field, const std::string& value) {

@@ -522,6 +522,21 @@ private slots:
         QCOMPARE(t.w->Paginas()->count(), paginas - 3);
     }
 
+    void OpeningAnotherTableClosesTheTabsNamingIt() {
+        const std::string sql =
+            std::string(kVentas) + "CREATE TABLE otras (a INTEGER); INSERT INTO otras VALUES (1);";
+        TDrill t(sql.c_str());
+        t.Graficar("zona");
+        for (const char* z : {"Norte", "Sur"})
+            QVERIFY(t.DrillPrincipal(z, "producto"));
+        t.w->Bitacora().Clear();
+        t.w->OpenTable("otras");
+        QVERIFY(t.w->PestanasDrill().empty());
+        QVERIFY(Logged(*t.w, "Se cierran 2 pestaña(s) de drill-down: se abre la tabla otras."));
+        QVERIFY(!Logged(*t.w, "han cambiado los datos de la rejilla"));
+        QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
+    }
+
     void FieldChoiceDialog() {
         // Fields without values are not offered; large counts are grouped.
         TfrmDrillCampo d(nullptr, "zona = Norte", 12345, {"a", "b", "c"}, {0, 1, 2500});

@@ -17,7 +17,9 @@
 #include "app/utabladatos.h"
 #include "app_fixture.h"
 #include "banco_flujo.h"
+#include "chart/uiechartini.h"
 #include "chartview/uievistagrafica.h"
+#include "core/uievalor.h"
 #include "qtcontrols.h"
 #include "shell.h"
 
@@ -152,6 +154,84 @@ private slots:
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.G().Datos()->FilasLeidas, 4);
         QCOMPARE(t.runner.Captions.size(), runs + 2);
+    }
+
+    void OpeningATableRestoresTheCategoryAndFormatMemories() {
+        // The table's stored chart sums importe by zona; the memories of zona
+        // and of coste say otherwise, as after a saved configuration was
+        // applied. A memory naming a field the table lacks drops that field.
+        const struct {
+            const char* valores;  // the grouping memory's value fields; null: none kept
+            TIEAgregacion agregacion;
+            TIEOrdenGrafica orden;
+            TIEStringArray camposY;
+            TIEFormatoValor formato;
+            std::string personal;
+        } cases[] = {
+            {"coste", agMaximo, ogValor, {"coste"}, fvPorcentaje, "0.0 %"},
+            {"coste;perdido", agMaximo, ogValor, {"coste"}, fvPorcentaje, "0.0 %"},
+            {nullptr, agSuma, ogCategoria, {"importe"}, fvMiles, "#,##0"},
+        };
+        for (const auto& c : cases) {
+            TPestana t;
+            {
+                TIEIniFile ini(t.app.paths.SettingsFile);
+                TIEChartSpec guardada;
+                guardada.CampoX = "zona";
+                guardada.CamposY = {"importe"};
+                guardada.Agregacion = agSuma;
+                guardada.Orden = ogCategoria;
+                guardada.FormatoValores = fvMiles;
+                guardada.FormatoPersonal = "#,##0";
+                SaveChartSettings(ini, "zonas", guardada);
+                if (c.valores) {
+                    TIEChartSpec memoria = guardada;
+                    memoria.Agregacion = agMaximo;
+                    memoria.Orden = ogValor;
+                    memoria.CamposY = SplitText(c.valores, ';');
+                    SaveCategoryChoice(ini, "zonas", "zona", memoria);
+                    memoria.FormatoValores = fvPorcentaje;
+                    memoria.FormatoPersonal = "0.0 %";
+                    SaveFieldFormat(ini, "zonas", "coste", memoria);
+                }
+            }
+            t.w->OpenTable("zonas");
+            const TIEChartSpec& ajustes = t.G().Spec();
+            QCOMPARE(ajustes.CampoX, std::string("zona"));
+            QCOMPARE(ajustes.Agregacion, c.agregacion);
+            QCOMPARE(ajustes.Orden, c.orden);
+            QCOMPARE(ajustes.CamposY, c.camposY);
+            QCOMPARE(ajustes.FormatoValores, c.formato);
+            QCOMPARE(ajustes.FormatoPersonal, c.personal);
+        }
+    }
+
+    void DroppingTheOpenTableForgetsTheChartWithoutRecomputing() {
+        // With another table left, that one opens and the chart tab waits
+        // for the user; with none, the chart keeps no field of the table gone.
+        for (const bool otraTabla : {true, false}) {
+            TPestana t(otraTabla);
+            if (!otraTabla) {
+                t.w->ExecLogged("CREATE TABLE zonas (zona VARCHAR(10), importe DOUBLE)");
+                t.w->ExecLogged("INSERT INTO zonas VALUES ('Norte', 10), ('Sur', 30)");
+                t.w->RefreshAndOpen("zonas");
+            }
+            t.w->OpenTable("zonas");
+            t.MostrarGrafica();
+            QVERIFY(t.G().HayGrafica());
+            const size_t runs = t.runner.Captions.size();
+            t.app.dialogs.Answers = {true};
+            t.w->DeleteCurrentTable();
+            QCoreApplication::processEvents();
+            QCOMPARE(t.w->OpenTableName(), std::string(otraTabla ? "clientes" : ""));
+            QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
+            QVERIFY(!t.G().HayGrafica());
+            QCOMPARE(t.runner.Captions.size(), runs);
+            if (!otraTabla) {
+                QVERIFY(t.G().Spec().CampoX.empty());
+                QVERIFY(t.G().Spec().CamposY.empty());
+            }
+        }
     }
 
     void HighlightMenuItems() {
