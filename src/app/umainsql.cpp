@@ -4,8 +4,8 @@
 // asks, shows and refreshes.
 #include <QLabel>
 
+#include "app/ucontroladorgrafica.h"
 #include "app/udialogos.h"
-#include "app/ugrafica.h"
 #include "app/umain.h"
 #include "app/umantto.h"
 #include "app/utabla.h"
@@ -163,14 +163,12 @@ void TfrmMain::DeleteCurrentTable() {
     datos_->EraseFilterState(table);
     currentTable_.clear();
     datos_->ForgetSearch();
-    // The dropped table's fields mean nothing in the table opened next.
-    grafica_->Spec().CampoX.clear();
-    grafica_->Spec().CamposY.clear();
-    // The chart waits for the user to ask for it again.
-    recalculoSuspendido_ = true;
+    // The dropped table's fields mean nothing in the table opened next, and
+    // the chart waits for the user to ask for it again.
+    grafica_->OlvidarCampos();
+    const TIEControladorGrafica::TSinRecalculo quieto(*grafica_);
     GridDataChanged();
     RefreshAndOpen();
-    recalculoSuspendido_ = false;
 }
 
 int64_t TfrmMain::DeleteRowsByValue(const std::string& field, const std::string& value) {

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "app/ucontroladorgrafica.h"
 #include "app/udatos.h"
 #include "app/ugrafica.h"
 #include "app/upestanas.h"
@@ -43,7 +44,7 @@ struct TPestana {
         w->SetEjecutor(&runner);
         w->show();
     }
-    TfrmGrafica& G() { return *w->Grafica(); }
+    TIEControladorGrafica& G() { return *w->Grafica(); }
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
     template <class T>
     T* Find(const char* name) {
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(t.Resumen(), QString::fromUtf8("Sin gráfica todavía: pulse Configurar gráfica "
                                                 "(menú Análisis → Análisis Gráfico)."));
         t.MostrarGrafica();
-        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
+        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->Grafica()->Tab());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
         const TIEChartSpec& ajustes = t.G().Spec();
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(!t.G().HayGrafica());
         const size_t runs = t.runner.Captions.size();
         // Showing the chart tab computes it.
-        t.w->Paginas()->setCurrentWidget(t.w->TabGrafica());
+        t.w->Paginas()->setCurrentWidget(t.w->Grafica()->Tab());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions.size(), runs + 1);
         QCOMPARE(t.G().Datos()->FilasLeidas, 5);
@@ -224,7 +225,7 @@ private slots:
             t.w->DeleteCurrentTable();
             QCoreApplication::processEvents();
             QCOMPARE(t.w->OpenTableName(), std::string(otraTabla ? "clientes" : ""));
-            QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
+            QCOMPARE(t.w->Paginas()->currentWidget(), t.w->Grafica()->Tab());
             QVERIFY(!t.G().HayGrafica());
             QCOMPARE(t.runner.Captions.size(), runs);
             if (!otraTabla) {
