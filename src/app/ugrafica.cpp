@@ -20,7 +20,6 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
-#include "store/uiestore.h"
 
 namespace {
 
@@ -109,12 +108,6 @@ TfrmGrafica::TfrmGrafica(const TIEChartSpec& ajustes, QWidget* parent) : QWidget
     connect(btnVerTablaDatos_, &QPushButton::clicked, this, &TfrmGrafica::TablaDatosPulsado);
     connect(btnCerrarDrills_, &QPushButton::clicked, this, &TfrmGrafica::CerrarDrillsPulsado);
     connect(chart_, &TIEVistaGrafica::DobleClic, this, &TfrmGrafica::DobleClic);
-}
-
-TfrmGrafica::~TfrmGrafica() {
-    // The chart's formatter points at the specification: drop the chart
-    // while it is there.
-    delete chart_;
 }
 
 void TfrmGrafica::Vaciar() {

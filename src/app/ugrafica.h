@@ -40,7 +40,6 @@ class TfrmGrafica : public QWidget {
 public:
     // The chart's value formatter reads ajustes, which must outlive the tab.
     TfrmGrafica(const TIEChartSpec& ajustes, QWidget* parent = nullptr);
-    ~TfrmGrafica() override;
 
     // Removes every series and axis, the title and the legend.
     void Vaciar();
