@@ -43,7 +43,6 @@ public:
     // and a table is open.
     void PedirRecalculo();
     TIEVistaGrafica* Vista() const;
-    QWidget* Tab() const { return tab_; }
     // Where the saved-chart row goes.
     QWidget* PanelGuardadas() const;
 

@@ -89,7 +89,6 @@ public:
     // The chart part: the chart tab, its drill-down tabs and the analysis
     // window.
     TIEControladorGrafica* Grafica() const { return grafica_.get(); }
-    TPageControl* Paginas() const { return pcCentro_; }
     TIEEjecutor& Ejecutor() override { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const override { return workFolder_; }

@@ -27,6 +27,7 @@
 #include "banco_flujo.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uievistagrafica.h"
+#include "qtcontrols.h"
 #include "sql_support.h"
 
 namespace {
@@ -99,6 +100,8 @@ struct TDrill {
         w->OpenTable("ventas");
     }
     TIEControladorGrafica& G() { return *w->Grafica(); }
+    TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
+    QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     // The main chart of importe by campo.
     void Graficar(const std::string& campo, int maxCategorias = 20) {
         TIEChartSpec& ajustes = G().Spec();
@@ -146,8 +149,8 @@ struct TDrill {
         r.Armada = true;
         const size_t antes = w->Grafica()->PestanasDrill().size();
         TIEVistaGrafica* vista = G().Vista();
-        w->Grafica()->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas",
-                            w->Grafica()->Tab(), Punto(vista, Categoria(*G().Datos(), categoria)));
+        w->Grafica()->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas", TabGrafica(),
+                            Punto(vista, Categoria(*G().Datos(), categoria)));
         r.Armada = false;
         return w->Grafica()->PestanasDrill().size() > antes;
     }
@@ -188,10 +191,9 @@ private slots:
                  std::vector<std::string>({"Calcular la gráfica", "Drill-down", "Drill-down"}));
 
         QCOMPARE(tab->Caption(), std::string("zona(Norte)->producto"));
-        QCOMPARE(t.w->Paginas()->currentWidget(), tab);
-        QCOMPARE(t.w->Paginas()->indexOf(tab), t.w->Paginas()->indexOf(t.w->Grafica()->Tab()) + 1);
-        QCOMPARE(t.w->Paginas()->tabText(t.w->Paginas()->indexOf(tab)),
-                 QString("zona(Norte)->producto"));
+        QCOMPARE(t.Paginas()->currentWidget(), tab);
+        QCOMPARE(t.Paginas()->indexOf(tab), t.Paginas()->indexOf(t.TabGrafica()) + 1);
+        QCOMPARE(t.Paginas()->tabText(t.Paginas()->indexOf(tab)), QString("zona(Norte)->producto"));
         const TIEChartSpec& ajustes = tab->Spec();
         QCOMPARE(ajustes.CampoX, std::string("producto"));
         QCOMPARE(ajustes.TituloEjeX, std::string("producto"));
@@ -286,8 +288,8 @@ private slots:
         // tab drilled from it earlier.
         TIEPestanaDrill* tercera = t.Drill(primera->Vista(), primera->Datos(), "Vino", "ciudad");
         QVERIFY(tercera);
-        TPageControl* pc = t.w->Paginas();
-        const int g = pc->indexOf(t.w->Grafica()->Tab());
+        TPageControl* pc = t.Paginas();
+        const int g = pc->indexOf(t.TabGrafica());
         QCOMPARE(pc->indexOf(primera), g + 1);
         QCOMPARE(pc->indexOf(tercera), g + 2);
         QCOMPARE(pc->indexOf(segunda), g + 3);
@@ -325,7 +327,7 @@ private slots:
         t.w->findChild<QAction*>("mnuVerResaltarFuente")->trigger();
         t.w->findChild<QAction*>("mnuVerResaltar")->trigger();
         for (TIEPestanaDrill* p : t.w->Grafica()->PestanasDrill()) {
-            t.w->Paginas()->setCurrentWidget(p);
+            t.Paginas()->setCurrentWidget(p);
             QTest::mouseMove(p->Vista()->viewport(), TDrill::Punto(p->Vista(), 0));
             QVERIFY(!p->Vista()->PanelResaltado()->isVisible());
             QCOMPARE(p->Vista()->PanelResaltado()->font().pointSize(), 20);
@@ -477,12 +479,12 @@ private slots:
 
         // Its own button: freed after the click.
         TIEPestanaDrill* sur = t.w->Grafica()->PestanasDrill()[1];
-        const int paginas = t.w->Paginas()->count();
+        const int paginas = t.Paginas()->count();
         sur->findChild<QPushButton*>("btnDrillCerrar")->click();
         QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(3));
         QCoreApplication::processEvents();
         QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(2));
-        QCOMPARE(t.w->Paginas()->count(), paginas - 1);
+        QCOMPARE(t.Paginas()->count(), paginas - 1);
         QVERIFY(Logged(*t.w, "Pestaña de drill-down cerrada: zona(Sur)->producto"));
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas (2)"));
 
@@ -497,9 +499,9 @@ private slots:
         t.app.dialogs.Answers.push_back(true);
         todas->click();
         QVERIFY(t.w->Grafica()->PestanasDrill().empty());
-        QCOMPARE(t.w->Paginas()->count(), paginas - 3);
+        QCOMPARE(t.Paginas()->count(), paginas - 3);
         QVERIFY(Logged(*t.w, "Se cierran 2 pestaña(s) de drill-down: botón Cerrar pestañas."));
-        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->Grafica()->Tab());
+        QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
         QVERIFY(!todas->isEnabled());
 
@@ -520,7 +522,7 @@ private slots:
                        "Se cierran 3 pestaña(s) de drill-down: han cambiado los datos de "
                        "la rejilla."));
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
-        QCOMPARE(t.w->Paginas()->count(), paginas - 3);
+        QCOMPARE(t.Paginas()->count(), paginas - 3);
     }
 
     void OpeningAnotherTableClosesTheTabsNamingIt() {

@@ -45,6 +45,8 @@ struct TPestana {
         w->show();
     }
     TIEControladorGrafica& G() { return *w->Grafica(); }
+    TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
+    QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
     template <class T>
     T* Find(const char* name) {
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(t.Resumen(), QString::fromUtf8("Sin gráfica todavía: pulse Configurar gráfica "
                                                 "(menú Análisis → Análisis Gráfico)."));
         t.MostrarGrafica();
-        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->Grafica()->Tab());
+        QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
         const TIEChartSpec& ajustes = t.G().Spec();
@@ -138,13 +140,13 @@ private slots:
         QCOMPARE(t.G().Datos()->FilasLeidas, 2);
 
         // On the data tab the chart only waits.
-        t.w->Paginas()->setCurrentIndex(0);
+        t.Paginas()->setCurrentIndex(0);
         t.w->Datos()->ApplySearch(QString());
         QCoreApplication::processEvents();
         QVERIFY(!t.G().HayGrafica());
         const size_t runs = t.runner.Captions.size();
         // Showing the chart tab computes it.
-        t.w->Paginas()->setCurrentWidget(t.w->Grafica()->Tab());
+        t.Paginas()->setCurrentWidget(t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions.size(), runs + 1);
         QCOMPARE(t.G().Datos()->FilasLeidas, 5);
@@ -225,7 +227,7 @@ private slots:
             t.w->DeleteCurrentTable();
             QCoreApplication::processEvents();
             QCOMPARE(t.w->OpenTableName(), std::string(otraTabla ? "clientes" : ""));
-            QCOMPARE(t.w->Paginas()->currentWidget(), t.w->Grafica()->Tab());
+            QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
             QVERIFY(!t.G().HayGrafica());
             QCOMPARE(t.runner.Captions.size(), runs);
             if (!otraTabla) {
