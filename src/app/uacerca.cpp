@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "app/uiconos.h"
-#include "app/umain.h"
 
 TfrmAcerca::TfrmAcerca(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAcerca");

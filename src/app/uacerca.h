@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+// Shown here and in the main window's status bar.
+inline constexpr const char* kBuildLabel = "Construido:261111_1715";
+
 class TfrmAcerca : public QDialog {
     Q_OBJECT
 public:

@@ -11,9 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/uanfitrion.h"
 #include "app/ucontroles.h"
-#include "app/ugrafica.h"
-#include "app/umain.h"
 #include "app/uventanas.h"
 #include "chart/uiechartini.h"
 #include "chartview/uiechartview.h"
@@ -32,7 +31,8 @@ constexpr const char* kVentana = "Analisis";
 
 }  // namespace
 
-TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+TfrmAnalisis::TfrmAnalisis(TIEAnfitrionGrafica& host, TIEDestinoAnalisis& grafica, QWidget* parent)
+    : QDialog(parent), host_(host), grafica_(grafica) {
     setObjectName("frmAnalisis");
     setWindowTitle(QString::fromUtf8("Análisis gráfico"));
     setModal(false);
@@ -131,15 +131,14 @@ TfrmAnalisis::TfrmAnalisis(TfrmMain& main, QWidget* parent) : QDialog(parent), m
     connect(edtTituloGraf_, &QLineEdit::textEdited, this, [this] { OpcionChange(orOtro); });
     connect(edtFormato_, &QLineEdit::textEdited, this, [this] { OpcionChange(orFormato); });
     connect(btnGraficar_, &QPushButton::clicked, this, &TfrmAnalisis::Graficar);
-    connect(btnGrafPdf_, &QPushButton::clicked, this, [this] { main_.Grafica()->ExportarPdf(); });
-    connect(btnTablaDatos_, &QPushButton::clicked, this,
-            [this] { main_.Grafica()->VerTablaDatos(); });
+    connect(btnGrafPdf_, &QPushButton::clicked, this, [this] { grafica_.ExportarPdf(); });
+    connect(btnTablaDatos_, &QPushButton::clicked, this, [this] { grafica_.VerTablaDatos(); });
     connect(cerrar, &QPushButton::clicked, this, &QWidget::hide);
-    RestorePlacement(this, main_.SettingsPath(), kVentana);
+    RestorePlacement(this, host_.SettingsPath(), kVentana);
 }
 
 void TfrmAnalisis::hideEvent(QHideEvent* event) {
-    SavePlacement(this, main_.SettingsPath(), kVentana);
+    SavePlacement(this, host_.SettingsPath(), kVentana);
     QDialog::hideEvent(event);
 }
 
@@ -171,7 +170,7 @@ void TfrmAnalisis::MarcarValores(const std::vector<std::string>& campos) {
 }
 
 void TfrmAnalisis::Cargar() {
-    TIEChartSpec& ajustes = main_.Grafica()->Spec();
+    TIEChartSpec& ajustes = grafica_.Spec();
     actualizando_ = true;
     std::vector<std::string> marcados;
     for (int i = 0; i < clbCamposY_->count(); ++i)
@@ -179,7 +178,7 @@ void TfrmAnalisis::Cargar() {
             marcados.push_back(clbCamposY_->item(i)->text().toStdString());
     if (marcados.empty()) marcados = ajustes.CamposY;
     TIEStringArray todos, numericos;
-    TIEDataset* query = main_.HasOpenTable() ? &main_.Store()->Query() : nullptr;
+    TIEDataset* query = host_.HasOpenTable() ? &host_.Store()->Query() : nullptr;
     if (query) {
         TodosLosCampos(query, todos);
         CamposNumericos(query, numericos);
@@ -195,7 +194,7 @@ void TfrmAnalisis::Cargar() {
     }
     if (query && ajustes.CampoX.empty() && !todos.empty()) {
         ConfiguracionInicial(query, ajustes);
-        if (EnBlanco(ajustes.Titulo)) ajustes.Titulo = main_.OpenTableName();
+        if (EnBlanco(ajustes.Titulo)) ajustes.Titulo = host_.OpenTableName();
         marcados = ajustes.CamposY;
     }
     const int x = cmbCampoX_->findText(Q(ajustes.CampoX));
@@ -206,7 +205,7 @@ void TfrmAnalisis::Cargar() {
     chkAgruparResto_->setChecked(ajustes.AgruparResto);
     edtTituloGraf_->setText(Q(ajustes.Titulo));
     if (ajustes.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
-        edtTituloGraf_->setText(Q(main_.OpenTableName()));
+        edtTituloGraf_->setText(Q(host_.OpenTableName()));
     chkLeyenda_->setChecked(ajustes.Leyenda);
     chkValores_->setChecked(ajustes.Valores);
     chkRejilla_->setChecked(ajustes.Rejilla);
@@ -219,7 +218,7 @@ void TfrmAnalisis::Cargar() {
 }
 
 void TfrmAnalisis::Refrescar() {
-    const TIEChartSpec& ajustes = main_.Grafica()->Spec();
+    const TIEChartSpec& ajustes = grafica_.Spec();
     const bool antes = actualizando_;
     actualizando_ = true;
     MarcarValores(ajustes.CamposY);
@@ -232,7 +231,7 @@ void TfrmAnalisis::Refrescar() {
 }
 
 void TfrmAnalisis::Leer(bool conLimite) {
-    TIEChartSpec& ajustes = main_.Grafica()->Spec();
+    TIEChartSpec& ajustes = grafica_.Spec();
     if (cmbTipoGraf_->currentIndex() >= 0)
         ajustes.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
     if (cmbAgregacion_->currentIndex() >= 0)
@@ -267,10 +266,10 @@ void TfrmAnalisis::Leer(bool conLimite) {
 }
 
 void TfrmAnalisis::ActualizarEstado() {
-    const TIEChartSpec& ajustes = main_.Grafica()->Spec();
-    btnGraficar_->setEnabled(main_.HasOpenTable());
-    btnGrafPdf_->setEnabled(main_.Grafica()->HayGrafica());
-    btnTablaDatos_->setEnabled(main_.Grafica()->HayGrafica());
+    const TIEChartSpec& ajustes = grafica_.Spec();
+    btnGraficar_->setEnabled(host_.HasOpenTable());
+    btnGrafPdf_->setEnabled(grafica_.HayGrafica());
+    btnTablaDatos_->setEnabled(grafica_.HayGrafica());
     const bool personal = ajustes.FormatoValores == fvPersonal;
     edtFormato_->setEnabled(personal);
     lblAyudaFormato_->setEnabled(personal);
@@ -285,10 +284,10 @@ void TfrmAnalisis::ActualizarEstado() {
 void TfrmAnalisis::OpcionChange(TOrigen origen) {
     if (actualizando_) return;
     Leer(false);
-    TIEChartSpec& ajustes = main_.Grafica()->Spec();
-    const std::string tabla = main_.OpenTableName();
+    TIEChartSpec& ajustes = grafica_.Spec();
+    const std::string tabla = host_.OpenTableName();
     try {
-        TIEIniFile ini(main_.SettingsPath());
+        TIEIniFile ini(host_.SettingsPath());
         bool escribir = false;
         if (origen == orFormato) {
             for (const auto& campo : ajustes.CamposY)
@@ -305,7 +304,7 @@ void TfrmAnalisis::OpcionChange(TOrigen origen) {
         }
         if (origen == orCampoX && !ajustes.CampoX.empty()) {
             TIEStringArray todos;
-            if (main_.HasOpenTable()) TodosLosCampos(&main_.Store()->Query(), todos);
+            if (host_.HasOpenTable()) TodosLosCampos(&host_.Store()->Query(), todos);
             if (LoadCategoryChoice(ini, tabla, ajustes.CampoX, ajustes, todos)) {
                 if (!ajustes.CamposY.empty())
                     LoadFieldFormat(ini, tabla, ajustes.CamposY.front(), ajustes);
@@ -315,20 +314,20 @@ void TfrmAnalisis::OpcionChange(TOrigen origen) {
         }
         if (escribir && !tabla.empty()) ini.UpdateFile();
     } catch (const std::exception& e) {
-        main_.Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
+        host_.Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
     }
     const bool recalcular = origen == orCampoX || origen == orCamposY || origen == orAgrupar ||
                             origen == orOrden || origen == orDescendente || origen == orResto;
     if (recalcular) {
-        if (main_.Grafica()->Datos()) main_.Grafica()->Graficar();
+        if (grafica_.Datos()) grafica_.Graficar();
     } else if (origen != orTablaDatos) {
-        main_.Grafica()->Redibujar();
+        grafica_.Redibujar();
     }
     ActualizarEstado();
 }
 
 void TfrmAnalisis::Graficar() {
     Leer(true);
-    main_.Grafica()->Graficar();
+    grafica_.Graficar();
     ActualizarEstado();
 }

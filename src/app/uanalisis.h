@@ -6,18 +6,37 @@
 
 #include <QDialog>
 
+#include "chart/uiechartdata.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TfrmMain;
+class TIEAnfitrionGrafica;
+
+// The chart the window configures.
+class TIEDestinoAnalisis {
+public:
+    virtual ~TIEDestinoAnalisis() = default;
+    virtual TIEChartSpec& Spec() = 0;
+    // The data computed last, null when the chart has not been computed.
+    virtual const TIEChartDatos* Datos() const = 0;
+    // The data exists and is drawn.
+    virtual bool HayGrafica() const = 0;
+    // Computes from the open table and draws.
+    virtual void Graficar() = 0;
+    // Draws the data again (only the looks changed).
+    virtual void Redibujar() = 0;
+    virtual void ExportarPdf() = 0;
+    virtual void VerTablaDatos() = 0;
+};
 
 class TfrmAnalisis : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAnalisis(TfrmMain& main, QWidget* parent = nullptr);
+    TfrmAnalisis(TIEAnfitrionGrafica& host, TIEDestinoAnalisis& grafica, QWidget* parent = nullptr);
 
     // Fills the window from the specification and the open table.
     void Cargar();
@@ -50,7 +69,8 @@ private:
     QCheckBox* Casilla(const char* nombre, const char* caption, bool checked, TOrigen origen);
     void MarcarValores(const std::vector<std::string>& campos);
 
-    TfrmMain& main_;
+    TIEAnfitrionGrafica& host_;
+    TIEDestinoAnalisis& grafica_;
     bool actualizando_ = false;
     QComboBox* cmbTipoGraf_ = nullptr;
     QComboBox* cmbCampoX_ = nullptr;

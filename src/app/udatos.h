@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/uanfitrion.h"
 #include "core/uietypes.h"
 
 class QComboBox;
@@ -16,22 +17,12 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
-class TIEDialogosApp;
 class TIEModeloRejilla;
-class TIEStore;
 
 // What the tab needs from the main window around it.
-class TIEAnfitrionDatos {
+class TIEAnfitrionDatos : public virtual TIEAnfitrion {
 public:
-    virtual ~TIEAnfitrionDatos() = default;
-    virtual TIEStore* Store() = 0;  // null or not connected: the tab does nothing
-    virtual std::string OpenTableName() const = 0;
-    virtual std::string SettingsPath() const = 0;
-    virtual void Log(const std::string& text) = 0;
-    virtual void BeginBusy() = 0;
-    virtual void EndBusy() = 0;
     virtual void UpdateStatus() = 0;
-    virtual TIEDialogosApp& Dialogs() = 0;
     // The rows the grid shows changed (the chart part clears itself).
     virtual void GridDataChanged() {}
 };

@@ -3,20 +3,17 @@
 #include <QChart>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ugrafica.h"
 #include "app/uiconos.h"
-#include "app/umain.h"
 #include "chartview/uievistagrafica.h"
 
-TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> ajustes,
+TIEPestanaDrill::TIEPestanaDrill(TIEAnfitrionGrafica& host, std::unique_ptr<TIEChartSpec> ajustes,
                                  std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
-                                 std::string titulo)
-    : main_(main),
+                                 std::string titulo, int altoPanel)
+    : host_(host),
       spec_(std::move(ajustes)),
       datos_(std::move(datos)),
       ruta_(std::move(ruta)),
@@ -28,10 +25,7 @@ TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> a
     layout->setContentsMargins(4, 4, 4, 4);
     auto* top = new QWidget(this);
     top->setObjectName("pnlDrillTop");
-    // As high as the chart tab's top panel, so that switching tabs does not
-    // move the charts.
-    if (QWidget* modelo = main_.Grafica()->PanelSuperior())
-        top->setMinimumHeight(modelo->sizeHint().height());
+    top->setMinimumHeight(altoPanel);
     auto* fila = new QHBoxLayout(top);
     fila->setContentsMargins(0, 0, 0, 0);
     auto* pdf =
@@ -58,17 +52,15 @@ TIEPestanaDrill::TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> a
     chart_->setObjectName("chartDrill");
     chart_->setToolTip(QString::fromUtf8("Doble clic en un elemento para seguir bajando."));
     chart_->SetSpec(spec_.get());
-    chart_->SetResaltar(main_.ResaltarValor());
-    chart_->SetTamanoResaltado(main_.ResaltarFuente());
     layout->addWidget(chart_, 1);
 
     connect(pdf, &QPushButton::clicked, this, &TIEPestanaDrill::ExportarPdf);
     connect(tabla, &QPushButton::clicked, this, &TIEPestanaDrill::VerTablaDatos);
-    connect(cerrar, &QPushButton::clicked, this, &TIEPestanaDrill::PedirCierre);
+    connect(cerrar, &QPushButton::clicked, this, &TIEPestanaDrill::CierrePedido);
     connect(chart_, &TIEVistaGrafica::DobleClic, this, &TIEPestanaDrill::AlDobleClic);
 
     lblResumen_->setText(QString::fromStdString(TextoResumen()));
-    DibujarEnVista(main_, chart_, datos_.get(), *spec_);
+    DibujarEnVista(host_, chart_, datos_.get(), *spec_);
 }
 
 TIEPestanaDrill::~TIEPestanaDrill() {
@@ -81,23 +73,13 @@ std::string TIEPestanaDrill::TextoResumen() const {
 }
 
 void TIEPestanaDrill::ExportarPdf() {
-    ExportarGraficaPdf(main_, chart_->chart(), *spec_, *datos_);
+    ExportarGraficaPdf(host_, chart_->chart(), *spec_, *datos_);
 }
 
 void TIEPestanaDrill::VerTablaDatos() {
-    MostrarTablaDatos(main_, *spec_, *datos_, spec_->Titulo, TextoResumen());
+    MostrarTablaDatos(host_, *spec_, *datos_, spec_->Titulo, TextoResumen());
 }
 
 void TIEPestanaDrill::AlDobleClic(const QPoint& pos) {
-    if (chart_->chart()->series().isEmpty() || !main_.HasOpenTable()) return;
-    main_.Drill(chart_, *spec_, *datos_, ruta_, titulo_, this, pos);
-}
-
-// The tab is freed after the click that asked for it has been handled.
-void TIEPestanaDrill::PedirCierre() {
-    QPointer<TIEPestanaDrill> yo(this);
-    TfrmMain* main = &main_;
-    QTimer::singleShot(0, main, [main, yo] {
-        if (yo) main->CerrarPestanaDrill(yo.data());
-    });
+    if (!chart_->chart()->series().isEmpty()) emit DrillPedido(pos);
 }

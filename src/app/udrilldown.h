@@ -12,16 +12,18 @@
 
 class QLabel;
 class QPushButton;
-class TfrmMain;
+class TIEAnfitrionGrafica;
 class TIEVistaGrafica;
 
 class TIEPestanaDrill : public QWidget {
     Q_OBJECT
 public:
     // Takes over ajustes and datos; the caption is the path with the new
-    // category field after it.
-    TIEPestanaDrill(TfrmMain& main, std::unique_ptr<TIEChartSpec> ajustes,
-                    std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo);
+    // category field after it. The top panel is altoPanel high, that of the
+    // chart tab, so that switching tabs does not move the charts.
+    TIEPestanaDrill(TIEAnfitrionGrafica& host, std::unique_ptr<TIEChartSpec> ajustes,
+                    std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo,
+                    int altoPanel);
     ~TIEPestanaDrill() override;
 
     const std::string& Caption() const { return caption_; }
@@ -36,11 +38,16 @@ public:
     void ExportarPdf();
     void VerTablaDatos();
 
+signals:
+    // A double click on the tab's chart, in the view's coordinates.
+    void DrillPedido(const QPoint& pos);
+    // "Cerrar pestaña" clicked.
+    void CierrePedido();
+
 private:
     void AlDobleClic(const QPoint& pos);
-    void PedirCierre();
 
-    TfrmMain& main_;
+    TIEAnfitrionGrafica& host_;
     std::unique_ptr<TIEChartSpec> spec_;
     std::unique_ptr<TIEChartDatos> datos_;
     TIERutaDrill ruta_;

@@ -17,12 +17,10 @@
 
 #include "app/uacciones.h"
 #include "app/uacerca.h"
-#include "app/uanalisis.h"
+#include "app/ucontroladorgrafica.h"
 #include "app/udialogos.h"
-#include "app/udrilldown.h"
 #include "app/uespera.h"
 #include "app/uexportar.h"
-#include "app/ugrafica.h"
 #include "app/uiconos.h"
 #include "app/uimportar.h"
 #include "app/ulog.h"
@@ -31,7 +29,6 @@
 #include "app/uprogreso.h"
 #include "app/uventanas.h"
 #include "chart/uiechartini.h"
-#include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
@@ -121,9 +118,7 @@ TfrmMain::TfrmMain(TIERutasApp paths, TIEDialogosApp* dialogs)
 
 TfrmMain::~TfrmMain() {
     SaveSettings();
-    for (TIEPestanaDrill* p : drills_)
-        delete p;
-    drills_.clear();
+    grafica_.reset();
     datos_->Model()->SetDataset(nullptr);
     log_.OnLine = nullptr;
     store_.reset();
@@ -141,33 +136,13 @@ void TfrmMain::BuildPages() {
     datos_ = new TfrmDatos(*this, tabDatos);
     datosLayout->addWidget(datos_);
     pcCentro_->addTab(tabDatos, "Datos");
-    tabGrafica_ = new QWidget;
-    tabGrafica_->setObjectName("tabGrafica");
-    auto* graficaLayout = new QVBoxLayout(tabGrafica_);
-    graficaLayout->setContentsMargins(0, 0, 0, 0);
-    grafica_ = new TfrmGrafica(*this, tabGrafica_);
-    graficaLayout->addWidget(grafica_);
-    pnlGrafGuardadas_ = grafica_->PanelGuardadas();
-    pcCentro_->addTab(tabGrafica_, "Gráfica");
+    grafica_ = std::make_unique<TIEControladorGrafica>(*this, *pcCentro_);
     setCentralWidget(pcCentro_);
-    connect(pcCentro_, &QTabWidget::currentChanged, this, [this] {
-        if (pcCentro_->currentWidget() == tabGrafica_) grafica_->AlMostrarse();
-    });
     filaFiltrosG_ = new TIEFilaFiltrosG(*this, *datos_);
-    filaGrafG_ = new TIEFilaGrafG(*this, *this, pnlGrafGuardadas_);
+    filaGrafG_ = new TIEFilaGrafG(*this, *grafica_, grafica_->PanelGuardadas());
     // The save button follows the grid's result, whose fields the editors follow.
     connect(datos_, &TfrmDatos::FilterEditorsChanged, filaGrafG_,
             &TIEFilaGrafG::UpdateSavedChartButtons);
-}
-
-TIEChartSpec* TfrmMain::ChartSpec() {
-    return &grafica_->Spec();
-}
-
-void TfrmMain::ChartSpecApplied() {
-    // An open analysis window shows the configuration just applied.
-    if (frmAnalisis_) frmAnalisis_->Cargar();
-    grafica_->Graficar();
 }
 
 void TfrmMain::NotAvailable(const QString& caption) {
@@ -210,15 +185,10 @@ void TfrmMain::BuildMenu() {
                                [this](bool on) { datos_->SetSavedFiltersVisible(on); });
     mnuVerGrafGuardadas_ =
         AddCheck(ver, "Ver &Configuraciones de Gráfica", "mnuVerGrafGuardadas", true, this,
-                 [this](bool on) { pnlGrafGuardadas_->setVisible(on); });
+                 [this](bool on) { grafica_->PanelGuardadas()->setVisible(on); });
     QMenu* grafica = AddMenu(ver, "&Gráfica", "mnuVerGrafica");
     mnuResaltar_ = AddCheck(grafica, "&Resaltar valor de la serie", "mnuVerResaltar", true, this,
-                            [this](bool on) {
-                                resaltar_ = on;
-                                grafica_->Vista()->SetResaltar(on);
-                                for (TIEPestanaDrill* p : drills_)
-                                    p->Vista()->SetResaltar(on);
-                            });
+                            [this](bool on) { grafica_->SetResaltar(on); });
     // Only the user's switch is logged, not the one the settings make.
     connect(mnuResaltar_, &QAction::triggered, this, [this](bool on) {
         Log(Format("Resaltar el valor de la serie: %s.", on ? "sí" : "no"));
@@ -234,7 +204,7 @@ void TfrmMain::BuildMenu() {
     QMenu* analisis = AddMenu(bar, "&Análisis", "mnuAnalisis");
     mnuAnalisisGrafico_ =
         AddCommand(analisis, {"Análisis &Gráfico...", "mnuAnalisisGrafico", icoGrafica}, this,
-                   [this] { MostrarAnalisis(); });
+                   [this] { grafica_->MostrarAnalisis(); });
     mnuCambioDatos_ = AddCommand(analisis, {"Cambio de &Datos...", "mnuCambioDatos", icoTabla},
                                  this, [this] { ShowTableDialog(); });
     mnuManttoDB_ = AddCommand(bar, {"Mantto&DB", "mnuManttoDB"}, this, [this] { ShowConsole(); });
@@ -263,7 +233,7 @@ void TfrmMain::BuildToolBar() {
                                    "Elegir la tabla de datos con la que se trabaja",
                                    "tbCambioDatos", this, [this] { ShowTableDialog(); });
     tbAnalisis_ = AddToolButton(tbBarra_, icoGrafica, "Análisis", "Análisis gráfico de los datos",
-                                "tbAnalisis", this, [this] { MostrarAnalisis(); });
+                                "tbAnalisis", this, [this] { grafica_->MostrarAnalisis(); });
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -327,8 +297,8 @@ void TfrmMain::LoadSettings() {
     mnuVerFiltrosG_->setChecked(ini->ReadBool(kVentana, "FiltrosGuardados", true));
     mnuVerGrafGuardadas_->setChecked(ini->ReadBool(kVentana, "GraficasGuardadas", true));
     mnuResaltar_->setChecked(ini->ReadBool(kVentana, "ResaltarValorSerie", true));
-    resaltarFuente_ = FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36));
-    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
+    grafica_->SetTamanoResaltado(
+        FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36)));
     workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
     currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
     LoadImportOptions(*ini, importOptions_);
@@ -354,14 +324,14 @@ void TfrmMain::SaveSettings() {
         ini.WriteBool(kVentana, "BarraBuscar", mnuVerBuscar_->isChecked());
         ini.WriteBool(kVentana, "FiltrosGuardados", mnuVerFiltrosG_->isChecked());
         ini.WriteBool(kVentana, "GraficasGuardadas", mnuVerGrafGuardadas_->isChecked());
-        ini.WriteBool(kVentana, "ResaltarValorSerie", resaltar_);
-        ini.WriteInteger(kVentana, "ResaltarValorFuente", resaltarFuente_);
+        ini.WriteBool(kVentana, "ResaltarValorSerie", ResaltarValor());
+        ini.WriteInteger(kVentana, "ResaltarValorFuente", ResaltarFuente());
         ini.WriteString(kGeneral, "Carpeta", workFolder_);
         ini.WriteString(kGeneral, "Tabla", currentTable_);
         if (store_) ini.WriteString(kGeneral, "BaseDatos", store_->FileName());
         SaveImportOptions(ini, importOptions_);
         ini.UpdateFile();
-        if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, grafica_->Spec());
+        grafica_->GuardarAjustes(ini);
     } catch (const std::exception& e) {
         Log(std::string("AVISO: no se pudo guardar la configuración: ") + e.what());
         return;
@@ -373,72 +343,29 @@ void TfrmMain::AskHighlightSize() {
     constexpr const char* kCaption = "Resaltar valor de la serie";
     const std::optional<std::string> answer = dialogs_->Entrada(
         kCaption,
-        "Tamaño de la letra del valor, en puntos (8 a 96):", std::to_string(resaltarFuente_));
+        "Tamaño de la letra del valor, en puntos (8 a 96):", std::to_string(ResaltarFuente()));
     if (!answer || Trim(*answer).empty()) return;
     int64_t size = 0;
     if (!TryParseInteger(Trim(*answer), size) || size < 8 || size > 96) {
         dialogs_->Informacion(kCaption, "Escriba un tamaño entre 8 y 96 puntos.");
         return;
     }
-    resaltarFuente_ = static_cast<int>(size);
-    grafica_->Vista()->SetTamanoResaltado(resaltarFuente_);
-    for (TIEPestanaDrill* p : drills_)
-        p->Vista()->SetTamanoResaltado(resaltarFuente_);
+    grafica_->SetTamanoResaltado(static_cast<int>(size));
     Log(Format("Tamaño de la letra del valor resaltado: %d puntos.", size));
 }
 
-// ---- Chart tab ----
+// ---- Chart part ----
 
-void TfrmMain::MostrarAnalisis() {
-    pcCentro_->setCurrentWidget(tabGrafica_);
-    if (!frmAnalisis_) {
-        frmAnalisis_ = new TfrmAnalisis(*this, this);
-        frmAnalisis_->setWindowFlag(Qt::Window);
-    }
-    frmAnalisis_->Cargar();
-    frmAnalisis_->show();
-    frmAnalisis_->raise();
-    frmAnalisis_->activateWindow();
-    grafica_->PedirRecalculo();
+bool TfrmMain::ResaltarValor() const {
+    return grafica_->Resaltar();
 }
 
-void TfrmMain::RefrescarAnalisis(bool cargar) {
-    if (!frmAnalisis_) return;
-    if (cargar)
-        frmAnalisis_->Cargar();
-    else
-        frmAnalisis_->ActualizarEstado();
-}
-
-void TfrmMain::CambiarGraficaDeTabla(const std::string& name) {
-    if (name == graficaDe_) return;
-    try {
-        TIEIniFile ini(paths_.SettingsFile);
-        if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, grafica_->Spec());
-        TIEChartSpec& ajustes = grafica_->Spec();
-        LoadChartSettings(ini, name, ajustes, [this](const std::string& l) { Log(l); });
-        // A title that only named the previous table follows the new one.
-        if (Trim(ajustes.Titulo).empty() || ajustes.Titulo == graficaDe_) ajustes.Titulo = name;
-    } catch (const std::exception& e) {
-        Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
-    }
-    graficaDe_ = name;
+int TfrmMain::ResaltarFuente() const {
+    return grafica_->TamanoResaltado();
 }
 
 void TfrmMain::GridDataChanged() {
-    grafica_->InvalidarGrafica("han cambiado los datos de la rejilla");
-    if (pcCentro_->currentWidget() != tabGrafica_) return;
-    // While a table loads or an import runs, the chart waits for its end.
-    if (busy_ > 0 || log_.ProcessRunning())
-        recalculoPendiente_ = true;
-    else
-        grafica_->PedirRecalculo();
-}
-
-void TfrmMain::LanzarRecalculoPendiente() {
-    if (!recalculoPendiente_ || busy_ > 0 || log_.ProcessRunning()) return;
-    recalculoPendiente_ = false;
-    grafica_->PedirRecalculo();
+    grafica_->DatosCambiados();
 }
 
 // ---- Database and tables ----
@@ -476,6 +403,7 @@ std::string TfrmMain::DatabasePath() const {
 
 void TfrmMain::OpenTable(const std::string& name) {
     if (!IsConnected() || name.empty()) return;
+    grafica_->CerrarPestanasDrill("se abre la tabla " + name);
     BeginBusy();
     try {
         if (!currentTable_.empty()) datos_->SaveFilterState(currentTable_);
@@ -485,14 +413,15 @@ void TfrmMain::OpenTable(const std::string& name) {
         }
         datos_->ForgetSearch();
         currentTable_ = name;
-        CambiarGraficaDeTabla(name);
+        grafica_->CambiarDeTabla(name);
         datos_->GridReset();
+        grafica_->RecuperarMemorias();
         GridDataChanged();
         UpdateStatus();
         filaGrafG_->RefreshSavedChartList(std::string());
         EndBusy();
         datos_->LoadFilterState(name);
-        RefrescarAnalisis(true);
+        grafica_->RefrescarAnalisis(true);
         return;
     } catch (const EIECancelado&) {
         // The grid still shows what it showed.
@@ -581,8 +510,12 @@ void TfrmMain::EndBusy() {
     if (busy_ == 0) return;
     if (--busy_ == 0) {
         QApplication::restoreOverrideCursor();
-        LanzarRecalculoPendiente();
+        grafica_->LanzarRecalculoPendiente();
     }
+}
+
+bool TfrmMain::Ocupado() const {
+    return busy_ > 0 || log_.ProcessRunning();
 }
 
 bool TfrmMain::Confirmar(const std::string& caption, const std::string& text, bool defaultNo) {
@@ -668,7 +601,7 @@ void TfrmMain::ImportarArchivo(const std::string& fileName, TIEFormat format,
         Log(std::string("ERROR de importación: ") + e.what());
     }
     UpdateStatus();
-    LanzarRecalculoPendiente();
+    grafica_->LanzarRecalculoPendiente();
 }
 
 void TfrmMain::ExportarTabla(const std::string& fileName, TIEFormat format,

@@ -1,18 +1,21 @@
 // The main window: menu, tool bar, status bar, the page control with the
 // "Datos" and "Gráfica" tabs, the settings file, the activity log, and the
-// opening of a table in the grid.
+// opening of a table in the grid. It composes its forms: each sees it
+// through the interface of what that form uses, and the chart part is the
+// chart controller's.
 #pragma once
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "app/uanfitrion.h"
 #include "app/udatos.h"
 #include "app/uexportar.h"
+#include "app/umantto.h"
+#include "app/utabla.h"
 #include "app/uvistas.h"
-#include "chart/uiechartdata.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"
 #include "engine/uieformat.h"
@@ -24,11 +27,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
-class TfrmAnalisis;
-class TfrmGrafica;
-class TIEPestanaDrill;
-class TIEVistaGrafica;
 class TfrmLog;
+class TIEControladorGrafica;
 class TIEDialogosApp;
 class TIEStore;
 class TPageControl;
@@ -43,10 +43,13 @@ struct TIERutasApp {
     static TIERutasApp Defaults();
 };
 
-inline constexpr const char* kBuildLabel = "Construido:261111_1715";
 inline constexpr const char* kNotAvailable = "Función no disponible todavía.";
 
-class TfrmMain : public QMainWindow, public TIEAnfitrionDatos, public TIEDestinoGrafica {
+class TfrmMain : public QMainWindow,
+                 public TIEAnfitrionDatos,
+                 public TIEAnfitrionGrafica,
+                 public TIEAnfitrionTabla,
+                 public TIEAnfitrionMantto {
     Q_OBJECT
 public:
     // dialogs may be null (the real message boxes); otherwise it must outlive
@@ -55,21 +58,23 @@ public:
     ~TfrmMain() override;
 
     // ---- Used by the tabs and the workflows ----
+    QWidget* Ventana() override { return this; }
     void Log(const std::string& text) override;
     void BeginBusy() override;
     void EndBusy() override;
     int BusyCount() const { return busy_; }
-    bool Confirmar(const std::string& caption, const std::string& text, bool defaultNo);
+    bool Ocupado() const override;
+    bool Confirmar(const std::string& caption, const std::string& text, bool defaultNo) override;
     void UpdateCaption();
     void UpdateStatus() override;
-    void OpenTable(const std::string& name);
+    void OpenTable(const std::string& name) override;
     void RefreshAndOpen(const std::string& preferred = std::string());
 
-    bool IsConnected() const;
-    bool HasOpenTable() const;
-    int64_t RowsShown() const;
-    int FieldsShown() const;
-    std::string DatabasePath() const;
+    bool IsConnected() const override;
+    bool HasOpenTable() const override;
+    int64_t RowsShown() const override;
+    int FieldsShown() const override;
+    std::string DatabasePath() const override;
     bool HasActiveFilter() const { return datos_->HasActiveFilter(); }
 
     TIEStore* Store() override { return store_.get(); }
@@ -80,19 +85,16 @@ public:
     TfrmDatos* Datos() const { return datos_; }
     TIEFilaFiltrosG* FiltrosGuardados() const { return filaFiltrosG_; }
     TIEFilaGrafG* GraficasGuardadas() const { return filaGrafG_; }
-    // The chart specification of the chart tab.
-    TIEChartSpec* ChartSpec() override;
-    void ChartSpecApplied() override;
-    TPageControl* Paginas() const { return pcCentro_; }
-    QWidget* TabGrafica() const { return tabGrafica_; }
-    TfrmGrafica* Grafica() const { return grafica_; }
-    TIEEjecutor& Ejecutor() { return *ejecutor_; }
+    // The chart part: the chart tab, its drill-down tabs and the analysis
+    // window.
+    TIEControladorGrafica* Grafica() const { return grafica_.get(); }
+    TIEEjecutor& Ejecutor() override { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
-    const std::string& WorkFolder() const { return workFolder_; }
-    void SetWorkFolder(const std::string& folder) { workFolder_ = folder; }
+    const std::string& WorkFolder() const override { return workFolder_; }
+    void SetWorkFolder(const std::string& folder) override { workFolder_ = folder; }
     bool StartMaximized() const { return startMaximized_; }
-    bool ResaltarValor() const { return resaltar_; }
-    int ResaltarFuente() const { return resaltarFuente_; }
+    bool ResaltarValor() const;
+    int ResaltarFuente() const;
 
     // ---- Import and export ----
     // The dialogs (modal); the menu and tool buttons call these.
@@ -106,14 +108,8 @@ public:
     void SetEjecutor(TIEEjecutor* ejecutor);
 
     void ShowLogWindow();
-    // "Análisis Gráfico": the chart tab, computed when there is no chart yet.
-    void MostrarAnalisis();
-    // The grid's rows changed: the chart is cleared and, on its tab,
-    // computed again after the current event (or after the running load).
+    // The grid's rows changed: the chart part clears itself.
     void GridDataChanged() override;
-    // The analysis window, when it exists: filled again, or only its state.
-    void RefrescarAnalisis(bool cargar);
-    TfrmAnalisis* Analisis() const { return frmAnalisis_; }
     TfrmLog* LogWindow() const { return frmLog_; }
     // Saves the settings now (also done when the window is destroyed).
     void SaveSettings();
@@ -125,45 +121,31 @@ public:
     void EditPaste();
     void EditCut();
 
-    // ---- Drill-down tabs (umaindrill.cpp) ----
-    // A double click at pos on vista, which shows ajustes and datos after the
-    // steps of ruta: the field choice and then a new tab right after origen
-    // for the rows of the clicked element.
-    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
-               const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
-               const QPoint& pos);
-    // Every drill-down tab, last first; the reason, when given, is logged.
-    void CerrarPestanasDrill(const std::string& motivo);
-    void CerrarPestanaDrill(TIEPestanaDrill* pestana);
-    void ActualizarBotonCerrar();
-    // In opening order.
-    const std::vector<TIEPestanaDrill*>& PestanasDrill() const { return drills_; }
-
     // ---- Table dialog, SQL console and "Consulta SQL..." (umainsql.cpp) ----
     void ShowTableDialog();  // "Cambio de &Datos..."
     void ShowConsole();      // "Mantto&DB"
     // The one-line statement: a query fills the grid, anything else runs
     // once the user agreed and the table is reopened.
-    void RunSqlPrompt();
+    void RunSqlPrompt() override;
     // Asks, drops the open table and opens the first one left.
-    void DeleteCurrentTable();
+    void DeleteCurrentTable() override;
     // Rows deleted, 0 when none matched, -1 when nothing was done.
-    int64_t DeleteRowsByValue(const std::string& field, const std::string& value);
+    int64_t DeleteRowsByValue(const std::string& field, const std::string& value) override;
     // Reopens the open table (or the first one) after a statement changed data.
-    void RefreshAfterSQL();
-    void GetTableNames(TIEStringArray& list);
-    void CurrentFieldNames(TIEStringArray& list);
+    void RefreshAfterSQL() override;
+    void GetTableNames(TIEStringArray& list) override;
+    void CurrentFieldNames(TIEStringArray& list) override;
     // A query of the caller's own; null without a connection.
-    std::unique_ptr<TIEDataset> OpenUserQuery(const std::string& sql);
-    int64_t ExecLogged(const std::string& sql);
-    void SaveStructureFile(const std::string& table, const std::string& fileName);
+    std::unique_ptr<TIEDataset> OpenUserQuery(const std::string& sql) override;
+    int64_t ExecLogged(const std::string& sql) override;
+    void SaveStructureFile(const std::string& table, const std::string& fileName) override;
     // "Esta sentencia no es una consulta..." with the statement; true for "Sí".
-    bool ConfirmStatement(const std::string& caption, const std::string& sql);
+    bool ConfirmStatement(const std::string& caption, const std::string& sql) override;
     // Runs work, one statement of the store, under the progress window with
     // "Cancelar": false when the user stopped it (the statement undone and
     // the cancellation logged). Errors reach the caller.
     bool RunStatement(const std::string& caption, const std::string& sql,
-                      const std::function<void()>& work);
+                      const std::function<void()>& work) override;
 
     // ---- Configuration and database maintenance (umainbd.cpp) ----
     void ShowConfigDialog();  // "&Configuración..."
@@ -189,9 +171,6 @@ private:
     void ConnectStore();
     void ApplyBarVisibility();
     void AskHighlightSize();
-    void LanzarRecalculoPendiente();
-    // Keeps the chart of the table left and takes the one remembered for name.
-    void CambiarGraficaDeTabla(const std::string& name);
     TIEContextoFlujo Contexto();
     TIEContextoMantto ContextoMantto();
     TIEOrigenExportacion ExportSource() const;
@@ -209,18 +188,10 @@ private:
     int busy_ = 0;
     bool settingsUnreadable_ = false;
     bool startMaximized_ = false;
-    bool resaltar_ = true;
-    int resaltarFuente_ = 36;
-    bool recalculoPendiente_ = false;
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
-    QWidget* tabGrafica_ = nullptr;
-    TfrmGrafica* grafica_ = nullptr;
-    std::vector<TIEPestanaDrill*> drills_;
-    TfrmAnalisis* frmAnalisis_ = nullptr;
-    std::string graficaDe_;  // the table whose chart the chart tab holds
-    QWidget* pnlGrafGuardadas_ = nullptr;
+    std::unique_ptr<TIEControladorGrafica> grafica_;
     TIEFilaFiltrosG* filaFiltrosG_ = nullptr;
     TIEFilaGrafG* filaGrafG_ = nullptr;
     QToolBar* tbBarra_ = nullptr;

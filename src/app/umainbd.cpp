@@ -6,9 +6,9 @@
 #include <QString>
 
 #include "app/uconfig.h"
+#include "app/ucontroladorgrafica.h"
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
-#include "app/ugrafica.h"
 #include "app/umain.h"
 #include "app/umodelo.h"
 #include "flujo/uiemantenimiento.h"
@@ -48,8 +48,7 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.OlvidarTabla = [this] {
         currentTable_.clear();
         datos_->ForgetSearch();
-        grafica_->Spec().CampoX.clear();
-        grafica_->Spec().CamposY.clear();
+        grafica_->OlvidarCampos();
         GridDataChanged();
     };
     ctx.BorrarEstadoFiltro = [this](const std::string& t) { datos_->EraseFilterState(t); };

@@ -4,6 +4,7 @@
 // asks, shows and refreshes.
 #include <QLabel>
 
+#include "app/ucontroladorgrafica.h"
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "app/umantto.h"
@@ -162,6 +163,10 @@ void TfrmMain::DeleteCurrentTable() {
     datos_->EraseFilterState(table);
     currentTable_.clear();
     datos_->ForgetSearch();
+    // The dropped table's fields mean nothing in the table opened next, and
+    // the chart waits for the user to ask for it again.
+    grafica_->OlvidarCampos();
+    const TIEControladorGrafica::TSinRecalculo quieto(*grafica_);
     GridDataChanged();
     RefreshAndOpen();
 }

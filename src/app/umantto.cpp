@@ -14,7 +14,6 @@
 
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
-#include "app/umain.h"
 #include "app/umodelo.h"
 #include "core/uieformato.h"
 #include "store/uiecomandos.h"
@@ -33,7 +32,7 @@ QString SelectAll(const QString& table) {
 
 }  // namespace
 
-TfrmMantto::TfrmMantto(TfrmMain& main) : QDialog(&main), main_(main) {
+TfrmMantto::TfrmMantto(TIEAnfitrionMantto& main) : QDialog(main.Ventana()), main_(main) {
     setObjectName("frmMantto");
     setWindowTitle("Mantenimiento de la base de datos");
     setSizeGripEnabled(true);

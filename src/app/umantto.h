@@ -6,9 +6,13 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/uanfitrion.h"
+#include "core/uietypes.h"
 #include "engine/uiedataset.h"
 
 class QComboBox;
@@ -18,13 +22,32 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class TfrmMain;
 class TIEModeloRejilla;
+
+// What the console uses of the main window: its store's statements run
+// under the window's progress window and are logged in its log.
+class TIEAnfitrionMantto : public virtual TIEAnfitrion {
+public:
+    virtual const std::string& WorkFolder() const = 0;
+    virtual void GetTableNames(TIEStringArray& list) = 0;
+    // A query of the console's own; null without a connection.
+    virtual std::unique_ptr<TIEDataset> OpenUserQuery(const std::string& sql) = 0;
+    virtual int64_t ExecLogged(const std::string& sql) = 0;
+    // "Esta sentencia no es una consulta..." with the statement; true for "Sí".
+    virtual bool ConfirmStatement(const std::string& caption, const std::string& sql) = 0;
+    // Work, one statement of the store, under the progress window with
+    // "Cancelar": false when the user stopped it.
+    virtual bool RunStatement(const std::string& caption, const std::string& sql,
+                              const std::function<void()>& work) = 0;
+    // Reopens the open table (or the first one) after a statement changed data.
+    virtual void RefreshAfterSQL() = 0;
+    virtual void SaveStructureFile(const std::string& table, const std::string& fileName) = 0;
+};
 
 class TfrmMantto : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmMantto(TfrmMain& main);
+    explicit TfrmMantto(TIEAnfitrionMantto& main);
     ~TfrmMantto() override;
 
     // The result shown in gridRes, null when there is none.
@@ -54,7 +77,7 @@ private:
     void RunChange(const std::string& sql);
     bool IsRunKey(const QKeyEvent* event) const;
 
-    TfrmMain& main_;
+    TIEAnfitrionMantto& main_;
     QPlainTextEdit* memSql_ = nullptr;
     QComboBox* cmbTablas_ = nullptr;
     QLabel* lblCampos_ = nullptr;

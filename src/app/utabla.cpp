@@ -11,7 +11,6 @@
 
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
-#include "app/umain.h"
 #include "core/uieformato.h"
 
 namespace {
@@ -25,7 +24,7 @@ QStringList ToQt(const TIEStringArray& list) {
 
 }  // namespace
 
-TfrmTabla::TfrmTabla(TfrmMain& main) : QDialog(&main), main_(main) {
+TfrmTabla::TfrmTabla(TIEAnfitrionTabla& main) : QDialog(main.Ventana()), main_(main) {
     setObjectName("frmTabla");
     setWindowTitle("Cambio de datos");
     BuildControls();

@@ -6,18 +6,38 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstdint>
+#include <string>
+
+#include "app/uanfitrion.h"
+#include "core/uietypes.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfrmMain;
+
+// What the dialog reads from the main window and asks it to do.
+class TIEAnfitrionTabla : public virtual TIEAnfitrion {
+public:
+    virtual int64_t RowsShown() const = 0;
+    virtual int FieldsShown() const = 0;
+    virtual void GetTableNames(TIEStringArray& list) = 0;
+    virtual void CurrentFieldNames(TIEStringArray& list) = 0;
+    virtual void OpenTable(const std::string& name) = 0;
+    // "Consulta SQL...".
+    virtual void RunSqlPrompt() = 0;
+    // Asks, drops the open table and opens the first one left.
+    virtual void DeleteCurrentTable() = 0;
+    // Rows deleted, 0 when none matched, -1 when nothing was done.
+    virtual int64_t DeleteRowsByValue(const std::string& field, const std::string& value) = 0;
+};
 
 class TfrmTabla : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTabla(TfrmMain& main);
+    explicit TfrmTabla(TIEAnfitrionTabla& main);
 
     // The table chosen in cmbTablas, empty when none.
     QString SelectedTable() const;
@@ -36,7 +56,7 @@ private:
     void btnEliminarTablaClick();
     void btnEliminarFilasClick();
 
-    TfrmMain& main_;
+    TIEAnfitrionTabla& main_;
     QComboBox* cmbTablas_ = nullptr;
     QPushButton* btnRefrescar_ = nullptr;
     QLabel* lblResumen_ = nullptr;

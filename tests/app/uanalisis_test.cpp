@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "app/uanalisis.h"
+#include "app/ucontroladorgrafica.h"
 #include "app/ugrafica.h"
 #include "app_fixture.h"
 #include "banco_flujo.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ugrafica.h"
+#include "app/ucontroladorgrafica.h"
 #include "app/umain.h"
 #include "app_fixture.h"
 #include "core/uieini.h"

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/ucontroladorgrafica.h"
 #include "app/udatos.h"
 #include "app/udrillcampo.h"
 #include "app/udrilldown.h"
@@ -26,6 +27,7 @@
 #include "banco_flujo.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uievistagrafica.h"
+#include "qtcontrols.h"
 #include "sql_support.h"
 
 namespace {
@@ -97,7 +99,9 @@ struct TDrill {
         w->show();
         w->OpenTable("ventas");
     }
-    TfrmGrafica& G() { return *w->Grafica(); }
+    TIEControladorGrafica& G() { return *w->Grafica(); }
+    TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
+    QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     // The main chart of importe by campo.
     void Graficar(const std::string& campo, int maxCategorias = 20) {
         TIEChartSpec& ajustes = G().Spec();
@@ -131,24 +135,24 @@ struct TDrill {
         TRespuestaCampo& r = respuesta ? *respuesta : propia;
         r.Campo = campo;
         r.Armada = true;
-        const size_t antes = w->PestanasDrill().size();
+        const size_t antes = w->Grafica()->PestanasDrill().size();
         QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {},
                            Punto(vista, Categoria(datos, categoria)));
         r.Armada = false;
-        if (w->PestanasDrill().size() == antes) return nullptr;
-        return w->PestanasDrill().back();
+        if (w->Grafica()->PestanasDrill().size() == antes) return nullptr;
+        return w->Grafica()->PestanasDrill().back();
     }
     // The same without the mouse, for runs whose progress window is
     // cancelled by a click of its own in the middle of the double click.
     bool DrillSinRaton(const std::string& categoria, const std::string& campo, TRespuestaCampo& r) {
         r.Campo = campo;
         r.Armada = true;
-        const size_t antes = w->PestanasDrill().size();
+        const size_t antes = w->Grafica()->PestanasDrill().size();
         TIEVistaGrafica* vista = G().Vista();
-        w->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas", w->TabGrafica(),
-                 Punto(vista, Categoria(*G().Datos(), categoria)));
+        w->Grafica()->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas", TabGrafica(),
+                            Punto(vista, Categoria(*G().Datos(), categoria)));
         r.Armada = false;
-        return w->PestanasDrill().size() > antes;
+        return w->Grafica()->PestanasDrill().size() > antes;
     }
     TIEPestanaDrill* DrillPrincipal(const std::string& categoria, const std::string& campo,
                                     TRespuestaCampo* respuesta = nullptr) {
@@ -187,10 +191,9 @@ private slots:
                  std::vector<std::string>({"Calcular la gráfica", "Drill-down", "Drill-down"}));
 
         QCOMPARE(tab->Caption(), std::string("zona(Norte)->producto"));
-        QCOMPARE(t.w->Paginas()->currentWidget(), tab);
-        QCOMPARE(t.w->Paginas()->indexOf(tab), t.w->Paginas()->indexOf(t.w->TabGrafica()) + 1);
-        QCOMPARE(t.w->Paginas()->tabText(t.w->Paginas()->indexOf(tab)),
-                 QString("zona(Norte)->producto"));
+        QCOMPARE(t.Paginas()->currentWidget(), tab);
+        QCOMPARE(t.Paginas()->indexOf(tab), t.Paginas()->indexOf(t.TabGrafica()) + 1);
+        QCOMPARE(t.Paginas()->tabText(t.Paginas()->indexOf(tab)), QString("zona(Norte)->producto"));
         const TIEChartSpec& ajustes = tab->Spec();
         QCOMPARE(ajustes.CampoX, std::string("producto"));
         QCOMPARE(ajustes.TituloEjeX, std::string("producto"));
@@ -285,8 +288,8 @@ private slots:
         // tab drilled from it earlier.
         TIEPestanaDrill* tercera = t.Drill(primera->Vista(), primera->Datos(), "Vino", "ciudad");
         QVERIFY(tercera);
-        TPageControl* pc = t.w->Paginas();
-        const int g = pc->indexOf(t.w->TabGrafica());
+        TPageControl* pc = t.Paginas();
+        const int g = pc->indexOf(t.TabGrafica());
         QCOMPARE(pc->indexOf(primera), g + 1);
         QCOMPARE(pc->indexOf(tercera), g + 2);
         QCOMPARE(pc->indexOf(segunda), g + 3);
@@ -317,20 +320,20 @@ private slots:
         r.Armada = true;
         QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
         QCOMPARE(r.Vistos, 1);
-        QCOMPARE(t.w->PestanasDrill().size(), size_t(2));
+        QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(2));
         QVERIFY(!panel->isVisible());
         // The highlight switch and size of the Ver menu reach the tabs.
         t.app.dialogs.Names.push_back("20");
         t.w->findChild<QAction*>("mnuVerResaltarFuente")->trigger();
         t.w->findChild<QAction*>("mnuVerResaltar")->trigger();
-        for (TIEPestanaDrill* p : t.w->PestanasDrill()) {
-            t.w->Paginas()->setCurrentWidget(p);
+        for (TIEPestanaDrill* p : t.w->Grafica()->PestanasDrill()) {
+            t.Paginas()->setCurrentWidget(p);
             QTest::mouseMove(p->Vista()->viewport(), TDrill::Punto(p->Vista(), 0));
             QVERIFY(!p->Vista()->PanelResaltado()->isVisible());
             QCOMPARE(p->Vista()->PanelResaltado()->font().pointSize(), 20);
         }
         t.w->findChild<QAction*>("mnuVerResaltar")->trigger();
-        TIEVistaGrafica* ultima = t.w->PestanasDrill().back()->Vista();
+        TIEVistaGrafica* ultima = t.w->Grafica()->PestanasDrill().back()->Vista();
         QTest::mouseMove(ultima->viewport(), TDrill::Punto(ultima, 0));
         QVERIFY(ultima->PanelResaltado()->isVisible());
         QCOMPARE(ultima->PanelResaltado()->font().pointSize(), 20);
@@ -418,7 +421,7 @@ private slots:
         const size_t preguntas = u.app.dialogs.Asked.size();
         QTest::mouseDClick(u.G().Vista()->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(u.app.dialogs.Asked.size(), preguntas);
-        QVERIFY(u.w->PestanasDrill().empty());
+        QVERIFY(u.w->Grafica()->PestanasDrill().empty());
     }
 
     void CancellingTheCountTheChoiceOrTheComputation() {
@@ -440,7 +443,7 @@ private slots:
         QCOMPARE(t.runner.Captions.size(), size_t(5));
         QVERIFY(Logged(*t.w, "Drill-down cancelado por el usuario."));
         QVERIFY(!Logged(*t.w, "ERROR"));
-        QVERIFY(t.w->PestanasDrill().empty());
+        QVERIFY(t.w->Grafica()->PestanasDrill().empty());
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
     }
 
@@ -456,8 +459,8 @@ private slots:
         r.Campo = "ciudad";
         r.Armada = true;
         const TIERutaDrill ruta = tab->Ruta();
-        t.w->Drill(tab->Vista(), tab->Spec(), tab->Datos(), ruta, tab->Titulo(), tab,
-                   TDrill::Punto(tab->Vista(), 0));
+        t.w->Grafica()->Drill(tab->Vista(), tab->Spec(), tab->Datos(), ruta, tab->Titulo(), tab,
+                              TDrill::Punto(tab->Vista(), 0));
         QCOMPARE(r.Vistos, 0);
         QVERIFY(Logged(*t.w,
                        "ERROR en el drill-down: El campo \"zona\" del drill-down ya no está "
@@ -475,13 +478,13 @@ private slots:
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas (3)"));
 
         // Its own button: freed after the click.
-        TIEPestanaDrill* sur = t.w->PestanasDrill()[1];
-        const int paginas = t.w->Paginas()->count();
+        TIEPestanaDrill* sur = t.w->Grafica()->PestanasDrill()[1];
+        const int paginas = t.Paginas()->count();
         sur->findChild<QPushButton*>("btnDrillCerrar")->click();
-        QCOMPARE(t.w->PestanasDrill().size(), size_t(3));
+        QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(3));
         QCoreApplication::processEvents();
-        QCOMPARE(t.w->PestanasDrill().size(), size_t(2));
-        QCOMPARE(t.w->Paginas()->count(), paginas - 1);
+        QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(2));
+        QCOMPARE(t.Paginas()->count(), paginas - 1);
         QVERIFY(Logged(*t.w, "Pestaña de drill-down cerrada: zona(Sur)->producto"));
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas (2)"));
 
@@ -492,13 +495,13 @@ private slots:
         QCOMPARE(t.LastAsked(), std::string("Cerrar pestañas|¿Cerrar las 2 pestañas de "
                                             "drill-down?\r\n\r\nSe pueden volver a abrir con "
                                             "doble clic en la gráfica."));
-        QCOMPARE(t.w->PestanasDrill().size(), size_t(2));
+        QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(2));
         t.app.dialogs.Answers.push_back(true);
         todas->click();
-        QVERIFY(t.w->PestanasDrill().empty());
-        QCOMPARE(t.w->Paginas()->count(), paginas - 3);
+        QVERIFY(t.w->Grafica()->PestanasDrill().empty());
+        QCOMPARE(t.Paginas()->count(), paginas - 3);
         QVERIFY(Logged(*t.w, "Se cierran 2 pestaña(s) de drill-down: botón Cerrar pestañas."));
-        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
+        QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
         QVERIFY(!todas->isEnabled());
 
@@ -512,14 +515,29 @@ private slots:
         // A search changes the grid's rows: every tab goes.
         for (const char* z : {"Sur", "Este"})
             QVERIFY(t.DrillPrincipal(z, "producto"));
-        QCOMPARE(t.w->PestanasDrill().size(), size_t(3));
+        QCOMPARE(t.w->Grafica()->PestanasDrill().size(), size_t(3));
         t.w->Datos()->ApplySearch("Pan");
-        QVERIFY(t.w->PestanasDrill().empty());
+        QVERIFY(t.w->Grafica()->PestanasDrill().empty());
         QVERIFY(Logged(*t.w,
                        "Se cierran 3 pestaña(s) de drill-down: han cambiado los datos de "
                        "la rejilla."));
         QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
-        QCOMPARE(t.w->Paginas()->count(), paginas - 3);
+        QCOMPARE(t.Paginas()->count(), paginas - 3);
+    }
+
+    void OpeningAnotherTableClosesTheTabsNamingIt() {
+        const std::string sql =
+            std::string(kVentas) + "CREATE TABLE otras (a INTEGER); INSERT INTO otras VALUES (1);";
+        TDrill t(sql.c_str());
+        t.Graficar("zona");
+        for (const char* z : {"Norte", "Sur"})
+            QVERIFY(t.DrillPrincipal(z, "producto"));
+        t.w->Bitacora().Clear();
+        t.w->OpenTable("otras");
+        QVERIFY(t.w->Grafica()->PestanasDrill().empty());
+        QVERIFY(Logged(*t.w, "Se cierran 2 pestaña(s) de drill-down: se abre la tabla otras."));
+        QVERIFY(!Logged(*t.w, "han cambiado los datos de la rejilla"));
+        QCOMPARE(t.Boton(), QString::fromUtf8("Cerrar pestañas"));
     }
 
     void FieldChoiceDialog() {

@@ -11,13 +11,16 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "app/ucontroladorgrafica.h"
 #include "app/udatos.h"
 #include "app/ugrafica.h"
 #include "app/upestanas.h"
 #include "app/utabladatos.h"
 #include "app_fixture.h"
 #include "banco_flujo.h"
+#include "chart/uiechartini.h"
 #include "chartview/uievistagrafica.h"
+#include "core/uievalor.h"
 #include "qtcontrols.h"
 #include "shell.h"
 
@@ -41,7 +44,9 @@ struct TPestana {
         w->SetEjecutor(&runner);
         w->show();
     }
-    TfrmGrafica& G() { return *w->Grafica(); }
+    TIEControladorGrafica& G() { return *w->Grafica(); }
+    TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
+    QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
     template <class T>
     T* Find(const char* name) {
@@ -71,7 +76,7 @@ private slots:
         QCOMPARE(t.Resumen(), QString::fromUtf8("Sin gráfica todavía: pulse Configurar gráfica "
                                                 "(menú Análisis → Análisis Gráfico)."));
         t.MostrarGrafica();
-        QCOMPARE(t.w->Paginas()->currentWidget(), t.w->TabGrafica());
+        QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
         const TIEChartSpec& ajustes = t.G().Spec();
@@ -135,13 +140,13 @@ private slots:
         QCOMPARE(t.G().Datos()->FilasLeidas, 2);
 
         // On the data tab the chart only waits.
-        t.w->Paginas()->setCurrentIndex(0);
+        t.Paginas()->setCurrentIndex(0);
         t.w->Datos()->ApplySearch(QString());
         QCoreApplication::processEvents();
         QVERIFY(!t.G().HayGrafica());
         const size_t runs = t.runner.Captions.size();
         // Showing the chart tab computes it.
-        t.w->Paginas()->setCurrentWidget(t.w->TabGrafica());
+        t.Paginas()->setCurrentWidget(t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions.size(), runs + 1);
         QCOMPARE(t.G().Datos()->FilasLeidas, 5);
@@ -152,6 +157,84 @@ private slots:
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.G().Datos()->FilasLeidas, 4);
         QCOMPARE(t.runner.Captions.size(), runs + 2);
+    }
+
+    void OpeningATableRestoresTheCategoryAndFormatMemories() {
+        // The table's stored chart sums importe by zona; the memories of zona
+        // and of coste say otherwise, as after a saved configuration was
+        // applied. A memory naming a field the table lacks drops that field.
+        const struct {
+            const char* valores;  // the grouping memory's value fields; null: none kept
+            TIEAgregacion agregacion;
+            TIEOrdenGrafica orden;
+            TIEStringArray camposY;
+            TIEFormatoValor formato;
+            std::string personal;
+        } cases[] = {
+            {"coste", agMaximo, ogValor, {"coste"}, fvPorcentaje, "0.0 %"},
+            {"coste;perdido", agMaximo, ogValor, {"coste"}, fvPorcentaje, "0.0 %"},
+            {nullptr, agSuma, ogCategoria, {"importe"}, fvMiles, "#,##0"},
+        };
+        for (const auto& c : cases) {
+            TPestana t;
+            {
+                TIEIniFile ini(t.app.paths.SettingsFile);
+                TIEChartSpec guardada;
+                guardada.CampoX = "zona";
+                guardada.CamposY = {"importe"};
+                guardada.Agregacion = agSuma;
+                guardada.Orden = ogCategoria;
+                guardada.FormatoValores = fvMiles;
+                guardada.FormatoPersonal = "#,##0";
+                SaveChartSettings(ini, "zonas", guardada);
+                if (c.valores) {
+                    TIEChartSpec memoria = guardada;
+                    memoria.Agregacion = agMaximo;
+                    memoria.Orden = ogValor;
+                    memoria.CamposY = SplitText(c.valores, ';');
+                    SaveCategoryChoice(ini, "zonas", "zona", memoria);
+                    memoria.FormatoValores = fvPorcentaje;
+                    memoria.FormatoPersonal = "0.0 %";
+                    SaveFieldFormat(ini, "zonas", "coste", memoria);
+                }
+            }
+            t.w->OpenTable("zonas");
+            const TIEChartSpec& ajustes = t.G().Spec();
+            QCOMPARE(ajustes.CampoX, std::string("zona"));
+            QCOMPARE(ajustes.Agregacion, c.agregacion);
+            QCOMPARE(ajustes.Orden, c.orden);
+            QCOMPARE(ajustes.CamposY, c.camposY);
+            QCOMPARE(ajustes.FormatoValores, c.formato);
+            QCOMPARE(ajustes.FormatoPersonal, c.personal);
+        }
+    }
+
+    void DroppingTheOpenTableForgetsTheChartWithoutRecomputing() {
+        // With another table left, that one opens and the chart tab waits
+        // for the user; with none, the chart keeps no field of the table gone.
+        for (const bool otraTabla : {true, false}) {
+            TPestana t(otraTabla);
+            if (!otraTabla) {
+                t.w->ExecLogged("CREATE TABLE zonas (zona VARCHAR(10), importe DOUBLE)");
+                t.w->ExecLogged("INSERT INTO zonas VALUES ('Norte', 10), ('Sur', 30)");
+                t.w->RefreshAndOpen("zonas");
+            }
+            t.w->OpenTable("zonas");
+            t.MostrarGrafica();
+            QVERIFY(t.G().HayGrafica());
+            const size_t runs = t.runner.Captions.size();
+            t.app.dialogs.Answers = {true};
+            t.w->DeleteCurrentTable();
+            QCoreApplication::processEvents();
+            QCOMPARE(t.w->OpenTableName(), std::string(otraTabla ? "clientes" : ""));
+            QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
+            QVERIFY(!t.G().HayGrafica());
+            QCOMPARE(t.runner.Captions.size(), runs);
+            if (!otraTabla) {
+                QVERIFY(t.G().Spec().CampoX.empty());
+                QVERIFY(t.G().Spec().CamposY.empty());
+            }
+        }
     }
 
     void HighlightMenuItems() {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/uanalisis.h"
-#include "app/ugrafica.h"
+#include "app/ucontroladorgrafica.h"
 #include "app/umodelo.h"
 #include "app_fixture.h"
 #include "banco_flujo.h"
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(
             t.Asked("Guardar configuración|La gráfica no está configurada todavía: elija al "
                     "menos la categoría en «Configurar gráfica...» antes de guardarla."));
-        *t.w->ChartSpec() = Spec("nombre", {"importe", "id"}, ckPastel);
+        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe", "id"}, ckPastel);
         t.app.dialogs.Names = {std::string("Por nombre")};
         t.Click("btnGuardarGrafG");
         QVERIFY(
@@ -339,8 +339,8 @@ private slots:
         QCOMPARE(t.Get<QComboBox>("cmbGrafG")->currentText(), QString("Dos valores"));
         QVERIFY(!t.Chart());
         t.Click("btnAplicarGrafG");
-        QCOMPARE(t.w->ChartSpec()->CamposY, TIEStringArray{"importe"});
-        QCOMPARE(t.w->ChartSpec()->Titulo, std::string("ventas"));
+        QCOMPARE(t.w->Grafica()->ChartSpec()->CamposY, TIEStringArray{"importe"});
+        QCOMPARE(t.w->Grafica()->ChartSpec()->Titulo, std::string("ventas"));
         QVERIFY(Logged(*t.w,
                        "Configuración «Dos valores»: 1 campo(s) de valores ya no están en "
                        "ventas y se han quitado."));
@@ -364,21 +364,21 @@ private slots:
         SaveChart(t.app.paths.SettingsFile, "Por nombre", saved);
         t.w->findChild<QAction*>("mnuAnalisisGrafico")->trigger();
         QCoreApplication::processEvents();
-        QVERIFY(t.w->Analisis());
+        QVERIFY(t.w->Grafica()->Analisis());
         t.w->GraficasGuardadas()->RefreshSavedChartList("Por nombre");
         t.Click("btnAplicarGrafG");
-        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbCampoX")->currentText(),
+        QCOMPARE(t.w->Grafica()->Analisis()->findChild<QComboBox*>("cmbCampoX")->currentText(),
                  QString("nombre"));
-        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbAgregacion")->currentIndex(),
+        QCOMPARE(t.w->Grafica()->Analisis()->findChild<QComboBox*>("cmbAgregacion")->currentIndex(),
                  int(agMaximo));
-        QCOMPARE(t.w->Analisis()->findChild<QComboBox*>("cmbTipoGraf")->currentIndex(),
+        QCOMPARE(t.w->Grafica()->Analisis()->findChild<QComboBox*>("cmbTipoGraf")->currentIndex(),
                  int(ckPastel));
     }
 
     void ChartWhoseCategoryVanishedLeavesTheChart() {
         TVentana t;
         SaveChart(t.app.paths.SettingsFile, "Por región", Spec("region", {"importe"}));
-        *t.w->ChartSpec() = Spec("nombre", {"id"});
+        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"id"});
         t.w->Grafica()->Graficar();
         const TIEChartDatos* before = t.Chart();
         QVERIFY(before);
@@ -388,8 +388,8 @@ private slots:
             t.Asked("Configuraciones de gráfica|La configuración «Por región» grafica por "
                     "«region», que ya no está en la tabla ventas."));
         QCOMPARE(t.Chart(), before);
-        QCOMPARE(t.w->ChartSpec()->CampoX, std::string("nombre"));
-        QCOMPARE(t.w->ChartSpec()->CamposY, TIEStringArray{"id"});
+        QCOMPARE(t.w->Grafica()->ChartSpec()->CampoX, std::string("nombre"));
+        QCOMPARE(t.w->Grafica()->ChartSpec()->CamposY, TIEStringArray{"id"});
         // Nothing selected: the button says so.
         t.Get<QComboBox>("cmbGrafG")->setCurrentIndex(-1);
         QVERIFY(!t.Get<QPushButton>("btnAplicarGrafG")->isEnabled());
@@ -405,7 +405,7 @@ private slots:
         TVentana t;
         t.Filter(fNombre, ofContiene, "an");
         t.SaveFilterAs("Con an");
-        *t.w->ChartSpec() = Spec("nombre", {"importe"});
+        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe"});
         t.app.dialogs.Names = {std::string("Importes")};
         t.Click("btnGuardarGrafG");
         // Another writer (the command-line tool) adds one while the window is open.
@@ -437,8 +437,8 @@ private slots:
         t.Filter(fNombre, ofNoContiene, "Pedro");
         t.Filter(fImporte, ofNoVacio, "");
         t.SaveFilterAs("Sin Pedro");
-        *t.w->ChartSpec() = Spec("nombre", {"importe", "id"});
-        t.w->ChartSpec()->Agregacion = agMaximo;
+        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe", "id"});
+        t.w->Grafica()->ChartSpec()->Agregacion = agMaximo;
         t.app.dialogs.Names = {std::string("Máximos")};
         t.Click("btnGuardarGrafG");
         t.ClearAll();
@@ -449,7 +449,7 @@ private slots:
         t.Select("cmbGrafG", "Máximos");
         t.Click("btnAplicarGrafG");
         QVERIFY(t.Chart());
-        const std::string guiChart = TablaC(t.Chart(), *t.w->ChartSpec());
+        const std::string guiChart = TablaC(t.Chart(), *t.w->Grafica()->ChartSpec());
         QVERIFY(guiChart.find("Luis") != std::string::npos);
         QVERIFY(guiChart.find("Pedro") == std::string::npos);
 

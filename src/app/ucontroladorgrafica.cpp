@@ -1,0 +1,308 @@
+#include "app/ucontroladorgrafica.h"
+
+#include <QChart>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/uanfitrion.h"
+#include "app/udialogos.h"
+#include "app/udrilldown.h"
+#include "app/ugrafica.h"
+#include "app/upestanas.h"
+#include "chart/uiechartini.h"
+#include "chartview/uievistagrafica.h"
+#include "core/uieformato.h"
+#include "core/uieini.h"
+#include "core/uietexto.h"
+#include "flujo/uieprogreso.h"
+#include "store/uiestore.h"
+
+namespace {
+
+constexpr const char* kSinTabla = "No hay ninguna tabla abierta.";
+
+bool EnBlanco(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+TIEControladorGrafica::TIEControladorGrafica(TIEAnfitrionGrafica& host, TPageControl& paginas)
+    : host_(host), paginas_(paginas) {
+    tab_ = new QWidget;
+    tab_->setObjectName("tabGrafica");
+    auto* layout = new QVBoxLayout(tab_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frm_ = new TfrmGrafica(spec_, tab_);
+    layout->addWidget(frm_);
+    paginas_.addTab(tab_, "Gráfica");
+
+    connect(&paginas_, &QTabWidget::currentChanged, this, [this] {
+        if (EnPantalla()) AlMostrarse();
+    });
+    connect(frm_, &TfrmGrafica::ConfigurarPulsado, this, &TIEControladorGrafica::MostrarAnalisis);
+    connect(frm_, &TfrmGrafica::PdfPulsado, this, &TIEControladorGrafica::ExportarPdf);
+    connect(frm_, &TfrmGrafica::TablaDatosPulsado, this, &TIEControladorGrafica::VerTablaDatos);
+    connect(frm_, &TfrmGrafica::CerrarDrillsPulsado, this,
+            &TIEControladorGrafica::PreguntarCerrarDrills);
+    connect(frm_, &TfrmGrafica::DobleClic, this, &TIEControladorGrafica::AlDobleClic);
+    ActualizarResumen();
+}
+
+TIEControladorGrafica::~TIEControladorGrafica() {
+    // Freeing the tabs changes the page control's current page, which must
+    // not reach a controller on its way out. The charts' formatters point
+    // at the specifications: the views go first.
+    disconnect(&paginas_, nullptr, this, nullptr);
+    for (TIEPestanaDrill* p : drills_)
+        delete p;
+    drills_.clear();
+    delete frmAnalisis_;
+    delete tab_;
+}
+
+// ---- The chart of the tab ----
+
+bool TIEControladorGrafica::EnPantalla() const {
+    return paginas_.currentWidget() == tab_;
+}
+
+TIEVistaGrafica* TIEControladorGrafica::Vista() const {
+    return frm_->Vista();
+}
+
+QWidget* TIEControladorGrafica::PanelGuardadas() const {
+    return frm_->PanelGuardadas();
+}
+
+bool TIEControladorGrafica::HayGrafica() const {
+    return datos_ && !Vista()->chart()->series().isEmpty();
+}
+
+std::string TIEControladorGrafica::Titulo() const {
+    return EnBlanco(spec_.Titulo) ? host_.OpenTableName() : spec_.Titulo;
+}
+
+QString TIEControladorGrafica::TextoResumen() const {
+    if (HayGrafica()) return QString::fromStdString(ResumenDeGrafica(spec_, *datos_));
+    if (host_.HasOpenTable())
+        return QString::fromUtf8(
+            "Sin gráfica todavía: pulse Configurar gráfica (menú Análisis → Análisis Gráfico).");
+    return kSinTabla;
+}
+
+void TIEControladorGrafica::ActualizarResumen() {
+    frm_->MostrarResumen(TextoResumen(), HayGrafica());
+    RefrescarAnalisis(false);
+}
+
+void TIEControladorGrafica::Dibujar() {
+    DibujarEnVista(host_, Vista(), datos_.get(), spec_);
+}
+
+void TIEControladorGrafica::Graficar() {
+    TIEDialogosApp& dialogs = host_.Dialogs();
+    if (!host_.HasOpenTable()) {
+        dialogs.Informacion("Gráfica", kSinTabla);
+        return;
+    }
+    TIEDataset* query = &host_.Store()->Query();
+    const bool sinValores = spec_.CamposY.empty() && spec_.Agregacion != agCuenta;
+    if (spec_.CampoX.empty() || sinValores) {
+        ConfiguracionInicial(query, spec_);
+        if (EnBlanco(spec_.Titulo)) spec_.Titulo = host_.OpenTableName();
+    }
+    if (spec_.CamposY.empty() && spec_.Agregacion != agCuenta) {
+        dialogs.Informacion("Gráfica",
+                            "Marque al menos un campo numérico en \"Valores\",\r\no elija la "
+                            "agrupación \"Cuenta\" para contar filas.\r\n(menú Análisis → "
+                            "Análisis Gráfico)");
+        return;
+    }
+    const std::string origen =
+        Format("Tabla %s  (%s)", host_.OpenTableName(), ExtractFileName(host_.DatabasePath()));
+    const std::string destino =
+        Format("Gráfica de %s por %s", JoinText(spec_.CamposY, ", "), spec_.CampoX);
+    bool terminado = false;
+    try {
+        terminado = host_.Ejecutor().RunWithProgress(
+            "Calcular la gráfica", origen, destino, [&](TIEProgreso& progreso) {
+                progreso.SetStatus("Leyendo los datos y calculando las series...");
+                datos_.reset();
+                datos_ = CalcularGrafica(
+                    query, spec_, [this](const std::string& text) { host_.Log(text); },
+                    [&progreso](int64_t current, int64_t total, bool& cancel) {
+                        progreso.Progress(current, total, cancel);
+                    });
+            });
+    } catch (const std::exception& e) {
+        datos_.reset();
+        host_.Log(std::string("ERROR al calcular la gráfica: ") + e.what());
+        dialogs.Error("Gráfica", e.what());
+        ActualizarResumen();
+        return;
+    }
+    if (!terminado) {
+        datos_.reset();
+        host_.Log("Gráfica cancelada por el usuario.");
+        ActualizarResumen();
+        return;
+    }
+    Dibujar();
+    host_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
+                     NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(), datos_->SerieCount(),
+                     datos_->FilasLeidas));
+    if (datos_->FilasSinValor > 0)
+        host_.Log(Format("%d fila(s) sin valor numérico no se han sumado.", datos_->FilasSinValor));
+    paginas_.setCurrentWidget(tab_);
+    ActualizarResumen();
+}
+
+void TIEControladorGrafica::Redibujar() {
+    if (datos_) Dibujar();
+    ActualizarResumen();
+}
+
+void TIEControladorGrafica::InvalidarGrafica(const std::string& motivo) {
+    CerrarPestanasDrill(motivo);
+    datos_.reset();
+    frm_->Vaciar();
+    ActualizarResumen();
+}
+
+void TIEControladorGrafica::PedirRecalculo() {
+    if (enCola_) return;
+    enCola_ = true;
+    QTimer::singleShot(0, this, [this] {
+        enCola_ = false;
+        if (!datos_ && host_.HasOpenTable()) Graficar();
+    });
+}
+
+void TIEControladorGrafica::AlMostrarse() {
+    RefrescarAnalisis(true);
+    if (!datos_ && host_.HasOpenTable()) Graficar();
+    ActualizarResumen();
+}
+
+void TIEControladorGrafica::ExportarPdf() {
+    if (!HayGrafica()) {
+        host_.Dialogs().Informacion("Gráfica a PDF", "Genere primero la gráfica.");
+        return;
+    }
+    ExportarGraficaPdf(host_, Vista()->chart(), spec_, *datos_);
+}
+
+void TIEControladorGrafica::VerTablaDatos() {
+    if (!HayGrafica()) {
+        host_.Dialogs().Informacion("Tabla de datos", "Genere primero la gráfica.");
+        return;
+    }
+    MostrarTablaDatos(host_, spec_, *datos_, Titulo(), TextoResumen().toStdString());
+}
+
+// A double click on a bar, point or slice drills into its rows.
+void TIEControladorGrafica::AlDobleClic(const QPoint& pos) {
+    if (!HayGrafica() || !host_.HasOpenTable()) return;
+    Drill(Vista(), spec_, *datos_, TIERutaDrill(), Titulo(), tab_, pos);
+}
+
+// ---- What the window tells it ----
+
+void TIEControladorGrafica::DatosCambiados() {
+    InvalidarGrafica("han cambiado los datos de la rejilla");
+    if (sinRecalculo_ > 0 || !EnPantalla()) return;
+    // While a table loads or an import runs, the chart waits for its end.
+    if (host_.Ocupado())
+        recalculoPendiente_ = true;
+    else
+        PedirRecalculo();
+}
+
+void TIEControladorGrafica::LanzarRecalculoPendiente() {
+    if (!recalculoPendiente_ || host_.Ocupado()) return;
+    recalculoPendiente_ = false;
+    PedirRecalculo();
+}
+
+void TIEControladorGrafica::CambiarDeTabla(const std::string& table) {
+    if (table == graficaDe_) return;
+    try {
+        TIEIniFile ini(host_.SettingsPath());
+        GuardarAjustes(ini);
+        LoadChartSettings(ini, table, spec_, [this](const std::string& l) { host_.Log(l); });
+        // A title that only named the previous table follows the new one.
+        if (Trim(spec_.Titulo).empty() || spec_.Titulo == graficaDe_) spec_.Titulo = table;
+    } catch (const std::exception& e) {
+        host_.Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
+    }
+    graficaDe_ = table;
+}
+
+void TIEControladorGrafica::RecuperarMemorias() {
+    if (!host_.HasOpenTable() || (spec_.CampoX.empty() && spec_.CamposY.empty())) return;
+    const std::string table = host_.OpenTableName();
+    try {
+        const TIEIniFile ini(host_.SettingsPath());
+        if (!spec_.CampoX.empty()) {
+            TIEStringArray campos;
+            TodosLosCampos(&host_.Store()->Query(), campos);
+            LoadCategoryChoice(ini, table, spec_.CampoX, spec_, campos);
+        }
+        if (!spec_.CamposY.empty()) LoadFieldFormat(ini, table, spec_.CamposY.front(), spec_);
+    } catch (const std::exception& e) {
+        host_.Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
+    }
+}
+
+void TIEControladorGrafica::OlvidarCampos() {
+    spec_.CampoX.clear();
+    spec_.CamposY.clear();
+}
+
+void TIEControladorGrafica::GuardarAjustes(TIEIniFile& ini) const {
+    if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, spec_);
+}
+
+void TIEControladorGrafica::SetResaltar(bool on) {
+    resaltar_ = on;
+    Vista()->SetResaltar(on);
+    for (TIEPestanaDrill* p : drills_)
+        p->Vista()->SetResaltar(on);
+}
+
+void TIEControladorGrafica::SetTamanoResaltado(int points) {
+    tamanoResaltado_ = points;
+    Vista()->SetTamanoResaltado(points);
+    for (TIEPestanaDrill* p : drills_)
+        p->Vista()->SetTamanoResaltado(points);
+}
+
+// ---- The analysis window ----
+
+void TIEControladorGrafica::MostrarAnalisis() {
+    paginas_.setCurrentWidget(tab_);
+    if (!frmAnalisis_) {
+        frmAnalisis_ = new TfrmAnalisis(host_, *this, host_.Ventana());
+        frmAnalisis_->setWindowFlag(Qt::Window);
+    }
+    frmAnalisis_->Cargar();
+    frmAnalisis_->show();
+    frmAnalisis_->raise();
+    frmAnalisis_->activateWindow();
+    PedirRecalculo();
+}
+
+void TIEControladorGrafica::RefrescarAnalisis(bool cargar) {
+    if (!frmAnalisis_) return;
+    if (cargar)
+        frmAnalisis_->Cargar();
+    else
+        frmAnalisis_->ActualizarEstado();
+}
+
+void TIEControladorGrafica::ChartSpecApplied() {
+    // An open analysis window shows the configuration just applied.
+    if (frmAnalisis_) frmAnalisis_->Cargar();
+    Graficar();
+}

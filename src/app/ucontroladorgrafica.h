@@ -1,0 +1,133 @@
+// The chart part of the main window: the chart's specification and the data
+// computed from it, the "Gráfica" tab that shows them, the drill-down tabs
+// and the analysis window. The window owns it and tells it when the grid's
+// rows or the open table change; the chart forms tell it what the user did.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uanalisis.h"
+#include "app/uvistas.h"
+#include "chart/uiechartdata.h"
+
+class QPoint;
+class QWidget;
+class TfrmGrafica;
+class TIEAnfitrionGrafica;
+class TIEIniFile;
+class TIEPestanaDrill;
+class TIEVistaGrafica;
+class TPageControl;
+
+class TIEControladorGrafica : public QObject, public TIEDestinoGrafica, public TIEDestinoAnalisis {
+    Q_OBJECT
+public:
+    // Adds the "Gráfica" tab to paginas, which must outlive the controller.
+    TIEControladorGrafica(TIEAnfitrionGrafica& host, TPageControl& paginas);
+    ~TIEControladorGrafica() override;
+
+    // ---- The chart of the tab ----
+    TIEChartSpec& Spec() override { return spec_; }
+    const TIEChartDatos* Datos() const override { return datos_.get(); }
+    bool HayGrafica() const override;
+    void Graficar() override;
+    void Redibujar() override;
+    void ExportarPdf() override;
+    void VerTablaDatos() override;
+    // The grid's rows changed: the chart and its data are dropped.
+    void InvalidarGrafica(const std::string& motivo);
+    // A recalculation after the current event, when there is no chart yet
+    // and a table is open.
+    void PedirRecalculo();
+    TIEVistaGrafica* Vista() const;
+    // Where the saved-chart row goes.
+    QWidget* PanelGuardadas() const;
+
+    // ---- What the window tells it ----
+    // InvalidarGrafica and, on the chart tab, a recalculation after the
+    // current event, or once the window's work has ended.
+    void DatosCambiados();
+    // The window's work ended: the recalculation that waited for it.
+    void LanzarRecalculoPendiente();
+    // While one lives, a change of the grid's rows computes nothing: the
+    // chart waits for the user to ask for it.
+    class TSinRecalculo {
+    public:
+        explicit TSinRecalculo(TIEControladorGrafica& c) : c_(c) { ++c_.sinRecalculo_; }
+        ~TSinRecalculo() { --c_.sinRecalculo_; }
+        TSinRecalculo(const TSinRecalculo&) = delete;
+        TSinRecalculo& operator=(const TSinRecalculo&) = delete;
+
+    private:
+        TIEControladorGrafica& c_;
+    };
+    // Keeps the chart of the table left and takes the one remembered for table.
+    void CambiarDeTabla(const std::string& table);
+    // The grouping and the value format last chosen for the chart's
+    // category and first value field in the open table.
+    void RecuperarMemorias();
+    // No category and no value fields (they named a table now gone).
+    void OlvidarCampos();
+    // The chart of the table it holds, into the settings.
+    void GuardarAjustes(TIEIniFile& ini) const;
+    // The highlight of the value under the mouse, on every chart.
+    void SetResaltar(bool on);
+    bool Resaltar() const { return resaltar_; }
+    void SetTamanoResaltado(int points);
+    int TamanoResaltado() const { return tamanoResaltado_; }
+
+    // ---- The analysis window ----
+    // The chart tab and the window, computed when there is no chart yet.
+    void MostrarAnalisis();
+    // The window, when it exists: filled again, or only its state.
+    void RefrescarAnalisis(bool cargar);
+    TfrmAnalisis* Analisis() const { return frmAnalisis_; }
+
+    // ---- The saved-chart row ----
+    TIEChartSpec* ChartSpec() override { return &spec_; }
+    void ChartSpecApplied() override;
+
+    // ---- Drill-down tabs (ucontroladordrill.cpp) ----
+    // A double click at pos on vista, which shows ajustes and datos after the
+    // steps of ruta: the field choice and then a new tab right after origen
+    // for the rows of the clicked element.
+    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+               const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
+               const QPoint& pos);
+    // Every drill-down tab, last first; the reason, when given, is logged.
+    void CerrarPestanasDrill(const std::string& motivo);
+    void CerrarPestanaDrill(TIEPestanaDrill* pestana);
+    void ActualizarBotonCerrar();
+    // In opening order.
+    const std::vector<TIEPestanaDrill*>& PestanasDrill() const { return drills_; }
+
+private:
+    bool EnPantalla() const;
+    void Dibujar();
+    void ActualizarResumen();
+    QString TextoResumen() const;
+    // The title, or the open table's name when it has none.
+    std::string Titulo() const;
+    void AlMostrarse();
+    void AlDobleClic(const QPoint& pos);
+    void PreguntarCerrarDrills();
+    void AgregarPestana(TIEPestanaDrill* pestana, QWidget* origen);
+
+    TIEAnfitrionGrafica& host_;
+    TPageControl& paginas_;
+    TIEChartSpec spec_;
+    std::unique_ptr<TIEChartDatos> datos_;
+    std::string graficaDe_;  // the table whose chart spec_ holds
+    QWidget* tab_ = nullptr;
+    TfrmGrafica* frm_ = nullptr;
+    std::vector<TIEPestanaDrill*> drills_;
+    TfrmAnalisis* frmAnalisis_ = nullptr;
+    bool resaltar_ = true;
+    int tamanoResaltado_ = 36;
+    bool enCola_ = false;
+    bool recalculoPendiente_ = false;
+    int sinRecalculo_ = 0;
+};
