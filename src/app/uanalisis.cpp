@@ -31,7 +31,7 @@ constexpr const char* kVentana = "Analisis";
 
 }  // namespace
 
-TfrmAnalisis::TfrmAnalisis(TIEAnfitrionGrafica& host, TIEDestinoAnalisis& grafica, QWidget* parent)
+TfrmAnalisis::TfrmAnalisis(ChartHost& host, AnalysisTarget& grafica, QWidget* parent)
     : QDialog(parent), host_(host), grafica_(grafica) {
     setObjectName("frmAnalisis");
     setWindowTitle(QString::fromUtf8("Análisis gráfico"));

@@ -14,12 +14,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TIEAnfitrionGrafica;
+class ChartHost;
 
 // The chart the window configures.
-class TIEDestinoAnalisis {
+class AnalysisTarget {
 public:
-    virtual ~TIEDestinoAnalisis() = default;
+    virtual ~AnalysisTarget() = default;
     virtual TIEChartSpec& Spec() = 0;
     // The data computed last, null when the chart has not been computed.
     virtual const TIEChartDatos* Datos() const = 0;
@@ -36,7 +36,7 @@ public:
 class TfrmAnalisis : public QDialog {
     Q_OBJECT
 public:
-    TfrmAnalisis(TIEAnfitrionGrafica& host, TIEDestinoAnalisis& grafica, QWidget* parent = nullptr);
+    TfrmAnalisis(ChartHost& host, AnalysisTarget& grafica, QWidget* parent = nullptr);
 
     // Fills the window from the specification and the open table.
     void Cargar();
@@ -69,8 +69,8 @@ private:
     QCheckBox* Casilla(const char* nombre, const char* caption, bool checked, TOrigen origen);
     void MarcarValores(const std::vector<std::string>& campos);
 
-    TIEAnfitrionGrafica& host_;
-    TIEDestinoAnalisis& grafica_;
+    ChartHost& host_;
+    AnalysisTarget& grafica_;
     bool actualizando_ = false;
     QComboBox* cmbTipoGraf_ = nullptr;
     QComboBox* cmbCampoX_ = nullptr;

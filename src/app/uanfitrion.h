@@ -12,9 +12,9 @@ class TIEStore;
 
 // The services every form uses. The interfaces of the forms derive from it
 // virtually, so that the window implements it once for all of them.
-class TIEAnfitrion {
+class FormHost {
 public:
-    virtual ~TIEAnfitrion() = default;
+    virtual ~FormHost() = default;
     // The window itself, parent of the form's own windows.
     virtual QWidget* Ventana() = 0;
     virtual TIEStore* Store() = 0;  // null or not connected: the form does nothing
@@ -31,7 +31,7 @@ public:
 
 // What the chart part (the chart tab, the drill-down tabs, the analysis
 // window and the controller of them all) needs besides.
-class TIEAnfitrionGrafica : public virtual TIEAnfitrion {
+class ChartHost : public virtual FormHost {
 public:
     virtual std::string DatabasePath() const = 0;
     virtual bool Confirmar(const std::string& caption, const std::string& text, bool defaultNo) = 0;

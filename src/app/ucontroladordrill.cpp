@@ -49,9 +49,9 @@ TIEProgressEvent AvisoDe(TIEProgreso& progreso) {
 
 }  // namespace
 
-void TIEControladorGrafica::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
-                                  const TIEChartDatos& datos, const TIERutaDrill& ruta,
-                                  const std::string& titulo, QWidget* origen, const QPoint& pos) {
+void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
+                            const TIEChartDatos& datos, const TIERutaDrill& ruta,
+                            const std::string& titulo, QWidget* origen, const QPoint& pos) {
     if (!vista || vista->chart()->series().isEmpty() || !host_.HasOpenTable()) return;
     vista->OcultarResaltado();
     const int indice = PuntoCercano(vista->chart(), vista->AGrafica(pos), kRadioDrill);
@@ -137,7 +137,7 @@ void TIEControladorGrafica::Drill(TIEVistaGrafica* vista, const TIEChartSpec& aj
 }
 
 // Right after the tab it came from, with the highlight of the other charts.
-void TIEControladorGrafica::AgregarPestana(TIEPestanaDrill* pestana, QWidget* origen) {
+void ChartController::AgregarPestana(TIEPestanaDrill* pestana, QWidget* origen) {
     pestana->Vista()->SetResaltar(resaltar_);
     pestana->Vista()->SetTamanoResaltado(tamanoResaltado_);
     connect(pestana, &TIEPestanaDrill::DrillPedido, this, [this, pestana](const QPoint& pos) {
@@ -160,7 +160,7 @@ void TIEControladorGrafica::AgregarPestana(TIEPestanaDrill* pestana, QWidget* or
     paginas_.setCurrentWidget(pestana);
 }
 
-void TIEControladorGrafica::CerrarPestanaDrill(TIEPestanaDrill* pestana) {
+void ChartController::CerrarPestanaDrill(TIEPestanaDrill* pestana) {
     const auto it = std::find(drills_.begin(), drills_.end(), pestana);
     if (it == drills_.end()) return;
     drills_.erase(it);
@@ -169,7 +169,7 @@ void TIEControladorGrafica::CerrarPestanaDrill(TIEPestanaDrill* pestana) {
     ActualizarBotonCerrar();
 }
 
-void TIEControladorGrafica::CerrarPestanasDrill(const std::string& motivo) {
+void ChartController::CerrarPestanasDrill(const std::string& motivo) {
     if (!drills_.empty()) {
         const int n = static_cast<int>(drills_.size());
         while (!drills_.empty()) {
@@ -182,11 +182,11 @@ void TIEControladorGrafica::CerrarPestanasDrill(const std::string& motivo) {
     ActualizarBotonCerrar();
 }
 
-void TIEControladorGrafica::ActualizarBotonCerrar() {
+void ChartController::ActualizarBotonCerrar() {
     frm_->MostrarPestanasDrill(static_cast<int>(drills_.size()));
 }
 
-void TIEControladorGrafica::PreguntarCerrarDrills() {
+void ChartController::PreguntarCerrarDrills() {
     if (drills_.empty()) return;
     const std::string pregunta =
         drills_.size() == 1

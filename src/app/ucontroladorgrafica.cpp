@@ -27,7 +27,7 @@ bool EnBlanco(const std::string& s) {
 
 }  // namespace
 
-TIEControladorGrafica::TIEControladorGrafica(TIEAnfitrionGrafica& host, TPageControl& paginas)
+ChartController::ChartController(ChartHost& host, TPageControl& paginas)
     : host_(host), paginas_(paginas) {
     tab_ = new QWidget;
     tab_->setObjectName("tabGrafica");
@@ -40,16 +40,15 @@ TIEControladorGrafica::TIEControladorGrafica(TIEAnfitrionGrafica& host, TPageCon
     connect(&paginas_, &QTabWidget::currentChanged, this, [this] {
         if (EnPantalla()) AlMostrarse();
     });
-    connect(frm_, &TfrmGrafica::ConfigurarPulsado, this, &TIEControladorGrafica::MostrarAnalisis);
-    connect(frm_, &TfrmGrafica::PdfPulsado, this, &TIEControladorGrafica::ExportarPdf);
-    connect(frm_, &TfrmGrafica::TablaDatosPulsado, this, &TIEControladorGrafica::VerTablaDatos);
-    connect(frm_, &TfrmGrafica::CerrarDrillsPulsado, this,
-            &TIEControladorGrafica::PreguntarCerrarDrills);
-    connect(frm_, &TfrmGrafica::DobleClic, this, &TIEControladorGrafica::AlDobleClic);
+    connect(frm_, &TfrmGrafica::ConfigurarPulsado, this, &ChartController::MostrarAnalisis);
+    connect(frm_, &TfrmGrafica::PdfPulsado, this, &ChartController::ExportarPdf);
+    connect(frm_, &TfrmGrafica::TablaDatosPulsado, this, &ChartController::VerTablaDatos);
+    connect(frm_, &TfrmGrafica::CerrarDrillsPulsado, this, &ChartController::PreguntarCerrarDrills);
+    connect(frm_, &TfrmGrafica::DobleClic, this, &ChartController::AlDobleClic);
     ActualizarResumen();
 }
 
-TIEControladorGrafica::~TIEControladorGrafica() {
+ChartController::~ChartController() {
     // Freeing the tabs changes the page control's current page, which must
     // not reach a controller on its way out. The charts' formatters point
     // at the specifications: the views go first.
@@ -63,27 +62,27 @@ TIEControladorGrafica::~TIEControladorGrafica() {
 
 // ---- The chart of the tab ----
 
-bool TIEControladorGrafica::EnPantalla() const {
+bool ChartController::EnPantalla() const {
     return paginas_.currentWidget() == tab_;
 }
 
-TIEVistaGrafica* TIEControladorGrafica::Vista() const {
+TIEVistaGrafica* ChartController::Vista() const {
     return frm_->Vista();
 }
 
-QWidget* TIEControladorGrafica::PanelGuardadas() const {
+QWidget* ChartController::PanelGuardadas() const {
     return frm_->PanelGuardadas();
 }
 
-bool TIEControladorGrafica::HayGrafica() const {
+bool ChartController::HayGrafica() const {
     return datos_ && !Vista()->chart()->series().isEmpty();
 }
 
-std::string TIEControladorGrafica::Titulo() const {
+std::string ChartController::Titulo() const {
     return EnBlanco(spec_.Titulo) ? host_.OpenTableName() : spec_.Titulo;
 }
 
-QString TIEControladorGrafica::TextoResumen() const {
+QString ChartController::TextoResumen() const {
     if (HayGrafica()) return QString::fromStdString(ResumenDeGrafica(spec_, *datos_));
     if (host_.HasOpenTable())
         return QString::fromUtf8(
@@ -91,16 +90,16 @@ QString TIEControladorGrafica::TextoResumen() const {
     return kSinTabla;
 }
 
-void TIEControladorGrafica::ActualizarResumen() {
+void ChartController::ActualizarResumen() {
     frm_->MostrarResumen(TextoResumen(), HayGrafica());
     RefrescarAnalisis(false);
 }
 
-void TIEControladorGrafica::Dibujar() {
+void ChartController::Dibujar() {
     DibujarEnVista(host_, Vista(), datos_.get(), spec_);
 }
 
-void TIEControladorGrafica::Graficar() {
+void ChartController::Graficar() {
     TIEDialogosApp& dialogs = host_.Dialogs();
     if (!host_.HasOpenTable()) {
         dialogs.Informacion("Gráfica", kSinTabla);
@@ -158,19 +157,19 @@ void TIEControladorGrafica::Graficar() {
     ActualizarResumen();
 }
 
-void TIEControladorGrafica::Redibujar() {
+void ChartController::Redibujar() {
     if (datos_) Dibujar();
     ActualizarResumen();
 }
 
-void TIEControladorGrafica::InvalidarGrafica(const std::string& motivo) {
+void ChartController::InvalidarGrafica(const std::string& motivo) {
     CerrarPestanasDrill(motivo);
     datos_.reset();
     frm_->Vaciar();
     ActualizarResumen();
 }
 
-void TIEControladorGrafica::PedirRecalculo() {
+void ChartController::PedirRecalculo() {
     if (enCola_) return;
     enCola_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -179,13 +178,13 @@ void TIEControladorGrafica::PedirRecalculo() {
     });
 }
 
-void TIEControladorGrafica::AlMostrarse() {
+void ChartController::AlMostrarse() {
     RefrescarAnalisis(true);
     if (!datos_ && host_.HasOpenTable()) Graficar();
     ActualizarResumen();
 }
 
-void TIEControladorGrafica::ExportarPdf() {
+void ChartController::ExportarPdf() {
     if (!HayGrafica()) {
         host_.Dialogs().Informacion("Gráfica a PDF", "Genere primero la gráfica.");
         return;
@@ -193,7 +192,7 @@ void TIEControladorGrafica::ExportarPdf() {
     ExportarGraficaPdf(host_, Vista()->chart(), spec_, *datos_);
 }
 
-void TIEControladorGrafica::VerTablaDatos() {
+void ChartController::VerTablaDatos() {
     if (!HayGrafica()) {
         host_.Dialogs().Informacion("Tabla de datos", "Genere primero la gráfica.");
         return;
@@ -202,14 +201,14 @@ void TIEControladorGrafica::VerTablaDatos() {
 }
 
 // A double click on a bar, point or slice drills into its rows.
-void TIEControladorGrafica::AlDobleClic(const QPoint& pos) {
+void ChartController::AlDobleClic(const QPoint& pos) {
     if (!HayGrafica() || !host_.HasOpenTable()) return;
     Drill(Vista(), spec_, *datos_, TIERutaDrill(), Titulo(), tab_, pos);
 }
 
 // ---- What the window tells it ----
 
-void TIEControladorGrafica::DatosCambiados() {
+void ChartController::DatosCambiados() {
     InvalidarGrafica("han cambiado los datos de la rejilla");
     if (sinRecalculo_ > 0 || !EnPantalla()) return;
     // While a table loads or an import runs, the chart waits for its end.
@@ -219,13 +218,13 @@ void TIEControladorGrafica::DatosCambiados() {
         PedirRecalculo();
 }
 
-void TIEControladorGrafica::LanzarRecalculoPendiente() {
+void ChartController::LanzarRecalculoPendiente() {
     if (!recalculoPendiente_ || host_.Ocupado()) return;
     recalculoPendiente_ = false;
     PedirRecalculo();
 }
 
-void TIEControladorGrafica::CambiarDeTabla(const std::string& table) {
+void ChartController::CambiarDeTabla(const std::string& table) {
     if (table == graficaDe_) return;
     try {
         TIEIniFile ini(host_.SettingsPath());
@@ -239,7 +238,7 @@ void TIEControladorGrafica::CambiarDeTabla(const std::string& table) {
     graficaDe_ = table;
 }
 
-void TIEControladorGrafica::RecuperarMemorias() {
+void ChartController::RecuperarMemorias() {
     if (!host_.HasOpenTable() || (spec_.CampoX.empty() && spec_.CamposY.empty())) return;
     const std::string table = host_.OpenTableName();
     try {
@@ -255,23 +254,23 @@ void TIEControladorGrafica::RecuperarMemorias() {
     }
 }
 
-void TIEControladorGrafica::OlvidarCampos() {
+void ChartController::OlvidarCampos() {
     spec_.CampoX.clear();
     spec_.CamposY.clear();
 }
 
-void TIEControladorGrafica::GuardarAjustes(TIEIniFile& ini) const {
+void ChartController::GuardarAjustes(TIEIniFile& ini) const {
     if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, spec_);
 }
 
-void TIEControladorGrafica::SetResaltar(bool on) {
+void ChartController::SetResaltar(bool on) {
     resaltar_ = on;
     Vista()->SetResaltar(on);
     for (TIEPestanaDrill* p : drills_)
         p->Vista()->SetResaltar(on);
 }
 
-void TIEControladorGrafica::SetTamanoResaltado(int points) {
+void ChartController::SetTamanoResaltado(int points) {
     tamanoResaltado_ = points;
     Vista()->SetTamanoResaltado(points);
     for (TIEPestanaDrill* p : drills_)
@@ -280,7 +279,7 @@ void TIEControladorGrafica::SetTamanoResaltado(int points) {
 
 // ---- The analysis window ----
 
-void TIEControladorGrafica::MostrarAnalisis() {
+void ChartController::MostrarAnalisis() {
     paginas_.setCurrentWidget(tab_);
     if (!frmAnalisis_) {
         frmAnalisis_ = new TfrmAnalisis(host_, *this, host_.Ventana());
@@ -293,7 +292,7 @@ void TIEControladorGrafica::MostrarAnalisis() {
     PedirRecalculo();
 }
 
-void TIEControladorGrafica::RefrescarAnalisis(bool cargar) {
+void ChartController::RefrescarAnalisis(bool cargar) {
     if (!frmAnalisis_) return;
     if (cargar)
         frmAnalisis_->Cargar();
@@ -301,7 +300,7 @@ void TIEControladorGrafica::RefrescarAnalisis(bool cargar) {
         frmAnalisis_->ActualizarEstado();
 }
 
-void TIEControladorGrafica::ChartSpecApplied() {
+void ChartController::ChartSpecApplied() {
     // An open analysis window shows the configuration just applied.
     if (frmAnalisis_) frmAnalisis_->Cargar();
     Graficar();

@@ -16,18 +16,18 @@
 class QPoint;
 class QWidget;
 class TfrmGrafica;
-class TIEAnfitrionGrafica;
+class ChartHost;
 class TIEIniFile;
 class TIEPestanaDrill;
 class TIEVistaGrafica;
 class TPageControl;
 
-class TIEControladorGrafica : public QObject, public TIEDestinoGrafica, public TIEDestinoAnalisis {
+class ChartController : public QObject, public ChartTarget, public AnalysisTarget {
     Q_OBJECT
 public:
     // Adds the "Gráfica" tab to paginas, which must outlive the controller.
-    TIEControladorGrafica(TIEAnfitrionGrafica& host, TPageControl& paginas);
-    ~TIEControladorGrafica() override;
+    ChartController(ChartHost& host, TPageControl& paginas);
+    ~ChartController() override;
 
     // ---- The chart of the tab ----
     TIEChartSpec& Spec() override { return spec_; }
@@ -54,15 +54,15 @@ public:
     void LanzarRecalculoPendiente();
     // While one lives, a change of the grid's rows computes nothing: the
     // chart waits for the user to ask for it.
-    class TSinRecalculo {
+    class RecalculationPause {
     public:
-        explicit TSinRecalculo(TIEControladorGrafica& c) : c_(c) { ++c_.sinRecalculo_; }
-        ~TSinRecalculo() { --c_.sinRecalculo_; }
-        TSinRecalculo(const TSinRecalculo&) = delete;
-        TSinRecalculo& operator=(const TSinRecalculo&) = delete;
+        explicit RecalculationPause(ChartController& c) : c_(c) { ++c_.sinRecalculo_; }
+        ~RecalculationPause() { --c_.sinRecalculo_; }
+        RecalculationPause(const RecalculationPause&) = delete;
+        RecalculationPause& operator=(const RecalculationPause&) = delete;
 
     private:
-        TIEControladorGrafica& c_;
+        ChartController& c_;
     };
     // Keeps the chart of the table left and takes the one remembered for table.
     void CambiarDeTabla(const std::string& table);
@@ -116,7 +116,7 @@ private:
     void PreguntarCerrarDrills();
     void AgregarPestana(TIEPestanaDrill* pestana, QWidget* origen);
 
-    TIEAnfitrionGrafica& host_;
+    ChartHost& host_;
     TPageControl& paginas_;
     TIEChartSpec spec_;
     std::unique_ptr<TIEChartDatos> datos_;

@@ -47,7 +47,7 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-TfrmDatos::TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent) : QWidget(parent), host_(host) {
+TfrmDatos::TfrmDatos(DataFormHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("frmDatos");
     BuildSearchPanel();
     BuildNavPanel();

@@ -20,7 +20,7 @@ class QTableView;
 class TIEModeloRejilla;
 
 // What the tab needs from the main window around it.
-class TIEAnfitrionDatos : public virtual TIEAnfitrion {
+class DataFormHost : public virtual FormHost {
 public:
     virtual void UpdateStatus() = 0;
     // The rows the grid shows changed (the chart part clears itself).
@@ -30,7 +30,7 @@ public:
 class TfrmDatos : public QWidget {
     Q_OBJECT
 public:
-    TfrmDatos(TIEAnfitrionDatos& host, QWidget* parent = nullptr);
+    TfrmDatos(DataFormHost& host, QWidget* parent = nullptr);
 
     void ApplySearch(const QString& text);
     // ApplySearch with the search box's text.
@@ -116,7 +116,7 @@ private:
     // Rows of the open table (shown: the grid's own count).
     int64_t TableTotal(int64_t shown);
 
-    TIEAnfitrionDatos& host_;
+    DataFormHost& host_;
     QWidget* pnlBuscar_ = nullptr;
     QLabel* lblBuscarPor_ = nullptr;
     QLineEdit* buscarPor_ = nullptr;

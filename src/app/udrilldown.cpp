@@ -10,7 +10,7 @@
 #include "app/uiconos.h"
 #include "chartview/uievistagrafica.h"
 
-TIEPestanaDrill::TIEPestanaDrill(TIEAnfitrionGrafica& host, std::unique_ptr<TIEChartSpec> ajustes,
+TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> ajustes,
                                  std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
                                  std::string titulo, int altoPanel)
     : host_(host),

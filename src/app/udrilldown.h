@@ -12,7 +12,7 @@
 
 class QLabel;
 class QPushButton;
-class TIEAnfitrionGrafica;
+class ChartHost;
 class TIEVistaGrafica;
 
 class TIEPestanaDrill : public QWidget {
@@ -21,7 +21,7 @@ public:
     // Takes over ajustes and datos; the caption is the path with the new
     // category field after it. The top panel is altoPanel high, that of the
     // chart tab, so that switching tabs does not move the charts.
-    TIEPestanaDrill(TIEAnfitrionGrafica& host, std::unique_ptr<TIEChartSpec> ajustes,
+    TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> ajustes,
                     std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo,
                     int altoPanel);
     ~TIEPestanaDrill() override;
@@ -47,7 +47,7 @@ signals:
 private:
     void AlDobleClic(const QPoint& pos);
 
-    TIEAnfitrionGrafica& host_;
+    ChartHost& host_;
     std::unique_ptr<TIEChartSpec> spec_;
     std::unique_ptr<TIEChartDatos> datos_;
     TIERutaDrill ruta_;

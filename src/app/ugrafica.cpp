@@ -43,7 +43,7 @@ std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& d
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
-void DibujarEnVista(TIEAnfitrionGrafica& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+void DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes) {
     vista->OcultarResaltado();
     vista->SetDibujando(true);
@@ -59,9 +59,8 @@ void DibujarEnVista(TIEAnfitrionGrafica& host, TIEVistaGrafica* vista, const TIE
     host.EndBusy();
 }
 
-void MostrarTablaDatos(TIEAnfitrionGrafica& host, const TIEChartSpec& ajustes,
-                       const TIEChartDatos& datos, const std::string& titulo,
-                       const std::string& resumen) {
+void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+                       const std::string& titulo, const std::string& resumen) {
     TfrmTablaDatos ventana(host.SettingsPath(), host.Ventana());
     ventana.Mostrar(TablaDeDatos(&datos, &ajustes, RegionalDelSistema()), titulo, resumen, true);
 }
@@ -136,7 +135,7 @@ void TfrmGrafica::MostrarPestanasDrill(int abiertas) {
                       : QString::fromStdString(Format("Cerrar pestañas (%d)", abiertas)));
 }
 
-void ExportarGraficaPdf(TIEAnfitrionGrafica& host, QChart* chart, const TIEChartSpec& ajustes,
+void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos) {
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();

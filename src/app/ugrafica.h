@@ -12,7 +12,7 @@
 class QLabel;
 class QPushButton;
 class QChart;
-class TIEAnfitrionGrafica;
+class ChartHost;
 class TIEVistaGrafica;
 
 // What the chart tab and the drill-down tabs share: their buttons, the
@@ -23,16 +23,15 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
 std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos);
 // Rebuilds the view's series with the highlight hidden and mouse moves held
 // back meanwhile, under the wait cursor.
-void DibujarEnVista(TIEAnfitrionGrafica& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+void DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes);
 // The data table window of a chart, modal, its place kept.
-void MostrarTablaDatos(TIEAnfitrionGrafica& host, const TIEChartSpec& ajustes,
-                       const TIEChartDatos& datos, const std::string& titulo,
-                       const std::string& resumen);
+void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+                       const std::string& titulo, const std::string& resumen);
 // "Gráfica a PDF" for a chart, its settings and data (the main chart or a
 // drill-down tab's): asks for the file, writes it, logs it and offers to
 // open it.
-void ExportarGraficaPdf(TIEAnfitrionGrafica& host, QChart* chart, const TIEChartSpec& ajustes,
+void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos);
 
 class TfrmGrafica : public QWidget {

@@ -136,13 +136,13 @@ void TfrmMain::BuildPages() {
     datos_ = new TfrmDatos(*this, tabDatos);
     datosLayout->addWidget(datos_);
     pcCentro_->addTab(tabDatos, "Datos");
-    grafica_ = std::make_unique<TIEControladorGrafica>(*this, *pcCentro_);
+    grafica_ = std::make_unique<ChartController>(*this, *pcCentro_);
     setCentralWidget(pcCentro_);
-    filaFiltrosG_ = new TIEFilaFiltrosG(*this, *datos_);
-    filaGrafG_ = new TIEFilaGrafG(*this, *grafica_, grafica_->PanelGuardadas());
+    filaFiltrosG_ = new SavedFiltersRow(*this, *datos_);
+    filaGrafG_ = new SavedChartsRow(*this, *grafica_, grafica_->PanelGuardadas());
     // The save button follows the grid's result, whose fields the editors follow.
     connect(datos_, &TfrmDatos::FilterEditorsChanged, filaGrafG_,
-            &TIEFilaGrafG::UpdateSavedChartButtons);
+            &SavedChartsRow::UpdateSavedChartButtons);
 }
 
 void TfrmMain::NotAvailable(const QString& caption) {

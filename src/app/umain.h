@@ -28,7 +28,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TfrmLog;
-class TIEControladorGrafica;
+class ChartController;
 class TIEDialogosApp;
 class TIEStore;
 class TPageControl;
@@ -46,10 +46,10 @@ struct TIERutasApp {
 inline constexpr const char* kNotAvailable = "Función no disponible todavía.";
 
 class TfrmMain : public QMainWindow,
-                 public TIEAnfitrionDatos,
-                 public TIEAnfitrionGrafica,
-                 public TIEAnfitrionTabla,
-                 public TIEAnfitrionMantto {
+                 public DataFormHost,
+                 public ChartHost,
+                 public TableFormHost,
+                 public MaintenanceFormHost {
     Q_OBJECT
 public:
     // dialogs may be null (the real message boxes); otherwise it must outlive
@@ -83,11 +83,11 @@ public:
     TIEDialogosApp& Dialogs() override { return *dialogs_; }
     TIEBitacora& Bitacora() { return log_; }
     TfrmDatos* Datos() const { return datos_; }
-    TIEFilaFiltrosG* FiltrosGuardados() const { return filaFiltrosG_; }
-    TIEFilaGrafG* GraficasGuardadas() const { return filaGrafG_; }
+    SavedFiltersRow* FiltrosGuardados() const { return filaFiltrosG_; }
+    SavedChartsRow* GraficasGuardadas() const { return filaGrafG_; }
     // The chart part: the chart tab, its drill-down tabs and the analysis
     // window.
-    TIEControladorGrafica* Grafica() const { return grafica_.get(); }
+    ChartController* Grafica() const { return grafica_.get(); }
     TIEEjecutor& Ejecutor() override { return *ejecutor_; }
     TIEOptions& ImportOptions() { return importOptions_; }
     const std::string& WorkFolder() const override { return workFolder_; }
@@ -191,9 +191,9 @@ private:
 
     TPageControl* pcCentro_ = nullptr;
     TfrmDatos* datos_ = nullptr;
-    std::unique_ptr<TIEControladorGrafica> grafica_;
-    TIEFilaFiltrosG* filaFiltrosG_ = nullptr;
-    TIEFilaGrafG* filaGrafG_ = nullptr;
+    std::unique_ptr<ChartController> grafica_;
+    SavedFiltersRow* filaFiltrosG_ = nullptr;
+    SavedChartsRow* filaGrafG_ = nullptr;
     QToolBar* tbBarra_ = nullptr;
     QLabel* panels_[4] = {};
     TfrmLog* frmLog_ = nullptr;

@@ -166,7 +166,7 @@ void TfrmMain::DeleteCurrentTable() {
     // The dropped table's fields mean nothing in the table opened next, and
     // the chart waits for the user to ask for it again.
     grafica_->OlvidarCampos();
-    const TIEControladorGrafica::TSinRecalculo quieto(*grafica_);
+    const ChartController::RecalculationPause quieto(*grafica_);
     GridDataChanged();
     RefreshAndOpen();
 }

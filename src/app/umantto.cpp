@@ -32,7 +32,7 @@ QString SelectAll(const QString& table) {
 
 }  // namespace
 
-TfrmMantto::TfrmMantto(TIEAnfitrionMantto& main) : QDialog(main.Ventana()), main_(main) {
+TfrmMantto::TfrmMantto(MaintenanceFormHost& main) : QDialog(main.Ventana()), main_(main) {
     setObjectName("frmMantto");
     setWindowTitle("Mantenimiento de la base de datos");
     setSizeGripEnabled(true);

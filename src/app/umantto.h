@@ -26,7 +26,7 @@ class TIEModeloRejilla;
 
 // What the console uses of the main window: its store's statements run
 // under the window's progress window and are logged in its log.
-class TIEAnfitrionMantto : public virtual TIEAnfitrion {
+class MaintenanceFormHost : public virtual FormHost {
 public:
     virtual const std::string& WorkFolder() const = 0;
     virtual void GetTableNames(TIEStringArray& list) = 0;
@@ -47,7 +47,7 @@ public:
 class TfrmMantto : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmMantto(TIEAnfitrionMantto& main);
+    explicit TfrmMantto(MaintenanceFormHost& main);
     ~TfrmMantto() override;
 
     // The result shown in gridRes, null when there is none.
@@ -77,7 +77,7 @@ private:
     void RunChange(const std::string& sql);
     bool IsRunKey(const QKeyEvent* event) const;
 
-    TIEAnfitrionMantto& main_;
+    MaintenanceFormHost& main_;
     QPlainTextEdit* memSql_ = nullptr;
     QComboBox* cmbTablas_ = nullptr;
     QLabel* lblCampos_ = nullptr;

@@ -24,7 +24,7 @@ QStringList ToQt(const TIEStringArray& list) {
 
 }  // namespace
 
-TfrmTabla::TfrmTabla(TIEAnfitrionTabla& main) : QDialog(main.Ventana()), main_(main) {
+TfrmTabla::TfrmTabla(TableFormHost& main) : QDialog(main.Ventana()), main_(main) {
     setObjectName("frmTabla");
     setWindowTitle("Cambio de datos");
     BuildControls();

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 
 // What the dialog reads from the main window and asks it to do.
-class TIEAnfitrionTabla : public virtual TIEAnfitrion {
+class TableFormHost : public virtual FormHost {
 public:
     virtual int64_t RowsShown() const = 0;
     virtual int FieldsShown() const = 0;
@@ -37,7 +37,7 @@ public:
 class TfrmTabla : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTabla(TIEAnfitrionTabla& main);
+    explicit TfrmTabla(TableFormHost& main);
 
     // The table chosen in cmbTablas, empty when none.
     QString SelectedTable() const;
@@ -56,7 +56,7 @@ private:
     void btnEliminarTablaClick();
     void btnEliminarFilasClick();
 
-    TIEAnfitrionTabla& main_;
+    TableFormHost& main_;
     QComboBox* cmbTablas_ = nullptr;
     QPushButton* btnRefrescar_ = nullptr;
     QLabel* lblResumen_ = nullptr;

@@ -54,17 +54,17 @@ QComboBox* AddList(QWidget* panel, const char* labelName, const char* caption, c
 }
 
 // The grid shows a result with at least one field.
-bool ResultOpen(TIEAnfitrionDatos& host) {
+bool ResultOpen(DataFormHost& host) {
     TIEStore* store = host.Store();
     return store && store->Connected() && store->Query().Active() &&
            store->Query().FieldCount() > 0;
 }
 
-bool TableOpen(TIEAnfitrionDatos& host) {
+bool TableOpen(DataFormHost& host) {
     return !host.OpenTableName().empty() && ResultOpen(host);
 }
 
-bool ResultHasField(TIEAnfitrionDatos& host, const std::string& name) {
+bool ResultHasField(DataFormHost& host, const std::string& name) {
     const TIEDataset& query = host.Store()->Query();
     for (int i = 0; i < query.FieldCount(); ++i)
         if (SameTextAscii(query.Field(i).Name, name)) return true;
@@ -75,7 +75,7 @@ using TListar = void (*)(const std::string&, const std::string&, TIEStringArray&
 
 // Fills a row's list with the open table's saved names and selects select
 // (ASCII case ignored, the last match).
-void FillList(TIEAnfitrionDatos& host, QComboBox* list, TListar listar, const std::string& select,
+void FillList(DataFormHost& host, QComboBox* list, TListar listar, const std::string& select,
               const char* countHint, const char* noneHint) {
     list->clear();
     const std::string table = host.OpenTableName();
@@ -97,7 +97,7 @@ void FillList(TIEAnfitrionDatos& host, QComboBox* list, TListar listar, const st
                          : QString::fromUtf8(noneHint));
 }
 
-void UpdateRow(TIEAnfitrionDatos& host, QComboBox* list, QPushButton* apply, QPushButton* save,
+void UpdateRow(DataFormHost& host, QComboBox* list, QPushButton* apply, QPushButton* save,
                QPushButton* erase) {
     const bool open = TableOpen(host);
     list->setEnabled(open && list->count() > 0);
@@ -112,7 +112,7 @@ std::string SelectedName(const QComboBox* list) {
 
 // Asks for a new view name until one is valid and free: the trimmed name, or
 // nothing when the user cancelled. The box comes back with what was typed.
-std::optional<std::string> AskNewName(TIEAnfitrionDatos& host, const char* caption,
+std::optional<std::string> AskNewName(DataFormHost& host, const char* caption,
                                       const char* boxCaption, const std::string& prompt,
                                       const char* what, const char* takenText,
                                       bool (*exists)(const std::string&, const std::string&,
@@ -141,7 +141,7 @@ std::optional<std::string> AskNewName(TIEAnfitrionDatos& host, const char* capti
 
 // ---- Saved filters ----
 
-TIEFilaFiltrosG::TIEFilaFiltrosG(TIEAnfitrionDatos& host, TfrmDatos& datos)
+SavedFiltersRow::SavedFiltersRow(DataFormHost& host, TfrmDatos& datos)
     : QObject(datos.SavedFiltersPanel()), host_(host), datos_(datos) {
     QWidget* panel = datos.SavedFiltersPanel();
     cmbFiltrosG_ = AddList(panel, "lblFiltrosG", "Filtros guardados:", "cmbFiltrosG",
@@ -156,34 +156,34 @@ TIEFilaFiltrosG::TIEFilaFiltrosG(TIEAnfitrionDatos& host, TfrmDatos& datos)
         panel, {"btnBorrarFiltroG", "Borrar filtro",
                 "Borra de la lista el filtro guardado elegido (no quita el filtro de la rejilla)"});
     connect(cmbFiltrosG_, &QComboBox::currentIndexChanged, this,
-            &TIEFilaFiltrosG::UpdateSavedFilterButtons);
+            &SavedFiltersRow::UpdateSavedFilterButtons);
     connect(btnAplicarFiltroG_, &QPushButton::clicked, this,
-            &TIEFilaFiltrosG::btnAplicarFiltroGClick);
+            &SavedFiltersRow::btnAplicarFiltroGClick);
     connect(btnGuardarFiltroG_, &QPushButton::clicked, this,
-            &TIEFilaFiltrosG::btnGuardarFiltroGClick);
+            &SavedFiltersRow::btnGuardarFiltroGClick);
     connect(btnBorrarFiltroG_, &QPushButton::clicked, this,
-            &TIEFilaFiltrosG::btnBorrarFiltroGClick);
+            &SavedFiltersRow::btnBorrarFiltroGClick);
     // The list follows the open table: the editors are made again for it.
     connect(&datos, &TfrmDatos::FilterEditorsChanged, this,
             [this] { RefreshSavedFilterList(std::string()); });
     RefreshSavedFilterList(std::string());
 }
 
-std::string TIEFilaFiltrosG::Selected() const {
+std::string SavedFiltersRow::Selected() const {
     return SelectedName(cmbFiltrosG_);
 }
 
-void TIEFilaFiltrosG::RefreshSavedFilterList(const std::string& select) {
+void SavedFiltersRow::RefreshSavedFilterList(const std::string& select) {
     FillList(host_, cmbFiltrosG_, ListSavedFilters, select, "%d filtro(s) guardado(s) de %s",
              "Esta tabla no tiene filtros guardados todavía");
     UpdateSavedFilterButtons();
 }
 
-void TIEFilaFiltrosG::UpdateSavedFilterButtons() {
+void SavedFiltersRow::UpdateSavedFilterButtons() {
     UpdateRow(host_, cmbFiltrosG_, btnAplicarFiltroG_, btnGuardarFiltroG_, btnBorrarFiltroG_);
 }
 
-int TIEFilaFiltrosG::ApplySavedFilter(const std::string& name) {
+int SavedFiltersRow::ApplySavedFilter(const std::string& name) {
     const std::string table = host_.OpenTableName();
     const TIEFiltrosColumna saved = LoadSavedFilter(host_.SettingsPath(), table, name);
     if (saved.empty()) return 0;
@@ -207,7 +207,7 @@ int TIEFilaFiltrosG::ApplySavedFilter(const std::string& name) {
     return applied;
 }
 
-void TIEFilaFiltrosG::btnAplicarFiltroGClick() {
+void SavedFiltersRow::btnAplicarFiltroGClick() {
     const std::string name = Selected();
     if (name.empty()) {
         host_.Dialogs().Informacion(kFiltrosG, "Elija primero el filtro que quiere aplicar.");
@@ -224,7 +224,7 @@ void TIEFilaFiltrosG::btnAplicarFiltroGClick() {
                    name, host_.OpenTableName()));
 }
 
-void TIEFilaFiltrosG::btnGuardarFiltroGClick() {
+void SavedFiltersRow::btnGuardarFiltroGClick() {
     if (!ResultOpen(host_)) return;
     const TIEFiltrosColumna filters = datos_.CollectFilters();
     if (CountActiveFilters(filters) == 0) {
@@ -251,7 +251,7 @@ void TIEFilaFiltrosG::btnGuardarFiltroGClick() {
     }
 }
 
-void TIEFilaFiltrosG::btnBorrarFiltroGClick() {
+void SavedFiltersRow::btnBorrarFiltroGClick() {
     const std::string name = Selected();
     if (name.empty()) {
         host_.Dialogs().Informacion(kFiltrosG, "Elija primero el filtro que quiere borrar.");
@@ -277,7 +277,7 @@ void TIEFilaFiltrosG::btnBorrarFiltroGClick() {
 
 // ---- Saved chart configurations ----
 
-TIEFilaGrafG::TIEFilaGrafG(TIEAnfitrionDatos& host, TIEDestinoGrafica& chart, QWidget* panel)
+SavedChartsRow::SavedChartsRow(DataFormHost& host, ChartTarget& chart, QWidget* panel)
     : QObject(panel), host_(host), chart_(chart) {
     panel->setFixedHeight(40);
     cmbGrafG_ = AddList(panel, "lblGrafG", "Configuraciones guardadas:", "cmbGrafG",
@@ -292,28 +292,28 @@ TIEFilaGrafG::TIEFilaGrafG(TIEAnfitrionDatos& host, TIEDestinoGrafica& chart, QW
                 "Elimina de la lista la configuración elegida (la gráfica que se ve no cambia)"});
     static_cast<QHBoxLayout*>(panel->layout())->addStretch(1);
     connect(cmbGrafG_, &QComboBox::currentIndexChanged, this,
-            &TIEFilaGrafG::UpdateSavedChartButtons);
-    connect(btnAplicarGrafG_, &QPushButton::clicked, this, &TIEFilaGrafG::btnAplicarGrafGClick);
-    connect(btnGuardarGrafG_, &QPushButton::clicked, this, &TIEFilaGrafG::btnGuardarGrafGClick);
-    connect(btnBorrarGrafG_, &QPushButton::clicked, this, &TIEFilaGrafG::btnBorrarGrafGClick);
+            &SavedChartsRow::UpdateSavedChartButtons);
+    connect(btnAplicarGrafG_, &QPushButton::clicked, this, &SavedChartsRow::btnAplicarGrafGClick);
+    connect(btnGuardarGrafG_, &QPushButton::clicked, this, &SavedChartsRow::btnGuardarGrafGClick);
+    connect(btnBorrarGrafG_, &QPushButton::clicked, this, &SavedChartsRow::btnBorrarGrafGClick);
     RefreshSavedChartList(std::string());
 }
 
-std::string TIEFilaGrafG::Selected() const {
+std::string SavedChartsRow::Selected() const {
     return SelectedName(cmbGrafG_);
 }
 
-void TIEFilaGrafG::RefreshSavedChartList(const std::string& select) {
+void SavedChartsRow::RefreshSavedChartList(const std::string& select) {
     FillList(host_, cmbGrafG_, ListSavedCharts, select, "%d configuración(es) guardada(s) de %s",
              "Esta tabla no tiene configuraciones de gráfica guardadas");
     UpdateSavedChartButtons();
 }
 
-void TIEFilaGrafG::UpdateSavedChartButtons() {
+void SavedChartsRow::UpdateSavedChartButtons() {
     UpdateRow(host_, cmbGrafG_, btnAplicarGrafG_, btnGuardarGrafG_, btnBorrarGrafG_);
 }
 
-bool TIEFilaGrafG::ApplySavedChart(const std::string& name) {
+bool SavedChartsRow::ApplySavedChart(const std::string& name) {
     TIEChartSpec* current = chart_.ChartSpec();
     if (!ResultOpen(host_) || !current) return false;
     const std::string table = host_.OpenTableName();
@@ -353,7 +353,7 @@ bool TIEFilaGrafG::ApplySavedChart(const std::string& name) {
     return true;
 }
 
-void TIEFilaGrafG::btnAplicarGrafGClick() {
+void SavedChartsRow::btnAplicarGrafGClick() {
     const std::string name = Selected();
     if (name.empty()) {
         host_.Dialogs().Informacion(kGraficasG,
@@ -363,7 +363,7 @@ void TIEFilaGrafG::btnAplicarGrafGClick() {
     ApplySavedChart(name);
 }
 
-void TIEFilaGrafG::btnGuardarGrafGClick() {
+void SavedChartsRow::btnGuardarGrafGClick() {
     if (!ResultOpen(host_)) return;
     const TIEChartSpec* ajustes = chart_.ChartSpec();
     if (!ajustes || Trim(ajustes->CampoX).empty()) {
@@ -391,7 +391,7 @@ void TIEFilaGrafG::btnGuardarGrafGClick() {
     }
 }
 
-void TIEFilaGrafG::btnBorrarGrafGClick() {
+void SavedChartsRow::btnBorrarGrafGClick() {
     const std::string name = Selected();
     if (name.empty()) {
         host_.Dialogs().Informacion(kGraficasG,

@@ -15,13 +15,13 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class TfrmDatos;
-class TIEAnfitrionDatos;
+class DataFormHost;
 
 // The saved-filter row, built into the data tab's panel for it.
-class TIEFilaFiltrosG : public QObject {
+class SavedFiltersRow : public QObject {
     Q_OBJECT
 public:
-    TIEFilaFiltrosG(TIEAnfitrionDatos& host, TfrmDatos& datos);
+    SavedFiltersRow(DataFormHost& host, TfrmDatos& datos);
 
     // Shows the filter row when a saved filter is applied while it is
     // hidden, its Ver menu item checked, without applying.
@@ -39,7 +39,7 @@ public:
 private:
     std::string Selected() const;
 
-    TIEAnfitrionDatos& host_;
+    DataFormHost& host_;
     TfrmDatos& datos_;
     QLabel* lblFiltrosG_ = nullptr;
     QComboBox* cmbFiltrosG_ = nullptr;
@@ -49,9 +49,9 @@ private:
 };
 
 // What the saved-chart row needs of the chart tab.
-class TIEDestinoGrafica {
+class ChartTarget {
 public:
-    virtual ~TIEDestinoGrafica() = default;
+    virtual ~ChartTarget() = default;
     // The main window's chart specification; null while there is none.
     virtual TIEChartSpec* ChartSpec() = 0;
     // The specification was replaced by a saved one (and remembered for the
@@ -60,10 +60,10 @@ public:
 };
 
 // The saved-chart row, built into pnlGrafGuardadas.
-class TIEFilaGrafG : public QObject {
+class SavedChartsRow : public QObject {
     Q_OBJECT
 public:
-    TIEFilaGrafG(TIEAnfitrionDatos& host, TIEDestinoGrafica& chart, QWidget* panel);
+    SavedChartsRow(DataFormHost& host, ChartTarget& chart, QWidget* panel);
 
     void RefreshSavedChartList(const std::string& select);
     void UpdateSavedChartButtons();
@@ -77,8 +77,8 @@ public:
 private:
     std::string Selected() const;
 
-    TIEAnfitrionDatos& host_;
-    TIEDestinoGrafica& chart_;
+    DataFormHost& host_;
+    ChartTarget& chart_;
     QLabel* lblGrafG_ = nullptr;
     QComboBox* cmbGrafG_ = nullptr;
     QPushButton* btnAplicarGrafG_ = nullptr;

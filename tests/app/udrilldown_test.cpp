@@ -99,7 +99,7 @@ struct TDrill {
         w->show();
         w->OpenTable("ventas");
     }
-    TIEControladorGrafica& G() { return *w->Grafica(); }
+    ChartController& G() { return *w->Grafica(); }
     TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
     QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     // The main chart of importe by campo.

@@ -44,7 +44,7 @@ struct TPestana {
         w->SetEjecutor(&runner);
         w->show();
     }
-    TIEControladorGrafica& G() { return *w->Grafica(); }
+    ChartController& G() { return *w->Grafica(); }
     TPageControl* Paginas() { return Control<TPageControl>(*w, "pcCentro"); }
     QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     QAction* Action(const char* name) { return w->findChild<QAction*>(name); }
