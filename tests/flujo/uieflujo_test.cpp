@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "core/uieformato.h"
+#include "engine/uieengine.h"
 #include "flujo_support.h"
 #include "salescsv.h"
 #include "testsupport.h"
@@ -221,6 +223,52 @@ TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
             << FormatNames[format];
     }
     EXPECT_FALSE(Logged("Exportando \"ventas\" a Desconocido..."));
+}
+
+// Where a format writes a name for the rows (an XML dataset, a sheet, a
+// page's title, a script's table), an exported table goes by its own name
+// and the result of a statement by the file's: never by the grid query's.
+TEST_F(Workflow, AnExportIsNamedAfterItsTableOrForAStatementAfterItsFile) {
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(3))).Fin, ffCompletado);
+    auto imported = [](const std::string& file) {
+        std::string lines;
+        ImportFile(
+            file, ifUnknown, nullptr, [&](const std::string& l) { lines += l + "\n"; }, nullptr);
+        return lines;
+    };
+    const struct {
+        TIEFormat format;
+        std::string (*shown)(const std::string& file);  // where the name shows
+        const char* text;                               // %s: the name
+    } cases[] = {
+        {ifXml, ReadAll, "<dataset nombre=\"%s\""},
+        {ifHtml, ReadAll, "<title>%s</title>"},
+        {ifSql, ReadAll, "INSERT INTO %s "},
+        {ifXls, imported, "Hoja(s) en el libro: %s\n"},
+        {ifExcel, imported, "Hoja \"%s\" (de 1 hoja(s): %s)."},
+    };
+    const struct {
+        const char* what;
+        bool statement;
+        const char* name;
+    } sources[] = {{"a table", false, "ventas"}, {"a statement", true, "resumen"}};
+    for (const auto& source : sources) {
+        ctx.TablaAbierta = "ventas";
+        ctx.RejillaEsConsulta = source.statement;
+        if (source.statement)
+            store.OpenSQL("SELECT Cliente, Importe FROM ventas");
+        else
+            store.OpenTable("ventas");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(source.what) + ", " + FormatNames[c.format]);
+            const std::string file = dir.File(std::string("resumen.") + FormatExtensions[c.format]);
+            ASSERT_EQ(ExportarTabla(ctx, file, c.format, TIEOptions(), false).Fin, ffCompletado);
+            const std::string shown = c.shown(file);
+            EXPECT_NE(shown.find(Format(c.text, source.name, source.name)), std::string::npos)
+                << shown;
+            EXPECT_EQ(shown.find("IEQuery"), std::string::npos) << shown;
+        }
+    }
 }
 
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
