@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/uieformato.h"
@@ -269,6 +270,32 @@ TEST_F(Workflow, AnExportIsNamedAfterItsTableOrForAStatementAfterItsFile) {
             EXPECT_EQ(shown.find("IEQuery"), std::string::npos) << shown;
         }
     }
+}
+
+// A table exported and read again comes back with the columns it had: the
+// breakdown of its dates is in the file already (Fecha_Año as Fecha_Ano)
+// and is not made a second time.
+TEST_F(Workflow, AnExportedTableReadAgainKeepsItsColumns) {
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(4))).Fin, ffCompletado);
+    TIEStringArray fields, again;
+    store.GetFieldNames("ventas", fields);
+    ASSERT_NE(std::find(fields.begin(), fields.end(), "Fecha_Ano"), fields.end());
+    store.OpenTable("ventas");
+    ctx.TablaAbierta = "ventas";
+    TIEOptions o;
+    o.Delimiter = ';';
+    const std::string file = dir.File("exportada.csv");
+    ASSERT_EQ(ExportarTabla(ctx, file, ifCsv, o, false).Fin, ffCompletado);
+
+    dialogs.Name = "copia";
+    const auto r = Import(file);
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    store.GetFieldNames("copia", again);
+    EXPECT_EQ(again, fields);
+    EXPECT_TRUE(
+        Logged("Columna Fecha: el archivo ya trae 4 columna(s) de su desglose; no se vuelven a "
+               "derivar."));
+    EXPECT_FALSE(Logged("Fechas y horas desglosadas: 1 columna(s) nueva(s)"));
 }
 
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {
