@@ -329,13 +329,13 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
 
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
     const std::string source = Format("Tabla %s  (%s)", table, ExtractFileName(store.FileName()));
+    const std::string name = ExportedTableName(ctx, fileName);
     try {
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
                 p.SetStatus(Format("Escribiendo el archivo %s...", formatName));
                 // The grid query itself when it is what is exported, also
                 // when it shows the whole table: one query, not a second.
-                const std::string name = ExportedTableName(ctx, fileName);
                 if (onlyFiltered || ctx.RejillaEsConsulta || table.empty() || !ctx.FiltroActivo) {
                     ExportDataset(&store.Query(), name, fileName, format, &options, onLog,
                                   ProgressOf(p));
