@@ -345,7 +345,7 @@ void ExportCsv(benchmark::State& state, TIEDataset* rows) {
     const std::string target = BenchFile(kRows) + ".export.csv";
     TIEOptions options;
     for (auto _ : state)
-        ExportDataset(rows, target, ifCsv, &options, nullptr, nullptr);
+        ExportDataset(rows, "", target, ifCsv, &options, nullptr, nullptr);
     std::filesystem::remove(target);
 }
 void BM_Grid_FilteredExport(benchmark::State& state) {

@@ -402,7 +402,7 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
                                          const TIEProgressEvent& onProgress) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no esta abierto.");
     // The rows come through a walk of their own: the dataset's cursor stays.
-    TIEFilasDeDataset rows(*dataset);
+    TIEFilasDeDataset rows(*dataset, dataset->Name);
     auto table = std::make_unique<TIETable>();
     table->Name = rows.Header().Name;
     for (const auto& c : rows.Header().Columns) {
@@ -433,17 +433,18 @@ std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
     return table;
 }
 
-void ExportDataset(TIEDataset* dataset, const std::string& fileName, TIEFormat format,
-                   const TIEOptions* options, const TIELogEvent& onLog,
+void ExportDataset(TIEDataset* dataset, const std::string& tableName, const std::string& fileName,
+                   TIEFormat format, const TIEOptions* options, const TIELogEvent& onLog,
                    const TIEProgressEvent& onProgress) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no esta abierto.");
+    const std::string& name = tableName.empty() ? dataset->Name : tableName;
     format = ExportFormatOf(format, fileName);
     std::unique_ptr<TIEExporter> exporter = CreateExporter(format, fileName, onLog, onProgress);
     if (exporter->WritesRowsAsTheyCome()) {
         // Straight from the query to the file: the rows are never all held.
         const TIEOptions defaults;
         const TIEOptions& opts = options ? *options : defaults;
-        TIEFilasDeDataset rows(*dataset);
+        TIEFilasDeDataset rows(*dataset, name);
         RunExporter(std::move(exporter), format, fileName, onLog,
                     [&](TIEExporter& e, const std::string& path) -> int64_t {
                         e.ExportRows(rows, path, opts);
@@ -461,5 +462,6 @@ void ExportDataset(TIEDataset* dataset, const std::string& fileName, TIEFormat f
         };
     };
     const std::unique_ptr<TIETable> table = DatasetToTable(dataset, 0, half(false));
+    table->Name = name;
     ExportTable(table.get(), fileName, format, options, onLog, half(true));
 }

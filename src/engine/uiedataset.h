@@ -167,6 +167,9 @@ std::string CanonicalText(std::string_view text, TIEFieldKind kind);
 std::string FieldText(const TIEDataset& dataset, int field, TIEFieldKind kind);
 std::unique_ptr<TIETable> DatasetToTable(TIEDataset* dataset, int maxRows,
                                          const TIEProgressEvent& onProgress);
-void ExportDataset(TIEDataset* dataset, const std::string& fileName, TIEFormat format,
-                   const TIEOptions* options, const TIELogEvent& onLog,
+// tableName is the name the exported table goes by where a format writes
+// one (the XML dataset's, a sheet's, the fallback of a title or of a script's
+// table); empty, the dataset's own Name.
+void ExportDataset(TIEDataset* dataset, const std::string& tableName, const std::string& fileName,
+                   TIEFormat format, const TIEOptions* options, const TIELogEvent& onLog,
                    const TIEProgressEvent& onProgress);

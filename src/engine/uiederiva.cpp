@@ -1,7 +1,7 @@
 #include "engine/uiederiva.h"
 
 #include <algorithm>
-
+#include <unordered_map>
 #include <vector>
 
 #include "core/uietexto.h"
@@ -21,11 +21,48 @@ bool IsDateKind(TIEFieldKind kind) {
     return kind == fkDate || kind == fkDateTime;
 }
 
-// Adds the derived columns of one date or time column; counts what it made.
-void AddBreakdownColumns(TIETable& table, TIEDesglose& d, bool clock, TIEDesgloseFechas& plan) {
+// The columns a file brings, by the field names they will get (the
+// identifier rule, ASCII case ignored): a table exported and read again
+// brings its derived columns as the database named them, Fecha_Año as
+// Fecha_Ano.
+class TColumnasDelArchivo {
+public:
+    explicit TColumnasDelArchivo(const TIETable& table) {
+        for (const auto& column : table.Columns)
+            ++count_[Key(column->Name)];
+    }
+    // True when a column of the file other than source makes the field name
+    // that name makes. Source itself never counts: a long name cut to the
+    // identifier's length makes the same field name as its derived ones.
+    bool Brings(const std::string& name, const std::string& source) const {
+        const std::string key = Key(name);
+        const auto it = count_.find(key);
+        if (key.empty() || it == count_.end()) return false;
+        return it->second > (Key(source) == key ? 1 : 0);
+    }
+
+private:
+    static std::string Key(std::string_view name) {
+        std::string key = SanitizeIdentifier(name, "");
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+    std::unordered_map<std::string, int> count_;
+};
+
+// Adds the derived columns of one date or time column that neither the file
+// brings nor an earlier column made; counts what it made.
+void AddBreakdownColumns(TIETable& table, TIEDesglose& d, bool clock,
+                         const TColumnasDelArchivo& file, TIEDesgloseFechas& plan) {
     const TIEColumn& source = table.Column(d.Columna);
     const std::string name = source.Name;
+    int brought = 0;
     auto add = [&](const char* suffix, TIEFieldKind kind, int size) {
+        if (file.Brings(name + suffix, name)) {
+            ++brought;
+            return -1;
+        }
         const int at = AgregarColumnaDerivada(table, name + suffix, kind, size);
         if (at >= 0) ++plan.Added;
         return at;
@@ -42,6 +79,7 @@ void AddBreakdownColumns(TIETable& table, TIEDesglose& d, bool clock, TIEDesglos
         d.ColMinuto = add("_Minuto", fkText, 2);
         ++plan.Times;
     }
+    if (brought > 0) plan.YaDesglosadas.push_back({name, brought});
 }
 
 // Parses one cell of a date or time column; false for a null or unreadable value.
@@ -106,6 +144,7 @@ bool TieneHora(const TIETable& table, int column) {
 
 TIEDesgloseFechas PlanearDesglose(TIETable& table, const std::function<bool(int)>& hasClock) {
     TIEDesgloseFechas plan;
+    const TColumnasDelArchivo file(table);
     const int columns = table.ColumnCount();
     for (int c = 0; c < columns; ++c) {
         const TIEFieldKind kind = table.Column(c).Kind;
@@ -113,7 +152,7 @@ TIEDesgloseFechas PlanearDesglose(TIETable& table, const std::function<bool(int)
         TIEDesglose d;
         d.Columna = c;
         d.EsHora = kind == fkTime;
-        AddBreakdownColumns(table, d, kind == fkDateTime && hasClock(c), plan);
+        AddBreakdownColumns(table, d, kind == fkDateTime && hasClock(c), file, plan);
         plan.Columnas.push_back(d);
     }
     if (plan.Added == 0) plan.Columnas.clear();
@@ -131,6 +170,15 @@ void InformarDesglose(const TIEDesgloseFechas& plan, const TIELogEvent& onLog) {
             "Fechas y horas desglosadas: %d columna(s) nueva(s) a partir de %d de fecha y %d de "
             "hora.",
             plan.Added, plan.Dates, plan.Times));
+}
+
+void InformarYaDesglosadas(const TIEDesgloseFechas& plan, const TIELogEvent& onLog) {
+    if (!onLog) return;
+    for (const TIEYaDesglosada& ya : plan.YaDesglosadas)
+        onLog(
+            Format("Columna %s: el archivo ya trae %d columna(s) de su desglose; no se vuelven "
+                   "a derivar.",
+                   ya.Columna, ya.Columnas));
 }
 
 int DesglosarFechas(TIETable* table, const TIELogEvent& onLog) {
@@ -242,6 +290,7 @@ void TIEColumnasDerivadas::Preparar(TIETable& table, const std::string& fileName
                                     const TIELogEvent& onLog) {
     if (options.DeriveDates) {
         desglose_ = PlanearDesglose(table, hasClock);
+        InformarYaDesglosadas(desglose_, onLog);
         InformarDesglose(desglose_, onLog);
     }
     if (options.DeriveLogicals) {

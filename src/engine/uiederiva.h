@@ -24,10 +24,18 @@ struct TIEDesglose {
     int32_t ColMinuto = -1;
 };
 
+// A date or time column whose file already brings columns of its breakdown
+// (a table exported and read again): they are not derived again.
+struct TIEYaDesglosada {
+    std::string Columna;
+    int Columnas = 0;
+};
+
 // The breakdown columns of a table's date and time columns.
 struct TIEDesgloseFechas {
     std::vector<TIEDesglose> Columnas;
     int Added = 0, Dates = 0, Times = 0;
+    std::vector<TIEYaDesglosada> YaDesglosadas;
 };
 // A logical column and its 1/0 twin.
 struct TIEAlterno {

@@ -105,9 +105,10 @@ const TIERow* TIEFilasDeTabla::Next() {
     return table_.Rows[static_cast<size_t>(read_++)].get();
 }
 
-TIEFilasDeDataset::TIEFilasDeDataset(const TIEDataset& dataset) : dataset_(dataset) {
+TIEFilasDeDataset::TIEFilasDeDataset(const TIEDataset& dataset, std::string tableName)
+    : dataset_(dataset) {
     if (!dataset.Active()) throw EIEError("El origen de datos no esta abierto.");
-    header_.Name = dataset.Name;
+    header_.Name = std::move(tableName);
     for (int f = 0; f < dataset.FieldCount(); ++f) {
         const TIEField& field = dataset.Field(f);
         TIEColumn& col = header_.AddColumn(field.Name, FieldKindFromDataType(field.DataType));

@@ -59,7 +59,8 @@ private:
 // cursor does not move), each cell in the canonical form of its column's kind.
 class TIEFilasDeDataset : public TIEFilasExport {
 public:
-    explicit TIEFilasDeDataset(const TIEDataset& dataset);
+    // The rows' table is called tableName.
+    TIEFilasDeDataset(const TIEDataset& dataset, std::string tableName);
     int64_t Count() const override { return count_; }
     const TIERow* Next() override;
     bool NeedsMeasuring() const override { return !measured_; }

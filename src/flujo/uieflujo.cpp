@@ -208,6 +208,16 @@ void ReportLoadedSources(TIEContextoFlujo& ctx, const TIETable& table, const TIE
     LogSourceFiles(load.Tabla, files, onLog);
 }
 
+// The name an export gives its table where a format writes one (an XML
+// dataset, a sheet): the table's own; for the result of a statement, which
+// has none, the file's name without folder and extension; for the standard
+// output, nothing (the exported rows keep their dataset's name).
+std::string ExportedTableName(const TIEContextoFlujo& ctx, const std::string& fileName) {
+    if (!ctx.RejillaEsConsulta && !ctx.TablaAbierta.empty()) return ctx.TablaAbierta;
+    if (fileName == kSalidaEstandar) return "";
+    return ChangeFileExt(ExtractFileName(fileName), "");
+}
+
 }  // namespace
 
 bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName,
@@ -319,6 +329,7 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
 
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
     const std::string source = Format("Tabla %s  (%s)", table, ExtractFileName(store.FileName()));
+    const std::string name = ExportedTableName(ctx, fileName);
     try {
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Exportar tabla", source, fileName, [&](TIEProgreso& p) {
@@ -326,10 +337,12 @@ TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& 
                 // The grid query itself when it is what is exported, also
                 // when it shows the whole table: one query, not a second.
                 if (onlyFiltered || ctx.RejillaEsConsulta || table.empty() || !ctx.FiltroActivo) {
-                    ExportDataset(&store.Query(), fileName, format, &options, onLog, ProgressOf(p));
+                    ExportDataset(&store.Query(), name, fileName, format, &options, onLog,
+                                  ProgressOf(p));
                 } else {
                     std::unique_ptr<TIEDataset> rows = store.OpenFilteredQuery(table, "", {});
-                    ExportDataset(rows.get(), fileName, format, &options, onLog, ProgressOf(p));
+                    ExportDataset(rows.get(), name, fileName, format, &options, onLog,
+                                  ProgressOf(p));
                 }
             });
         if (!ok) {

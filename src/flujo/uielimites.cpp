@@ -5,7 +5,7 @@
 #include "core/uiememoria.h"
 #include "core/uietypes.h"
 #include "formats/uieaccess.h"
-#include "store/uiesqlite.h"
+#include "store/uieesperabloqueo.h"
 
 void ApplyLimitSettings(const TIEIniFile& ini) {
     const int64_t seconds = ini.ReadInteger("General", "EsperaBloqueoSeg", -1);

@@ -1,12 +1,11 @@
 #include "formats/uiesql.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/uiepalabrasclave.h"
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
@@ -256,23 +255,12 @@ void TIESqlImporter::ReportUnreadInserts(const std::string& fileName) {
 
 namespace {
 
-// Written bare only when SQLite reads it as a name: ASCII letters, digits
-// and underscores, not starting with a digit and not a keyword (a table
-// "order" or a column "select", made from such headers, would not parse).
-bool IsPlainIdentifier(std::string_view name) {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_'))
-            return false;
-    return !sqlite3_keyword_check(name.data(), static_cast<int>(name.size()));
-}
-
-// Any other name (a database field called "Fecha alta", or one holding
-// quotes) is double-quoted so that it can never end the statement it stands
-// in.
+// A name is written bare only when SQL reads it as a name (a table "order"
+// or a column "select", made from such headers, would not parse); any other
+// (a database field called "Fecha alta", or one holding quotes) is
+// double-quoted so that it can never end the statement it stands in.
 std::string ScriptName(std::string_view name) {
-    if (IsPlainIdentifier(name)) return std::string(name);
+    if (IsPlainSqlName(name)) return std::string(name);
     std::string quoted = "\"";
     for (char c : name)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

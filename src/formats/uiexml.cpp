@@ -201,7 +201,11 @@ std::string TIEXmlImporter::Description() const {
 }
 
 void TIEXmlImporter::SetField(TIERow& row, const std::string& name, std::string_view value) {
-    row.SetValue(FieldIndex(name), trimValues_ ? TrimView(value) : value);
+    row.SetValue(FieldIndex(name), value);
+}
+
+void TIEXmlImporter::SetLeafText(TIERow& row, const std::string& name, std::string_view text) {
+    SetField(row, name, trimValues_ ? TrimView(text) : text);
 }
 
 int TIEXmlImporter::FieldIndex(const std::string& name) {
@@ -246,14 +250,14 @@ void TIEXmlImporter::FlattenInto(TIERow& row, const pugi::xml_node& element,
         if (nil)
             row.SetNull(FieldIndex(name));
         else
-            SetField(row, name, ElementText(c));
+            SetLeafText(row, name, ElementText(c));
         for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
             if (a != nil) SetField(row, name + "_" + a.name(), a.value());
     }
     if (depth == 0 && IsLeaf(element)) {
         // Blanks alone between the tags of a row are layout, not a value.
         const std::string text = ElementText(element);
-        if (!TrimView(text).empty()) SetField(row, element.name(), text);
+        if (!TrimView(text).empty()) SetLeafText(row, element.name(), text);
     }
 }
 

@@ -32,7 +32,11 @@ private:
     void FlattenRow(TIERow& row, const pugi::xml_node& element);
     void FlattenInto(TIERow& row, const pugi::xml_node& element, const std::string& prefix,
                      int depth);
+    // An attribute's value is stored as written: its blanks are the value's
+    // own, where those around a leaf's text are often the document's layout.
     void SetField(TIERow& row, const std::string& name, std::string_view value);
+    // A leaf's text, trimmed when the options say so.
+    void SetLeafText(TIERow& row, const std::string& name, std::string_view text);
     // The column of a field, created when new.
     int FieldIndex(const std::string& name);
 };

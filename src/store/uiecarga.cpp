@@ -294,7 +294,7 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
 void TIEStore::CheckColumnLimit(const TIETable& table, const std::string& tableName,
                                 TIEModoCarga mode) {
     if (mode == mcAnadir && TableExists(tableName)) return;  // its columns are the table's
-    const int limit = sqlite3_limit(conn_->Handle(), SQLITE_LIMIT_COLUMN, -1);
+    const int limit = conn_->MaxColumns();
     if (table.ColumnCount() <= limit) return;
     throw EIEError(Format(
         "La tabla tendría %s columnas y SQLite admite como mucho %s: %s columnas de datos más "

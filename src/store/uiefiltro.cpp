@@ -3,6 +3,7 @@
 // literals, escaped LIKE patterns or locale-free numbers.
 #include <algorithm>
 
+#include "core/uiepalabrasclave.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "store/uieconsulta.h"
@@ -11,21 +12,6 @@
 #include "store/uiestore.h"
 
 // ---- Identifiers and literals ----
-
-namespace {
-
-bool IsPlainIdentifier(std::string_view name) {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name) {
-        const bool ok =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    // A keyword written bare (a table "order" from order.csv) would not parse.
-    return !IsSqlKeyword(name);
-}
-
-}  // namespace
 
 std::string QuotedIdent(std::string_view name) {
     std::string s = "\"";
@@ -38,7 +24,7 @@ std::string QuotedIdent(std::string_view name) {
 }
 
 std::string QuoteIdent(std::string_view name) {
-    return IsPlainIdentifier(name) ? std::string(name) : QuotedIdent(name);
+    return IsPlainSqlName(name) ? std::string(name) : QuotedIdent(name);
 }
 
 namespace {

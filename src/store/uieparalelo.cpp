@@ -16,6 +16,9 @@
 
 namespace {
 
+// Reading threads started and not yet ended and waited for.
+std::atomic<int> lectoresSinTerminar{0};
+
 // A chunk ends at whichever comes first: its rows, the bytes of its cells,
 // the bytes of its texts. Cells are 24 bytes each: a wide table's chunk has
 // fewer rows, and every reader holds a few chunks whatever the width.
@@ -73,6 +76,7 @@ public:
     // Reads blocks first, first + every... of bloques on a thread.
     void Start(const TIEBloquesRowid& bloques, uint64_t first, uint64_t every) {
         thread_ = std::thread([this, bloques, first, every] { Run(bloques, first, every); });
+        ++lectoresSinTerminar;
     }
     void RequestStop() {
         {
@@ -83,7 +87,9 @@ public:
     }
     void Stop() {
         RequestStop();
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        thread_.join();
+        --lectoresSinTerminar;
     }
     // The next chunk read, once there is one; raises what the reading raised.
     std::unique_ptr<TTrozo> Take() {
@@ -278,6 +284,10 @@ private:
 };
 
 }  // namespace
+
+int LectoresSinTerminar() {
+    return lectoresSinTerminar.load();
+}
 
 std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
                                                     const TIELecturaParalela& lectura) {

@@ -32,3 +32,7 @@ struct TIELecturaParalela {
 // raise, as any walk's.
 std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
                                                     const TIELecturaParalela& lectura);
+
+// The reading threads of parallel walks, in the whole process, started and
+// not yet ended and waited for: a walk left before its end ends its own.
+int LectoresSinTerminar();

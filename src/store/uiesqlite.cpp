@@ -253,21 +253,6 @@ std::string TIESqlStatement::ColumnDeclType(int i) const {
 // ---- TIESqlConnection ----
 
 namespace {
-int& BusyTimeoutSetting() {
-    static int ms = kDefaultBusyTimeoutMs;
-    return ms;
-}
-}  // namespace
-
-int DefaultBusyTimeout() {
-    return BusyTimeoutSetting();
-}
-
-void SetDefaultBusyTimeout(int milliseconds) {
-    BusyTimeoutSetting() = milliseconds < 0 ? 0 : milliseconds;
-}
-
-namespace {
 
 // "file:" URI of a path with the characters that URIs reserve escaped.
 std::string ImmutableUri(const std::string& path) {
@@ -392,6 +377,10 @@ void TIESqlConnection::SetBusyTimeout(int milliseconds) {
     busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
     if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
     if (lector_) sqlite3_busy_timeout(lector_, busyTimeoutMs_);
+}
+
+int TIESqlConnection::MaxColumns() const {
+    return sqlite3_limit(db_, SQLITE_LIMIT_COLUMN, -1);
 }
 
 void TIESqlConnection::Close() {
@@ -550,8 +539,4 @@ void TIESqlConnection::ExecBestEffort(const char* sql) {
     if (!db_) return;
     Cambia();
     sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-}
-
-bool IsSqlKeyword(std::string_view word) {
-    return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
 }

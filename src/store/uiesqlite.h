@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "store/uieesperabloqueo.h"
+
 class TIESqlStatement {
 public:
     // Prepares the first statement of sql; rest (when given) receives what
@@ -62,13 +64,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     const std::string& fileName_;
 };
-
-// How long a statement waits for another process's lock before it fails
-// with the "ocupada por otro proceso" message: 10 s unless set, for every
-// connection opened afterwards (a setting of the program).
-constexpr int kDefaultBusyTimeoutMs = 10000;
-int DefaultBusyTimeout();
-void SetDefaultBusyTimeout(int milliseconds);
 
 class TIESqlConnection;
 
@@ -124,6 +119,8 @@ public:
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
+    // The most columns a table or a result may have on the open connection.
+    int MaxColumns() const;
     const std::string& FileName() const { return fileName_; }
     // Applies at once when open, and to every later Open.
     void SetBusyTimeout(int milliseconds);
@@ -277,9 +274,6 @@ private:
     std::exception_ptr error_;
     std::thread thread_;
 };
-
-// True when word is an SQL keyword of SQLite (ASCII case ignored).
-bool IsSqlKeyword(std::string_view word);
 
 // What follows blanks, comments and semicolons at the start of sql.
 std::string_view SkipBlankSql(std::string_view sql);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "chart/uiechartdata.h"
 #include "chartsupport.h"
@@ -385,19 +387,68 @@ TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
     EXPECT_EQ(s.ValorEn(2), 0);
 }
 
+// Every field of chart settings, in order: the binding names exactly as many
+// as the class has, so a field added to the class stops this file from
+// compiling until it is named here, and so compared below.
+auto Fields(const TIEChartSpec& s) {
+    const auto& [tipo, campoX, camposY, agregacion, orden, descendente, maxCategorias, agruparResto,
+                 titulo, tituloEjeX, tituloEjeY, leyenda, valores, rejilla, apilado, tablaDatos,
+                 formatoValores, formatoPersonal] = s;
+    return std::tie(tipo, campoX, camposY, agregacion, orden, descendente, maxCategorias,
+                    agruparResto, titulo, tituloEjeX, tituloEjeY, leyenda, valores, rejilla,
+                    apilado, tablaDatos, formatoValores, formatoPersonal);
+}
+
+// Calls check(i, field i of a, field i of b) for every field.
+template <class Check, size_t... I>
+void EachField(const TIEChartSpec& a, const TIEChartSpec& b, Check check,
+               std::index_sequence<I...>) {
+    const auto fa = Fields(a);
+    const auto fb = Fields(b);
+    (check(I, std::get<I>(fa), std::get<I>(fb)), ...);
+}
+template <class Check>
+void EachField(const TIEChartSpec& a, const TIEChartSpec& b, Check check) {
+    EachField(a, b, check, std::make_index_sequence<std::tuple_size_v<decltype(Fields(a))>>());
+}
+
 TEST(Spec, AssignCopiesEveryFieldAndNothingIsIgnored) {
     TIEChartSpec a;
     a.Tipo = ckPastel;
+    a.CampoX = "mes";
     a.CamposY = {"x", "y"};
+    a.Agregacion = agMaximo;
+    a.Orden = ogValor;
+    a.Descendente = false;
+    a.MaxCategorias = 7;
+    a.AgruparResto = false;
+    a.Titulo = "Ventas";
+    a.TituloEjeX = "Mes";
+    a.TituloEjeY = "Euros";
+    a.Leyenda = false;
+    a.Valores = true;
+    a.Rejilla = false;
+    a.Apilado = true;
+    a.TablaDatos = true;
+    a.FormatoValores = fvPorcentaje;
     a.FormatoPersonal = "0";
-    a.TituloEjeY = "t";
+    const TIEChartSpec defaults;
+    // A field the source left at its default would pass uncopied.
+    EachField(a, defaults, [](size_t i, const auto& mine, const auto& fresh) {
+        EXPECT_NE(mine, fresh) << "field " << i << " of the source is at its default";
+    });
+
     TIEChartSpec b;
     b.Assign(&a);
-    EXPECT_EQ(b.Tipo, ckPastel);
-    EXPECT_EQ(b.CamposY, a.CamposY);
-    EXPECT_EQ(b.TituloEjeY, "t");
+    EachField(b, a, [](size_t i, const auto& copied, const auto& source) {
+        EXPECT_EQ(copied, source) << "field " << i;
+    });
     b.Assign(nullptr);
-    EXPECT_EQ(b.FormatoPersonal, "0");
+    b.Assign(&b);
+    EachField(b, a, [](size_t i, const auto& kept, const auto& source) {
+        EXPECT_EQ(kept, source) << "field " << i << " after Assign(nullptr) and of itself";
+    });
+
     EXPECT_STREQ(NombresTipoGrafica[ckBarrasH], "Barras horizontales");
     EXPECT_STREQ(NombresAgregacion[agNinguna], "Sin agrupar (una por fila)");
     EXPECT_STREQ(NombresOrden[ogOrigen], "Como vienen");

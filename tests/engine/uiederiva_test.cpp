@@ -86,6 +86,70 @@ TEST(DesglosarFechas, TakenNamesAreSkippedAndTheirValuesLeftAlone) {
     EXPECT_EQ(TableCells(*table), (Cells{{"05/03/2024", "antes", "2024-03", "03", "05"}}));
 }
 
+// A file that brings the breakdown of a date column under the names the
+// database gave it (a table exported and read again: Fecha_Año came back as
+// Fecha_Ano) gets none of those columns again, and the import says so; what
+// it lacks is still derived, and a long name cut to the identifier's length
+// still gets its breakdown.
+TEST(TIEColumnasDerivadas, ABreakdownTheFileBringsIsNotDerivedAgain) {
+    const std::string longName(60, 'F');
+    const struct {
+        const char* what;
+        std::string date;
+        std::vector<std::string> brought;
+        std::vector<std::string> added;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"the whole breakdown, exported",
+         "Fecha",
+         {"Fecha_Ano", "Fecha_Periodo", "Fecha_Mes", "Fecha_Dia"},
+         {},
+         {"Columna Fecha: el archivo ya trae 4 columna(s) de su desglose; no se vuelven a "
+          "derivar."}},
+        {"its year only, in another case",
+         "Fecha alta",
+         {"FECHA_ALTA_ANO"},
+         {"Fecha alta_Periodo", "Fecha alta_Mes", "Fecha alta_Dia"},
+         {"Columna Fecha alta: el archivo ya trae 1 columna(s) de su desglose; no se vuelven a "
+          "derivar.",
+          "Fechas y horas desglosadas: 3 columna(s) nueva(s) a partir de 1 de fecha y 0 de "
+          "hora."}},
+        {"nothing of it, a name as long as an identifier",
+         longName,
+         {},
+         {longName + "_Año", longName + "_Periodo", longName + "_Mes", longName + "_Dia"},
+         {"Fechas y horas desglosadas: 4 columna(s) nueva(s) a partir de 1 de fecha y 0 de "
+          "hora."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = OneColumn(c.date, fkDate, {"05/03/2024"});
+        for (const std::string& name : c.brought) {
+            table->AddColumn(name);
+            table->Row(0).SetValue(table->ColumnCount() - 1, "del archivo");
+        }
+        TLog log;
+        TIEOptions options;
+        options.DeriveLogicals = options.AddSourceColumn = false;
+        TIEColumnasDerivadas derived;
+        derived.Preparar(
+            *table, "datos.csv", options, [](int) { return false; }, 1, log.Event());
+        TIERow& row = table->Row(0);
+        derived.Rellenar(row);
+
+        std::vector<std::string> names{c.date};
+        names.insert(names.end(), c.brought.begin(), c.brought.end());
+        names.insert(names.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(ColumnNames(*table), names);
+        EXPECT_EQ(log.lines, c.log);
+        for (size_t i = 1; i <= c.brought.size(); ++i)
+            EXPECT_EQ(row.ValueView(static_cast<int>(i)), "del archivo");
+        if (!c.added.empty()) {
+            EXPECT_EQ(row.ValueView(table->ColumnCount() - 1), "05");  // the day
+        }
+    }
+}
+
 TEST(DesglosarFechas, NothingToDo) {
     EXPECT_EQ(DesglosarFechas(nullptr, nullptr), 0);
     auto text = OneColumn("Nombre", fkText, {"05/03/2024"});

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/uieformato.h"
+#include "engine/uieengine.h"
 #include "flujo_support.h"
 #include "salescsv.h"
 #include "testsupport.h"
@@ -221,6 +224,78 @@ TEST_F(Workflow, AnExportByExtensionNamesItsFormat) {
             << FormatNames[format];
     }
     EXPECT_FALSE(Logged("Exportando \"ventas\" a Desconocido..."));
+}
+
+// Where a format writes a name for the rows (an XML dataset, a sheet, a
+// page's title, a script's table), an exported table goes by its own name
+// and the result of a statement by the file's: never by the grid query's.
+TEST_F(Workflow, AnExportIsNamedAfterItsTableOrForAStatementAfterItsFile) {
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(3))).Fin, ffCompletado);
+    auto imported = [](const std::string& file) {
+        std::string lines;
+        ImportFile(
+            file, ifUnknown, nullptr, [&](const std::string& l) { lines += l + "\n"; }, nullptr);
+        return lines;
+    };
+    const struct {
+        TIEFormat format;
+        std::string (*shown)(const std::string& file);  // where the name shows
+        const char* text;                               // %s: the name
+    } cases[] = {
+        {ifXml, ReadAll, "<dataset nombre=\"%s\""},
+        {ifHtml, ReadAll, "<title>%s</title>"},
+        {ifSql, ReadAll, "INSERT INTO %s "},
+        {ifXls, imported, "Hoja(s) en el libro: %s\n"},
+        {ifExcel, imported, "Hoja \"%s\" (de 1 hoja(s): %s)."},
+    };
+    const struct {
+        const char* what;
+        bool statement;
+        const char* name;
+    } sources[] = {{"a table", false, "ventas"}, {"a statement", true, "resumen"}};
+    for (const auto& source : sources) {
+        ctx.TablaAbierta = "ventas";
+        ctx.RejillaEsConsulta = source.statement;
+        if (source.statement)
+            store.OpenSQL("SELECT Cliente, Importe FROM ventas");
+        else
+            store.OpenTable("ventas");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(source.what) + ", " + FormatNames[c.format]);
+            const std::string file = dir.File(std::string("resumen.") + FormatExtensions[c.format]);
+            ASSERT_EQ(ExportarTabla(ctx, file, c.format, TIEOptions(), false).Fin, ffCompletado);
+            const std::string shown = c.shown(file);
+            EXPECT_NE(shown.find(Format(c.text, source.name, source.name)), std::string::npos)
+                << shown;
+            EXPECT_EQ(shown.find("IEQuery"), std::string::npos) << shown;
+        }
+    }
+}
+
+// A table exported and read again comes back with the columns it had: the
+// breakdown of its dates is in the file already (Fecha_Año as Fecha_Ano)
+// and is not made a second time.
+TEST_F(Workflow, AnExportedTableReadAgainKeepsItsColumns) {
+    ASSERT_EQ(Import(Csv("ventas.csv", SalesCsv(4))).Fin, ffCompletado);
+    TIEStringArray fields, again;
+    store.GetFieldNames("ventas", fields);
+    ASSERT_NE(std::find(fields.begin(), fields.end(), "Fecha_Ano"), fields.end());
+    store.OpenTable("ventas");
+    ctx.TablaAbierta = "ventas";
+    TIEOptions o;
+    o.Delimiter = ';';
+    const std::string file = dir.File("exportada.csv");
+    ASSERT_EQ(ExportarTabla(ctx, file, ifCsv, o, false).Fin, ffCompletado);
+
+    dialogs.Name = "copia";
+    const auto r = Import(file);
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    store.GetFieldNames("copia", again);
+    EXPECT_EQ(again, fields);
+    EXPECT_TRUE(
+        Logged("Columna Fecha: el archivo ya trae 4 columna(s) de su desglose; no se vuelven a "
+               "derivar."));
+    EXPECT_FALSE(Logged("Fechas y horas desglosadas: 1 columna(s) nueva(s)"));
 }
 
 TEST_F(Workflow, ExportWholeTableOrOnlyWhatTheGridShows) {

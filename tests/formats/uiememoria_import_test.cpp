@@ -81,14 +81,27 @@ TEST_F(MemoryBudget, FanOutStopsAtTheBudgetAndNamesFileAndLimit) {
     }
 }
 
-// The budget is for one import: a second one under the same budget starts
-// from nothing.
+// The budget is for one import: each starts from nothing, also after one
+// that stopped at the budget. The file needs more than half of it, so that
+// no two imports could share one budget.
 TEST_F(MemoryBudget, EachImportHasTheWholeBudget) {
+    constexpr size_t kCell = 5u << 20;
     const std::string csv = dir.File("ok.csv");
-    WriteAll(csv, "a;b\n" + std::string(3u << 20, 'z') + ";1\n");
+    WriteAll(csv, "a;b\n" + std::string(kCell, 'z') + ";1\n");
+    const std::string big = dir.File("grande.csv");
+    WriteAll(big, "a;b\n" + std::string(9u << 20, 'z') + ";1\n");
+    SetImportMemoryBudget(kCell - (1u << 20));
+    EXPECT_THROW(ImportFile(csv, ifCsv, nullptr, nullptr, nullptr), EIEError)
+        << "the file takes less than the budget this test is about";
+
     SetImportMemoryBudget(8u << 20);
-    for (int run = 0; run < 4; ++run)
-        EXPECT_NO_THROW(ImportFile(csv, ifCsv, nullptr, nullptr, nullptr)) << run;
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const auto table = ImportFile(csv, ifCsv, nullptr, nullptr, nullptr);
+        ASSERT_EQ(table->RowCount(), 1);
+        EXPECT_EQ(table->Row(0).ValueView(0).size(), kCell);
+        EXPECT_THROW(ImportFile(big, ifCsv, nullptr, nullptr, nullptr), EIEError);
+    }
 }
 
 // A huge script of NUL bytes is refused from its first bytes: under an

@@ -108,6 +108,27 @@ TEST(XmlImport, TrimValuesOffKeepsBlanks) {
     EXPECT_EQ(TableCells(*r.Table), (Cells{{" a "}, {"  "}}));
 }
 
+// Trimming is for the texts of leaves, the element itself's too; attribute
+// values keep their blanks either way.
+TEST(XmlImport, TrimmingTakesLeafTextsButNeverAttributeValues) {
+    TempDir dir;
+    const std::string rows =
+        "<l><cliente n=\"  a  \"><ciudad tipo=\" x \"> Soria </ciudad></cliente>"
+        "<cliente n=\" b\"><ciudad>Lugo</ciudad></cliente></l>";
+    const std::string single = "<nota autor=\" yo \">  hola  </nota>";
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim ? "trimmed" : "as written");
+        TIEOptions options;
+        options.TrimValues = trim;
+        Imported r = ImportXml(dir, rows, options);
+        EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"n", "ciudad", "ciudad_tipo"}));
+        EXPECT_EQ(TableCells(*r.Table),
+                  (Cells{{"  a  ", trim ? "Soria" : " Soria ", " x "}, {" b", "Lugo", Null}}));
+        Imported one = ImportXml(dir, single, options);
+        EXPECT_EQ(TableCells(*one.Table), (Cells{{" yo ", trim ? "hola" : "  hola  "}}));
+    }
+}
+
 TEST(XmlImport, RowElementFoundBelowTheTop) {
     TempDir dir;
     Imported r = ImportXml(dir,

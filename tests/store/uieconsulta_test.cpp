@@ -355,7 +355,8 @@ protected:
                     FreshDatabase(streamed);
                     FreshDatabase(whole);
                 }
-                ExportDataset(&store->Query(), streamed, format, &variants[v], nullptr, nullptr);
+                ExportDataset(&store->Query(), "", streamed, format, &variants[v], nullptr,
+                              nullptr);
                 const std::unique_ptr<TIETable> table = DatasetToTable(&store->Query(), 0, nullptr);
                 ExportTable(table.get(), whole, format, &variants[v], nullptr, nullptr);
                 const std::string a = testsupport::ReadAll(streamed);
@@ -480,7 +481,7 @@ TEST_F(ExportStreamTest, AFailedOrCancelledExportLeavesTheTargetAsItWas) {
             try {
                 std::optional<TFileSizeLimit> limit;
                 if (c.diskFull) limit.emplace(64 * 1024);
-                ExportDataset(&store->Query(), target, format, nullptr, nullptr, onProgress);
+                ExportDataset(&store->Query(), "", target, format, nullptr, nullptr, onProgress);
                 ADD_FAILURE() << "exported";
             } catch (const EIECancelado& e) {
                 EXPECT_FALSE(c.change || c.diskFull) << e.what();

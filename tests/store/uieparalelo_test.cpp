@@ -135,11 +135,18 @@ TEST_F(ParaleloTest, AChangeThroughTheStoresConnectionStopsTheWalk) {
 }
 
 TEST_F(ParaleloTest, LeftBeforeTheEndItStopsItsThreads) {
+    const int before = LectoresSinTerminar();
     for (int i = 0; i < 20; ++i) {
-        const std::unique_ptr<TIECursorFilas> walk = AbrirCursorParalelo(conn.Estado(), Lectura());
-        ASSERT_NE(walk, nullptr);
-        for (int r = 0; r < i * 100 && walk->Next(); ++r) {
+        SCOPED_TRACE(i * 100);
+        {
+            const std::unique_ptr<TIECursorFilas> walk =
+                AbrirCursorParalelo(conn.Estado(), Lectura());
+            ASSERT_NE(walk, nullptr);
+            EXPECT_GT(LectoresSinTerminar(), before);  // it reads on threads
+            for (int r = 0; r < i * 100 && walk->Next(); ++r) {
+            }
         }
+        EXPECT_EQ(LectoresSinTerminar(), before);
     }
 }
 

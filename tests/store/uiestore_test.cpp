@@ -296,7 +296,7 @@ TEST_F(StoreTest, ExportDatasetReportsOneBarFromStartToEnd) {
         " INSERT INTO t SELECT i FROM c");
     store->OpenTable("t");
     std::vector<double> fractions;
-    ExportDataset(&store->Query(), dir.File("t.csv"), ifCsv, nullptr, nullptr,
+    ExportDataset(&store->Query(), "", dir.File("t.csv"), ifCsv, nullptr, nullptr,
                   [&](int64_t current, int64_t total, bool&) {
                       fractions.push_back(total > 0 ? double(current) / double(total) : 0);
                   });
@@ -316,7 +316,7 @@ TEST_F(StoreTest, ExportDatasetWritesWhatTheFiltersLeave) {
     store->OpenFiltered(sql, "t", "", {{"Nombre", ofIgual, "ana", "", fkText}});
     store->Query().MoveTo(1);
     const std::string file = dir.File("salida.csv");
-    ExportDataset(&store->Query(), file, ifUnknown, nullptr, nullptr, nullptr);
+    ExportDataset(&store->Query(), "", file, ifUnknown, nullptr, nullptr, nullptr);
     EXPECT_EQ(store->Query().RecNo(), 1);
 
     TIEOptions options;
@@ -333,5 +333,6 @@ TEST_F(StoreTest, ExportDatasetWritesWhatTheFiltersLeave) {
     EXPECT_EQ(back->Row(1).GetValue(0), "Ana");
 
     store->CloseQuery();
-    EXPECT_THROW(ExportDataset(&store->Query(), file, ifCsv, nullptr, nullptr, nullptr), EIEError);
+    EXPECT_THROW(ExportDataset(&store->Query(), "", file, ifCsv, nullptr, nullptr, nullptr),
+                 EIEError);
 }
