@@ -31,9 +31,10 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.SettingsFile = paths_.SettingsFile;
     ctx.TablaAbierta = currentTable_;
     ctx.ElegirRespaldo = [this](const std::string& folder, const std::string& name) {
+        const std::string free = FreeCopyName(folder + "/" + name);
         return dialogs_
             ->ElegirDestino("Guardar una copia de la base de datos", Q(folder), kFiltroRespaldo,
-                            ".sqlite", Q(name))
+                            ".sqlite", Q(free.substr(folder.size() + 1)))
             .toStdString();
     };
     ctx.ElegirRestaurar = [this](const std::string& folder) {

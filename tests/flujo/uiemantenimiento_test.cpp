@@ -390,7 +390,8 @@ TEST_F(Mantto, RestoreOverAFileThatCannotBeReplacedLeavesItAsItWas) {
     ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     ::close(fd);
     EXPECT_EQ(r.Fin, ffError);
-    EXPECT_TRUE(Contains(r.Error, "No se pudo restaurar \"" + backup + "\"")) << r.Error;
+    EXPECT_TRUE(Contains(r.Error, "No se puede restaurar la base de datos \"" + db + "\""))
+        << r.Error;
     EXPECT_TRUE(Contains(r.Error, "permiso denegado")) << r.Error;
     ASSERT_TRUE(store->Connected());
     EXPECT_EQ(Tables(), "mis datos=1;ventas=2;");

@@ -47,6 +47,13 @@ void MakeDatabase(const std::string& file) {
         "INSERT INTO t SELECT i, printf('%200d', i) FROM n");
 }
 
+// The online backup from a connection of its own to file.
+int64_t Backup(const std::string& file, const std::string& target) {
+    TIESqlConnection source(file);
+    source.OpenReadOnly();
+    return BackupDatabase(source, target);
+}
+
 std::string Quick(const std::string& file) {
     const auto rows = RawColumn(file, "PRAGMA quick_check");
     return rows.empty() || !rows[0] ? "" : *rows[0];
@@ -105,22 +112,22 @@ TEST(DatabaseFile, CheckRefusesTextAndDamage) {
     }
 }
 
-TEST(DatabaseFile, FoldingTheLogMakesTheFileAloneWhole) {
+TEST(SoleUse, ARestoreReadsTheBackupThroughItsLog) {
     TempDir dir;
-    const std::string file = dir.File("bd.sqlite");
-    MakeDatabase(file);
-    TRaw other(file);  // keeps the log from being folded at close
+    const std::string backup = dir.File("copia_viva.sqlite");
+    MakeDatabase(backup);
+    TRaw other(backup);  // keeps the log from being folded at close
     {
-        TIEStore store(file);
+        TIEStore store(backup);
         store.Connect();
         store.ExecSQL("INSERT INTO t VALUES (301, 'último')");
-        store.Disconnect();
     }
-    ASSERT_GT(FileSizeOf(file + "-wal"), 0) << "the last commit should still be in the log";
-    FoldWriteAheadLog(file);
-    fs::copy_file(file, dir.File("copia.sqlite"));
-    EXPECT_EQ(RawColumn(dir.File("copia.sqlite"), "SELECT COUNT(*) FROM t"),
-              std::vector<TCell>{"301"});
+    ASSERT_GT(FileSizeOf(backup + "-wal"), 0) << "the last commit should still be in the log";
+    const std::string file = dir.File("bd.sqlite");
+    MakeDatabase(file);
+    TIEUsoExclusivo(file, "restaurar").ReplaceWith(backup);
+    EXPECT_EQ(RawColumn(file, "SELECT COUNT(*) FROM t"), std::vector<TCell>{"301"});
+    EXPECT_EQ(Quick(file), "ok");
 }
 
 TEST(DatabaseFile, SameFile) {
@@ -160,7 +167,7 @@ TEST(OnlineBackup, ConsistentWhileAnotherConnectionWrites) {
         std::this_thread::yield();
     for (int copy = 0; copy < 5; ++copy) {
         const std::string target = dir.File("copia" + std::to_string(copy) + ".sqlite");
-        EXPECT_GT(BackupDatabase(file, target), 0);
+        EXPECT_GT(Backup(file, target), 0);
         EXPECT_EQ(Quick(target), "ok");
         const TRows counts =
             RawQuery(target, "SELECT (SELECT COUNT(*) FROM t), (SELECT n FROM contador)");
@@ -178,7 +185,7 @@ TEST(OnlineBackup, AFullDiskLeavesNoPartialFile) {
     MakeDatabase(dir.File("bd.sqlite"));
     ASSERT_GT(FileSizeOf(dir.File("bd.sqlite")), 64 * 1024);
     try {
-        BackupDatabase(dir.File("bd.sqlite"), disk.File("copia.sqlite"));
+        Backup(dir.File("bd.sqlite"), disk.File("copia.sqlite"));
         ADD_FAILURE() << "the copy cannot fit";
     } catch (const EIEError& e) {
         EXPECT_NE(std::string(e.what()).find("No se pudo copiar a \"" + disk.File("copia.sqlite")),
