@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "shell.h"
-#include "testsupport.h"
 
 namespace testsupport {
 
@@ -44,7 +43,7 @@ inline std::string OutsideQuery(const std::string& db, const std::string& sql) {
 // mode, with its shared lock) until Close or destruction.
 class TOtroPrograma {
 public:
-    explicit TOtroPrograma(const std::string& db) : out_(dir_.File("salida.txt")) {
+    explicit TOtroPrograma(const std::string& db) : out_(OutputFile()) {
         shell_ = ::popen(("sqlite3 " + ShellQuote(db) + " > " + ShellQuote(out_) + " 2>&1").c_str(),
                          "w");
         if (!shell_) return;
@@ -53,19 +52,32 @@ public:
         for (int waited = 0; waited < 5000 && !Ready(); waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ~TOtroPrograma() { Close(); }
+    ~TOtroPrograma() {
+        Close();
+        std::filesystem::remove(out_);
+    }
     TOtroPrograma(const TOtroPrograma&) = delete;
     TOtroPrograma& operator=(const TOtroPrograma&) = delete;
 
     // The shell has the database open and has read it.
-    bool Ready() const { return ReadAll(out_).find("leida|") != std::string::npos; }
+    bool Ready() const {
+        std::ifstream in(out_);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("leida|") != std::string::npos;
+    }
     void Close() {
         if (shell_) ::pclose(shell_);
         shell_ = nullptr;
     }
 
 private:
-    TempDir dir_;
+    static std::string OutputFile() {
+        static int n = 0;
+        return (std::filesystem::temp_directory_path() /
+                ("korvane-otro-" + std::to_string(::getpid()) + "-" + std::to_string(++n)))
+            .string();
+    }
+
     std::string out_;
     std::FILE* shell_ = nullptr;
 };
