@@ -4,6 +4,7 @@
 // file chooses files, asks, and keeps the grid and the status bar in step
 // with the store.
 #include <QString>
+#include <filesystem>
 
 #include "app/uconfig.h"
 #include "app/ucontroles.h"
@@ -34,7 +35,7 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
         const std::string free = FreeCopyName(folder + "/" + name);
         return dialogs_
             ->ElegirDestino("Guardar una copia de la base de datos", Q(folder), kFiltroRespaldo,
-                            ".sqlite", Q(free.substr(folder.size() + 1)))
+                            ".sqlite", Q(std::filesystem::path(free).filename().string()))
             .toStdString();
     };
     ctx.ElegirRestaurar = [this](const std::string& folder) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/uiecopia.h"
-
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
@@ -80,12 +79,6 @@ TIEDateTime LocalDateTime(std::time_t moment) {
     std::tm t{};
     localtime_r(&moment, &t);
     return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-}
-
-std::string WithoutFinalStop(std::string text) {
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
 }
 
 // Reconnects after a failure and reopens the table; a failure is logged.
@@ -203,7 +196,7 @@ void RunRestore(TIEContextoMantto& ctx, const std::string& backup, const std::st
                 throw EIEError(
                     Format("No se pudo restaurar \"%s\". Motivo: %s. La base de datos en uso "
                            "sigue como estaba; su copia previa está en \"%s\".",
-                           backup, WithoutFinalStop(e.what()), safety));
+                           backup, e.what(), safety));
             }
         }
         const int64_t size = FileSizeOf(database);
@@ -243,12 +236,7 @@ std::string NamesLine(const TIEStringArray& names) {
 void DropAll(TIEContextoMantto& ctx, const TIEStringArray& names) {
     TIEStore& store = *ctx.Store;
     store.Disconnect();
-    try {
-        TIEUsoExclusivo(store.FileName(), "reiniciar").DropTables(names);
-    } catch (...) {
-        Reconnect(ctx, ctx.TablaAbierta);
-        throw;
-    }
+    TIEUsoExclusivo(store.FileName(), "reiniciar").DropTables(names);
     store.Connect();
     for (const std::string& name : names)
         if (ctx.BorrarEstadoFiltro) ctx.BorrarEstadoFiltro(name);
@@ -417,6 +405,7 @@ TIEResultadoMantto Reiniciar(TIEContextoMantto& ctx) {
             DropAll(ctx, names);
         } catch (const std::exception& e) {
             Log(ctx, std::string("ERROR al reiniciar: ") + e.what());
+            Reconnect(ctx, ctx.TablaAbierta);
             res = Fallo(ctx, caption, e.what());
         }
         if (res.Fin != ffError) {

@@ -107,9 +107,13 @@ int64_t TIEUsoExclusivo::CopyTo(const std::string& target) {
 }
 
 void TIEUsoExclusivo::ReplaceWith(const std::string& backup) {
-    TIESqlConnection source(backup);
-    OpenForReading(source);
-    CopyDatabase(source.Handle(), conn_.Handle(), conn_.BusyTimeout());
+    try {
+        TIESqlConnection source(backup);
+        OpenForReading(source);
+        CopyDatabase(source.Handle(), conn_.Handle(), conn_.BusyTimeout());
+    } catch (const EIEError& e) {
+        throw EIEError(WithoutFinalStop(e.what()));
+    }
 }
 
 void TIEUsoExclusivo::DropTables(const TIEStringArray& names) {

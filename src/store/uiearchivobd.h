@@ -47,7 +47,8 @@ public:
     int64_t CopyTo(const std::string& target);
     // Puts the database in file backup, read through SQLite with whatever
     // its write-ahead log holds, in the file's place, in one transaction: a
-    // failure (full disk) leaves the file as it was. EIEError with the reason.
+    // failure (full disk) leaves the file as it was. EIEError with the
+    // reason, without a final stop, to go inside a sentence.
     void ReplaceWith(const std::string& backup);
     // Drops the tables in one transaction: all of them or, on an error, none.
     void DropTables(const TIEStringArray& names);
