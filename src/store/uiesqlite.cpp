@@ -419,8 +419,11 @@ bool Identity(const std::string& path, std::pair<dev_t, ino_t>& id) {
 }  // namespace
 
 bool OpenInThisProcess(const std::string& path) {
+    std::string database = path;
+    for (const std::string_view companion : {"-wal", "-shm", "-journal"})
+        if (database.ends_with(companion)) database.resize(database.size() - companion.size());
     std::pair<dev_t, ino_t> id;
-    if (!Identity(path, id)) return false;
+    if (!Identity(path, id) || !Identity(database, id)) return false;
     TArchivosAbiertos& open = ArchivosAbiertos();
     const std::lock_guard<std::mutex> lock(open.mutex);
     return open.files.count(id) > 0;

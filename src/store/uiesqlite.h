@@ -310,8 +310,9 @@ void CopyDatabase(sqlite3* from, sqlite3* to, int busyTimeoutMs = DefaultBusyTim
 bool TakeSoleUse(TIESqlConnection& conn);
 
 // True when a connection of this process has the file at path open (under
-// any name): reading it with a descriptor of one's own would give up the
-// locks SQLite holds on it when that descriptor closes.
+// any name), or path is its -wal, -shm or -journal: reading it with a
+// descriptor of one's own would give up the locks SQLite holds on it when
+// that descriptor closes.
 bool OpenInThisProcess(const std::string& path);
 
 // The text of the first column of the first row of sql on db ("" without).

@@ -241,3 +241,16 @@ TEST_F(CliMantto, AConnectionHeldOpenKeepsItsLockAndLogThroughEveryCommand) {
     EXPECT_EQ(OutsideQuery(db, "SELECT group_concat(nombre) FROM ventas"), "Eva,Iris\n");
     EXPECT_EQ(Tables(dir.File("copia.sqlite")), "clientes=1;nuevos=2;ventas=2;");
 }
+
+TEST_F(CliMantto, TheDatabaseInUseIsNotImportedAsAFile) {
+    // The tool's own connection makes the log beside the database.
+    for (const std::string& file : {db, db + "-wal"}) {
+        const CliOutcome o = Run("import " + ShellQuote(file) + " --table x");
+        EXPECT_EQ(o.status, 1) << file;
+        EXPECT_NE(o.err.find("No se importa \"" + file +
+                             "\": es la base de datos abierta o uno de sus archivos."),
+                  std::string::npos)
+            << o.err;
+    }
+    EXPECT_EQ(Tables(db), "clientes=1;ventas=2;");
+}
