@@ -70,7 +70,7 @@ private slots:
         w->CompactDatabase();
         CheckLockKept(db, "compact");
 
-        // The same file under another name: its header is not read again.
+        // The same file under another name: the new store holds the lock.
         fs::create_symlink(db, root + "/enlace.sqlite");
         w->SwitchDatabase(root + "/enlace.sqlite");
         QCOMPARE(w->DatabasePath(), root + "/enlace.sqlite");
