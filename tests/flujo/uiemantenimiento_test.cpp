@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -571,6 +572,32 @@ TEST_F(Mantto, ResetOnAReadOnlyMediumDropsNothingAndSaysSo) {
     EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
     store->Disconnect();
     disk.SetReadOnly(false);
+}
+
+TEST_F(Mantto, ResetOnAFullDiskDropsNothingAndSaysSo) {
+    TMontajeTmpfs disk("256k");
+    SKIP_WITHOUT_TMPFS(disk);
+    Open(disk.File("datos.sqlite"));
+    Sample();
+    // Every byte left taken: the journal of the drops has no room.
+    {
+        std::ofstream filler(disk.File("relleno"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    answers = {true, true};
+    const TIEResultadoMantto r = Reiniciar(ctx);
+    fs::remove(disk.File("relleno"));
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_TRUE(Contains(r.Error, "No se puede reiniciar la base de datos \"" + db +
+                                      "\": No "
+                                      "queda espacio"))
+        << r.Error;
+    EXPECT_FALSE(Logged("Base de datos reiniciada"));
+    EXPECT_TRUE(Logged("ERROR al reiniciar: "));
+    ASSERT_TRUE(store->Connected());
+    EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
 }
 
 // ---- Switching ----
