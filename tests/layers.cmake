@@ -37,7 +37,6 @@ set(qt_rank ${rank_${qt_layer}})
 set(sqlite_api_files
   src/store/uiesqlite.h
   src/store/uiesqlite.cpp
-  src/store/uiearchivobd.cpp
 )
 
 # The C library's headers; a C++ library header has no extension and starts

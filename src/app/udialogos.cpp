@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +35,29 @@ void Show(QWidget* parent, const std::string& caption, const std::string& text,
     QMessageBox box(icon, Q(caption), Text(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText("Aceptar");
     box.exec();
+}
+
+// Icons and type names by kind of entry alone. Qt's own provider reads the
+// first bytes of every file it lists to find its type, and closing that
+// descriptor gives up every lock this process holds on the file: a dialog
+// open in the database's folder would let another program take the
+// database's log for abandoned and delete it.
+class TIconosSinLeer : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return "Carpeta";
+        return info.suffix().isEmpty() ? QString("Archivo") : "Archivo " + info.suffix().toUpper();
+    }
+};
+
+// A file dialog of our own (never the platform's, which would read the
+// files it lists), with those icons.
+void SetUp(QFileDialog& dlg) {
+    static TIconosSinLeer icons;
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setIconProvider(&icons);
 }
 
 }  // namespace
@@ -129,6 +154,7 @@ void TIEDialogosQt::AbrirArchivo(const std::string& path) {
 QString TIEDialogosQt::ElegirArchivo(const QString& title, const QString& folder,
                                      const QString& filter, int& filterIndex) {
     QFileDialog dlg(parent_, title, folder);
+    SetUp(dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = QtFilters(filter);
@@ -144,6 +170,7 @@ QString TIEDialogosQt::ElegirDestino(const QString& title, const QString& folder
                                      const QString& filter, const QString& defaultExt,
                                      const QString& proposedName) {
     QFileDialog dlg(parent_, title, folder);
+    SetUp(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(QtFilters(filter));
@@ -156,7 +183,12 @@ QString TIEDialogosQt::ElegirDestino(const QString& title, const QString& folder
 }
 
 QString TIEDialogosQt::ElegirCarpeta(const QString& title, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent_, title, folder);
+    QFileDialog dlg(parent_, title, folder);
+    SetUp(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
 }
 
 void TIEDialogosQt::Advertencia(const std::string& caption, const std::string& text) {

@@ -4,6 +4,7 @@
 // file chooses files, asks, and keeps the grid and the status bar in step
 // with the store.
 #include <QString>
+#include <filesystem>
 
 #include "app/uconfig.h"
 #include "app/ucontroladorgrafica.h"
@@ -31,9 +32,10 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.SettingsFile = paths_.SettingsFile;
     ctx.TablaAbierta = currentTable_;
     ctx.ElegirRespaldo = [this](const std::string& folder, const std::string& name) {
+        const std::string free = FreeCopyName(folder + "/" + name);
         return dialogs_
             ->ElegirDestino("Guardar una copia de la base de datos", Q(folder), kFiltroRespaldo,
-                            ".sqlite", Q(name))
+                            ".sqlite", Q(std::filesystem::path(free).filename().string()))
             .toStdString();
     };
     ctx.ElegirRestaurar = [this](const std::string& folder) {

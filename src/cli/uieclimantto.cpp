@@ -41,13 +41,13 @@ TIEInterfazComando Interfaz(TRespuestas& r) {
     return ui;
 }
 
-// DEST as given; a folder given as DEST receives the time-stamped name.
+// DEST as given; a folder given as DEST, or none, receives the
+// time-stamped name, made free there so that no earlier copy is replaced.
 std::string BackupTarget(const std::string& given, const std::string& folder,
                          const std::string& name) {
-    if (given.empty()) return (fs::path(folder) / name).string();
     std::error_code ec;
-    if (fs::is_directory(given, ec)) return (fs::path(given) / name).string();
-    return given;
+    if (!given.empty() && !fs::is_directory(given, ec)) return given;
+    return FreeCopyName((fs::path(given.empty() ? folder : given) / name).string());
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <vector>
 
 #include "core/uieformato.h"
+#include "core/uieproceso.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
 
@@ -66,16 +68,69 @@ void SyncFolder(const fs::path& folder) {
     if (dir.Get() >= 0) ::fsync(dir.Get());
 }
 
+[[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
+    throw EIEError(
+        Format("No se puede escribir el archivo \"%s\": %s.", fileName, FileErrorReason(error)));
+}
+
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.stem().string() + ".tmp-";
+}
+
+// The pid in the name of a temporary file: prefix (".<stem>.tmp-", or any
+// stem when prefix is empty), pid, "-", counter, the extension (any when ext
+// is empty), and perhaps the ".XXXXXX" that the ZIP library adds to its own
+// temporary file while it writes an .xlsx. 0 when the name is not one.
+int64_t TemporaryOwner(std::string_view name, std::string_view prefix, std::string_view ext) {
+    if (prefix.empty()) {
+        const size_t tmp = name.rfind(".tmp-");
+        if (!name.starts_with('.') || tmp == std::string_view::npos || tmp == 0) return 0;
+        prefix = name.substr(0, tmp + 5);
+    }
+    if (!name.starts_with(prefix)) return 0;
+    name.remove_prefix(prefix.size());
+    int64_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '-') return 0;
+    name.remove_prefix(static_cast<size_t>(r.ptr - name.data()) + 1);
+    const size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0) return 0;
+    if (digits == std::string_view::npos) return ext.empty() ? pid : 0;
+    name.remove_prefix(digits);
+    if (ext.empty()) return name.starts_with('.') ? pid : 0;
+    if (!name.starts_with(ext)) return 0;
+    name.remove_prefix(ext.size());
+    return name.empty() || (name.size() == 7 && name[0] == '.') ? pid : 0;
+}
+
 }  // namespace
+
+void RemoveStaleTemporaries(const std::string& target) {
+    std::error_code ec;
+    const fs::path path(target);
+    const bool folderWide = fs::is_directory(path, ec);
+    const std::string prefix = folderWide ? std::string() : TemporaryPrefix(path);
+    const std::string ext = folderWide ? std::string() : path.extension().string();
+    const fs::path folder =
+        folderWide ? path : (path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const int64_t owner = TemporaryOwner(it->path().filename().string(), prefix, ext);
+        std::error_code ignored;
+        if (owner != 0 && owner != CurrentProcessId() && !ProcessAlive(owner) &&
+            it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
+}
 
 TIEArchivoTemporal::TIEArchivoTemporal(const std::string& target) {
     const fs::path resolved = ResolvedTarget(target);
     target_ = resolved.string();
     static unsigned counter = 0;
-    const std::string prefix =
-        "." + resolved.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string prefix = TemporaryPrefix(resolved) + std::to_string(::getpid()) + "-";
+    const std::string ext = resolved.extension().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = resolved.parent_path() / (prefix + std::to_string(++counter));
+        const fs::path candidate =
+            resolved.parent_path() / (prefix + std::to_string(++counter) + ext);
         // O_EXCL: never write through a file or link already standing there.
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -83,11 +138,9 @@ TIEArchivoTemporal::TIEArchivoTemporal(const std::string& target) {
             path_ = candidate.string();
             return;
         }
-        if (errno != EEXIST)
-            throw EIEError(Format("No se puede escribir en la carpeta de \"%s\": %s.", target,
-                                  FileErrorReason(errno)));
+        if (errno != EEXIST) RaiseWriteError(target, errno);
     }
-    throw EIEError(Format("No se puede crear un archivo temporal junto a \"%s\".", target));
+    RaiseWriteError(target, EEXIST);
 }
 
 TIEArchivoTemporal::~TIEArchivoTemporal() {

@@ -10,11 +10,15 @@
 
 // A temporary file beside a target, removed on destruction unless Commit put
 // it in the target's place. A target that is a symbolic link is replaced
-// through the link, so the link keeps pointing at the new contents.
+// through the link, so the link keeps pointing at the new contents. Every
+// temporary file of the program (exports, backups, restores, loads) is made
+// here and named ".<stem>.tmp-<pid>-<n><ext>": the same extension, for
+// writers that look at it, and the pid, so that what a killed process left
+// can be told from a live one's work.
 class TIEArchivoTemporal {
 public:
-    // Creates the fresh, empty temporary file; EIEError naming target when the
-    // folder does not take it.
+    // Creates the fresh, empty temporary file; EIEError "No se puede escribir
+    // el archivo ..." naming target when the folder does not take it.
     explicit TIEArchivoTemporal(const std::string& target);
     ~TIEArchivoTemporal();
     TIEArchivoTemporal(const TIEArchivoTemporal&) = delete;
@@ -35,6 +39,11 @@ private:
     std::string target_;
     std::string path_;
 };
+
+// Removes the temporary files of target (every temporary file of ours in
+// the folder when target is the folder itself) whose process is gone:
+// killed before it could clean up. A live process's work stays.
+void RemoveStaleTemporaries(const std::string& target);
 
 // source copied over target (overwriting) through a temporary file; false
 // with reason when it fails, the target then as it was.

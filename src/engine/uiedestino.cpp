@@ -47,20 +47,23 @@ void UnprotectFromExport(const std::string& path) {
     if (it != paths.end() && --it->second.count <= 0) paths.erase(it);
 }
 
-void CheckExportTarget(const std::string& fileName) {
+std::string ProtectedTargetReason(const std::string& fileName) {
     const std::string target = Resolved(fileName);
     std::error_code ec;
     for (const auto& [path, entry] : Protected()) {
         // A hard link reaches the same file under another name.
-        if (path == target || fs::equivalent(path, target, ec))
-            throw EIEError(Format("No se exporta sobre \"%s\": es %s.", fileName, entry.what));
+        if (path == target || fs::equivalent(path, target, ec)) return "es " + entry.what;
     }
     const fs::file_status status = fs::status(target, ec);
     if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-        throw EIEError(
-            Format("No se exporta sobre \"%s\": ya existe y no es un archivo normal (es un "
-                   "dispositivo, una tubería o un socket).",
-                   fileName));
+        return "ya existe y no es un archivo normal (es un dispositivo, una tubería o un socket)";
+    return "";
+}
+
+void CheckExportTarget(const std::string& fileName) {
+    const std::string reason = ProtectedTargetReason(fileName);
+    if (!reason.empty())
+        throw EIEError(Format("No se exporta sobre \"%s\": %s.", fileName, reason));
 }
 
 bool CanStreamFormat(TIEFormat format) {

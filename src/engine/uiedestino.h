@@ -17,8 +17,13 @@ inline constexpr std::string_view kSalidaEstandar = "-";
 void ProtectFromExport(const std::string& path, const std::string& what);
 void UnprotectFromExport(const std::string& path);
 
-// Raises EIEError naming fileName when it is a protected file or an
-// existing file that is not a regular one.
+// Why fileName may not be written over, completing "... sobre \"%s\": %s."
+// ("es la base de datos abierta"): a protected file under any spelling
+// (a link, "..", a hard link) or an existing file that is not a regular
+// one; "" when it may. Exports and backups refuse the same targets.
+std::string ProtectedTargetReason(const std::string& fileName);
+// Raises EIEError "No se exporta sobre ..." when ProtectedTargetReason gives
+// a reason.
 void CheckExportTarget(const std::string& fileName);
 
 // Formats whose file can go to the standard output: CSV/TXT, XML, HTML, SQL.

@@ -1,17 +1,15 @@
 #include "engine/uieengine.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
+#include "core/uiecopia.h"
 #include "core/uiememoria.h"
-#include "core/uieproceso.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
@@ -141,117 +139,22 @@ namespace {
         Format("No se puede escribir el archivo \"%s\": %s.", fileName, FileErrorReason(error)));
 }
 
-// The path the export really replaces: a symbolic link is followed, so the
-// link keeps pointing at the new contents. A folder is refused before any
-// work, and a file the user may not write stays protected, although
-// renaming over it would succeed.
-fs::path ExportTarget(const std::string& fileName) {
-    fs::path target(fileName);
+// A folder is refused before any work, and a file the user may not write
+// stays protected, although renaming over it would succeed (a symbolic link
+// is followed: the file it points at is what gets replaced).
+void CheckWritable(const std::string& fileName) {
     std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = std::move(resolved);
-    }
-    const fs::file_status status = fs::status(target, ec);
+    const fs::file_status status = fs::status(fileName, ec);
     if (fs::is_directory(status)) RaiseWriteError(fileName, EISDIR);
-    if (fs::exists(status) && ::access(target.c_str(), W_OK) != 0) RaiseWriteError(fileName, errno);
-    return target;
+    if (fs::exists(status) && ::access(fileName.c_str(), W_OK) != 0)
+        RaiseWriteError(fileName, errno);
 }
 
-// Temporary files are named ".<stem>.tmp-<pid>-<n><ext>".
-std::string TemporaryPrefix(const fs::path& target) {
-    return "." + target.stem().string() + ".tmp-";
-}
-
-// The pid in the name of a temporary file of an export to target:
-// prefix, pid, "-", counter, the extension, and perhaps the ".XXXXXX" that
-// the ZIP library adds to its own temporary file while it writes an .xlsx.
-// 0 when the name is not one of those.
-int64_t TemporaryOwner(std::string_view name, std::string_view prefix, std::string_view ext) {
-    if (!name.starts_with(prefix)) return 0;
-    name.remove_prefix(prefix.size());
-    int64_t pid = 0;
-    const auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '-') return 0;
-    name.remove_prefix(static_cast<size_t>(r.ptr - name.data()) + 1);
-    const size_t digits = name.find_first_not_of("0123456789");
-    if (digits == 0 || digits == std::string_view::npos) return 0;
-    name.remove_prefix(digits);
-    if (!name.starts_with(ext)) return 0;
-    name.remove_prefix(ext.size());
-    return name.empty() || (name.size() == 7 && name[0] == '.') ? pid : 0;
-}
-
-// Removes the temporary files of earlier exports to target whose process
-// is gone (killed before it could clean up); others' work in progress stays.
-void RemoveStaleTemporaries(const fs::path& target) {
-    const std::string prefix = TemporaryPrefix(target);
-    const std::string ext = target.extension().string();
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+void CopyExistingTarget(const std::string& fileName, TIEArchivoTemporal& temporary) {
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const int64_t owner = TemporaryOwner(it->path().filename().string(), prefix, ext);
-        std::error_code ignored;
-        if (owner != 0 && !ProcessAlive(owner) && it->is_regular_file(ignored))
-            fs::remove(it->path(), ignored);
-    }
-}
-
-// Creates a fresh, empty temporary file beside target; O_EXCL makes sure no
-// existing file (nor a link planted in its place) is ever written through.
-fs::path CreateTemporaryBeside(const fs::path& target, const std::string& fileName) {
-    static unsigned counter = 0;
-    const fs::path folder = target.parent_path();
-    const std::string ext = target.extension().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TemporaryPrefix(target) + std::to_string(getpid()) + "-" +
-                                 std::to_string(++counter) + ext;
-        const fs::path candidate = folder / name;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST) RaiseWriteError(fileName, errno);
-    }
-    RaiseWriteError(fileName, EEXIST);
-}
-
-// Removes the temporary file when the export does not finish.
-class TTemporaryFile {
-public:
-    explicit TTemporaryFile(fs::path path) : path_(std::move(path)) {}
-    ~TTemporaryFile() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    const fs::path& Path() const { return path_; }
-    void Release() { path_.clear(); }
-
-private:
-    fs::path path_;
-};
-
-void CopyExistingTarget(const fs::path& target, const fs::path& temporary,
-                        const std::string& fileName) {
-    std::error_code ec;
-    if (!fs::exists(target, ec)) return;
-    fs::copy_file(target, temporary, fs::copy_options::overwrite_existing, ec);
-    if (ec) RaiseWriteError(fileName, ec.value());
-}
-
-// Puts the finished temporary file in the target's place, keeping the
-// permissions of the file it replaces.
-void ReplaceTarget(const fs::path& temporary, const fs::path& target, const std::string& fileName) {
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
-    fs::rename(temporary, target, ec);
-    if (ec) RaiseWriteError(fileName, ec.value());
+    std::string reason;
+    if (fs::exists(temporary.Target(), ec) && !temporary.CopyFrom(temporary.Target(), reason))
+        throw EIEError(Format("No se puede escribir el archivo \"%s\": %s.", fileName, reason));
 }
 
 }  // namespace
@@ -273,12 +176,11 @@ std::string NamingTheTarget(std::string message, const fs::path& temporary,
 
 // Runs write on a fresh temporary file beside target; its errors name the
 // target, and memory that runs out is said so.
-void WriteTemporary(const fs::path& target, const std::string& fileName, bool copyExisting,
-                    const TTemporaryFile& temporary,
+void WriteTemporary(const std::string& fileName, bool copyExisting, TIEArchivoTemporal& temporary,
                     const std::function<void(const std::string& temporary)>& write) {
-    if (copyExisting) CopyExistingTarget(target, temporary.Path(), fileName);
+    if (copyExisting) CopyExistingTarget(fileName, temporary);
     try {
-        write(temporary.Path().string());
+        write(temporary.Path());
     } catch (const std::bad_alloc&) {
         throw EIEError(OutOfMemoryMessage("exportar", fileName));
     } catch (const EIECancelado&) {
@@ -294,10 +196,10 @@ void WriteToStandardOutput(TIEFormat format,
                            const std::function<void(const std::string& temporary)>& write) {
     const fs::path target =
         fs::temp_directory_path() / ("korvane-salida." + std::string(FormatExtensions[format]));
-    RemoveStaleTemporaries(target);
-    TTemporaryFile temporary(CreateTemporaryBeside(target, "-"));
-    WriteTemporary(target, "-", false, temporary, write);
-    CopyToStandardOutput(temporary.Path().string());
+    RemoveStaleTemporaries(target.string());
+    TIEArchivoTemporal temporary(target.string());
+    WriteTemporary("-", false, temporary, write);
+    CopyToStandardOutput(temporary.Path());
 }
 
 }  // namespace
@@ -305,12 +207,13 @@ void WriteToStandardOutput(TIEFormat format,
 void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
                        const std::function<void(const std::string& temporary)>& write) {
     CheckExportTarget(fileName);
-    const fs::path target = ExportTarget(fileName);
-    RemoveStaleTemporaries(target);
-    TTemporaryFile temporary(CreateTemporaryBeside(target, fileName));
-    WriteTemporary(target, fileName, copyExisting, temporary, write);
-    ReplaceTarget(temporary.Path(), target, fileName);
-    temporary.Release();
+    CheckWritable(fileName);
+    RemoveStaleTemporaries(fileName);
+    TIEArchivoTemporal temporary(fileName);
+    WriteTemporary(fileName, copyExisting, temporary, write);
+    std::string reason;
+    if (!temporary.Commit(reason))
+        throw EIEError(Format("No se puede escribir el archivo \"%s\": %s.", fileName, reason));
 }
 
 void TIEExporter::ExportRows(TIEFilasExport&, const std::string&, const TIEOptions&) {

@@ -11,6 +11,7 @@
 #include "engine/uieengine.h"
 #include "engine/uieimportacion.h"
 #include "store/uiecomandos.h"
+#include "store/uiesqlite.h"
 
 namespace {
 
@@ -267,6 +268,14 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     TIEResultadoImportacion res;
     if (!ctx.Store || !ctx.Store->Connected()) {
         Fail(ctx, res, "Importar", "No hay conexión con la base de datos.");
+        return res;
+    }
+    // Read as a file, with a descriptor of its own, the database in use would
+    // lose this program's locks on it when that descriptor closes.
+    if (OpenInThisProcess(fileName)) {
+        Fail(ctx, res, "Importar",
+             Format("No se importa \"%s\": es la base de datos abierta o uno de sus archivos.",
+                    fileName));
         return res;
     }
     TIEBitacora& log = *ctx.Bitacora;

@@ -6,6 +6,7 @@
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uievalor.h"
+#include "engine/uiedestino.h"
 #include "store/uiearchivobd.h"
 #include "store/uiesqltexto.h"
 
@@ -80,13 +81,6 @@ TIEDateTime LocalDateTime(std::time_t moment) {
     return EncodeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
-// A copy through a temporary file, or EIEError with the message and why.
-void CopyOrRaise(const std::string& source, const std::string& target, const std::string& message) {
-    std::string reason;
-    if (!CopyFileSafely(source, target, reason))
-        throw EIEError(message + " Motivo: " + reason + ".");
-}
-
 // Reconnects after a failure and reopens the table; a failure is logged.
 void Reconnect(TIEContextoMantto& ctx, const std::string& table) {
     try {
@@ -105,8 +99,9 @@ std::string BackupSettings(TIEContextoMantto& ctx, const std::string& target, st
     std::error_code ec;
     if (ctx.SettingsFile.empty() || !fs::is_regular_file(ctx.SettingsFile, ec))
         return "No había .ini que respaldar.";
-    copy = (fs::path(FolderOf(target)) / TimestampedName(ctx.SettingsFile, LocalDateTime(moment)))
-               .string();
+    copy = FreeCopyName(
+        (fs::path(FolderOf(target)) / TimestampedName(ctx.SettingsFile, LocalDateTime(moment)))
+            .string());
     if (SameFile(copy, ctx.SettingsFile))
         return "El respaldo del .ini sería el propio .ini: no se ha copiado.";
     std::string reason;
@@ -131,7 +126,7 @@ void RunBackup(TIEContextoMantto& ctx, const std::string& target, std::time_t mo
             store.Commit();
             Refresh(ctx, ctx.TablaAbierta);
         }
-        const int64_t size = BackupDatabase(store.FileName(), target);
+        const int64_t size = store.Backup(target);
         Log(ctx, Format("Respaldo generado: %s (%s bytes).", target, Bytes(ctx, size)));
         std::string settingsCopy;
         res.Aviso = BackupSettings(ctx, target, moment, settingsCopy);
@@ -172,28 +167,6 @@ std::string RestoreRefusal(const std::string& backup, const std::string& databas
     return "";
 }
 
-void ReplaceDatabase(TIEContextoMantto& ctx, const std::string& backup, const std::string& safety) {
-    const std::string database = ctx.Store->FileName();
-    auto failed = [&](const std::string& reason) {
-        return EIEError(
-            Format("No se pudo restaurar \"%s\". Motivo: %s. La base de datos en uso "
-                   "sigue como estaba; su copia previa está en \"%s\".",
-                   backup, reason, safety));
-    };
-    std::string reason;
-    std::unique_ptr<TIEArchivoTemporal> temporary;
-    try {
-        temporary = std::make_unique<TIEArchivoTemporal>(database);
-    } catch (const EIEError& e) {
-        throw failed(e.what());
-    }
-    if (!temporary->CopyFrom(backup, reason)) throw failed(reason);
-    // The old file is whole (its log folded in): its companions would only
-    // be applied, wrongly, to the restored file.
-    RemoveCompanionFiles(database);
-    if (!temporary->Commit(reason)) throw failed(reason);
-}
-
 void RunRestore(TIEContextoMantto& ctx, const std::string& backup, const std::string& safety,
                 TIEResultadoMantto& res) {
     const std::string caption = "Restaurar";
@@ -205,12 +178,27 @@ void RunRestore(TIEContextoMantto& ctx, const std::string& backup, const std::st
     try {
         Call(ctx.SoltarRejilla);
         store.Disconnect();
-        FoldWriteAheadLog(database);
-        CopyOrRaise(database, safety,
-                    Format("No se pudo guardar la copia previa en \"%s\".", safety));
-        Log(ctx, Format("Copia previa de la base actual: %s (%s bytes).", safety,
-                        Bytes(ctx, FileSizeOf(safety))));
-        ReplaceDatabase(ctx, backup, safety);
+        {
+            // From the check that nobody else has the file open to the
+            // end of the copy, nobody can open it: no commit of theirs
+            // can land in the replaced database and be lost.
+            TIEUsoExclusivo sole(database, "restaurar");
+            try {
+                Log(ctx, Format("Copia previa de la base actual: %s (%s bytes).", safety,
+                                Bytes(ctx, sole.CopyTo(safety))));
+            } catch (const EIEError& e) {
+                throw EIEError(
+                    Format("No se pudo guardar la copia previa en \"%s\". %s", safety, e.what()));
+            }
+            try {
+                sole.ReplaceWith(backup);
+            } catch (const EIEError& e) {
+                throw EIEError(
+                    Format("No se pudo restaurar \"%s\". Motivo: %s. La base de datos en uso "
+                           "sigue como estaba; su copia previa está en \"%s\".",
+                           backup, e.what(), safety));
+            }
+        }
         const int64_t size = FileSizeOf(database);
         Log(ctx, Format("Base de datos restaurada desde %s (%s bytes).", backup, Bytes(ctx, size)));
         store.Connect();
@@ -242,18 +230,19 @@ std::string NamesLine(const TIEStringArray& names) {
     return line;
 }
 
+// Every table dropped in one transaction, with the file in sole use: all of
+// them or, on an error (a read-only medium, a full disk, another connection
+// that stays), none.
 void DropAll(TIEContextoMantto& ctx, const TIEStringArray& names) {
-    for (const std::string& name : names) {
-        try {
-            ctx.Store->DropTable(name);
-            if (ctx.BorrarEstadoFiltro) ctx.BorrarEstadoFiltro(name);
-        } catch (const std::exception& e) {
-            Log(ctx, Format("ERROR al eliminar \"%s\": %s", name, e.what()));
-        }
-    }
+    TIEStore& store = *ctx.Store;
+    store.Disconnect();
+    TIEUsoExclusivo(store.FileName(), "reiniciar").DropTables(names);
+    store.Connect();
+    for (const std::string& name : names)
+        if (ctx.BorrarEstadoFiltro) ctx.BorrarEstadoFiltro(name);
     try {
         int64_t before = 0, after = 0;
-        ctx.Store->Compact(before, after);
+        store.Compact(before, after);
         Log(ctx, Format("Base de datos compactada: de %s a %s.",
                         HumanSize(before, ctx.SeparadorMiles, ctx.SeparadorDecimal),
                         HumanSize(after, ctx.SeparadorMiles, ctx.SeparadorDecimal)));
@@ -275,6 +264,17 @@ std::string HumanSize(int64_t size, const std::string& thousands, const std::str
            (kilo ? " KB" : " MB");
 }
 
+std::string FreeCopyName(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return path;
+    const std::string ext = ExtractFileExt(ExtractFileName(path));
+    const std::string stem = path.substr(0, path.size() - ext.size());
+    for (int n = 2;; ++n) {
+        const std::string candidate = stem + "_" + std::to_string(n) + ext;
+        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+    }
+}
+
 std::string SafetyCopyName(const std::string& database, std::time_t moment) {
     const std::string ext = ExtractFileExt(ExtractFileName(database));
     return database.substr(0, database.size() - ext.size()) + "_antes_de_restaurar_" +
@@ -294,6 +294,9 @@ TIEResultadoMantto Respaldar(TIEContextoMantto& ctx) {
     if (target.empty()) return res;
     if (SameFile(target, database))
         return Fallo(ctx, caption, "El respaldo no puede ser el mismo archivo.");
+    const std::string unsafe = ProtectedTargetReason(target);
+    if (!unsafe.empty())
+        return Fallo(ctx, caption, Format("No se respalda sobre \"%s\": %s.", target, unsafe));
     RunBackup(ctx, target, moment, res);
     Call(ctx.UpdateStatus);
     return res;
@@ -309,7 +312,7 @@ TIEResultadoMantto Restaurar(TIEContextoMantto& ctx) {
     if (backup.empty()) return res;
     const std::string refusal = RestoreRefusal(backup, database);
     if (!refusal.empty()) return Fallo(ctx, caption, refusal);
-    const std::string safety = SafetyCopyName(database, ctx.Now());
+    const std::string safety = FreeCopyName(SafetyCopyName(database, ctx.Now()));
     if (!Ask(ctx, "Restaurar respaldo",
              "Se va a sustituir la base de datos\r\n" + database + "\r\npor el respaldo\r\n" +
                  Format("%s (%s bytes)", backup, Bytes(ctx, FileSizeOf(backup))) +
@@ -398,12 +401,21 @@ TIEResultadoMantto Reiniciar(TIEContextoMantto& ctx) {
         TProceso proceso(ctx, "Reinicio de la base de datos", store.FileName());
         Call(ctx.SoltarRejilla);
         store.CloseQuery();
-        Call(ctx.OlvidarTabla);
-        DropAll(ctx, names);
-        Log(ctx, Format("Base de datos reiniciada: %d tabla(s) eliminada(s).", names.size()));
-        Refresh(ctx, "");
+        try {
+            DropAll(ctx, names);
+        } catch (const std::exception& e) {
+            Log(ctx, std::string("ERROR al reiniciar: ") + e.what());
+            Reconnect(ctx, ctx.TablaAbierta);
+            res = Fallo(ctx, caption, e.what());
+        }
+        if (res.Fin != ffError) {
+            Call(ctx.OlvidarTabla);
+            Log(ctx, Format("Base de datos reiniciada: %d tabla(s) eliminada(s).", names.size()));
+            Refresh(ctx, "");
+        }
     }
     Call(ctx.UpdateStatus);
+    if (res.Fin == ffError) return res;
     Show(ctx, question, Format("Listo: se eliminaron %d tabla(s).", names.size()), taInformacion);
     res.Fin = ffCompletado;
     return res;

@@ -28,8 +28,9 @@ struct TIEContextoMantto {
     std::string SeparadorDecimal = ",";
     std::function<std::time_t()> Now = [] { return std::time(nullptr); };
 
-    // The file to write the backup to, proposed in a folder under a name;
-    // "" when the user gave none.
+    // The file to write the backup to, proposed in a folder under a
+    // time-stamped name (whose FreeCopyName in the folder it goes to is what
+    // a chooser proposes); "" when the user gave none.
     std::function<std::string(const std::string& folder, const std::string& name)> ElegirRespaldo;
     // The backup to restore, chosen starting in a folder; "" when none.
     std::function<std::string(const std::string& folder)> ElegirRestaurar;
@@ -63,19 +64,27 @@ std::string HumanSize(int64_t size, const std::string& thousands = ".",
 // The safety copy of a restore: the database path without extension,
 // "_antes_de_restaurar_", yyyymmdd_hhnnss and the extension.
 std::string SafetyCopyName(const std::string& database, std::time_t moment);
+// path, or when something stands there already (two copies within one
+// second), the first free one of path with "_2", "_3"... before its
+// extension: a copy made by the program never replaces an earlier one.
+std::string FreeCopyName(const std::string& path);
 
-// Backup: chooses the target (ElegirRespaldo), copies the database with the
-// online backup (no disconnection needed, consistent whatever else writes)
-// and the settings file beside it under its time-stamped name.
+// Backup: chooses the target (ElegirRespaldo), refuses what an export refuses (the database and its
+// companions under any spelling, devices, pipes, sockets), copies the database with the online
+// backup (no disconnection needed, consistent whatever else writes) and the settings file beside it
+// under its time-stamped name.
 TIEResultadoMantto Respaldar(TIEContextoMantto& ctx);
 // Restore: chooses the backup (ElegirRestaurar), refuses the database itself,
-// a file that is not a database and a damaged one, asks, keeps a safety copy
-// and puts the backup in the database's place. A failure at any point leaves
-// the database in use as it was.
+// a file that is not a database and a damaged one, asks, and then, only with
+// the file in sole use (no other connection left open on it after the busy
+// timeout), keeps a safety copy and copies the backup, read through SQLite
+// with its log, into the database. A failure at any point leaves the
+// database in use as it was.
 TIEResultadoMantto Restaurar(TIEContextoMantto& ctx);
 // Asks and compacts (VACUUM).
 TIEResultadoMantto Compactar(TIEContextoMantto& ctx);
-// Lists, asks twice, drops every table and compacts.
+// Lists, asks twice, drops every table in one transaction with the file in
+// sole use, and compacts; a failure drops nothing and is reported.
 TIEResultadoMantto Reiniciar(TIEContextoMantto& ctx);
 
 // Before switching to fileName: asks before creating a missing file and

@@ -6,6 +6,7 @@
 #include "core/uietexto.h"
 #include "core/uievalor.h"
 #include "engine/uiederiva.h"
+#include "store/uiearchivobd.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
@@ -106,6 +107,11 @@ void TIEStore::SaveStructure(std::string_view table, const std::string& fileName
                              ")\r\n" + "-- Generado por Korvane el " + NowText() + "\r\n\r\n" +
                              statements;
     WriteTextFile(fileName, text, false);
+}
+
+int64_t TIEStore::Backup(const std::string& target) {
+    Connect();
+    return BackupDatabase(*conn_, target);
 }
 
 void TIEStore::Compact(int64_t& before, int64_t& after) {

@@ -1,13 +1,17 @@
 #include "store/uiesqlite.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "core/uietypes.h"
 #include "core/uievalor.h"
 
@@ -252,24 +256,20 @@ std::string TIESqlStatement::ColumnDeclType(int i) const {
 
 // ---- TIESqlConnection ----
 
-namespace {
-
-// "file:" URI of a path with the characters that URIs reserve escaped.
-std::string ImmutableUri(const std::string& path) {
+std::string FileUri(const std::string& path, const std::string& query) {
+    static const char* hex = "0123456789ABCDEF";
     std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (c == '%' || c == '?' || c == '#' || c <= ' ') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            uri += hex;
-        } else {
+    for (unsigned char c : std::filesystem::absolute(path).string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
             uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
         }
     }
-    return uri + "?immutable=1";
+    return uri + "?" + query;
 }
-
-}  // namespace
 
 void TIESqlConnection::Open() {
     if (db_) return;
@@ -288,8 +288,14 @@ void TIESqlConnection::Open() {
     try {
         OpenWith(SQLITE_OPEN_READONLY, fileName_, false);
     } catch (const TIENoEscribible&) {
-        OpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ImmutableUri(fileName_), true);
+        OpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, FileUri(fileName_, "immutable=1"), true);
     }
+}
+
+void TIESqlConnection::OpenImmutable() {
+    if (db_) return;
+    readOnly_ = true;
+    OpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, FileUri(fileName_, "immutable=1"), true);
 }
 
 void TIESqlConnection::OpenReadOnly() {
@@ -339,6 +345,7 @@ void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
     }
     Configure(db, busyTimeoutMs_);
     db_ = db;
+    Register(true);
     openedAs_ = name;
     openFlags_ = flags;
     Cambia();
@@ -373,6 +380,52 @@ void TIESqlConnection::OpenWith(int flags, const std::string& name, bool last) {
     }
 }
 
+// ---- The files this process has open ----
+
+namespace {
+
+struct TArchivosAbiertos {
+    std::mutex mutex;
+    std::multiset<std::pair<dev_t, ino_t>> files;
+};
+
+TArchivosAbiertos& ArchivosAbiertos() {
+    static TArchivosAbiertos open;
+    return open;
+}
+
+bool Identity(const std::string& path, std::pair<dev_t, ino_t>& id) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+}  // namespace
+
+bool OpenInThisProcess(const std::string& path) {
+    std::string database = path;
+    for (const std::string_view companion : {"-wal", "-shm", "-journal"})
+        if (database.ends_with(companion)) database.resize(database.size() - companion.size());
+    std::pair<dev_t, ino_t> id;
+    if (!Identity(path, id) || !Identity(database, id)) return false;
+    TArchivosAbiertos& open = ArchivosAbiertos();
+    const std::lock_guard<std::mutex> lock(open.mutex);
+    return open.files.count(id) > 0;
+}
+
+void TIESqlConnection::Register(bool opened) {
+    TArchivosAbiertos& open = ArchivosAbiertos();
+    const std::lock_guard<std::mutex> lock(open.mutex);
+    if (opened) {
+        registered_ = Identity(fileName_, identity_);
+        if (registered_) open.files.insert(identity_);
+    } else if (registered_) {
+        open.files.erase(open.files.find(identity_));
+        registered_ = false;
+    }
+}
+
 void TIESqlConnection::SetBusyTimeout(int milliseconds) {
     busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
     if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
@@ -395,6 +448,7 @@ void TIESqlConnection::Close() {
     lectorFailed_ = false;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    Register(false);
 }
 
 TIEVersionDatos VersionDatos(const TIEEstadoSql& estado) {
@@ -539,4 +593,61 @@ void TIESqlConnection::ExecBestEffort(const char* sql) {
     if (!db_) return;
     Cambia();
     sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+// ---- Whole databases: copies and sole use ----
+
+namespace {
+
+// The reason of a failed copy as the user reads it.
+std::string CopyFailureReason(int rc, sqlite3* db) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return FileErrorReason(ENOSPC);
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return FileErrorReason(EACCES);
+        case SQLITE_CANTOPEN:
+            return "no se puede abrir el archivo";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "otra conexión tiene la base de datos ocupada";
+        default:
+            return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+}
+
+}  // namespace
+
+void CopyDatabase(sqlite3* from, sqlite3* to, int busyTimeoutMs) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) throw EIEError(CopyFailureReason(sqlite3_errcode(to), to));
+    int rc = SQLITE_OK;
+    for (int waited = 0;; waited += 100) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= busyTimeoutMs) break;
+        sqlite3_sleep(100);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE) rc = sqlite3_errcode(to);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) throw EIEError(CopyFailureReason(rc, to));
+}
+
+bool TakeSoleUse(TIESqlConnection& conn) {
+    conn.Exec("PRAGMA locking_mode=EXCLUSIVE");
+    // The exclusive lock, taken now (a connection in write-ahead-log mode
+    // holds a shared lock as long as it is open) and kept after COMMIT in
+    // this locking mode.
+    const int rc = sqlite3_exec(conn.Handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return false;
+    if (rc != SQLITE_OK) RaiseSqliteError(conn.Handle(), rc, conn.FileName());
+    conn.Commit();
+    const std::string mode =
+        QueryText(conn.Handle(), "PRAGMA journal_mode=DELETE", conn.FileName());
+    return mode == "delete" || mode == "memory";
+}
+
+std::string QueryText(sqlite3* db, std::string_view sql, const std::string& fileName) {
+    TIESqlStatement st(db, sql, fileName);
+    return st.Step() ? std::string(st.ColumnText(0)) : std::string();
 }

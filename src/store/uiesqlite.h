@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/uieesperabloqueo.h"
@@ -114,8 +116,12 @@ public:
     // Opens for reading only: a second look at a database that another
     // connection has open.
     void OpenReadOnly();
-    // The open database could only be opened for reading.
-    bool ReadOnly() const { return db_ && readOnly_; }
+    // Opens the file for reading as it stands: no companion file is read or
+    // created beside it, so nothing is written next to a file of the user's.
+    void OpenImmutable();
+    // The open database could only be opened for reading (also when SQLite
+    // itself fell back to reading, the file refusing to be written).
+    bool ReadOnly() const { return db_ && (readOnly_ || sqlite3_db_readonly(db_, "main") == 1); }
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
@@ -178,6 +184,10 @@ private:
     struct TIENoEscribible {};
     // last: no other way is left, so every failure is the file's error.
     void OpenWith(int flags, const std::string& name, bool last);
+    // The file's identity kept in (or taken out of) OpenInThisProcess.
+    void Register(bool opened);
+    bool registered_ = false;
+    std::pair<dev_t, ino_t> identity_{};
 };
 
 // Sets SQLite up, once per process, before its first connection; whatever
@@ -274,6 +284,36 @@ private:
     std::exception_ptr error_;
     std::thread thread_;
 };
+
+// ---- Whole databases: copies and sole use ----
+
+// "file:" URI of path (absolute, the characters URIs reserve escaped) with
+// query ("immutable=1") after it.
+std::string FileUri(const std::string& path, const std::string& query);
+
+// Copies database "main" of from over database "main" of to with SQLite's
+// online backup: all pages in one step, so in one read transaction on from
+// (one consistent state, whatever other connections commit meanwhile),
+// waiting up to the busy timeout for locks. EIEError with the reason, in
+// Spanish for trouble with the file (full disk, read-only, busy).
+void CopyDatabase(sqlite3* from, sqlite3* to, int busyTimeoutMs = DefaultBusyTimeout());
+
+// Keeps every other connection, of this process or another, out of the
+// file until conn closes, after waiting up to the busy timeout for those
+// that have it open; false when they stay. The file is in rollback journal
+// mode meanwhile, so that its write-ahead log is folded into it and a
+// database of any page size can be copied over it. EIEError for any other
+// trouble (a read-only file).
+bool TakeSoleUse(TIESqlConnection& conn);
+
+// True when a connection of this process has the file at path open (under
+// any name), or path is its -wal, -shm or -journal: reading it with a
+// descriptor of one's own would give up the locks SQLite holds on it when
+// that descriptor closes.
+bool OpenInThisProcess(const std::string& path);
+
+// The text of the first column of the first row of sql on db ("" without).
+std::string QueryText(sqlite3* db, std::string_view sql, const std::string& fileName);
 
 // What follows blanks, comments and semicolons at the start of sql.
 std::string_view SkipBlankSql(std::string_view sql);

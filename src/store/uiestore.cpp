@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/uiecopia.h"
 #include "core/uieformato.h"
 #include "core/uievalor.h"
 #include "engine/uiedestino.h"
@@ -56,14 +57,21 @@ namespace {
 // The database file and the companions SQLite keeps beside it.
 const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
+// The companions are named after the path as given and, when it is a link,
+// after the file it reaches, as SQLite names them.
 void ProtectDatabase(const std::string& fileName, bool on) {
-    for (const char* suffix : kCompanions) {
-        const std::string path = fileName + suffix;
-        if (on)
-            ProtectFromExport(path, *suffix ? "un archivo de la base de datos abierta"
-                                            : "la base de datos abierta");
-        else
-            UnprotectFromExport(path);
+    std::error_code ec;
+    const std::string reached =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(fileName, ec), ec).string();
+    for (const std::string& base : {fileName, ec ? fileName : reached}) {
+        for (const char* suffix : kCompanions) {
+            const std::string path = base + suffix;
+            if (on)
+                ProtectFromExport(path, *suffix ? "un archivo de la base de datos abierta"
+                                                : "la base de datos abierta");
+            else
+                UnprotectFromExport(path);
+        }
     }
 }
 
@@ -90,6 +98,9 @@ void TIEStore::Connect() {
     if (conn_->IsOpen()) return;
     conn_->Open();
     ProtectDatabase(fileName_, true);
+    // What copies killed half-way left beside the database (a safety copy,
+    // a restore, a backup): never a live process's work.
+    RemoveStaleTemporaries(std::filesystem::absolute(fileName_).parent_path().string());
     Log(Format("Conectado a SQLite %s -> %s", SQLiteVersion(), fileName_));
     if (conn_->ReadOnly()) {
         Log(

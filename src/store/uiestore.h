@@ -179,6 +179,11 @@ public:
     void SaveStructure(std::string_view table, const std::string& fileName);
     // VACUUM; sizes of the file before and after.
     void Compact(int64_t& before, int64_t& after);
+    // Copies the committed database to target with the online backup from
+    // this connection (store/uiearchivobd.h: BackupDatabase), so that a
+    // database opened only for reading is copied as it is read; returns the
+    // copy's size.
+    int64_t Backup(const std::string& target);
 
     // ---- Statements typed by the user (uiesentencia.h) ----
     // What sql is, asked of SQLite by preparing its first statement; raises

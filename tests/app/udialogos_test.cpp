@@ -1,12 +1,19 @@
 #include "app/udialogos.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+
+#include "otroprograma.h"
+#include "store/uiestore.h"
 
 // Acts on the modal box that the call under test opens, once it is shown.
 static void WhenModalShown(const std::function<void(QWidget*)>& act) {
@@ -23,9 +30,54 @@ static void ClickButton(QWidget* box, const QString& text) {
     QFAIL(qPrintable("no button " + text));
 }
 
+// Lets the dialog's model list folder and look at every entry (on a thread
+// of its own) before the dialog is closed; the locks this process holds on
+// file meanwhile.
+static int LocksWhileListed(QWidget* dialog, const QString& folder, const std::string& file) {
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && (!model || model->rowCount(model->index(folder)) < 3))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (clock.restart(); clock.elapsed() < 500;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const int locks = testsupport::LocksHeldOn(file);
+    static_cast<QDialog*>(dialog)->reject();
+    return locks;
+}
+
 class DialogosTest : public QObject {
     Q_OBJECT
 private slots:
+    void FileDialogsReadNoneOfTheFilesTheyList() {
+        // The database open in the folder shown, its log and shared memory
+        // beside it: reading any of them would give up this process's locks.
+        QTemporaryDir dir;
+        const std::string db = dir.filePath("korvane.sqlite").toStdString();
+        TIEStore store(db);
+        store.Connect();
+        store.ExecSQL("CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+        QCOMPARE(store.CountRows("t"), int64_t(1));
+        const int held = testsupport::LocksHeldOn(db);
+        QVERIFY(held > 0);
+        TIEDialogosQt dialogs(nullptr);
+        const std::function<void()> opens[] = {
+            [&] {
+                int index = 1;
+                dialogs.ElegirArchivo("Abrir", dir.path(), "Todos (*.*)|*.*", index);
+            },
+            [&] { dialogs.ElegirDestino("Guardar", dir.path(), "Todos (*.*)|*.*", "", "x.csv"); },
+            [&] { dialogs.ElegirCarpeta("Carpeta", dir.path()); },
+        };
+        for (const auto& open : opens) {
+            int during = -1;
+            WhenModalShown(
+                [&](QWidget* dialog) { during = LocksWhileListed(dialog, dir.path(), db); });
+            open();
+            QCOMPARE(during, held);
+        }
+    }
+
     void ExistingTableQuestionAnswersEachButtonAndEscapeCancels() {
         TIEDialogosQt dialogs(nullptr);
         const struct {

@@ -9,11 +9,15 @@
 #include <thread>
 
 #include "clirun.h"
+#include "otroprograma.h"
 #include "store/uiestore.h"
 #include "testsupport.h"
+#include "tmpfs.h"
 
 namespace fs = std::filesystem;
 using testsupport::CliOutcome;
+using testsupport::LocksHeldOn;
+using testsupport::OutsideQuery;
 using testsupport::RunCli;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
@@ -183,4 +187,70 @@ TEST_F(CliMantto, BackupWhileAnotherConnectionWrites) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(copy);
+}
+
+TEST_F(CliMantto, BackupsWithoutATargetNeverShareAName) {
+    // Three within a second or two: at least two share their time stamp.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Run("backup").status, 0);
+    const auto copies = Matching(dir.Path().string(), R"(datos_\d{8}_\d{6}(_\d+)?\.sqlite)");
+    ASSERT_EQ(copies.size(), 3u);
+    for (const std::string& copy : copies)
+        EXPECT_EQ(Tables(copy), "clientes=1;ventas=2;") << copy;
+}
+
+TEST_F(CliMantto, ResetOnAReadOnlyMediumFailsAndDropsNothing) {
+    TMontajeTmpfs disk("1m");
+    SKIP_WITHOUT_TMPFS(disk);
+    const std::string file = disk.File("datos.sqlite");
+    fs::copy_file(db, file);
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    const CliOutcome o = RunCli(KORVANE_CLI, file, "reset --yes", dir);
+    EXPECT_EQ(Tables(file), "clientes=1;ventas=2;");
+    disk.SetReadOnly(false);
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_EQ(o.out.find("Listo"), std::string::npos) << o.out;
+    EXPECT_NE(
+        o.err.find("No se puede reiniciar la base de datos \"" + file + "\": es de solo lectura"),
+        std::string::npos)
+        << o.err;
+}
+
+TEST_F(CliMantto, AConnectionHeldOpenKeepsItsLockAndLogThroughEveryCommand) {
+    REQUIRE_TOOL("sqlite3");
+    TIEStore held(db);
+    held.Connect();
+    ASSERT_EQ(held.CountRows("ventas"), 2);
+    const int locks = LocksHeldOn(db);
+    ASSERT_GT(locks, 0);
+    const std::string csv = dir.Write("nuevos.csv", "a;b\n1;x\n2;y\n");
+    for (const std::string& command :
+         {"import " + ShellQuote(csv), std::string("tables"),
+          std::string("sql \"SELECT COUNT(*) FROM ventas\""),
+          std::string("sql --yes \"UPDATE ventas SET nombre = 'Eva' WHERE id = 1\""),
+          "export ventas " + ShellQuote(dir.File("ventas.csv")),
+          "backup " + ShellQuote(dir.File("copia.sqlite")), std::string("compact")}) {
+        SCOPED_TRACE(command);
+        const CliOutcome o = Run(command);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(LocksHeldOn(db), locks);
+        EXPECT_TRUE(fs::exists(db + "-wal"));
+    }
+    EXPECT_EQ(held.CountRows("nuevos"), 2);
+    held.ExecSQL("UPDATE ventas SET nombre = 'Iris' WHERE id = 2");
+    EXPECT_EQ(OutsideQuery(db, "SELECT group_concat(nombre) FROM ventas"), "Eva,Iris\n");
+    EXPECT_EQ(Tables(dir.File("copia.sqlite")), "clientes=1;nuevos=2;ventas=2;");
+}
+
+TEST_F(CliMantto, TheDatabaseInUseIsNotImportedAsAFile) {
+    // The tool's own connection makes the log beside the database.
+    for (const std::string& file : {db, db + "-wal"}) {
+        const CliOutcome o = Run("import " + ShellQuote(file) + " --table x");
+        EXPECT_EQ(o.status, 1) << file;
+        EXPECT_NE(o.err.find("No se importa \"" + file +
+                             "\": es la base de datos abierta o uno de sus archivos."),
+                  std::string::npos)
+            << o.err;
+    }
+    EXPECT_EQ(Tables(db), "clientes=1;ventas=2;");
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <regex>
 
 #include "testsupport.h"
 #include "tmpfs.h"
@@ -89,4 +92,16 @@ TEST(CopyFileSafely, AReadOnlyMediumIsReported) {
     EXPECT_FALSE(CopyFileSafely(dir.File("origen"), disk.File("destino"), reason));
     EXPECT_NE(reason.find("de solo lectura"), std::string::npos) << reason;
     EXPECT_EQ(ReadAll(disk.File("destino")), "viejo");
+}
+
+TEST(TIEArchivoTemporal, OneNameSchemeWithThePidAndTheExtension) {
+    TempDir dir;
+    const TIEArchivoTemporal first(dir.File("informe.csv"));
+    const TIEArchivoTemporal second(dir.File("informe.csv"));
+    const std::regex scheme("\\.informe\\.tmp-" + std::to_string(getpid()) + "-[0-9]+\\.csv");
+    for (const TIEArchivoTemporal* t : {&first, &second}) {
+        EXPECT_EQ(fs::path(t->Path()).parent_path(), dir.Path());
+        EXPECT_TRUE(std::regex_match(fs::path(t->Path()).filename().string(), scheme)) << t->Path();
+    }
+    EXPECT_NE(first.Path(), second.Path());
 }

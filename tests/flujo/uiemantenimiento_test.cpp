@@ -10,14 +10,21 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "core/uiecopia.h"
+#include "otroprograma.h"
+#include "store/uiesqlite.h"
 #include "testsupport.h"
 #include "tmpfs.h"
 
 namespace fs = std::filesystem;
+using testsupport::OutsideQuery;
 using testsupport::ReadAll;
 using testsupport::TempDir;
+using testsupport::TOtroPrograma;
 using testsupport::WriteAll;
 
 namespace {
@@ -390,10 +397,92 @@ TEST_F(Mantto, RestoreOverAFileThatCannotBeReplacedLeavesItAsItWas) {
     ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     ::close(fd);
     EXPECT_EQ(r.Fin, ffError);
-    EXPECT_TRUE(Contains(r.Error, "No se pudo restaurar \"" + backup + "\"")) << r.Error;
+    EXPECT_TRUE(Contains(r.Error, "No se puede restaurar la base de datos \"" + db + "\""))
+        << r.Error;
     EXPECT_TRUE(Contains(r.Error, "permiso denegado")) << r.Error;
     ASSERT_TRUE(store->Connected());
     EXPECT_EQ(Tables(), "mis datos=1;ventas=2;");
+}
+
+TEST_F(Mantto, RestoreWaitsForOtherConnectionsAndRefusesWhileOneStays) {
+    REQUIRE_TOOL("sqlite3");
+    Sample();
+    const std::string backup = dir.File("respaldo.sqlite");
+    files = {backup};
+    ASSERT_EQ(Respaldar(ctx).Fin, ffCompletado);
+    store->ExecSQL("DELETE FROM ventas WHERE id = 1");
+    const int timeout = DefaultBusyTimeout();
+    SetDefaultBusyTimeout(300);
+    TOtroPrograma other(db);  // an import or a query of another program
+    ASSERT_TRUE(other.Ready());
+    files = {backup};
+    answers = {true};
+    const TIEResultadoMantto r = Restaurar(ctx);
+    SetDefaultBusyTimeout(timeout);
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_TRUE(Contains(r.Error, "No se puede restaurar la base de datos \"" + db +
+                                      "\" mientras otra conexión la tiene abierta"))
+        << r.Error;
+    EXPECT_TRUE(Logged("ERROR al restaurar: No se puede restaurar"));
+    EXPECT_FALSE(fs::exists(SafetyCopyName(db, Moment())));
+    // The other program's commits go on landing in the database in use.
+    ASSERT_TRUE(store->Connected());
+    EXPECT_EQ(
+        OutsideQuery(db, "INSERT INTO ventas VALUES (9, 'otro'); SELECT COUNT(*) FROM ventas"),
+        "3\n");
+    EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
+}
+
+TEST_F(Mantto, TwoRestoresWithinOneSecondKeepTwoSafetyCopies) {
+    Sample();
+    const std::string backup = dir.File("respaldo.sqlite");
+    files = {backup};
+    ASSERT_EQ(Respaldar(ctx).Fin, ffCompletado);
+    store->ExecSQL("DELETE FROM ventas WHERE id = 1");
+    for (int i = 0; i < 2; ++i) {
+        files = {backup};
+        answers = {true};
+        ASSERT_EQ(Restaurar(ctx).Fin, ffCompletado);
+    }
+    const std::string first = SafetyCopyName(db, Moment());
+    const std::string second = dir.File("datos_antes_de_restaurar_20240131_142530_2.sqlite");
+    TIEStore older(first), newer(second);
+    EXPECT_EQ(older.CountRows("ventas"), 2) << "the state before the first restore";
+    EXPECT_EQ(newer.CountRows("ventas"), 3);
+    EXPECT_TRUE(Contains(boxes.back().Text, "quedó guardada en:\r\n" + second));
+}
+
+TEST_F(Mantto, BackupRefusesWhatAnExportRefuses) {
+    Sample();
+    ::mkfifo(dir.File("tuberia").c_str(), 0600);
+    fs::create_symlink(db, dir.File("enlace.sqlite"));
+    fs::create_hard_link(db, dir.File("duro.sqlite"));
+    ASSERT_TRUE(fs::exists(db + "-wal"));
+    const std::string wal = ReadAll(db + "-wal");
+    const struct {
+        std::string target, message;
+    } cases[] = {
+        {"/dev/null", "No se respalda sobre \"/dev/null\": ya existe y no es un archivo normal"},
+        {dir.File("tuberia"), "No se respalda sobre \"" + dir.File("tuberia") + "\": ya existe"},
+        {db + "-wal", "No se respalda sobre \"" + db +
+                          "-wal\": es un archivo de la base de datos "
+                          "abierta."},
+        {dir.File("sub/../datos.sqlite-shm"), "es un archivo de la base de datos abierta."},
+        {dir.File("enlace.sqlite"), "El respaldo no puede ser el mismo archivo."},
+        {dir.File("duro.sqlite"), "El respaldo no puede ser el mismo archivo."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const fs::file_type before = fs::symlink_status(c.target).type();
+        boxes.clear();
+        files = {c.target};
+        const TIEResultadoMantto r = Respaldar(ctx);
+        EXPECT_EQ(r.Fin, ffError);
+        EXPECT_TRUE(Contains(r.Error, c.message)) << r.Error;
+        EXPECT_EQ(fs::symlink_status(c.target).type(), before);
+    }
+    EXPECT_EQ(ReadAll(db + "-wal"), wal);
+    EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
 }
 
 // ---- Compaction ----
@@ -462,6 +551,53 @@ TEST_F(Mantto, ResetAsksTwiceAndDropsEveryTable) {
     EXPECT_EQ(refreshed, std::vector<std::string>{""});
     EXPECT_TRUE(Logged("Base de datos reiniciada: 2 tabla(s) eliminada(s)."));
     EXPECT_TRUE(Logged("Base de datos compactada: de "));
+}
+
+TEST_F(Mantto, ResetOnAReadOnlyMediumDropsNothingAndSaysSo) {
+    TMontajeTmpfs disk("1m");
+    SKIP_WITHOUT_TMPFS(disk);
+    Open(disk.File("datos.sqlite"));
+    Sample();
+    store->Disconnect();
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    store->Connect();
+    answers = {true, true};
+    const TIEResultadoMantto r = Reiniciar(ctx);
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_TRUE(Contains(r.Error, "es de solo lectura")) << r.Error;
+    EXPECT_EQ(boxes.back().Kind, taError);
+    EXPECT_FALSE(Logged("Base de datos reiniciada"));
+    EXPECT_TRUE(Logged("ERROR al reiniciar: "));
+    EXPECT_TRUE(erased.empty());
+    EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
+    store->Disconnect();
+    disk.SetReadOnly(false);
+}
+
+TEST_F(Mantto, ResetOnAFullDiskDropsNothingAndSaysSo) {
+    TMontajeTmpfs disk("256k");
+    SKIP_WITHOUT_TMPFS(disk);
+    Open(disk.File("datos.sqlite"));
+    Sample();
+    // Every byte left taken: the journal of the drops has no room.
+    {
+        std::ofstream filler(disk.File("relleno"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    answers = {true, true};
+    const TIEResultadoMantto r = Reiniciar(ctx);
+    fs::remove(disk.File("relleno"));
+    EXPECT_EQ(r.Fin, ffError);
+    EXPECT_TRUE(Contains(r.Error, "No se puede reiniciar la base de datos \"" + db +
+                                      "\": No "
+                                      "queda espacio"))
+        << r.Error;
+    EXPECT_FALSE(Logged("Base de datos reiniciada"));
+    EXPECT_TRUE(Logged("ERROR al reiniciar: "));
+    ASSERT_TRUE(store->Connected());
+    EXPECT_EQ(Tables(), "mis datos=1;ventas=3;");
 }
 
 // ---- Switching ----

@@ -1,0 +1,85 @@
+// What another program sees of a database this process has open: the POSIX
+// locks this process holds on the file (as /proc/locks lists them), the
+// sqlite3 shell run as that other program, and a shell that keeps the
+// database open meanwhile. Needs the sqlite3 shell (scripts/install-deps.sh).
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "shell.h"
+
+namespace testsupport {
+
+// The locks this process holds on file, one line of /proc/locks each.
+inline int LocksHeldOn(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return 0;
+    const std::string pid = " " + std::to_string(::getpid()) + " ";
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::ifstream in("/proc/locks");
+    int held = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(pid) != std::string::npos && line.find(inode) != std::string::npos) ++held;
+    return held;
+}
+
+// sql run on db by the sqlite3 shell, another process; what it printed,
+// its errors included.
+inline std::string OutsideQuery(const std::string& db, const std::string& sql) {
+    std::string out;
+    RunCommand("sqlite3 " + ShellQuote(db) + " " + ShellQuote(sql) + " 2>&1", &out);
+    return out;
+}
+
+// An sqlite3 shell that has read db and keeps it open (in write-ahead-log
+// mode, with its shared lock) until Close or destruction.
+class TOtroPrograma {
+public:
+    explicit TOtroPrograma(const std::string& db) : out_(OutputFile()) {
+        shell_ = ::popen(("sqlite3 " + ShellQuote(db) + " > " + ShellQuote(out_) + " 2>&1").c_str(),
+                         "w");
+        if (!shell_) return;
+        std::fputs("SELECT 'leida', COUNT(*) FROM sqlite_master;\n", shell_);
+        std::fflush(shell_);
+        for (int waited = 0; waited < 5000 && !Ready(); waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~TOtroPrograma() {
+        Close();
+        std::filesystem::remove(out_);
+    }
+    TOtroPrograma(const TOtroPrograma&) = delete;
+    TOtroPrograma& operator=(const TOtroPrograma&) = delete;
+
+    // The shell has the database open and has read it.
+    bool Ready() const {
+        std::ifstream in(out_);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("leida|") != std::string::npos;
+    }
+    void Close() {
+        if (shell_) ::pclose(shell_);
+        shell_ = nullptr;
+    }
+
+private:
+    static std::string OutputFile() {
+        static int n = 0;
+        return (std::filesystem::temp_directory_path() /
+                ("korvane-otro-" + std::to_string(::getpid()) + "-" + std::to_string(++n)))
+            .string();
+    }
+
+    std::string out_;
+    std::FILE* shell_ = nullptr;
+};
+
+}  // namespace testsupport
