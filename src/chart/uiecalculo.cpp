@@ -7,7 +7,7 @@
 #include "chart/uiechartdata.h"
 #include "chart/uierecorrido.h"
 #include "core/uieformato.h"
-#include "core/uievalor.h"
+#include "core/uieparseo.h"
 
 namespace {
 

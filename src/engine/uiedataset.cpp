@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
+#include "core/uieparseo.h"
+#include "core/uietiposql.h"
 #include "engine/uiefilasexport.h"
 
 namespace {

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "core/uiefechas.h"
+#include "core/uieparseo.h"
+#include "core/uieresumen.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 
 namespace {
 

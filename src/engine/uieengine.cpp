@@ -13,7 +13,6 @@
 #include "core/uiememoria.h"
 #include "core/uieproceso.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
 #include "engine/uietrozos.h"

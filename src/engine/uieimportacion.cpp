@@ -8,10 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "core/uieinferencia.h"
 #include "core/uiememoria.h"
+#include "core/uienombres.h"
 #include "core/uieresumen.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "engine/uiefilas.h"
 #include "engine/uietrozos.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/uieformato.h"
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"

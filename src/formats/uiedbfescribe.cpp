@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/uieformato.h"
+#include "core/uieinferencia.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 #include "formats/uiedbf.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiecomun.h"
 #include "formats/uiehtmltags.h"
 

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/uieinferencia.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 #include "formats/uiepdfescribe.h"
 

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/uieinferencia.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <optional>
 
 #include "core/uieformato.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
+#include "core/uietiposql.h"
 #include "core/uieutf.h"
-#include "core/uievalor.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
 #include "formats/uiexls.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/uiefechas.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "engine/uiefilasexport.h"
 
 class TIEXlsxImporter : public TIEImporter {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "core/uiefechas.h"
+#include "core/uienumtexto.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
 #include "formats/uiexlsx.h"
 #include "formats/uiezip.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiecomun.h"
 #include "formats/uiexmlns.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "core/uievalorcarga.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"

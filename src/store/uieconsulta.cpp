@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/uienumtexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "store/uiecuentaparalela.h"
 #include "store/uieparalelo.h"
 

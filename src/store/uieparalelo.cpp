@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/uienumtexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "store/uielectores.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "core/uieformato.h"
-#include "core/uievalor.h"
 #include "engine/uiedestino.h"
 #include "store/uieconsulta.h"
 #include "store/uiesqlite.h"
