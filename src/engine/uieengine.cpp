@@ -37,7 +37,7 @@ std::string FormatName(TIEFormat format) {
 std::string TIEImporter::Description() const {
     return "Importador " + FormatName(FileFormat());
 }
-std::unique_ptr<TIETrozos> TIEImporter::OpenChunks(const std::string&, const TIEOptions&) {
+std::unique_ptr<ChunkSource> TIEImporter::OpenChunks(const std::string&, const TIEOptions&) {
     return nullptr;
 }
 
@@ -312,7 +312,7 @@ void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
     temporary.Release();
 }
 
-void TIEExporter::ExportRows(TIEFilasExport&, const std::string&, const TIEOptions&) {
+void TIEExporter::ExportRows(ExportRowSource&, const std::string&, const TIEOptions&) {
     throw EIEError("Este formato no escribe las filas a medida que llegan.");
 }
 

@@ -634,7 +634,7 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
 
 // ---- Export ----
 
-void TIEAccessExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEAccessExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                    const TIEOptions& options) {
     const TIETable& table = rows.Header();
     const std::string driver = AccessDriverName();

@@ -279,7 +279,7 @@ private:
 
 }  // namespace
 
-void TIEDbfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEDbfExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& /*options*/) {
     const TIETable& header = rows.Header();
     if (header.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");

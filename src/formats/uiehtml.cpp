@@ -249,7 +249,7 @@ const char* const kPageHead[] = {
 
 }  // namespace
 
-void TIEHtmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEHtmlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                  const TIEOptions& options) {
     const TIETable& header = rows.Header();
     const std::string title = HtmlEscape(!options.Title.empty() ? options.Title

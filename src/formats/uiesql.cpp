@@ -337,7 +337,7 @@ std::string TIESqlExporter::Description() const {
     return "Script SQL con CREATE TABLE e INSERT por lotes";
 }
 
-void TIESqlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIESqlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const TIETable& header = rows.Header();
     // VARCHAR(n) takes its n from the longest text of the column.

@@ -284,7 +284,7 @@ private:
 
 }  // namespace
 
-void TIEXlsExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEXlsExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const TIETable& table = rows.Header();
     const int columns = table.ColumnCount();

@@ -23,7 +23,7 @@ class TIEXlsxExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifExcel; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

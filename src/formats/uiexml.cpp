@@ -320,7 +320,7 @@ std::string TIEXmlExporter::Description() const {
     return "XML <dataset><row><CAMPO>...</CAMPO></row></dataset>";
 }
 
-void TIEXmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEXmlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& /*options*/) {
     const TIETable& header = rows.Header();
     std::vector<std::string> names;

@@ -196,7 +196,7 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-class TCursorParalelo : public TIECursorFilas {
+class TCursorParalelo : public RowCursor {
 public:
     TCursorParalelo(std::shared_ptr<TIEEstadoSql> estado,
                     std::vector<std::unique_ptr<TLector>> lectores, uint64_t bloques, int campos)
@@ -279,8 +279,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
-                                                    const TIELecturaParalela& lectura) {
+std::unique_ptr<RowCursor> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
+                                               const TIELecturaParalela& lectura) {
     TIELecturaPorBloques porBloques;
     porBloques.Tabla = lectura.Tabla;
     porBloques.Rowid = lectura.Rowid;
