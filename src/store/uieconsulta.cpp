@@ -24,9 +24,9 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Looks at a count in progress: the caller is shown progress at the first
-// one, then every kProgressMs.
-class TLooks {
+// How often a count in progress is shown: at the first look, then every
+// kProgressMs; Count is the looks taken.
+class ProgressThrottle {
 public:
     bool Due() {
         ++looks_;
@@ -305,7 +305,7 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
 std::vector<int64_t> TIEConsultaSql::CountHere(TIESqlStatement& count,
                                                const TIEProgressEvent& onProgress) {
     // A cancel interrupts the count.
-    TLooks looks;
+    ProgressThrottle looks;
     std::optional<TIEInterruptor> interruptor;
     if (onProgress)
         interruptor.emplace(db_, kProgressSteps, [&] {
@@ -338,7 +338,7 @@ std::vector<int64_t> TIEConsultaSql::CountAside(TIECuentaAparte& count,
     }
     // Progress with this connection marked in use, as during any count; a
     // cancel interrupts the count and what is read here.
-    TLooks looks;
+    ProgressThrottle looks;
     bool cancelled = false;
     auto look = [&] {
         if (!looks.Due()) return false;
