@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/uieinferencia.h"
+#include "core/uienumtexto.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
+#include "core/uieinferencia.h"
+#include "core/uienumtexto.h"
 #include "formats/uiexls.h"
 
 namespace {

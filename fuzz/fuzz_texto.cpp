@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uiefechas.h"
+#include "core/uieinferencia.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "chart/uiechartini.h"
 #include "chartview/uiechartview.h"
 #include "core/uieini.h"
-#include "core/uievalor.h"
+#include "core/uieparseo.h"
 #include "store/uiestore.h"
 
 namespace {

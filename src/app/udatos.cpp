@@ -21,7 +21,7 @@
 #include "app/uprogreso.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
-#include "core/uievalor.h"
+#include "core/uieparseo.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
 #include "views/uievistas.h"

@@ -18,8 +18,9 @@
 #include "chartview/uiegraficapdf.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "store/uiestore.h"
 
 namespace {
 

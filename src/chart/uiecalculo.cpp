@@ -7,7 +7,7 @@
 #include "chart/uiechartdata.h"
 #include "chart/uierecorrido.h"
 #include "core/uieformato.h"
-#include "core/uievalor.h"
+#include "core/uieparseo.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct TCampoValor {
 
 // The current row's value of a value field, as the number its text reads
 // (a number the walk holds as one is taken without its text).
-bool ValorDeCampo(const TIECursorFilas& fila, const TCampoValor& v, std::string& buffer,
-                  double& x) {
+bool ValorDeCampo(const RowCursor& fila, const TCampoValor& v, std::string& buffer, double& x) {
     if (fila.IsNull(v.Columna)) return false;
     if (!v.Numerico) return LeerNumero(TextoDeCampo(fila, v.Columna, v.Kind, buffer), x);
     return fila.Number(v.Columna, x) || ValorNumerico(fila.Text(v.Columna), x);
@@ -215,7 +214,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     }
     TIEAcumGrafica acum(ajustes, nombres);
     const int64_t total = ds.RecordCount();
-    const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(campos);
+    const std::unique_ptr<RowCursor> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
     for (int64_t n = 0; fila->Next(); ++n) {
         if (onProgreso) {
@@ -321,7 +320,7 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
         if (kinds[static_cast<size_t>(i)] == fkText || kinds[static_cast<size_t>(i)] == fkMemo)
             textos.push_back(i);
     if (!textos.empty()) {
-        const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(textos);
+        const std::unique_ptr<RowCursor> fila = ds.OpenWalk(textos);
         for (int n = 0; n < kMuestraCampos && fila->Next(); ++n)
             for (size_t c = 0; c < textos.size(); ++c) {
                 const int col = static_cast<int>(c);

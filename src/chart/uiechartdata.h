@@ -182,7 +182,7 @@ public:
     // gone.
     void Enlazar(const TIEDataset& dataset, std::vector<int>& campos);
     // Whether the walk's current row (a walk over campos) is on the path.
-    bool Acepta(const TIECursorFilas& fila) const;
+    bool Acepta(const RowCursor& fila) const;
 
 private:
     struct Paso;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/uieformato.h"
-#include "core/uievalor.h"
+#include "core/uienombres.h"
 
 namespace {
 

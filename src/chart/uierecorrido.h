@@ -18,7 +18,7 @@ inline int ColumnaDe(std::vector<int>& campos, int field) {
     return static_cast<int>(campos.size()) - 1;
 }
 
-inline std::string_view TextoDeCampo(const TIECursorFilas& fila, int columna, TIEFieldKind kind,
+inline std::string_view TextoDeCampo(const RowCursor& fila, int columna, TIEFieldKind kind,
                                      std::string& buffer) {
     switch (kind) {
         case fkText:

@@ -15,7 +15,7 @@ using TTextos = std::unordered_set<std::string, TIEHashTexto, std::equal_to<>>;
 
 // The field's text as the chart's categories form it: null and blank are
 // "(sin valor)", any other text is kept untrimmed.
-std::string_view TextoCategoria(const TIECursorFilas& fila, int columna, TIEFieldKind kind,
+std::string_view TextoCategoria(const RowCursor& fila, int columna, TIEFieldKind kind,
                                 std::string& buffer) {
     const std::string_view text =
         fila.IsNull(columna) ? std::string_view() : TextoDeCampo(fila, columna, kind, buffer);
@@ -64,7 +64,7 @@ void TIEFiltroRuta::Enlazar(const TIEDataset& dataset, std::vector<int>& campos)
     enlazado_ = true;
 }
 
-bool TIEFiltroRuta::Acepta(const TIECursorFilas& fila) const {
+bool TIEFiltroRuta::Acepta(const RowCursor& fila) const {
     if (!enlazado_) return pasos_.empty();
     for (const auto& p : pasos_) {
         const std::string_view text = TextoCategoria(fila, p->Columna, p->Kind, p->Buffer);
@@ -101,7 +101,7 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
 
     int64_t aceptados = 0;
     const int64_t total = ds.RecordCount();
-    const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(leidos);
+    const std::unique_ptr<RowCursor> fila = ds.OpenWalk(leidos);
     std::string buffer;
     for (int64_t n = 0; fila->Next(); ++n) {
         if (onProgreso) {

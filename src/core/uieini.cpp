@@ -12,9 +12,9 @@
 #include <filesystem>
 
 #include "core/uieformato.h"
+#include "core/uienumtexto.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 
 struct TIEIniFile::Impl {
     // Section and key names compare ASCII letters without case.

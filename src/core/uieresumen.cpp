@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
+#include "core/uieparseo.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <utility>
 
+#include "core/uiefechas.h"
 #include "core/uieformato.h"
 #include "core/uieutf.h"
-#include "core/uievalor.h"
 
 const TEntidad Entidades[26] = {
     {"amp", "&"},

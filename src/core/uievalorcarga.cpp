@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
+#include "core/uieparseo.h"
+#include "core/uietiposql.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
+#include "core/uieparseo.h"
+#include "core/uietiposql.h"
 #include "engine/uiefilasexport.h"
 
 namespace {
@@ -16,7 +18,7 @@ std::string UpperAscii(std::string_view text) {
 }
 
 // A walk over rows that are held.
-class TWalkHeld : public TIECursorFilas {
+class TWalkHeld : public RowCursor {
 public:
     explicit TWalkHeld(const TIEFilas& rows) : rows_(rows) {}
     bool Next() override { return ++row_ < rows_.Count(); }
@@ -77,7 +79,7 @@ void TIEDataset::SetActive(bool active) {
     recNo_ = 0;
 }
 
-void TIEDataset::SetSource(std::unique_ptr<TIEOrigenFilas> source, int64_t rows) {
+void TIEDataset::SetSource(std::unique_ptr<RowSource> source, int64_t rows) {
     DropWalk();
     cache_.clear();
     held_.Clear();
@@ -103,7 +105,7 @@ void TIEDataset::Swap(TIEDataset& other) {
 }
 
 bool TIEDataset::Fresh() const {
-    if (source_ && !source_->Vigente()) Refresh();
+    if (source_ && !source_->IsCurrent()) Refresh();
     return active_;
 }
 
@@ -113,7 +115,7 @@ void TIEDataset::Refresh() const {
     DropWalk();
     cache_.clear();
     try {
-        rows_ = source_->Reabrir();
+        rows_ = source_->Reopen();
     } catch (const std::exception&) {
         // The table went away or no longer reads: nothing stale is shown.
         rows_ = 0;
@@ -159,8 +161,8 @@ const TIEFilas& TIEDataset::PageOf(int64_t row, int64_t& inPage) const {
     }
     page->index = -1;
     page->rows.SetFieldCount(FieldCount());
-    source_->LeerFilas(index * kPageRows, std::min(kPageRows, rows_ - index * kPageRows),
-                       page->rows);
+    source_->ReadRows(index * kPageRows, std::min(kPageRows, rows_ - index * kPageRows),
+                      page->rows);
     page->index = index;
     cache_.insert(cache_.begin(), std::move(page));
     return cache_.front()->rows;
@@ -200,12 +202,12 @@ void TIEDataset::StepWalk() const {
     walkEnded_ = true;
 }
 
-const TIECursorFilas* TIEDataset::WalkAtRecord() const {
+const RowCursor* TIEDataset::WalkAtRecord() const {
     if (!walkArmed_ || !source_) return nullptr;
     CheckWalk();
     if (walkEnded_) return nullptr;
     if (!walk_) {
-        walk_ = source_->AbrirCursor();
+        walk_ = source_->OpenCursor();
         walkPos_ = -1;
     }
     while (walk_ && walkPos_ < recNo_)
@@ -244,29 +246,29 @@ void TIEDataset::MoveTo(int64_t row) {
 }
 
 bool TIEDataset::IsNull(int field) const {
-    if (const TIECursorFilas* walk = WalkAtRecord())
+    if (const RowCursor* walk = WalkAtRecord())
         return field < 0 || field >= FieldCount() || walk->IsNull(field);
     return CellIsNull(recNo_, field);
 }
 
 std::string_view TIEDataset::AsText(int field) const {
-    if (const TIECursorFilas* walk = WalkAtRecord())
+    if (const RowCursor* walk = WalkAtRecord())
         return field < 0 || field >= FieldCount() ? std::string_view() : walk->Text(field);
     return Cell(recNo_, field);
 }
 
-std::unique_ptr<TIECursorFilas> TIEDataset::OpenWalk() const {
+std::unique_ptr<RowCursor> TIEDataset::OpenWalk() const {
     if (!Fresh()) throw EIEError("El origen de datos no esta abierto.");
-    if (source_) return source_->AbrirCursor();
+    if (source_) return source_->OpenCursor();
     return std::make_unique<TWalkHeld>(held_);
 }
 
-std::unique_ptr<TIECursorFilas> TIEDataset::OpenWalk(const std::vector<int>& fields) const {
+std::unique_ptr<RowCursor> TIEDataset::OpenWalk(const std::vector<int>& fields) const {
     if (!Fresh()) throw EIEError("El origen de datos no esta abierto.");
     for (const int f : fields)
         if (f < 0 || f >= FieldCount()) throw EIEError("El campo pedido no está en los datos.");
-    if (source_) return source_->AbrirCursorColumnas(fields);
-    return std::make_unique<TIECursorColumnas>(std::make_unique<TWalkHeld>(held_), fields);
+    if (source_) return source_->OpenColumnCursor(fields);
+    return std::make_unique<ColumnCursor>(std::make_unique<TWalkHeld>(held_), fields);
 }
 
 bool TIEDataset::AsBool(int field) const {

@@ -68,7 +68,7 @@ public:
     void Reserve(int64_t rows, size_t bytes);
     void SetActive(bool active);
     // Rows read on demand from source from now on; rows is the record count.
-    void SetSource(std::unique_ptr<TIEOrigenFilas> source, int64_t rows);
+    void SetSource(std::unique_ptr<RowSource> source, int64_t rows);
     // Exchanges everything but Name with other.
     void Swap(TIEDataset& other);
 
@@ -103,11 +103,11 @@ public:
     // A forward walk of its own over every row, for consumers that read
     // each row once (exports, counts): nothing is cached and the dataset's
     // cursor does not move.
-    std::unique_ptr<TIECursorFilas> OpenWalk() const;
+    std::unique_ptr<RowCursor> OpenWalk() const;
     // The same walk over some fields only (field i of the walk is field
     // fields[i], which may repeat): a source in the database then reads no
     // other column.
-    std::unique_ptr<TIECursorFilas> OpenWalk(const std::vector<int>& fields) const;
+    std::unique_ptr<RowCursor> OpenWalk(const std::vector<int>& fields) const;
 
     // Bookmarks keep the cursor position across a walk.
     using TBookmark = int64_t;
@@ -138,15 +138,15 @@ private:
     // The rows of the page holding row, read when not cached.
     const TIEFilas& PageOf(int64_t row, int64_t& inPage) const;
     // The walk on the current record, or null when it reads from pages.
-    const TIECursorFilas* WalkAtRecord() const;
+    const RowCursor* WalkAtRecord() const;
     void StepWalk() const;
     void DropWalk() const;
 
     std::vector<TIEField> fields_;
     TIEFilas held_;
-    std::unique_ptr<TIEOrigenFilas> source_;
+    std::unique_ptr<RowSource> source_;
     mutable std::vector<std::unique_ptr<TPage>> cache_;  // most recently used first
-    mutable std::unique_ptr<TIECursorFilas> walk_;
+    mutable std::unique_ptr<RowCursor> walk_;
     mutable int64_t walkPos_ = -1;  // row the walk is on
     mutable bool walkEnded_ = false;
     bool walkArmed_ = false;           // First/Next only since First

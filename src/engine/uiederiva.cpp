@@ -4,8 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/uiefechas.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
+#include "core/uieresumen.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 
 namespace {
 

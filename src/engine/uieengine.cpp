@@ -11,7 +11,6 @@
 #include "core/uiecopia.h"
 #include "core/uiememoria.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
 #include "engine/uietrozos.h"
@@ -36,7 +35,7 @@ std::string FormatName(TIEFormat format) {
 std::string TIEImporter::Description() const {
     return "Importador " + FormatName(FileFormat());
 }
-std::unique_ptr<TIETrozos> TIEImporter::OpenChunks(const std::string&, const TIEOptions&) {
+std::unique_ptr<ChunkSource> TIEImporter::OpenChunks(const std::string&, const TIEOptions&) {
     return nullptr;
 }
 
@@ -216,7 +215,7 @@ void ReplaceFileSafely(const std::string& fileName, bool copyExisting,
         throw EIEError(Format("No se puede escribir el archivo \"%s\": %s.", fileName, reason));
 }
 
-void TIEExporter::ExportRows(TIEFilasExport&, const std::string&, const TIEOptions&) {
+void TIEExporter::ExportRows(ExportRowSource&, const std::string&, const TIEOptions&) {
     throw EIEError("Este formato no escribe las filas a medida que llegan.");
 }
 

@@ -47,7 +47,7 @@ private:
     bool cancelled_ = false;
 };
 
-class TIETrozos;
+class ChunkSource;
 
 class TIEImporter : public TIEWorker {
 public:
@@ -58,11 +58,11 @@ public:
     // A format whose records can be read chunk by chunk gives the file so,
     // for an import that never holds the whole table (its Import must read
     // the same records); null for the others.
-    virtual std::unique_ptr<TIETrozos> OpenChunks(const std::string& fileName,
-                                                  const TIEOptions& options);
+    virtual std::unique_ptr<ChunkSource> OpenChunks(const std::string& fileName,
+                                                    const TIEOptions& options);
 };
 
-class TIEFilasExport;
+class ExportRowSource;
 
 class TIEExporter : public TIEWorker {
 public:
@@ -78,7 +78,7 @@ public:
     // of its own) instead of a whole table; its Export goes through the same
     // code, so both write the same bytes.
     virtual bool WritesRowsAsTheyCome() const { return false; }
-    virtual void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    virtual void ExportRows(ExportRowSource& rows, const std::string& fileName,
                             const TIEOptions& options);
 };
 

@@ -33,7 +33,7 @@ bool IsNumericKind(TIEFieldKind kind) {
 
 // Whether the walk's text of a cell is its canonical text already: texts and
 // integers are, and floats stored as such (no second parse).
-bool CanonicalAlready(const TIECursorFilas& walk, int c, TIEFieldKind kind) {
+bool CanonicalAlready(const RowCursor& walk, int c, TIEFieldKind kind) {
     switch (kind) {
         case fkText:
         case fkMemo:
@@ -48,7 +48,7 @@ bool CanonicalAlready(const TIECursorFilas& walk, int c, TIEFieldKind kind) {
 }
 
 // The walk's current row in the canonical texts of header's kinds.
-void ReadRow(const TIECursorFilas& walk, const TIETable& header, TIERow& row) {
+void ReadRow(const RowCursor& walk, const TIETable& header, TIERow& row) {
     row.SetCount(0);
     for (int c = 0; c < header.ColumnCount(); ++c) {
         const TIEFieldKind kind = header.Column(c).Kind;
@@ -72,7 +72,7 @@ void MeasureText(TIEColumn& column, std::string_view text) {
 // Measures the cells of the walk's current row (field i of the walk being
 // header's column columns[i]) as ReadRow would give them, without copying
 // the texts that are canonical already.
-void MeasureRow(const TIECursorFilas& walk, const std::vector<int>& columns, TIETable& header) {
+void MeasureRow(const RowCursor& walk, const std::vector<int>& columns, TIETable& header) {
     for (size_t i = 0; i < columns.size(); ++i) {
         const int c = static_cast<int>(i);
         TIEColumn& column = header.Column(columns[i]);
@@ -134,7 +134,7 @@ const TIERow* TIEFilasDeDataset::Next() {
 bool TIEFilasDeDataset::Measure(const TIEPasoFilas& step, const std::vector<int>& columns) {
     if (measured_) return true;
     // Only the columns measured are read.
-    const std::unique_ptr<TIECursorFilas> walk = dataset_.OpenWalk(columns);
+    const std::unique_ptr<RowCursor> walk = dataset_.OpenWalk(columns);
     for (int64_t r = 0; r < count_ && walk->Next(); ++r) {
         if (step && !step(r, count_)) return false;
         MeasureRow(*walk, columns, header_);
@@ -149,7 +149,7 @@ void TIERowExporter::Export(const TIETable& table, const std::string& fileName,
     ExportRows(rows, fileName, options);
 }
 
-bool TIERowExporter::MeasureColumns(TIEFilasExport& rows,
+bool TIERowExporter::MeasureColumns(ExportRowSource& rows,
                                     const std::function<bool(TIEFieldKind)>& sized) {
     if (!rows.NeedsMeasuring()) return true;
     std::vector<int> columns;

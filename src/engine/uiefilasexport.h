@@ -16,9 +16,9 @@
 // Current and total of a pass over the rows; false to stop it.
 using TIEPasoFilas = std::function<bool(int64_t current, int64_t total)>;
 
-class TIEFilasExport {
+class ExportRowSource {
 public:
-    virtual ~TIEFilasExport() = default;
+    virtual ~ExportRowSource() = default;
     // Columns only; Size, Decimals and NullCount are those of Measure.
     const TIETable& Header() const { return header_; }
     virtual int64_t Count() const = 0;  // rows to come, for progress
@@ -44,7 +44,7 @@ protected:
     int64_t read_ = 0;
 };
 
-class TIEFilasDeTabla : public TIEFilasExport {
+class TIEFilasDeTabla : public ExportRowSource {
 public:
     // The table's columns keep the sizes they have.
     explicit TIEFilasDeTabla(const TIETable& table);
@@ -57,7 +57,7 @@ private:
 
 // The rows of an open dataset through a walk of their own (the dataset's
 // cursor does not move), each cell in the canonical form of its column's kind.
-class TIEFilasDeDataset : public TIEFilasExport {
+class TIEFilasDeDataset : public ExportRowSource {
 public:
     // The rows' table is called tableName.
     TIEFilasDeDataset(const TIEDataset& dataset, std::string tableName);
@@ -70,7 +70,7 @@ public:
 
 private:
     const TIEDataset& dataset_;
-    std::unique_ptr<TIECursorFilas> walk_;
+    std::unique_ptr<RowCursor> walk_;
     int64_t count_ = 0;
     bool measured_ = false;
     TIERow row_;
@@ -79,7 +79,7 @@ private:
 // Adds the cell's text to what its column has measured (see Measure).
 void MeasureCell(TIEColumn& column, const TIERow& row, int cell);
 
-// An exporter that writes the rows as they come from a TIEFilasExport; its
+// An exporter that writes the rows as they come from an ExportRowSource; its
 // Export of a whole table goes through ExportRows, so both write the same
 // bytes.
 class TIERowExporter : public TIEExporter {
@@ -87,14 +87,14 @@ public:
     void Export(const TIETable& table, const std::string& fileName,
                 const TIEOptions& options) final;
     bool WritesRowsAsTheyCome() const final { return true; }
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override = 0;
 
 protected:
     // Measures rows's columns of the kinds the format sizes (sized(kind)),
     // when they need it; the progress bar then covers the measuring pass
     // and the writing pass as two halves. False (and logged) when cancelled.
-    bool MeasureColumns(TIEFilasExport& rows,
+    bool MeasureColumns(ExportRowSource& rows,
                         const std::function<bool(TIEFieldKind)>& sized = nullptr);
     // Progress of the writing pass; false (and logged) when cancelled.
     bool RowProgress(int64_t current, int64_t total);

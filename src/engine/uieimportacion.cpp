@@ -8,10 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "core/uieinferencia.h"
 #include "core/uiememoria.h"
+#include "core/uienombres.h"
 #include "core/uieresumen.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "engine/uiefilas.h"
 #include "engine/uietrozos.h"
@@ -200,13 +201,13 @@ std::unique_ptr<TIETable> ReadAndSettle(TIEImporter& importer, const std::string
     return table;
 }
 
-class TImportacionEnTabla : public TIEImportacion {
+class TImportacionEnTabla : public ImportSource {
 public:
     explicit TImportacionEnTabla(std::unique_ptr<TIETable> table) : table_(std::move(table)) {}
-    const TIETable& Tabla() const override { return *table_; }
-    int64_t Filas() const override { return table_->RowCount(); }
-    std::unique_ptr<TIEFilasCarga> AbrirFilas() override {
-        return std::make_unique<TIEFilasDeTablaCarga>(*table_);
+    const TIETable& Table() const override { return *table_; }
+    int64_t RowCount() const override { return table_->RowCount(); }
+    std::unique_ptr<LoadRowSource> OpenRows() override {
+        return std::make_unique<TableLoadRowSource>(*table_);
     }
 
 private:
@@ -232,13 +233,12 @@ struct TPlan {
 // records counts the records read before (the chunks are then read in
 // order, on one thread, and it is kept across them).
 template <class OnRecord, class OnHeader, class OnRow>
-void WalkRecords(const TPlan& plan, const TIETrozos& chunks, const TIETrozo& chunk,
-                 int64_t& records, int64_t& empties, OnRecord&& onRecord, OnHeader&& onHeader,
-                 OnRow&& onRow) {
-    if (chunk.DesdeInicio) records = 0;
+void WalkRecords(const TPlan& plan, const ChunkSource& chunks, const Chunk& chunk, int64_t& records,
+                 int64_t& empties, OnRecord&& onRecord, OnHeader&& onHeader, OnRow&& onRow) {
+    if (chunk.IsFirst) records = 0;
     const auto limitReached = [&] { return plan.recordLimit > 0 && records >= plan.recordLimit; };
-    bool first = chunk.DesdeInicio;
-    chunks.Leer(chunk, [&](TIERow& row) {
+    bool first = chunk.IsFirst;
+    chunks.ReadRecords(chunk, [&](TIERow& row) {
         if (limitReached()) return false;
         ++records;
         onRecord(row);
@@ -348,37 +348,37 @@ struct TLote {
 
 // The second pass: the rows parsed again, rewritten, derived and turned
 // into what the load binds on the workers, handed over in file order.
-class TFilasEnDosPasadas : public TIEFilasCarga {
+class TFilasEnDosPasadas : public LoadRowSource {
 public:
-    TFilasEnDosPasadas(TIETrozos& chunks, const TIETable& table, const TPlan& plan, int64_t rows)
+    TFilasEnDosPasadas(ChunkSource& chunks, const TIETable& table, const TPlan& plan, int64_t rows)
         : chunks_(chunks), table_(table), plan_(plan), rows_(rows) {
-        chunks_.Rebobinar();
-        pipeline_ = std::make_unique<TIETuberia<TLote>>(
+        chunks_.Rewind();
+        pipeline_ = std::make_unique<ChunkPipeline<TLote>>(
             chunks_, ThreadsFor(plan_),
-            [this](const TIETrozo& chunk, int64_t) { return Work(chunk); });
+            [this](const Chunk& chunk, int64_t) { return Work(chunk); });
     }
-    const TIETable& Columnas() const override { return table_; }
-    int64_t Cuenta() const override { return rows_; }
-    bool Siguiente() override {
+    const TIETable& Columns() const override { return table_; }
+    int64_t Count() const override { return rows_; }
+    bool Next() override {
         while (++at_ >= batch_.rows) {
-            TIETuberia<TLote>::TResultado next;
+            ChunkPipeline<TLote>::Result next;
             if (limitReached_ || !pipeline_->Next(next)) return Finish();
-            batch_ = std::move(next.Valor);
+            batch_ = std::move(next.Value);
             limitReached_ = batch_.limitReached;
             at_ = size_t(-1);
         }
         if (++given_ > rows_) throw FileChangedError(table_.SourceFile);
         return true;
     }
-    TIEValorCarga Valor(int c) override {
+    TIEValorCarga Value(int c) override {
         return batch_.cells[at_ * size_t(table_.ColumnCount()) + size_t(c)];
     }
 
 private:
-    TLote Work(const TIETrozo& chunk) {
+    TLote Work(const Chunk& chunk) {
         // The rows of a chunk are about its share of the file's rows.
         const double share =
-            double(chunk.Texto.size()) / double(std::max<int64_t>(chunks_.Longitud(), 1));
+            double(chunk.Text.size()) / double(std::max<int64_t>(chunks_.Length(), 1));
         TLote batch(table_.ColumnCount(), size_t(share * double(rows_) * 1.05) + 16);
         std::string scratch;
         int64_t local = 0, empties = 0;
@@ -397,25 +397,25 @@ private:
     }
     bool Finish() {
         if (given_ != rows_) throw FileChangedError(table_.SourceFile);
-        chunks_.ComprobarSinCambios();
+        chunks_.CheckUnchanged();
         return false;
     }
 
-    TIETrozos& chunks_;
+    ChunkSource& chunks_;
     const TIETable& table_;
     const TPlan& plan_;
     const int64_t rows_;
     int64_t records_ = 0;  // under a limit, where one thread reads in order
-    std::unique_ptr<TIETuberia<TLote>> pipeline_;
+    std::unique_ptr<ChunkPipeline<TLote>> pipeline_;
     TLote batch_;
     size_t at_ = size_t(-1);
     int64_t given_ = 0;
     bool limitReached_ = false;
 };
 
-class TImportacionEnDosPasadas : public TIEImportacion {
+class TImportacionEnDosPasadas : public ImportSource {
 public:
-    TImportacionEnDosPasadas(std::unique_ptr<TIETrozos> chunks, const std::string& fileName,
+    TImportacionEnDosPasadas(std::unique_ptr<ChunkSource> chunks, const std::string& fileName,
                              const TIEOptions& options)
         : chunks_(std::move(chunks)), options_(options) {
         table_.SourceFile = fileName;
@@ -423,16 +423,16 @@ public:
         plan_.header = options.HasHeader;
         if (options.MaxRows > 0) plan_.recordLimit = int64_t(options.MaxRows) + plan_.header;
     }
-    const TIETable& Tabla() const override { return table_; }
-    int64_t Filas() const override { return rows_; }
-    std::unique_ptr<TIEFilasCarga> AbrirFilas() override {
+    const TIETable& Table() const override { return table_; }
+    int64_t RowCount() const override { return rows_; }
+    std::unique_ptr<LoadRowSource> OpenRows() override {
         return std::make_unique<TFilasEnDosPasadas>(*chunks_, table_, plan_, rows_);
     }
 
     // The first pass: the columns settled, the rows counted.
     void Summarize(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
         const auto start = std::chrono::steady_clock::now();
-        TFindings all = chunks_->Vacio() ? TFindings() : Gather(onLog, onProgress);
+        TFindings all = chunks_->IsEmpty() ? TFindings() : Gather(onLog, onProgress);
         table_.EnsureColumns(all.cells);
         if (all.header) {
             table_.Rows.push_back(std::move(all.header));
@@ -465,16 +465,16 @@ private:
         for (;;) {
             try {
                 return GatherOnce(onLog, onProgress);
-            } catch (const EIEReleer&) {
-                chunks_->Releer();  // once at most: then in Windows-1252
+            } catch (const ERestartReading&) {
+                chunks_->Restart();  // once at most: then in Windows-1252
             }
         }
     }
 
     TFindings GatherOnce(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
         int64_t ordered = 0;  // under a limit, where one thread reads in order
-        TIETuberia<TFindings> pipeline(
-            *chunks_, ThreadsFor(plan_), [&](const TIETrozo& chunk, int64_t) {
+        ChunkPipeline<TFindings> pipeline(
+            *chunks_, ThreadsFor(plan_), [&](const Chunk& chunk, int64_t) {
                 TFindings found;
                 int64_t local = 0;
                 int64_t& records = plan_.recordLimit > 0 ? ordered : local;
@@ -487,12 +487,12 @@ private:
                 return found;
             });
         TFindings all;
-        TIETuberia<TFindings>::TResultado next;
+        ChunkPipeline<TFindings>::Result next;
         while (!all.limitReached && pipeline.Next(next)) {
-            all.Merge(std::move(next.Valor));
+            all.Merge(std::move(next.Value));
             if (onProgress) {
                 bool cancel = false;
-                onProgress(next.Posicion, chunks_->Longitud(), cancel);
+                onProgress(next.EndOffset, chunks_->Length(), cancel);
                 if (cancel) {
                     if (onLog) onLog("Importacion cancelada por el usuario.");
                     RaiseCancelled();
@@ -502,7 +502,7 @@ private:
         return all;
     }
 
-    std::unique_ptr<TIETrozos> chunks_;
+    std::unique_ptr<ChunkSource> chunks_;
     TIEOptions options_;
     TIETable table_;
     TPlan plan_;
@@ -529,13 +529,13 @@ void SetImportWorkerThreads(int n) {
     workerThreads = n < 0 ? -1 : n;
 }
 
-bool TIEFilasDeTablaCarga::Siguiente() {
+bool TableLoadRowSource::Next() {
     if (row_ + 1 >= table_.RowCount()) return false;
     ++row_;
     return true;
 }
 
-TIEValorCarga TIEFilasDeTablaCarga::Valor(int c) {
+TIEValorCarga TableLoadRowSource::Value(int c) {
     const TIERow& row = *table_.Rows[size_t(row_)];
     return ValorCarga(table_.Columns[size_t(c)]->Kind, row.ValueView(c), row.IsNull(c),
                       scratch_[size_t(c)]);
@@ -556,16 +556,15 @@ std::unique_ptr<TIETable> ImportFile(const std::string& fileName, TIEFormat form
     }
 }
 
-std::unique_ptr<TIEImportacion> AbrirImportacion(const std::string& fileName, TIEFormat format,
-                                                 const TIEOptions* options,
-                                                 const TIELogEvent& onLog,
-                                                 const TIEProgressEvent& onProgress) {
+std::unique_ptr<ImportSource> AbrirImportacion(const std::string& fileName, TIEFormat format,
+                                               const TIEOptions* options, const TIELogEvent& onLog,
+                                               const TIEProgressEvent& onProgress) {
     CheckImportFile(fileName);
     const TIEOptions defaults;
     const TIEOptions& opts = options ? *options : defaults;
     try {
         std::unique_ptr<TIEImporter> importer = CreateImporter(fileName, format, onLog, onProgress);
-        if (std::unique_ptr<TIETrozos> chunks = importer->OpenChunks(fileName, opts)) {
+        if (std::unique_ptr<ChunkSource> chunks = importer->OpenChunks(fileName, opts)) {
             auto import =
                 std::make_unique<TImportacionEnDosPasadas>(std::move(chunks), fileName, opts);
             import->Summarize(onLog, onProgress);

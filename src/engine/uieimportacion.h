@@ -17,28 +17,28 @@
 
 // The rows of a load: the columns (a table, without rows unless it holds
 // them), the number of rows to come and, row by row, what each cell stores.
-class TIEFilasCarga {
+class LoadRowSource {
 public:
-    virtual ~TIEFilasCarga() = default;
-    virtual const TIETable& Columnas() const = 0;
-    virtual int64_t Cuenta() const = 0;
+    virtual ~LoadRowSource() = default;
+    virtual const TIETable& Columns() const = 0;
+    virtual int64_t Count() const = 0;
     // Moves to the next row; false after the last. Raises EIEError when the
     // rows cannot be read.
-    virtual bool Siguiente() = 0;
-    // What the current row stores in column c of Columnas(), by its kind;
-    // valid until the next call of Siguiente.
-    virtual TIEValorCarga Valor(int c) = 0;
+    virtual bool Next() = 0;
+    // What the current row stores in column c of Columns(), by its kind;
+    // valid until the next call of Next.
+    virtual TIEValorCarga Value(int c) = 0;
 };
 
 // The rows of a table held in memory.
-class TIEFilasDeTablaCarga : public TIEFilasCarga {
+class TableLoadRowSource : public LoadRowSource {
 public:
-    explicit TIEFilasDeTablaCarga(const TIETable& table)
+    explicit TableLoadRowSource(const TIETable& table)
         : table_(table), scratch_(table.Columns.size()) {}
-    const TIETable& Columnas() const override { return table_; }
-    int64_t Cuenta() const override { return table_.RowCount(); }
-    bool Siguiente() override;
-    TIEValorCarga Valor(int c) override;
+    const TIETable& Columns() const override { return table_; }
+    int64_t Count() const override { return table_.RowCount(); }
+    bool Next() override;
+    TIEValorCarga Value(int c) override;
 
 private:
     const TIETable& table_;
@@ -46,25 +46,24 @@ private:
     int row_ = -1;
 };
 
-class TIEImportacion {
+class ImportSource {
 public:
-    virtual ~TIEImportacion() = default;
+    virtual ~ImportSource() = default;
     // The table the load creates: its name, source file and columns; its rows
     // too unless the file is read a second time for them.
-    virtual const TIETable& Tabla() const = 0;
-    virtual int64_t Filas() const = 0;
+    virtual const TIETable& Table() const = 0;
+    virtual int64_t RowCount() const = 0;
     // The rows, once; for a file read twice this starts its second reading,
     // which raises EIEError when the file changed since the first.
-    virtual std::unique_ptr<TIEFilasCarga> AbrirFilas() = 0;
+    virtual std::unique_ptr<LoadRowSource> OpenRows() = 0;
 };
 
 // Reads the file (the first pass, or the whole table) and settles its
 // columns, with the same log lines and progress as ImportFile; the rows of
 // both are the same.
-std::unique_ptr<TIEImportacion> AbrirImportacion(const std::string& fileName, TIEFormat format,
-                                                 const TIEOptions* options,
-                                                 const TIELogEvent& onLog,
-                                                 const TIEProgressEvent& onProgress);
+std::unique_ptr<ImportSource> AbrirImportacion(const std::string& fileName, TIEFormat format,
+                                               const TIEOptions* options, const TIELogEvent& onLog,
+                                               const TIEProgressEvent& onProgress);
 
 // Worker threads of a streamed import: a few, fewer on a small machine.
 // n < 0 goes back to that default; 0 reads everything on the caller's thread.

@@ -11,9 +11,9 @@
 
 // A forward walk over a result through one statement: each row is read once
 // and not kept.
-class TIECursorFilas {
+class RowCursor {
 public:
-    virtual ~TIECursorFilas() = default;
+    virtual ~RowCursor() = default;
     // Moves to the next row (the first one on the first call); false at the
     // end. Raises EIEError when the data changed under the walk.
     virtual bool Next() = 0;
@@ -33,9 +33,9 @@ public:
 
 // A walk that shows some fields of another: its field i is field
 // columnas[i] of the walk it wraps.
-class TIECursorColumnas : public TIECursorFilas {
+class ColumnCursor : public RowCursor {
 public:
-    TIECursorColumnas(std::unique_ptr<TIECursorFilas> walk, std::vector<int> columnas)
+    ColumnCursor(std::unique_ptr<RowCursor> walk, std::vector<int> columnas)
         : walk_(std::move(walk)), columnas_(std::move(columnas)) {}
     bool Next() override { return walk_->Next(); }
     bool IsNull(int field) const override { return walk_->IsNull(Column(field)); }
@@ -47,24 +47,24 @@ public:
 
 private:
     int Column(int field) const { return columnas_.at(static_cast<size_t>(field)); }
-    std::unique_ptr<TIECursorFilas> walk_;
+    std::unique_ptr<RowCursor> walk_;
     std::vector<int> columnas_;
 };
 
-class TIEOrigenFilas {
+class RowSource {
 public:
-    virtual ~TIEOrigenFilas() = default;
+    virtual ~RowSource() = default;
     // False once the data behind the result may have changed.
-    virtual bool Vigente() const = 0;
+    virtual bool IsCurrent() const = 0;
     // Runs the query again after a change; the new record count.
-    virtual int64_t Reabrir() = 0;
+    virtual int64_t Reopen() = 0;
     // Appends the rows first .. first + count - 1 to page (fewer at the end).
-    virtual void LeerFilas(int64_t first, int64_t count, TIEFilas& page) = 0;
-    virtual std::unique_ptr<TIECursorFilas> AbrirCursor() = 0;
+    virtual void ReadRows(int64_t first, int64_t count, TIEFilas& page) = 0;
+    virtual std::unique_ptr<RowCursor> OpenCursor() = 0;
     // The same walk reading only the given columns (field i of the walk is
     // column columnas[i]): the same rows in the same order. A source that
     // cannot read fewer columns reads them all and shows these.
-    virtual std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) {
-        return std::make_unique<TIECursorColumnas>(AbrirCursor(), columnas);
+    virtual std::unique_ptr<RowCursor> OpenColumnCursor(const std::vector<int>& columnas) {
+        return std::make_unique<ColumnCursor>(OpenCursor(), columnas);
     }
 };

@@ -10,38 +10,38 @@
 
 #include "core/uietypes.h"
 
-// Raised by Leer when a chunk shows that the file is not in the encoding its
-// start suggested: whatever was gathered is void; Releer starts over.
-class EIEReleer : public std::exception {
+// Raised by ReadRecords when a chunk shows that the file is not in the encoding its
+// start suggested: whatever was gathered is void; Restart starts over.
+class ERestartReading : public std::exception {
 public:
     const char* what() const noexcept override { return "el archivo se lee de nuevo"; }
 };
 
-struct TIETrozo {
-    std::string Texto;         // whole records, as the reader's text
-    int64_t Posicion = 0;      // bytes of the file read up to the chunk's end
-    bool DesdeInicio = false;  // the chunk is the file's first
+struct Chunk {
+    std::string Text;       // whole records, as the reader's text
+    int64_t EndOffset = 0;  // bytes of the file read up to the chunk's end
+    bool IsFirst = false;   // the chunk is the file's first
 };
 
-class TIETrozos {
+class ChunkSource {
 public:
-    virtual ~TIETrozos() = default;
+    virtual ~ChunkSource() = default;
     // Records the file holds nothing of (an empty text): no chunk ever comes.
-    virtual bool Vacio() const = 0;
+    virtual bool IsEmpty() const = 0;
     // The next chunk in file order; false at the end.
-    virtual bool Siguiente(TIETrozo& chunk) = 0;
+    virtual bool Next(Chunk& chunk) = 0;
     // Hands the chunk's records, in order, to onRecord (false stops); the
     // row is valid only during the call. Safe on several threads at once.
-    virtual void Leer(const TIETrozo& chunk,
-                      const std::function<bool(TIERow&)>& onRecord) const = 0;
+    virtual void ReadRecords(const Chunk& chunk,
+                             const std::function<bool(TIERow&)>& onRecord) const = 0;
     // The file's size in bytes, the total of the chunks' positions.
-    virtual int64_t Longitud() const = 0;
+    virtual int64_t Length() const = 0;
     // Back to the first chunk, for the second pass; raises EIEError when
     // the file is no longer the one the first pass read.
-    virtual void Rebobinar() = 0;
-    // Back to the first chunk of the first pass after EIEReleer, in the
+    virtual void Rewind() = 0;
+    // Back to the first chunk of the first pass after ERestartReading, in the
     // encoding the file turned out to have.
-    virtual void Releer() = 0;
+    virtual void Restart() = 0;
     // Raises EIEError when the file changed since it was opened.
-    virtual void ComprobarSinCambios() const = 0;
+    virtual void CheckUnchanged() const = 0;
 };

@@ -19,24 +19,24 @@
 #include "engine/uietrozos.h"
 
 template <class R>
-class TIETuberia {
+class ChunkPipeline {
 public:
-    struct TResultado {
-        R Valor;
-        int64_t Posicion = 0;
-        bool DesdeInicio = false;
+    struct Result {
+        R Value;
+        int64_t EndOffset = 0;
+        bool IsFirst = false;
     };
-    using TTrabajo = std::function<R(const TIETrozo& chunk, int64_t index)>;
+    using Task = std::function<R(const Chunk& chunk, int64_t index)>;
 
     // threads 0: everything on the caller's thread, chunk after chunk.
-    TIETuberia(TIETrozos& chunks, int threads, TTrabajo work)
+    ChunkPipeline(ChunkSource& chunks, int threads, Task work)
         : chunks_(chunks), work_(std::move(work)), window_(size_t(threads) + 2) {
         if (threads <= 0) return;
         reader_ = std::thread([this] { ReadChunks(); });
         for (int i = 0; i < threads; ++i)
             workers_.emplace_back([this] { Work(); });
     }
-    ~TIETuberia() {
+    ~ChunkPipeline() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
@@ -46,12 +46,12 @@ public:
         for (std::thread& t : workers_)
             t.join();
     }
-    TIETuberia(const TIETuberia&) = delete;
-    TIETuberia& operator=(const TIETuberia&) = delete;
+    ChunkPipeline(const ChunkPipeline&) = delete;
+    ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
     // The next result in file order; false after the last. An error raised
     // while reading or working on a chunk is raised here, in its place.
-    bool Next(TResultado& out) {
+    bool Next(Result& out) {
         if (!reader_.joinable()) return NextHere(out);
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return done_.count(next_) || (readAll_ && next_ == read_); });
@@ -69,16 +69,16 @@ public:
 
 private:
     struct TSlot {
-        std::optional<TResultado> result;
+        std::optional<Result> result;
         std::exception_ptr error;
     };
 
-    bool NextHere(TResultado& out) {
-        TIETrozo chunk;
-        if (!chunks_.Siguiente(chunk)) return false;
-        out.Valor = work_(chunk, next_++);
-        out.Posicion = chunk.Posicion;
-        out.DesdeInicio = chunk.DesdeInicio;
+    bool NextHere(Result& out) {
+        Chunk chunk;
+        if (!chunks_.Next(chunk)) return false;
+        out.Value = work_(chunk, next_++);
+        out.EndOffset = chunk.EndOffset;
+        out.IsFirst = chunk.IsFirst;
         return true;
     }
 
@@ -89,11 +89,11 @@ private:
                 changed_.wait(lock, [&] { return stop_ || read_ - next_ < int64_t(window_); });
                 if (stop_) return;
             }
-            TIETrozo chunk;
+            Chunk chunk;
             bool more = false;
             std::exception_ptr error;
             try {
-                more = chunks_.Siguiente(chunk);
+                more = chunks_.Next(chunk);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -113,7 +113,7 @@ private:
 
     void Work() {
         for (;;) {
-            std::pair<int64_t, TIETrozo> item;
+            std::pair<int64_t, Chunk> item;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 changed_.wait(lock, [&] { return stop_ || !waiting_.empty() || readAll_; });
@@ -123,8 +123,8 @@ private:
             }
             TSlot slot;
             try {
-                slot.result = TResultado{work_(item.second, item.first), item.second.Posicion,
-                                         item.second.DesdeInicio};
+                slot.result = Result{work_(item.second, item.first), item.second.EndOffset,
+                                     item.second.IsFirst};
             } catch (...) {
                 slot.error = std::current_exception();
             }
@@ -134,17 +134,17 @@ private:
         }
     }
 
-    TIETrozos& chunks_;
-    TTrabajo work_;
+    ChunkSource& chunks_;
+    Task work_;
     const size_t window_;
     std::thread reader_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::pair<int64_t, TIETrozo>> waiting_;  // read, not yet worked on
-    std::map<int64_t, TSlot> done_;                     // worked on, not yet taken
-    int64_t read_ = 0;                                  // chunks read
-    int64_t next_ = 0;                                  // the next to take
+    std::deque<std::pair<int64_t, Chunk>> waiting_;  // read, not yet worked on
+    std::map<int64_t, TSlot> done_;                  // worked on, not yet taken
+    int64_t read_ = 0;                               // chunks read
+    int64_t next_ = 0;                               // the next to take
     bool readAll_ = false;
     bool stop_ = false;
 };

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/uieformato.h"
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiedataset.h"
 #include "engine/uiederiva.h"
 #include "engine/uiedestino.h"
@@ -78,12 +78,12 @@ void Refresh(const TIEContextoFlujo& ctx, const std::string& table) {
 // Reads and analyses the file under the first progress window (a file read
 // in two passes: the first one). Null when the workflow ends here (cancelled
 // or failed; already logged and shown).
-std::unique_ptr<TIEImportacion> ReadFile(TIEContextoFlujo& ctx, const std::string& fileName,
-                                         TIEFormat format, const TIEOptions& options,
-                                         TIEResultadoImportacion& res) {
+std::unique_ptr<ImportSource> ReadFile(TIEContextoFlujo& ctx, const std::string& fileName,
+                                       TIEFormat format, const TIEOptions& options,
+                                       TIEResultadoImportacion& res) {
     TIEBitacora& log = *ctx.Bitacora;
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
-    std::unique_ptr<TIEImportacion> table;
+    std::unique_ptr<ImportSource> table;
     try {
         const bool ok =
             ctx.Ejecutor->RunWithProgress("Importar archivo", fileName, "", [&](TIEProgreso& p) {
@@ -158,7 +158,7 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
 
 // Writes the rows under the second progress window; false when the workflow
 // ends here (cancelled or failed; already logged and shown).
-bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, TIEImportacion& import,
+bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, ImportSource& import,
                const std::string& target, TIEModoCarga mode, TIEResultadoImportacion& res) {
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
@@ -169,9 +169,9 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, TIEImportacio
         const bool ok = ctx.Ejecutor->RunWithProgress(
             "Grabar en la base de datos", fileName, where, [&](TIEProgreso& p) {
                 p.SetStatus(
-                    Format("Grabando %d fila(s) en la tabla \"%s\"...", import.Filas(), shown));
+                    Format("Grabando %d fila(s) en la tabla \"%s\"...", import.RowCount(), shown));
                 StoreProgressGuard guard(store, p);
-                std::unique_ptr<TIEFilasCarga> rows = import.AbrirFilas();
+                std::unique_ptr<LoadRowSource> rows = import.OpenRows();
                 store.LoadRows(res.Carga, *rows, target, mode);
             });
         if (!ok) {
@@ -283,11 +283,11 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     log.Log(std::string("Formato: ") + FormatNames[format]);
     log.Log("Importando \"" + fileName + "\"");
 
-    std::unique_ptr<TIEImportacion> import = ReadFile(ctx, fileName, format, options, res);
+    std::unique_ptr<ImportSource> import = ReadFile(ctx, fileName, format, options, res);
     if (!import) return res;
-    const TIETable* table = &import->Tabla();
+    const TIETable* table = &import->Table();
 
-    if (import->Filas() == 0) {
+    if (import->RowCount() == 0) {
         log.Log("El archivo no contiene filas de datos.");
         if (!ctx.Dialogos->Pregunta(
                 "Importar",

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "core/uiecopia.h"
+#include "core/uiefechas.h"
 #include "core/uieformato.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiedestino.h"
 #include "store/uiearchivobd.h"
 #include "store/uiesqltexto.h"

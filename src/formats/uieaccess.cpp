@@ -12,12 +12,16 @@
 #include <system_error>
 #include <vector>
 
+#include "core/uiefechas.h"
 #include "core/uieformato.h"
+#include "core/uieinferencia.h"
 #include "core/uieini.h"
 #include "core/uiememoria.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
 #include "core/uieproceso.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "engine/uiedataset.h"
 #include "formats/uieodbc.h"
 
@@ -630,7 +634,7 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
 
 // ---- Export ----
 
-void TIEAccessExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEAccessExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                    const TIEOptions& options) {
     const TIETable& table = rows.Header();
     const std::string driver = AccessDriverName();

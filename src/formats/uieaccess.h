@@ -41,7 +41,7 @@ class TIEAccessExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifAccess; }
     std::string Description() const override { return "Base de datos MS Access (.accdb) via ODBC"; }
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
     // The table goes into the database file, beside the ones already there.
     bool UpdatesExistingFile() const override { return true; }

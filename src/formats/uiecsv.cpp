@@ -221,16 +221,16 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
     if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);
 }
 
-std::unique_ptr<TIETrozos> TIECsvImporter::OpenChunks(const std::string& fileName,
-                                                      const TIEOptions& options) {
-    return std::make_unique<TIECsvTrozos>(fileName, options, OnLog);
+std::unique_ptr<ChunkSource> TIECsvImporter::OpenChunks(const std::string& fileName,
+                                                        const TIEOptions& options) {
+    return std::make_unique<CsvChunkSource>(fileName, options, OnLog);
 }
 
 namespace {
 constexpr size_t kPieceBytes = size_t(1) << 20;  // written to the file at a time
 }  // namespace
 
-void TIECsvExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIECsvExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const char separator = options.Delimiter ? options.Delimiter : kDefaultSeparator;
     const char quote = options.QuoteChar ? options.QuoteChar : kDefaultQuote;

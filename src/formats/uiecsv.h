@@ -18,15 +18,15 @@ public:
         return "Texto delimitado (CSV/TXT/TSV) con entrecomillado RFC 4180";
     }
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
-    std::unique_ptr<TIETrozos> OpenChunks(const std::string& fileName,
-                                          const TIEOptions& options) override;
+    std::unique_ptr<ChunkSource> OpenChunks(const std::string& fileName,
+                                            const TIEOptions& options) override;
 };
 
 class TIECsvExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifCsv; }
     std::string Description() const override { return "Texto delimitado (CSV) en UTF-8 con BOM"; }
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

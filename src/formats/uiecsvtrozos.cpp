@@ -28,8 +28,8 @@ void SetCsvChunkBytes(size_t bytes) {
     chunkBytes = bytes;
 }
 
-TIECsvTrozos::TIECsvTrozos(const std::string& fileName, const TIEOptions& options,
-                           const TIELogEvent& onLog)
+CsvChunkSource::CsvChunkSource(const std::string& fileName, const TIEOptions& options,
+                               const TIELogEvent& onLog)
     : fileName_(fileName), quote_(CsvQuoteOf(options)), trim_(options.TrimValues) {
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseReadError(errno);
@@ -50,36 +50,36 @@ TIECsvTrozos::TIECsvTrozos(const std::string& fileName, const TIEOptions& option
     cuts_.emplace(separator_, quote_);
 }
 
-TIECsvTrozos::~TIECsvTrozos() {
+CsvChunkSource::~CsvChunkSource() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void TIECsvTrozos::RaiseReadError(int error) const {
+void CsvChunkSource::RaiseReadError(int error) const {
     throw EIEError(
         Format("No se puede leer el archivo \"%s\": %s.", fileName_, FileErrorReason(error)));
 }
 
-TIECsvTrozos::TStamp TIECsvTrozos::StampOfOpenFile() const {
+CsvChunkSource::TStamp CsvChunkSource::StampOfOpenFile() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) RaiseReadError(errno);
     return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             st.st_ino, st.st_dev};
 }
 
-TIECsvTrozos::TStamp TIECsvTrozos::StampOfPath() const {
+CsvChunkSource::TStamp CsvChunkSource::StampOfPath() const {
     struct stat st {};
     if (::stat(fileName_.c_str(), &st) != 0) return {};
     return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             st.st_ino, st.st_dev};
 }
 
-void TIECsvTrozos::ComprobarSinCambios() const {
+void CsvChunkSource::CheckUnchanged() const {
     // The open file may have been written to, or another put in its place.
     if (!(StampOfOpenFile() == stamp_) || !(StampOfPath() == stamp_))
         throw FileChangedError(fileName_);
 }
 
-void TIECsvTrozos::StartOver() {
+void CsvChunkSource::StartOver() {
     if (::lseek(fd_, off_t(mark_), SEEK_SET) < 0) RaiseReadError(errno);
     raw_.clear();
     text_.clear();
@@ -89,7 +89,7 @@ void TIECsvTrozos::StartOver() {
     if (cuts_) cuts_->Reset();
 }
 
-void TIECsvTrozos::ReadStart() {
+void CsvChunkSource::ReadStart() {
     // The separator is looked for in the first five lines; an unclosed
     // quote among them makes the whole text the sample.
     while ((text_.size() <= TextSampleBytes() || !SeparatorSampleComplete(text_, quote_)) &&
@@ -103,7 +103,7 @@ void TIECsvTrozos::ReadStart() {
         RequireTextPiece(text_, true, fileName_);
 }
 
-bool TIECsvTrozos::ReadMore() {
+bool CsvChunkSource::ReadMore() {
     if (eof_) return false;
     const size_t block = CsvChunkBytes();
     const size_t had = raw_.size();
@@ -118,7 +118,7 @@ bool TIECsvTrozos::ReadMore() {
     if (n == 0) eof_ = true;
     const size_t ready = eof_ ? raw_.size() : DecodableBytes(raw_, encoding_);
     // UTF-8 is checked (and, after a mark, repaired) chunk by chunk on the
-    // workers (Leer), not here on the one reading thread.
+    // workers (ReadRecords), not here on the one reading thread.
     const std::string_view piece(raw_.data(), ready);
     const size_t before = text_.size();
     if (IsUtf8())
@@ -134,7 +134,7 @@ bool TIECsvTrozos::ReadMore() {
     return n > 0;
 }
 
-bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
+bool CsvChunkSource::Next(Chunk& chunk) {
     if (empty_) return false;
     const size_t target = CsvChunkBytes();
     for (;;) {
@@ -147,12 +147,12 @@ bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
         if (take > 0 || eof_) {
             if (take == 0) return false;
             // The chunk takes the buffer; only what follows the cut is copied.
-            chunk.Texto.swap(text_);
-            text_.assign(chunk.Texto, take);
-            chunk.Texto.resize(take);
+            chunk.Text.swap(text_);
+            text_.assign(chunk.Text, take);
+            chunk.Text.resize(take);
             cuts_->Drop(take);
-            chunk.Posicion = read_ - int64_t(raw_.size());
-            chunk.DesdeInicio = atStart_;
+            chunk.EndOffset = read_ - int64_t(raw_.size());
+            chunk.IsFirst = atStart_;
             atStart_ = false;
             return true;
         }
@@ -160,23 +160,24 @@ bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
     }
 }
 
-void TIECsvTrozos::Rebobinar() {
-    ComprobarSinCambios();
+void CsvChunkSource::Rewind() {
+    CheckUnchanged();
     secondPass_ = true;
     StartOver();
 }
 
-void TIECsvTrozos::Releer() {
+void CsvChunkSource::Restart() {
     // Not UTF-8 after all: the whole file is Windows-1252, from its start.
     encoding_ = tcCp1252;
     StartOver();
     ReadStart();
 }
 
-void TIECsvTrozos::Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const {
+void CsvChunkSource::ReadRecords(const Chunk& chunk,
+                                 const std::function<bool(TIERow&)>& onRecord) const {
     // Chunks end behind a line end, so none cuts a UTF-8 character: the file
     // is UTF-8 when every chunk is.
-    std::string_view text = chunk.Texto;
+    std::string_view text = chunk.Text;
     std::string repaired;
     if (IsUtf8() && !IsValidUtf8(text)) {
         if (encoding_ == tcUtf8Marcado) {
@@ -185,7 +186,7 @@ void TIECsvTrozos::Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)
         } else if (secondPass_) {
             throw FileChangedError(fileName_);
         } else {
-            throw EIEReleer();
+            throw ERestartReading();
         }
     }
     TIECsvLector reader(separator_, quote_, trim_);

@@ -16,22 +16,24 @@
 #include "engine/uietrozos.h"
 #include "formats/uiecsvlee.h"
 
-class TIECsvTrozos : public TIETrozos {
+class CsvChunkSource : public ChunkSource {
 public:
     // Opens the file, reads its start (the text check, the separator found
     // and logged through onLog, or "El archivo esta vacio.").
-    TIECsvTrozos(const std::string& fileName, const TIEOptions& options, const TIELogEvent& onLog);
-    ~TIECsvTrozos() override;
-    TIECsvTrozos(const TIECsvTrozos&) = delete;
-    TIECsvTrozos& operator=(const TIECsvTrozos&) = delete;
+    CsvChunkSource(const std::string& fileName, const TIEOptions& options,
+                   const TIELogEvent& onLog);
+    ~CsvChunkSource() override;
+    CsvChunkSource(const CsvChunkSource&) = delete;
+    CsvChunkSource& operator=(const CsvChunkSource&) = delete;
 
-    bool Vacio() const override { return empty_; }
-    bool Siguiente(TIETrozo& chunk) override;
-    void Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const override;
-    int64_t Longitud() const override { return size_; }
-    void Rebobinar() override;
-    void Releer() override;
-    void ComprobarSinCambios() const override;
+    bool IsEmpty() const override { return empty_; }
+    bool Next(Chunk& chunk) override;
+    void ReadRecords(const Chunk& chunk,
+                     const std::function<bool(TIERow&)>& onRecord) const override;
+    int64_t Length() const override { return size_; }
+    void Rewind() override;
+    void Restart() override;
+    void CheckUnchanged() const override;
 
     char Separator() const { return separator_; }
 

@@ -8,9 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/uiefechas.h"
 #include "core/uieformato.h"
+#include "core/uienumtexto.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiedbflee.h"
 
 namespace {

@@ -19,7 +19,7 @@ class TIEDbfExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifDbf; }
     std::string Description() const override { return "Tabla dBase III+ (.dbf)"; }
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

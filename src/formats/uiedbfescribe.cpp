@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/uieformato.h"
+#include "core/uieinferencia.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 #include "formats/uiedbf.h"
 
@@ -276,7 +279,7 @@ private:
 
 }  // namespace
 
-void TIEDbfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEDbfExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& /*options*/) {
     const TIETable& header = rows.Header();
     if (header.ColumnCount() == 0) throw EIEError("No hay columnas que exportar.");

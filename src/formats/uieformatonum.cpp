@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/uievalor.h"
+#include "core/uienumtexto.h"
 
 namespace {
 char AsciiLower(char c) {

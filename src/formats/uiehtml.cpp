@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiecomun.h"
 #include "formats/uiehtmltags.h"
 
@@ -249,7 +249,7 @@ const char* const kPageHead[] = {
 
 }  // namespace
 
-void TIEHtmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEHtmlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                  const TIEOptions& options) {
     const TIETable& header = rows.Header();
     const std::string title = HtmlEscape(!options.Title.empty() ? options.Title

@@ -19,7 +19,7 @@ class TIEHtmlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifHtml; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
 
 // The value of a connection-string attribute, braced when it holds
 // characters that would otherwise end or change the attribute.

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/uieinferencia.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 #include "formats/uiepdfescribe.h"
 
@@ -119,7 +120,7 @@ struct TIEPdfTexts {
 };
 
 // The content stream of page j (1-based), with the next rows that fit it.
-void BuildPage(std::string& out, TIEFilasExport& rows, const TIEPdfLayout& g,
+void BuildPage(std::string& out, ExportRowSource& rows, const TIEPdfLayout& g,
                const TIEPdfTexts& texts, bool header, int j) {
     const TIETable& table = rows.Header();
     out.clear();
@@ -201,7 +202,7 @@ std::string TIEPdfExporter::Description() const {
     return "PDF con tabla paginada (generador propio, sin librerias externas)";
 }
 
-void TIEPdfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEPdfExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     // The column widths come before the first page.
     if (!MeasureColumns(rows)) return;

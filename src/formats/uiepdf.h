@@ -13,7 +13,7 @@ class TIEPdfExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifPdf; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/uieinferencia.h"
+#include "core/uienombres.h"
 #include "core/uiepalabrasclave.h"
+#include "core/uieparseo.h"
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 
 namespace {
@@ -322,7 +325,7 @@ std::string TIESqlExporter::Description() const {
     return "Script SQL con CREATE TABLE e INSERT por lotes";
 }
 
-void TIESqlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIESqlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const TIETable& header = rows.Header();
     // VARCHAR(n) takes its n from the longest text of the column.

@@ -44,7 +44,7 @@ class TIESqlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifSql; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

@@ -7,9 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include "core/uiefechas.h"
 #include "core/uieformato.h"
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiebiff.h"
 #include "formats/uiecomun.h"
 #include "formats/uieole2.h"

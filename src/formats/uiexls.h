@@ -23,7 +23,7 @@ class TIEXlsExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifXls; }
     std::string Description() const override { return "MS Excel 97-2003 (xls, BIFF8)"; }
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

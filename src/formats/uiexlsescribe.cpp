@@ -8,9 +8,10 @@
 #include <optional>
 
 #include "core/uieformato.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
+#include "core/uietiposql.h"
 #include "core/uieutf.h"
-#include "core/uievalor.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"
 #include "formats/uiexls.h"
@@ -283,7 +284,7 @@ private:
 
 }  // namespace
 
-void TIEXlsExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEXlsExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& options) {
     const TIETable& table = rows.Header();
     const int columns = table.ColumnCount();

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/uiefechas.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "engine/uiefilasexport.h"
 
 class TIEXlsxImporter : public TIEImporter {
@@ -23,7 +23,7 @@ class TIEXlsxExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifExcel; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "core/uiefechas.h"
+#include "core/uienumtexto.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
 #include "formats/uiexlsx.h"
 #include "formats/uiezip.h"
@@ -199,7 +202,7 @@ bool TypedCell(TIEFieldKind kind, std::string_view text, std::string& attributes
 // Produces the worksheet member line by line.
 class TIESheetText {
 public:
-    TIESheetText(TIEFilasExport& rows, const TIEOptions& options,
+    TIESheetText(ExportRowSource& rows, const TIEOptions& options,
                  std::function<bool(int64_t, int64_t)> progress)
         : rows_(rows), table_(rows.Header()), options_(options), progress_(std::move(progress)) {}
 
@@ -211,7 +214,7 @@ private:
     void AppendStart(std::string& out) const;
     void AppendRow(std::string& out, const TIERow& row, int64_t number);
 
-    TIEFilasExport& rows_;
+    ExportRowSource& rows_;
     const TIETable& table_;  // the columns
     const TIEOptions& options_;
     std::function<bool(int64_t, int64_t)> progress_;
@@ -289,7 +292,7 @@ std::string TIEXlsxExporter::Description() const {
     return "MS Excel .xlsx generado como ZIP + XML (sin Excel instalado)";
 }
 
-void TIEXlsxExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEXlsxExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                  const TIEOptions& options) {
     // The column widths come before the first row.
     if (!MeasureColumns(rows)) return;

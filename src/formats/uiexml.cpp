@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/uienombres.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "formats/uiecomun.h"
 #include "formats/uiexmlns.h"
 
@@ -324,7 +324,7 @@ std::string TIEXmlExporter::Description() const {
     return "XML <dataset><row><CAMPO>...</CAMPO></row></dataset>";
 }
 
-void TIEXmlExporter::ExportRows(TIEFilasExport& rows, const std::string& fileName,
+void TIEXmlExporter::ExportRows(ExportRowSource& rows, const std::string& fileName,
                                 const TIEOptions& /*options*/) {
     const TIETable& header = rows.Header();
     std::vector<std::string> names;

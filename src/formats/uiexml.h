@@ -45,7 +45,7 @@ class TIEXmlExporter : public TIERowExporter {
 public:
     TIEFormat FileFormat() const override { return ifXml; }
     std::string Description() const override;
-    void ExportRows(TIEFilasExport& rows, const std::string& fileName,
+    void ExportRows(ExportRowSource& rows, const std::string& fileName,
                     const TIEOptions& options) override;
 };
 

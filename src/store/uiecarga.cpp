@@ -5,7 +5,7 @@
 
 #include "core/uieformato.h"
 #include "core/uieproceso.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "core/uievalorcarga.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
@@ -250,7 +250,7 @@ void TIEStore::DropWorkTable(const std::string& work) {
     }
 }
 
-bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const std::string& into,
+bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& into,
                           const TLoadTargets& targets, int32_t& committed) {
     std::string columns, params;
     for (const auto& [column, name] : targets) {
@@ -265,16 +265,16 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
     std::vector<int> index;
     for (const auto& target : targets)
         index.push_back(st.ParameterIndex(":p" + std::to_string(target.first)));
-    const int64_t total = rows.Cuenta();
+    const int64_t total = rows.Count();
     for (int64_t r = 0;; ++r) {
         if (OnProgress && r < total) {
             bool cancel = false;
             OnProgress(r, total, cancel);
             if (cancel) return false;
         }
-        if (!rows.Siguiente()) break;
+        if (!rows.Next()) break;
         for (size_t i = 0; i < targets.size(); ++i)
-            BindValue(st, index[i], rows.Valor(targets[i].first));
+            BindValue(st, index[i], rows.Value(targets[i].first));
         // Each block takes the write lock when it starts writing: between
         // blocks, and while the progress callback runs at a block's start,
         // other processes may write.
@@ -305,13 +305,13 @@ void TIEStore::CheckColumnLimit(const TIETable& table, const std::string& tableN
 
 void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
                          const std::string& tableName, TIEModoCarga mode) {
-    TIEFilasDeTablaCarga rows(table);
+    TableLoadRowSource rows(table);
     LoadRows(result, rows, tableName, mode);
 }
 
-void TIEStore::LoadRows(TIEResultadoCarga& result, TIEFilasCarga& rows,
+void TIEStore::LoadRows(TIEResultadoCarga& result, LoadRowSource& rows,
                         const std::string& tableName, TIEModoCarga mode) {
-    const TIETable& table = rows.Columnas();
+    const TIETable& table = rows.Columns();
     result = TIEResultadoCarga{tableName, 0, "", 0};
     if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
     if (IsReservedTableName(tableName))
@@ -349,7 +349,7 @@ void TIEStore::LoadRows(TIEResultadoCarga& result, TIEFilasCarga& rows,
     if (finished) {
         if (OnProgress) {
             bool ignored = false;
-            OnProgress(rows.Cuenta(), rows.Cuenta(), ignored);
+            OnProgress(rows.Count(), rows.Count(), ignored);
         }
         Log(Format("%d fila(s) insertadas en \"%s\".", result.Filas, name));
         return;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/uienumtexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "store/uiecuentaparalela.h"
 #include "store/uieparalelo.h"
 
@@ -24,9 +24,9 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Looks at a count in progress: the caller is shown progress at the first
-// one, then every kProgressMs.
-class TLooks {
+// How often a count in progress is shown: at the first look, then every
+// kProgressMs; Count is the looks taken.
+class ProgressThrottle {
 public:
     bool Due() {
         ++looks_;
@@ -58,7 +58,7 @@ bool SameAscii(std::string_view a, std::string_view b) {
 }
 
 // A walk through the statement of its own; cells are converted when asked.
-class TCursorSql : public TIECursorFilas {
+class TCursorSql : public RowCursor {
 public:
     TCursorSql(std::shared_ptr<TIEEstadoSql> estado, const std::string& sql, int fields)
         : estado_(std::move(estado)),
@@ -163,7 +163,7 @@ void TIEConsultaSql::Forget() {
     firstPage_.Clear();
 }
 
-bool TIEConsultaSql::Vigente() const {
+bool TIEConsultaSql::IsCurrent() const {
     return db_ && estado_->db == db_ && estado_->cambios == cambios_;
 }
 
@@ -305,7 +305,7 @@ bool TIEConsultaSql::Abrir(const std::vector<bool>& untyped, std::vector<TValore
 std::vector<int64_t> TIEConsultaSql::CountHere(TIESqlStatement& count,
                                                const TIEProgressEvent& onProgress) {
     // A cancel interrupts the count.
-    TLooks looks;
+    ProgressThrottle looks;
     std::optional<TIEInterruptor> interruptor;
     if (onProgress)
         interruptor.emplace(db_, kProgressSteps, [&] {
@@ -338,7 +338,7 @@ std::vector<int64_t> TIEConsultaSql::CountAside(TIECuentaAparte& count,
     }
     // Progress with this connection marked in use, as during any count; a
     // cancel interrupts the count and what is read here.
-    TLooks looks;
+    ProgressThrottle looks;
     bool cancelled = false;
     auto look = [&] {
         if (!looks.Due()) return false;
@@ -384,7 +384,7 @@ void TIEConsultaSql::ReadFirstPage() {
     haveFirstPage_ = true;
 }
 
-int64_t TIEConsultaSql::Reabrir() {
+int64_t TIEConsultaSql::Reopen() {
     if (!estado_->db) throw EIEError("La base de datos está cerrada.");
     {
         // The table may have lost or gained columns meanwhile.
@@ -442,7 +442,7 @@ void TIEConsultaSql::ChooseKeyset() {
     haveRange_ = true;
 }
 
-void TIEConsultaSql::LeerFilas(int64_t first, int64_t count, TIEFilas& page) {
+void TIEConsultaSql::ReadRows(int64_t first, int64_t count, TIEFilas& page) {
     if (first < 0 || count <= 0 || first >= rows_) return;
     count = std::min(count, rows_ - first);
     if (haveFirstPage_ && first == 0 && firstPage_.Count() >= count) {
@@ -541,8 +541,8 @@ void TIEConsultaSql::ReadByRowid(int64_t first, int64_t count, TIEFilas& page) {
     known_[first + count - 1] = lastRowid;
 }
 
-std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursor() {
-    if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
+std::unique_ptr<RowCursor> TIEConsultaSql::OpenCursor() {
+    if (!IsCurrent()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
     // Every cell is read as text (an export's walk).
     if (auto walk = ParallelWalk(BlockSql(), fields_, true)) return walk;
     return std::make_unique<TCursorSql>(estado_, plan_.Sql, fields_);
@@ -557,8 +557,8 @@ std::string TIEConsultaSql::BlockSql() const {
     return "SELECT * FROM " + plan_.Tabla + " NOT INDEXED WHERE " + BlockWhere();
 }
 
-std::unique_ptr<TIECursorFilas> TIEConsultaSql::ParallelWalk(const std::string& blockSql,
-                                                             int fields, bool asTexts) {
+std::unique_ptr<RowCursor> TIEConsultaSql::ParallelWalk(const std::string& blockSql, int fields,
+                                                        bool asTexts) {
     // Only a scan of the table in rowid order: its blocks, read at once,
     // come in the statement's order.
     if (rowid_.empty()) return nullptr;
@@ -611,11 +611,10 @@ std::string TIEConsultaSql::ColumnsSql(const std::vector<int>& columnas) {
     return PlanOf(sql) == whole ? sql : std::string();
 }
 
-std::unique_ptr<TIECursorFilas> TIEConsultaSql::AbrirCursorColumnas(
-    const std::vector<int>& columnas) {
-    if (!Vigente()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
+std::unique_ptr<RowCursor> TIEConsultaSql::OpenColumnCursor(const std::vector<int>& columnas) {
+    if (!IsCurrent()) throw EIEError("Los datos cambiaron; vuelva a abrirlos.");
     const std::string sql = ColumnsSql(columnas);
-    if (sql.empty()) return TIEOrigenFilas::AbrirCursorColumnas(columnas);
+    if (sql.empty()) return RowSource::OpenColumnCursor(columnas);
     if (auto walk = ParallelWalk(WithColumns(columnas, BlockSql()),
                                  static_cast<int>(columnas.size()), false))
         return walk;

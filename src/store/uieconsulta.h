@@ -25,7 +25,7 @@ struct TIEPlanConsulta {
 
 class TIECuentaAparte;
 
-class TIEConsultaSql : public TIEOrigenFilas {
+class TIEConsultaSql : public RowSource {
 public:
     // fields: the statement's column count; untyped[i] asks for the kinds of
     // values column i holds (see Abrir).
@@ -47,13 +47,13 @@ public:
                const TIEProgressEvent& onProgress);
     int64_t Filas() const { return rows_; }
 
-    bool Vigente() const override;
-    int64_t Reabrir() override;
-    void LeerFilas(int64_t first, int64_t count, TIEFilas& page) override;
-    std::unique_ptr<TIECursorFilas> AbrirCursor() override;
+    bool IsCurrent() const override;
+    int64_t Reopen() override;
+    void ReadRows(int64_t first, int64_t count, TIEFilas& page) override;
+    std::unique_ptr<RowCursor> OpenCursor() override;
     // Reads only the columns asked for when SQLite runs that statement the
     // way it runs the whole one (so the rows come in the same order).
-    std::unique_ptr<TIECursorFilas> AbrirCursorColumnas(const std::vector<int>& columnas) override;
+    std::unique_ptr<RowCursor> OpenColumnCursor(const std::vector<int>& columnas) override;
 
 private:
     // The count's statement; byBlocks: over the rowids :kv_desde to
@@ -81,8 +81,7 @@ private:
     std::string BlockWhere() const;
     // The walk of blockSql's rows (fields columns) read by blocks on several
     // threads, or null; asTexts: numbers written out by the threads.
-    std::unique_ptr<TIECursorFilas> ParallelWalk(const std::string& blockSql, int fields,
-                                                 bool asTexts);
+    std::unique_ptr<RowCursor> ParallelWalk(const std::string& blockSql, int fields, bool asTexts);
     std::string PlanOf(const std::string& sql);
     void ChooseKeyset();
     void ReadFirstPage();

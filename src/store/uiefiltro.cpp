@@ -3,9 +3,11 @@
 // literals, escaped LIKE patterns or locale-free numbers.
 #include <algorithm>
 
+#include "core/uiefechas.h"
+#include "core/uienumtexto.h"
 #include "core/uiepalabrasclave.h"
+#include "core/uieparseo.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "store/uieconsulta.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"

@@ -4,7 +4,6 @@
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "store/uiearchivobd.h"
 #include "store/uiesqlite.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/uienumtexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 #include "store/uielectores.h"
 
 namespace {
@@ -202,7 +202,7 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-class TCursorParalelo : public TIECursorFilas {
+class TCursorParalelo : public RowCursor {
 public:
     TCursorParalelo(std::shared_ptr<TIEEstadoSql> estado,
                     std::vector<std::unique_ptr<TLector>> lectores, uint64_t bloques, int campos)
@@ -289,8 +289,8 @@ int LectoresSinTerminar() {
     return lectoresSinTerminar.load();
 }
 
-std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
-                                                    const TIELecturaParalela& lectura) {
+std::unique_ptr<RowCursor> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
+                                               const TIELecturaParalela& lectura) {
     TIELecturaPorBloques porBloques;
     porBloques.Tabla = lectura.Tabla;
     porBloques.Rowid = lectura.Rowid;

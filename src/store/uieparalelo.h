@@ -30,8 +30,8 @@ struct TIELecturaParalela {
 // same rows as the store's connection (see AbrirLectoresDeUnEstado). A
 // change through the store's connection during the walk makes its Next
 // raise, as any walk's.
-std::unique_ptr<TIECursorFilas> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
-                                                    const TIELecturaParalela& lectura);
+std::unique_ptr<RowCursor> AbrirCursorParalelo(const std::shared_ptr<TIEEstadoSql>& estado,
+                                               const TIELecturaParalela& lectura);
 
 // The reading threads of parallel walks, in the whole process, started and
 // not yet ended and waited for: a walk left before its end ends its own.

@@ -11,9 +11,9 @@
 #include <set>
 
 #include "core/uieformato.h"
+#include "core/uienumtexto.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
-#include "core/uievalor.h"
 
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

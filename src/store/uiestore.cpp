@@ -7,7 +7,6 @@
 
 #include "core/uiecopia.h"
 #include "core/uieformato.h"
-#include "core/uievalor.h"
 #include "engine/uiedestino.h"
 #include "store/uieconsulta.h"
 #include "store/uiesqlite.h"

@@ -138,9 +138,9 @@ public:
     void LoadTable(TIEResultadoCarga& result, const TIETable& table, const std::string& tableName,
                    TIEModoCarga mode);
     // The same load with its rows taken from rows as they come (the
-    // columns are rows.Columnas()): an error raised by rows on the way
+    // columns are rows.Columns()): an error raised by rows on the way
     // ends the load as any other error does.
-    void LoadRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const std::string& tableName,
+    void LoadRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& tableName,
                   TIEModoCarga mode);
     // True when the table has the imported columns in order with matching
     // names and kind groups; differences (may be null) gets one line each.
@@ -212,7 +212,7 @@ private:
                            TLoadTargets& targets, TLoadWork& work);
     // Inserts the rows into table into, committing every 2000; false when
     // cancelled.
-    bool InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const std::string& into,
+    bool InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& into,
                     const TLoadTargets& targets, int32_t& committed);
     // One transaction: drops the former table (replace) and renames the
     // work table to the final name.

@@ -20,7 +20,7 @@
 #include "banco_flujo.h"
 #include "chart/uiechartini.h"
 #include "chartview/uievistagrafica.h"
-#include "core/uievalor.h"
+#include "core/uienombres.h"
 #include "qtcontrols.h"
 #include "shell.h"
 

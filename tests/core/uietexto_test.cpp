@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/uievalor.h"
+#include "core/uiefechas.h"
 #include "testsupport.h"
 
 using testsupport::ReadAll;

@@ -179,7 +179,7 @@ protected:
         TRun run;
         try {
             auto import = AbrirImportacion(file, ifUnknown, &options, Collect(run), nullptr);
-            auto rows = import->AbrirFilas();
+            auto rows = import->OpenRows();
             TIEResultadoCarga result;
             store.LoadRows(result, *rows, name, mcReemplazar);
         } catch (const EIEError& e) {
@@ -296,7 +296,7 @@ TEST_F(StreamedImport, AFileChangedBetweenThePassesLoadsNothing) {
         // A file rewritten within the same clock tick keeps its time stamp.
         fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
         try {
-            auto rows = import->AbrirFilas();
+            auto rows = import->OpenRows();
             TIEResultadoCarga result;
             store.LoadRows(result, *rows, "ventas", mcReemplazar);
             ADD_FAILURE() << "no error";
@@ -313,7 +313,7 @@ TEST_F(StreamedImport, AFileChangedDuringTheLoadLeavesTheTableAsItWas) {
     std::vector<std::string> before;
     ASSERT_NO_FATAL_FAILURE(LoadSales(file, before));
     auto import = AbrirImportacion(file, ifUnknown, nullptr, nullptr, nullptr);
-    auto rows = import->AbrirFilas();
+    auto rows = import->OpenRows();
     store.OnProgress = [&](int64_t row, int64_t, bool&) {
         if (row == 2500) {
             std::FILE* f = std::fopen(file.c_str(), "ab");
@@ -338,7 +338,7 @@ TEST_F(StreamedImport, CancellingEitherPassLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(run.log.back(), "Importacion cancelada por el usuario.");
 
     auto import = AbrirImportacion(file, ifUnknown, nullptr, nullptr, nullptr);
-    auto rows = import->AbrirFilas();
+    auto rows = import->OpenRows();
     store.OnProgress = [](int64_t row, int64_t, bool& cancel) { cancel = row == 3000; };
     TIEResultadoCarga result;
     EXPECT_THROW(store.LoadRows(result, *rows, "ventas", mcReemplazar), EIECancelado);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/uietexto.h"
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "engine/uieengine.h"
 #include "formattest.h"
 #include "tablecells.h"

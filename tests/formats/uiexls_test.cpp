@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "biffbuilder.h"
-#include "core/uievalor.h"
+#include "core/uienombres.h"
+#include "core/uieparseo.h"
+#include "core/uietiposql.h"
 #include "engine/uieengine.h"
 #include "formats/uiebiff.h"
 #include "formats/uieregistro.h"

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "core/uievalor.h"
 #include "engine/uieengine.h"
 #include "formats/uiebinario.h"
 #include "formats/uieole2.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/uievalor.h"
+#include "core/uietiposql.h"
 #include "formats/uiexlsx.h"
 #include "tablebuilder.h"
 #include "testsupport.h"

@@ -150,8 +150,8 @@ TEST_F(PagedTest, AWalkOfSomeColumnsGivesTheWholeWalksRowsInTheSameOrder) {
         const TIEDataset& q = store->Query();
         const std::vector<int> fields = {q.FieldIndex("txt"), q.FieldIndex("r"), q.FieldIndex("n"),
                                          q.FieldIndex("txt")};
-        const std::unique_ptr<TIECursorFilas> whole = q.OpenWalk();
-        const std::unique_ptr<TIECursorFilas> some = q.OpenWalk(fields);
+        const std::unique_ptr<RowCursor> whole = q.OpenWalk();
+        const std::unique_ptr<RowCursor> some = q.OpenWalk(fields);
         int64_t rows = 0;
         for (bool more = whole->Next(); more; more = whole->Next(), ++rows) {
             ASSERT_TRUE(some->Next()) << rows;

@@ -77,7 +77,7 @@ protected:
 
     void ExpectWalk(const TIELecturaParalela& lectura, const std::vector<TRow>& expected) {
         SCOPED_TRACE(lectura.NumerosEscritos ? "numbers written by the readers" : "numbers later");
-        const std::unique_ptr<TIECursorFilas> walk = AbrirCursorParalelo(conn.Estado(), lectura);
+        const std::unique_ptr<RowCursor> walk = AbrirCursorParalelo(conn.Estado(), lectura);
         ASSERT_NE(walk, nullptr);
         size_t r = 0;
         for (; walk->Next(); ++r) {
@@ -127,7 +127,7 @@ TEST_F(ParaleloTest, GivesTheRowsInRowidOrderAsTheStoreReadsThem) {
 }
 
 TEST_F(ParaleloTest, AChangeThroughTheStoresConnectionStopsTheWalk) {
-    const std::unique_ptr<TIECursorFilas> walk = AbrirCursorParalelo(conn.Estado(), Lectura());
+    const std::unique_ptr<RowCursor> walk = AbrirCursorParalelo(conn.Estado(), Lectura());
     ASSERT_NE(walk, nullptr);
     ASSERT_TRUE(walk->Next());
     conn.Exec("UPDATE t SET n = n + 1 WHERE rowid = 1");
@@ -139,8 +139,7 @@ TEST_F(ParaleloTest, LeftBeforeTheEndItStopsItsThreads) {
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i * 100);
         {
-            const std::unique_ptr<TIECursorFilas> walk =
-                AbrirCursorParalelo(conn.Estado(), Lectura());
+            const std::unique_ptr<RowCursor> walk = AbrirCursorParalelo(conn.Estado(), Lectura());
             ASSERT_NE(walk, nullptr);
             EXPECT_GT(LectoresSinTerminar(), before);  // it reads on threads
             for (int r = 0; r < i * 100 && walk->Next(); ++r) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/uievalor.h"
+#include "core/uienumtexto.h"
+#include "core/uieparseo.h"
+#include "core/uietiposql.h"
 
 namespace {
 
