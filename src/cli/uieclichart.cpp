@@ -12,6 +12,7 @@
 #include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "core/uierutas.h"
+#include "engine/uiedestino.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
             out += "\t" + Numero(s->ValorEn(i));
         out += "\n";
     }
-    std::fputs(out.c_str(), stdout);
+    WriteStandardOutput(out);
 }
 
 }  // namespace
@@ -267,9 +268,10 @@ int RunChartCommand(const TArgumentosCli& args) {
         const TIETablaTexto tabla = TablaDeDatos(datos.get(), &ajustes, RegionalDeLaMaquina());
         const std::string text =
             args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
-        std::fputs(text.c_str(), stdout);
+        WriteStandardOutput(text);
     } else {
         EscribirGrafica(*datos, campoX);
     }
+    FlushStandardOutput();
     return kExitOk;
 }
