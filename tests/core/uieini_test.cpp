@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "core/uietypes.h"
+#include "processes.h"
 #include "testsupport.h"
 
+using testsupport::InProcesses;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 using testsupport::WriteAll;
@@ -250,28 +251,6 @@ TEST(TIEIniFile, PlainTextsAndOlderFilesAreAsBefore) {
     }
     EXPECT_EQ(ReadAll(path), before);
 }
-
-namespace {
-
-// Runs body in count processes at once, each given its number; true when
-// every one of them ended with status 0.
-bool InProcesses(int count, const std::function<int(int)>& body) {
-    std::vector<pid_t> children;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) _exit(body(i));
-        children.push_back(pid);
-    }
-    bool allOk = true;
-    for (const pid_t pid : children) {
-        int status = 0;
-        allOk = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                allOk;
-    }
-    return allOk;
-}
-
-}  // namespace
 
 // Several processes writing the file at once: each write reads the file
 // again under the lock, so none of them loses what another wrote, and none
