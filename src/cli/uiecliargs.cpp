@@ -187,6 +187,71 @@ bool SqlOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     return true;
 }
 
+// ---- views: its changes, and what each of them takes ----
+
+constexpr std::pair<const char*, TCambioVista> kCambiosVista[] = {
+    {"--save-filter", TCambioVista::GuardarFiltro},
+    {"--save-chart", TCambioVista::GuardarGrafica},
+    {"--delete", TCambioVista::Borrar},
+};
+
+// chartGiven: an option of the chart was taken.
+bool ViewsOption(const std::string& a, Cursor& c, TArgumentosCli& r, bool& chartGiven) {
+    for (const auto& [option, cambio] : kCambiosVista) {
+        if (a != option) continue;
+        if (r.CambioVista != TCambioVista::Ninguno)
+            throw EUsoIncorrecto("Indique solo una de --save-filter, --save-chart y --delete.");
+        r.CambioVista = cambio;
+        r.NombreVista = c.Value(a);
+        return true;
+    }
+    if (a == "--config") {
+        r.Grafica.Configuracion = c.Value(a);
+        chartGiven = true;
+        return true;
+    }
+    if (RowOption(a, c, r)) return true;
+    if (!ChartOption(
+            a, [&] { return c.Value(a); }, r.Grafica))
+        return false;
+    chartGiven = true;
+    return true;
+}
+
+// What would be taken and then not saved is refused: a saved filter keeps
+// column filters only, a chart configuration neither rows nor output files.
+void CheckViewsOptions(const TArgumentosCli& r, bool chartGiven) {
+    const bool rowsGiven = !r.Filtros.empty() || !r.Busqueda.empty() || !r.Vista.empty();
+    const TArgumentosGrafica& g = r.Grafica;
+    const bool outputGiven =
+        !g.Pdf.empty() || !g.Png.empty() || g.Tamano || g.Enmascarado || g.Html || !g.Ruta.empty();
+    switch (r.CambioVista) {
+        case TCambioVista::GuardarFiltro:
+            if (!r.Busqueda.empty())
+                throw EUsoIncorrecto(
+                    "Un filtro guardado lleva solo filtros de columna: --search no se guarda.");
+            if (chartGiven)
+                throw EUsoIncorrecto("Las opciones de la gráfica van con --save-chart.");
+            break;
+        case TCambioVista::GuardarGrafica:
+            if (rowsGiven)
+                throw EUsoIncorrecto(
+                    "Una configuración de gráfica no guarda filas: --filter, --search y --view "
+                    "van con --save-filter.");
+            if (outputGiven)
+                throw EUsoIncorrecto(
+                    "Una configuración de gráfica no guarda --pdf, --png, --size, --masked, "
+                    "--html ni --drill.");
+            break;
+        default:
+            if (rowsGiven || chartGiven)
+                throw EUsoIncorrecto(Format(
+                    "%s no lleva más opciones: --filter y --view van con --save-filter, las de "
+                    "la gráfica con --save-chart.",
+                    r.CambioVista == TCambioVista::Borrar ? "--delete" : "views"));
+    }
+}
+
 bool SharedOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
     if (a == "--db")
         r.BaseDatos = c.Value(a);
@@ -248,6 +313,7 @@ void CheckPositionals(const TArgumentosCli& r, const std::vector<std::string>& p
 TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     TArgumentosCli r;
     std::vector<std::string> positionals;
+    bool viewsChart = false;
     Cursor c(args);
     while (!c.Done()) {
         const std::string a = c.Take();
@@ -263,6 +329,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
                 (RowOption(a, c, r) || ChartOption(
                                            a, [&] { return c.Value(a); }, r.Grafica)))
                 continue;
+            if (r.Orden == TOrdenCli::Vistas && ViewsOption(a, c, r, viewsChart)) continue;
             if (SharedOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Importar && ImportOption(a, c, r)) continue;
             if (r.Orden == TOrdenCli::Exportar && ExportOption(a, c, r)) continue;
@@ -280,6 +347,7 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
     }
     if (r.Orden == TOrdenCli::Ninguna) throw EUsoIncorrecto("Falta la orden.");
     CheckPositionals(r, positionals);
+    if (r.Orden == TOrdenCli::Vistas) CheckViewsOptions(r, viewsChart);
     if ((r.Orden == TOrdenCli::Importar || r.Orden == TOrdenCli::Restaurar ||
          r.Orden == TOrdenCli::Respaldar) &&
         !positionals.empty())
@@ -320,6 +388,14 @@ const char* UsageText() {
            "      (sin --x, la gráfica guardada de la tabla; --drill CAMPO= para \"(sin valor)\")\n"
            "  korvane-cli [--db ARCHIVO] tables\n"
            "  korvane-cli views TABLA   (filtros y configuraciones de gráfica guardados)\n"
+           "  korvane-cli views TABLA --save-filter NOMBRE [--view FILTRO_GUARDADO]\n"
+           "      [--filter CAMPO OPERADOR [VALOR [HASTA]]]...\n"
+           "      (los filtros que export aplicaría; --search no se guarda)\n"
+           "  korvane-cli views TABLA --save-chart NOMBRE [--x CAMPO] [--y CAMPO]...\n"
+           "      [--config CONFIGURACION_GUARDADA] [opciones de chart que dibujan la gráfica]\n"
+           "      (la gráfica que chart dibujaría con las mismas opciones)\n"
+           "  korvane-cli views TABLA --delete NOMBRE   (el filtro y la configuración con ese "
+           "nombre)\n"
            "  korvane-cli [--db ARCHIVO] backup [DESTINO]\n"
            "      (sin DESTINO, o con una carpeta: el nombre con fecha y hora junto a la base)\n"
            "  korvane-cli [--db ARCHIVO] restore RESPALDO --yes\n"

@@ -105,6 +105,8 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
     return ds.Field(f).Name;
 }
 
+}  // namespace
+
 TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
     TIEChartSpec ajustes;
@@ -146,6 +148,8 @@ TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     if (g.TablaDatos) ajustes.TablaDatos = true;
     return ajustes;
 }
+
+namespace {
 
 void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
     std::string out = Celda(campoX);
