@@ -50,7 +50,8 @@ public:
     // Runs change on the file as it is once its lock is taken and writes the
     // result before letting go of the lock, so that what change decides on
     // (a name is not taken yet) still holds when its write lands. Nothing is
-    // written when change changes nothing.
+    // written when change changes nothing. change writes through the object
+    // it is given only: another one's UpdateFile would wait for this lock.
     static void Modify(const std::string& fileName, const std::function<void(TIEIniFile&)>& change);
 
 private:

@@ -61,8 +61,12 @@ bool FileExists(const std::string& path) {
 }
 
 // The settings file read once, or nothing when there is no table or file.
+bool HasViews(const std::string& iniFile, const std::string& table) {
+    return !table.empty() && FileExists(iniFile);
+}
+
 std::optional<TIEIniFile> OpenFor(const std::string& iniFile, const std::string& table) {
-    if (table.empty() || !FileExists(iniFile)) return std::nullopt;
+    if (!HasViews(iniFile, table)) return std::nullopt;
     return std::optional<TIEIniFile>(std::in_place, iniFile);
 }
 
@@ -93,7 +97,7 @@ void List(const TKind& kind, const std::string& iniFile, const std::string& tabl
 // or deleted by another process meanwhile is neither lost nor taken twice.
 bool Delete(const TKind& kind, const std::string& iniFile, const std::string& table,
             const std::string& name) {
-    if (!OpenFor(iniFile, table)) return false;
+    if (!HasViews(iniFile, table)) return false;
     bool found = false;
     TIEIniFile::Modify(iniFile, [&](TIEIniFile& ini) {
         const std::string stored = Find(kind, ini, table, name);
