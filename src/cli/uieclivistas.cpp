@@ -27,10 +27,6 @@ std::string UnknownName(const std::string& what, const std::string& name, const 
     return message;
 }
 
-}  // namespace
-
-namespace {
-
 // One line per view, the file read once whatever their number.
 int ListViews(const std::string& table) {
     const TIEIniFile ini(DefaultSettingsFile());

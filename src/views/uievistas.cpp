@@ -60,11 +60,12 @@ bool FileExists(const std::string& path) {
     return !path.empty() && FileSizeOf(path) >= 0;
 }
 
-// The settings file read once, or nothing when there is no table or file.
+// Only a table and a settings file that exists can have views.
 bool HasViews(const std::string& iniFile, const std::string& table) {
     return !table.empty() && FileExists(iniFile);
 }
 
+// The settings file read once, or nothing when it cannot hold the table's.
 std::optional<TIEIniFile> OpenFor(const std::string& iniFile, const std::string& table) {
     if (!HasViews(iniFile, table)) return std::nullopt;
     return std::optional<TIEIniFile>(std::in_place, iniFile);
