@@ -257,3 +257,27 @@ TEST_F(ViewsCli, ConcurrentProcessesKeepEverySave) {
     EXPECT_EQ(reported.size(), size_t{kProcesses * kSaves});
     EXPECT_EQ(saved, reported);
 }
+
+// Table a's filter b.c and table a.b's filter c are two views: each export
+// applies its own.
+TEST_F(ViewsCli, DottedTableAndViewNamesDoNotMeet) {
+    for (const char* table : {"a", "a.b"})
+        ASSERT_EQ(Run("sql --yes " + ShellQuote(std::string("CREATE TABLE \"") + table +
+                                                "\" AS SELECT Zona, Producto FROM ventas"))
+                      .status,
+                  0);
+    ASSERT_EQ(Run("views a --save-filter b.c --filter Zona igual Norte").status, 0);
+    ASSERT_EQ(Run("views a.b --save-filter c --filter Zona igual Sur").status, 0);
+    const auto exported = [&](const std::string& table, const std::string& options) {
+        const std::string out = dir.File("punto.csv");
+        std::filesystem::remove(out);
+        const CliOutcome o =
+            Run("export " + ShellQuote(table) + " " + ShellQuote(out) + " --quiet " + options);
+        EXPECT_EQ(o.status, 0) << table << " " << options << "\n" << o.err;
+        return ReadAll(out);
+    };
+    const std::string norte = exported("a", "--view b.c");
+    EXPECT_EQ(norte, exported("a", "--filter Zona igual Norte"));
+    EXPECT_EQ(exported("a.b", "--view c"), exported("a.b", "--filter Zona igual Sur"));
+    EXPECT_EQ(norte.find("Sur;"), std::string::npos) << norte;
+}
