@@ -82,6 +82,46 @@ std::string Find(const TKind& kind, const TIEIniFile& ini, const std::string& ta
     return table.empty() ? std::string() : ini.StoredKey(IndexSection(kind, table), Trim(name));
 }
 
+// Earlier versions joined table and view name with a bare dot, so a view of
+// a dotted table may still be kept in that section. It is taken for the
+// view's only when no other saved view could own it.
+std::string LegacySection(const TKind& kind, const TIEIniFile& ini, const std::string& table,
+                          const std::string& name) {
+    if (TablePart(table) == table) return std::string();  // its section never moved
+    const std::string joined = table + "." + name;
+    for (size_t dot = joined.find('.'); dot != std::string::npos; dot = joined.find('.', dot + 1))
+        if (dot != table.size() &&
+            !Find(kind, ini, joined.substr(0, dot), joined.substr(dot + 1)).empty())
+            return std::string();
+    return kind.View + joined;
+}
+
+// Where the view's keys are: its own section, or the one it had before.
+std::string StoredSection(const TKind& kind, const TIEIniFile& ini, const std::string& table,
+                          const std::string& name) {
+    const std::string own = ViewSection(kind, table, name);
+    if (ini.SectionExists(own)) return own;
+    const std::string legacy = LegacySection(kind, ini, table, name);
+    return !legacy.empty() && ini.SectionExists(legacy) ? legacy : own;
+}
+
+// A save is about to erase section: a view of a dotted table still kept
+// there from before is moved to its own section first.
+void MoveLegacyViewOut(const TKind& kind, TIEIniFile& ini, const std::string& section) {
+    if (!ini.SectionExists(section)) return;
+    const std::string joined = section.substr(std::char_traits<char>::length(kind.View));
+    for (size_t dot = joined.find('.'); dot != std::string::npos; dot = joined.find('.', dot + 1)) {
+        const std::string table = joined.substr(0, dot), name = joined.substr(dot + 1);
+        if (TablePart(table) == table || Find(kind, ini, table, name).empty() ||
+            !SameTextAscii(StoredSection(kind, ini, table, name), section))
+            continue;
+        const std::string own = ViewSection(kind, table, name);
+        for (const std::string& key : ini.ReadSection(section))
+            ini.WriteString(own, key, ini.ReadString(section, key, ""));
+        return;
+    }
+}
+
 std::string Find(const TKind& kind, const std::string& iniFile, const std::string& table,
                  const std::string& name) {
     const auto ini = OpenFor(iniFile, table);
@@ -104,8 +144,10 @@ bool Delete(const TKind& kind, const std::string& iniFile, const std::string& ta
         const std::string stored = Find(kind, ini, table, name);
         if (stored.empty()) return;
         const std::string index = IndexSection(kind, table);
+        const std::string legacy = LegacySection(kind, ini, table, stored);
         ini.DeleteKey(index, stored);
         ini.EraseSection(ViewSection(kind, table, stored));
+        if (!legacy.empty()) ini.EraseSection(legacy);
         if (ini.ReadSection(index).empty()) ini.EraseSection(index);
         found = true;
     });
@@ -228,6 +270,7 @@ int SaveFilter(const std::string& iniFile, const std::string& table, const std::
         if (!Find(kFilters, ini, table, trimmed).empty())
             throw EIEError(Format("Ya hay un filtro llamado «%s» en la tabla %s.", trimmed, table));
         const std::string section = ViewSection(kFilters, table, trimmed);
+        MoveLegacyViewOut(kFilters, ini, section);
         ini.EraseSection(section);
         for (const auto& f : filters) {
             if (CountActiveFilters({f}) == 0) continue;
@@ -251,7 +294,7 @@ TIEFiltrosColumna LoadSavedFilter(const TIEIniFile& ini, const std::string& tabl
                                   const std::string& name) {
     TIEFiltrosColumna filters;
     if (Find(kFilters, ini, table, name).empty()) return filters;
-    const std::string section = ViewSection(kFilters, table, Trim(name));
+    const std::string section = StoredSection(kFilters, ini, table, Trim(name));
     for (const auto& field : ini.ReadSection(section)) {
         TIEFiltroColumna f;
         if (ParseFilterLine(field, ini.ReadString(section, field, ""), f)) filters.push_back(f);
@@ -299,6 +342,7 @@ void SaveChartConfig(const std::string& iniFile, const std::string& table, const
                 Format("Ya hay una configuración de gráfica llamada «%s» en la tabla %s.", trimmed,
                        table));
         const std::string section = ViewSection(kCharts, table, trimmed);
+        MoveLegacyViewOut(kCharts, ini, section);
         ini.EraseSection(section);
         WriteChartSpec(ini, section, *ajustes, true);
         ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[ajustes->Tipo]);
@@ -315,7 +359,7 @@ bool LoadChartConfig(const TIEIniFile& ini, const std::string& table, const std:
                      TIEChartSpec* ajustes, const TIELogEvent& onAviso) {
     const std::string stored = Find(kCharts, ini, table, name);
     if (stored.empty() || !ajustes) return false;
-    ReadChartSpec(ini, ViewSection(kCharts, table, stored), *ajustes, onAviso);
+    ReadChartSpec(ini, StoredSection(kCharts, ini, table, stored), *ajustes, onAviso);
     return true;
 }
 

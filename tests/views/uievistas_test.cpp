@@ -376,3 +376,38 @@ TEST_F(Views, ConcurrentSavesAllSurvive) {
     ListSavedFilters(ini, "ventas", filters);
     EXPECT_EQ(std::count(filters.begin(), filters.end(), "Común"), 1);
 }
+
+// A view of a dotted table saved before its section name was escaped is
+// still read there, and moved or removed with it, unless another saved view
+// could own that section.
+TEST_F(Views, DottedTablesViewsOfOlderFilesStayWhenUnambiguous) {
+    const std::string older =
+        "[FiltrosGuardados.a.b]\nc=1\n\n\n[FiltroGuardado.a.b.c]\nx=3|viejo|\n\n\n"
+        "[GraficasGuardadas.a.b]\nc=Barras\n\n\n[GraficaGuardada.a.b.c]\nCampoX=viejo\n";
+    testsupport::WriteAll(ini, older);
+    ASSERT_EQ(LoadSavedFilter(ini, "a.b", "c").size(), 1u);
+    EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c")[0].Valor, "viejo");
+    TIEChartSpec ajustes;
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &ajustes));
+    EXPECT_EQ(ajustes.CampoX, "viejo");
+
+    // Table a's new view b.c takes that section: the old view moves out first.
+    SaveFilter(ini, "a", "b.c", {MakeFilter("x", ofIgual, "nuevo")});
+    ajustes.CampoX = "nuevo";
+    SaveChartConfig(ini, "a", "b.c", &ajustes);
+    EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c").at(0).Valor, "viejo");
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c").at(0).Valor, "nuevo");
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &ajustes));
+    EXPECT_EQ(ajustes.CampoX, "viejo");
+
+    // Owned by two views, the old section is nobody's but its own table's.
+    testsupport::WriteAll(ini, older + "\n\n[FiltrosGuardados.a]\nb.c=1\n");
+    EXPECT_TRUE(LoadSavedFilter(ini, "a.b", "c").empty());
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c").at(0).Valor, "viejo");
+
+    // Deleting the old view takes its old section away.
+    testsupport::WriteAll(ini, older);
+    EXPECT_TRUE(DeleteSavedFilter(ini, "a.b", "c"));
+    EXPECT_TRUE(DeleteSavedChart(ini, "a.b", "c"));
+    EXPECT_TRUE(TIEIniFile(ini).ReadSections().empty()) << ReadAll(ini);
+}
