@@ -37,6 +37,9 @@ public:
     TOrdenCli Orden = TOrdenCli::Ninguna;
 };
 
+// What `views` does to the table's saved views: nothing lists them.
+enum class TCambioVista { Ninguno, GuardarFiltro, GuardarGrafica, Borrar };
+
 // How `sql` prints the rows of a query.
 enum class TSalidaSql { Tsv, Csv, Markdown };
 
@@ -71,6 +74,10 @@ struct TArgumentosCli {
     bool Confirmado = false;
     // chart: the table is TablaOrigen, the rows those of --search/--filter
     TArgumentosGrafica Grafica;
+    // views: --save-filter (the filters as export takes them), --save-chart
+    // (the chart as chart takes it) or --delete, and the view's name
+    TCambioVista CambioVista = TCambioVista::Ninguno;
+    std::string NombreVista;
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);

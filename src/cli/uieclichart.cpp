@@ -12,6 +12,7 @@
 #include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "core/uierutas.h"
+#include "engine/uiedestino.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
     if (f < 0) throw EIEError(Format("La tabla \"%s\" no tiene el campo \"%s\".", table, name));
     return ds.Field(f).Name;
 }
+
+}  // namespace
 
 TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
@@ -95,6 +98,8 @@ TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
     return ajustes;
 }
 
+namespace {
+
 void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
     std::string out = Celda(campoX);
     for (const auto& s : datos.Series)
@@ -106,7 +111,7 @@ void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
             out += "\t" + Numero(s->ValorEn(i));
         out += "\n";
     }
-    std::fputs(out.c_str(), stdout);
+    WriteStandardOutput(out);
 }
 
 }  // namespace
@@ -149,9 +154,10 @@ int RunChartCommand(const TArgumentosCli& args) {
         const TIETablaTexto tabla = TablaDeDatos(datos.get(), &ajustes, RegionalDeLaMaquina());
         const std::string text =
             args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
-        std::fputs(text.c_str(), stdout);
+        WriteStandardOutput(text);
     } else {
         EscribirGrafica(*datos, campoX);
     }
+    FlushStandardOutput();
     return kExitOk;
 }

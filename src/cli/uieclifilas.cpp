@@ -41,6 +41,22 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
     return filters;
 }
 
+// The table's fields, from the catalogue or else from the table opened.
+const TIEDataset& TableFields(TIEStore& store, const std::string& table, TIEDataset& catalogue) {
+    if (FieldsOf(store, table, catalogue)) return catalogue;
+    catalogue.Clear();
+    store.OpenTable(table);
+    return store.Query();
+}
+
+TIEFiltrosColumna FiltersOf(const TArgumentosCli& args, const TIEDataset& fields) {
+    TIEFiltrosColumna filters;
+    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
+    for (const auto& f : FiltersFor(args, fields))
+        filters.push_back(f);
+    return filters;
+}
+
 }  // namespace
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
@@ -50,17 +66,14 @@ bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     }
     // Only the query that is exported is opened.
     TIEDataset catalogue;
-    if (!FieldsOf(store, args.TablaOrigen, catalogue)) {
-        catalogue.Clear();
-        store.OpenTable(args.TablaOrigen);
-    }
-    const TIEDataset& fields = catalogue.FieldCount() > 0 ? catalogue : store.Query();
-    // A saved filter first, the --filter options added to it.
-    TIEFiltrosColumna filters;
-    if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
-    for (const auto& f : FiltersFor(args, fields))
-        filters.push_back(f);
+    const TIEFiltrosColumna filters =
+        FiltersOf(args, TableFields(store, args.TablaOrigen, catalogue));
     std::string sql;
     store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
     return true;
+}
+
+TIEFiltrosColumna SelectedFilters(TIEStore& store, const TArgumentosCli& args) {
+    TIEDataset catalogue;
+    return FiltersOf(args, TableFields(store, args.TablaOrigen, catalogue));
 }

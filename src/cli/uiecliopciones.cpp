@@ -59,7 +59,7 @@ std::vector<TFilaOpcion> ImportRows() {
 
 // The rows of the table that the grid would show: export and chart.
 std::vector<TFilaOpcion> RowSelectionRows() {
-    const TOrdenes filas = {TOrdenCli::Exportar, TOrdenCli::Grafica};
+    const TOrdenes filas = {TOrdenCli::Exportar, TOrdenCli::Grafica, TOrdenCli::Vistas};
     return {
         {"--search", "TEXTO", "solo las filas con TEXTO en algún campo", filas,
          [](auto& r, const auto& v) { r.Busqueda = v.Texto(); }},
@@ -93,9 +93,10 @@ std::vector<TFilaOpcion> ExportRows() {
     };
 }
 
-// What the chart groups and how: each option overrides one setting.
+// What the chart groups and how: each option overrides one setting, which a
+// saved chart configuration keeps too.
 std::vector<TFilaOpcion> ChartDataRows() {
-    const TOrdenes grafica = {TOrdenCli::Grafica};
+    const TOrdenes grafica = {TOrdenCli::Grafica, TOrdenCli::Vistas};
     return {
         {"--config", "CONFIGURACION_GUARDADA", "una configuración de gráfica guardada de la tabla",
          grafica, [](auto& r, const auto& v) { r.Grafica.Configuracion = v.Texto(); }},
@@ -117,32 +118,16 @@ std::vector<TFilaOpcion> ChartDataRows() {
          [](auto& r, const auto&) { r.Grafica.AgruparResto = true; }},
         {"--no-otros", "", "sin \"Otros\": las categorías de más no se muestran", grafica,
          [](auto& r, const auto&) { r.Grafica.AgruparResto = false; }},
-        {"--drill", "CAMPO=VALOR",
-         "solo las filas con ese valor, un paso tras otro; se repite (CAMPO= para \"(sin "
-         "valor)\")",
-         grafica, [](auto& r, const auto& v) { r.Grafica.Ruta.push_back(PasoDeRuta(v)); }},
     };
 }
 
-// How the chart is written: its data table, or the drawn chart in files.
-std::vector<TFilaOpcion> ChartOutputRows() {
-    const TOrdenes grafica = {TOrdenCli::Grafica};
+// How the chart looks: settings a saved chart configuration keeps.
+std::vector<TFilaOpcion> ChartLookRows() {
+    const TOrdenes grafica = {TOrdenCli::Grafica, TOrdenCli::Vistas};
     return {
-        {"--masked", "", "escribe la tabla de datos con el formato de los valores", grafica,
-         [](auto& r, const auto&) { r.Grafica.Enmascarado = true; }},
-        {"--html", "", "escribe la tabla de datos como HTML", grafica,
-         [](auto& r, const auto&) { r.Grafica.Html = true; }},
         {"--format", Alternativas(kFormatosValor) + "|MASCARA",
          "el formato de los valores de la tabla de datos", grafica,
          [](auto& r, const auto& v) { FormatoDeValor(v, r.Grafica); }},
-        {"--pdf", "ARCHIVO", "dibuja la gráfica en un PDF", grafica,
-         [](auto& r, const auto& v) { r.Grafica.Pdf = v.Texto(); }},
-        {"--data-table", "", "el PDF lleva también la tabla de datos (con --pdf)", grafica,
-         [](auto& r, const auto&) { r.Grafica.TablaDatos = true; }},
-        {"--png", "ARCHIVO", "dibuja la gráfica en un PNG", grafica,
-         [](auto& r, const auto& v) { r.Grafica.Png = v.Texto(); }},
-        {"--size", "ANCHOxALTO", "el tamaño del PNG en píxeles (con --png)", grafica,
-         [](auto& r, const auto& v) { r.Grafica.Tamano = Tamano(v); }},
         {"--kind", Alternativas(kTiposGrafica), "el tipo de gráfica", grafica,
          [](auto& r, const auto& v) { r.Grafica.Tipo = Palabra(v, kTiposGrafica); }},
         {"--stacked", "", "las series apiladas", grafica,
@@ -155,6 +140,45 @@ std::vector<TFilaOpcion> ChartOutputRows() {
          [](auto& r, const auto&) { r.Grafica.SinRejilla = true; }},
         {"--title", "TEXTO", "el título de la gráfica", grafica,
          [](auto& r, const auto& v) { r.Grafica.Titulo = v.Texto(); }},
+    };
+}
+
+// Which rows the chart reads and where it is written: the chart command's
+// own, never saved with a configuration.
+std::vector<TFilaOpcion> ChartOutputRows() {
+    const TOrdenes grafica = {TOrdenCli::Grafica};
+    return {
+        {"--drill", "CAMPO=VALOR",
+         "solo las filas con ese valor, un paso tras otro; se repite (CAMPO= para \"(sin "
+         "valor)\")",
+         grafica, [](auto& r, const auto& v) { r.Grafica.Ruta.push_back(PasoDeRuta(v)); }},
+        {"--masked", "", "escribe la tabla de datos con el formato de los valores", grafica,
+         [](auto& r, const auto&) { r.Grafica.Enmascarado = true; }},
+        {"--html", "", "escribe la tabla de datos como HTML", grafica,
+         [](auto& r, const auto&) { r.Grafica.Html = true; }},
+        {"--pdf", "ARCHIVO", "dibuja la gráfica en un PDF", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Pdf = v.Texto(); }},
+        {"--data-table", "", "el PDF lleva también la tabla de datos (con --pdf)", grafica,
+         [](auto& r, const auto&) { r.Grafica.TablaDatos = true; }},
+        {"--png", "ARCHIVO", "dibuja la gráfica en un PNG", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Png = v.Texto(); }},
+        {"--size", "ANCHOxALTO", "el tamaño del PNG en píxeles (con --png)", grafica,
+         [](auto& r, const auto& v) { r.Grafica.Tamano = Tamano(v); }},
+    };
+}
+
+// What views changes: one saved filter or chart configuration of the table.
+std::vector<TFilaOpcion> ViewsRows() {
+    const TOrdenes vistas = {TOrdenCli::Vistas};
+    return {
+        {"--save-filter", "NOMBRE",
+         "guarda como filtro los de --view y --filter (los que export aplicaría)", vistas,
+         [](auto& r, const auto& v) { SetViewChange(r, TCambioVista::GuardarFiltro, v); }},
+        {"--save-chart", "NOMBRE",
+         "guarda como configuración la gráfica que chart dibujaría con las mismas opciones", vistas,
+         [](auto& r, const auto& v) { SetViewChange(r, TCambioVista::GuardarGrafica, v); }},
+        {"--delete", "NOMBRE", "borra el filtro y la configuración de ese nombre", vistas,
+         [](auto& r, const auto& v) { SetViewChange(r, TCambioVista::Borrar, v); }},
     };
 }
 
@@ -182,8 +206,9 @@ std::vector<TFilaOpcion> SqlAndMaintenanceRows() {
 
 std::vector<TFilaOpcion> AllRows() {
     std::vector<TFilaOpcion> rows;
-    for (auto part : {EveryCommandRows, ImportRows, FileRows, RowSelectionRows, ExportRows,
-                      ChartDataRows, ChartOutputRows, SqlAndMaintenanceRows})
+    for (auto part :
+         {EveryCommandRows, ImportRows, FileRows, RowSelectionRows, ExportRows, ChartDataRows,
+          ChartLookRows, ChartOutputRows, ViewsRows, SqlAndMaintenanceRows})
         for (auto& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -213,7 +238,8 @@ const std::vector<TFilaOrden>& TablaOrdenes() {
          {{"TABLA", &A::TablaOrigen}},
          1,
          "la tabla cuyas vistas guardadas se listan",
-         "(filtros y configuraciones de gráfica guardados)"},
+         "(sin --save-filter, --save-chart ni --delete, lista los filtros y las "
+         "configuraciones de gráfica guardados)"},
         {"backup",
          TOrdenCli::Respaldar,
          {{"DESTINO", &A::Archivo}},

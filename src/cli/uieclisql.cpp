@@ -4,7 +4,9 @@
 
 #include "cli/uieclisesion.h"
 #include "core/uieformato.h"
+#include "core/uienumtexto.h"
 #include "core/uietexto.h"
+#include "engine/uiedestino.h"
 #include "store/uiecomandos.h"
 #include "store/uiesentencia.h"
 
@@ -135,12 +137,10 @@ int RunSqlCommand(const TArgumentosCli& args) {
         std::fprintf(stderr, "%s\n", kSentenciaCancelada);
         return kExitCancelled;
     }
-    if (result) {
-        WriteResult(*result, args.SalidaSql, [](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        });
-    } else {
-        std::printf("%lld\n", static_cast<long long>(changed));
-    }
+    if (result)
+        WriteResult(*result, args.SalidaSql, WriteStandardOutput);
+    else
+        WriteStandardOutput(IntegerText(changed) + "\n");
+    FlushStandardOutput();
     return kExitOk;
 }

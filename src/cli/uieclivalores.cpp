@@ -113,3 +113,10 @@ std::pair<int, int> Tamano(const TValorCli& v) {
             Format("%s espera ANCHOxALTO en píxeles, no \"%s\".", v.Opcion(), text));
     return {w, h};
 }
+
+void SetViewChange(TArgumentosCli& r, TCambioVista change, const TValorCli& v) {
+    if (r.CambioVista != TCambioVista::Ninguno)
+        throw EUsoIncorrecto("Indique solo una de --save-filter, --save-chart y --delete.");
+    r.CambioVista = change;
+    r.NombreVista = v.Texto();
+}

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "cli/uieclichart.h"
+#include "cli/uieclifilas.h"
 #include "cli/uieclisesion.h"
 #include "core/uieformato.h"
+#include "core/uieini.h"
 #include "core/uierutas.h"
 #include "core/uietexto.h"
+#include "engine/uiedestino.h"
 #include "views/uievistas.h"
 
 namespace {
@@ -23,26 +27,129 @@ std::string UnknownName(const std::string& what, const std::string& name, const 
     return message;
 }
 
+// One line per view, the file read once whatever their number.
+int ListViews(const std::string& table) {
+    const TIEIniFile ini(DefaultSettingsFile());
+    TIEStringArray filters, charts;
+    ListSavedFilters(ini, table, filters);
+    ListSavedCharts(ini, table, charts);
+    WriteStandardOutput("Tipo\tNombre\tDetalle\n");
+    for (const auto& name : filters)
+        WriteStandardOutput(Format("filtro\t%s\t%d columna(s)\n", name,
+                                   static_cast<int>(LoadSavedFilter(ini, table, name).size())));
+    for (const auto& name : charts) {
+        TIEChartSpec ajustes;
+        LoadChartConfig(ini, table, name, &ajustes);
+        WriteStandardOutput(Format("grafica\t%s\t%s por %s\n", name,
+                                   NombresTipoGrafica[ajustes.Tipo], ajustes.CampoX));
+    }
+    FlushStandardOutput();
+    return kExitOk;
+}
+
+// The filters export would apply with the same options, under a name.
+int SaveFilterView(Session& s, const TArgumentosCli& args) {
+    const std::string& table = args.TablaOrigen;
+    const std::string name = Trim(args.NombreVista);
+    const int count =
+        SaveFilter(DefaultSettingsFile(), table, name, SelectedFilters(s.store, args));
+    s.log.Log(Format("Filtro «%s» guardado para %s: %d columna(s).", name, table, count));
+    return kExitOk;
+}
+
+// The chart the chart command would draw with the same options, under a name.
+int SaveChartView(Session& s, const TArgumentosCli& args) {
+    const std::string& table = args.TablaOrigen;
+    const std::string name = Trim(args.NombreVista);
+    s.store.OpenTable(table);
+    const TIEChartSpec ajustes = Especificacion(args, s.store.Query());
+    SaveChartConfig(DefaultSettingsFile(), table, name, &ajustes);
+    s.log.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", name,
+                     table, NombresTipoGrafica[ajustes.Tipo], JoinText(ajustes.CamposY, ", "),
+                     ajustes.CampoX));
+    return kExitOk;
+}
+
+// Both kinds go: a filter and a chart configuration may share the name.
+int DeleteView(Session& s, const TArgumentosCli& args) {
+    const std::string ini = DefaultSettingsFile();
+    const std::string& table = args.TablaOrigen;
+    const std::string filter = FindSavedFilter(ini, table, args.NombreVista);
+    const std::string chart = FindSavedChart(ini, table, args.NombreVista);
+    bool deleted = false;
+    if (!filter.empty() && DeleteSavedFilter(ini, table, filter)) {
+        s.log.Log(Format("Filtro guardado «%s» borrado de %s.", filter, table));
+        deleted = true;
+    }
+    if (!chart.empty() && DeleteSavedChart(ini, table, chart)) {
+        s.log.Log(Format("Configuración de gráfica «%s» eliminada de %s.", chart, table));
+        deleted = true;
+    }
+    if (deleted) return kExitOk;
+    TIEStringArray filters, charts;
+    ListSavedFilters(ini, table, filters);
+    ListSavedCharts(ini, table, charts);
+    filters.insert(filters.end(), charts.begin(), charts.end());
+    return Fail(UnknownName("una vista guardada llamada", Trim(args.NombreVista), table, filters));
+}
+
+// Some setting of the chart was given (not what it reads or where it goes).
+bool AnyChartSetting(const TArgumentosGrafica& g) {
+    return g.CampoX || !g.CamposY.empty() || g.Agregacion || g.Orden || g.Descendente ||
+           g.MaxCategorias || g.AgruparResto || g.Formato || !g.Mascara.empty() ||
+           !g.Configuracion.empty() || g.Tipo || g.Apilado || g.Valores || g.SinLeyenda ||
+           g.SinRejilla || g.Titulo;
+}
+
+EUsoIncorrecto ViewsUsage(const std::string& message) {
+    EUsoIncorrecto e(message);
+    e.Orden = TOrdenCli::Vistas;
+    return e;
+}
+
+// What would be taken and then not saved is refused: a saved filter keeps
+// column filters only, a chart configuration no rows.
+void CheckViewsOptions(const TArgumentosCli& r) {
+    const bool rowsGiven = !r.Filtros.empty() || !r.Busqueda.empty() || !r.Vista.empty();
+    const bool chartGiven = AnyChartSetting(r.Grafica);
+    switch (r.CambioVista) {
+        case TCambioVista::GuardarFiltro:
+            if (!r.Busqueda.empty())
+                throw ViewsUsage(
+                    "Un filtro guardado lleva solo filtros de columna: --search no se guarda.");
+            if (chartGiven) throw ViewsUsage("Las opciones de la gráfica van con --save-chart.");
+            break;
+        case TCambioVista::GuardarGrafica:
+            if (rowsGiven)
+                throw ViewsUsage(
+                    "Una configuración de gráfica no guarda filas: --filter, --search y --view "
+                    "van con --save-filter.");
+            break;
+        default:
+            if (rowsGiven || chartGiven)
+                throw ViewsUsage(Format(
+                    "%s no lleva más opciones: --filter y --view van con --save-filter, las de "
+                    "la gráfica con --save-chart.",
+                    r.CambioVista == TCambioVista::Borrar ? "--delete" : "views"));
+    }
+}
+
 }  // namespace
 
 int RunViewsCommand(const TArgumentosCli& args) {
+    CheckViewsOptions(args);
     Session s(args);
     if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
-    const std::string ini = DefaultSettingsFile();
-    TIEStringArray filters, charts;
-    ListSavedFilters(ini, args.TablaOrigen, filters);
-    ListSavedCharts(ini, args.TablaOrigen, charts);
-    std::printf("Tipo\tNombre\tDetalle\n");
-    for (const auto& name : filters)
-        std::printf("filtro\t%s\t%d columna(s)\n", name.c_str(),
-                    static_cast<int>(LoadSavedFilter(ini, args.TablaOrigen, name).size()));
-    for (const auto& name : charts) {
-        TIEChartSpec ajustes;
-        LoadChartConfig(ini, args.TablaOrigen, name, &ajustes);
-        std::printf("grafica\t%s\t%s por %s\n", name.c_str(), NombresTipoGrafica[ajustes.Tipo],
-                    ajustes.CampoX.c_str());
+    switch (args.CambioVista) {
+        case TCambioVista::GuardarFiltro:
+            return SaveFilterView(s, args);
+        case TCambioVista::GuardarGrafica:
+            return SaveChartView(s, args);
+        case TCambioVista::Borrar:
+            return DeleteView(s, args);
+        default:
+            return ListViews(args.TablaOrigen);
     }
-    return kExitOk;
 }
 
 TIEFiltrosColumna SavedFilterOf(const std::string& table, const std::string& name,

@@ -1,11 +1,10 @@
 #include "engine/uiedestino.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
@@ -75,22 +74,30 @@ void CopyToStandardOutput(const std::string& path) {
     if (!in)
         throw EIEError(
             Format("No se puede leer el archivo \"%s\": %s.", path, FileErrorReason(errno)));
-    std::fflush(stdout);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
     char buffer[1 << 16];
-    int err = 0;
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && err == 0;) {
-        for (size_t done = 0; done < n;) {
-            const ssize_t w = ::write(STDOUT_FILENO, buffer + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                err = w < 0 ? errno : EIO;
-                break;
-            }
-            done += static_cast<size_t>(w);
-        }
-    }
-    std::fclose(in);
-    if (err)
-        throw EIEError(
-            Format("No se puede escribir en la salida estándar: %s.", FileErrorReason(err)));
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        WriteStandardOutput(std::string_view(buffer, n));
+    FlushStandardOutput();
+}
+
+namespace {
+
+[[noreturn]] void OutputFailed(int err) {
+    // A failure that left no reason behind is still one.
+    throw EIEError(
+        Format("No se pudo escribir la salida: %s.", FileErrorReason(err != 0 ? err : EIO)));
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) {
+    if (bytes.empty()) return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) OutputFailed(errno);
+}
+
+void FlushStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed(errno);
 }

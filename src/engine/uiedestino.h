@@ -30,3 +30,10 @@ void CheckExportTarget(const std::string& fileName);
 bool CanStreamFormat(TIEFormat format);
 // Copies the file at path to the standard output; EIEError when it cannot.
 void CopyToStandardOutput(const std::string& path);
+
+// What the commands print goes through these two, so that output cut off (a
+// full disk, a closed pipe, /dev/full) is an error and never a success:
+// EIEError "No se pudo escribir la salida: <motivo>." when the system refuses
+// the bytes. The flush is the last check, as the buffer may still hold them.
+void WriteStandardOutput(std::string_view bytes);
+void FlushStandardOutput();

@@ -1,6 +1,7 @@
 #include "views/uievistas.h"
 
 #include <charconv>
+#include <optional>
 
 #include "chart/uiechartini.h"
 #include "core/uieformato.h"
@@ -23,8 +24,29 @@ constexpr TKind kCharts{"GraficasGuardadas.", "GraficaGuardada."};
 std::string IndexSection(const TKind& kind, const std::string& table) {
     return kind.Index + table;
 }
+
+// A view's own section joins the table and the view name with a dot, and a
+// view name may hold dots; so a table name with a dot ("a.b") goes escaped
+// there, as "\~" followed by the name with every backslash doubled and every
+// dot written "\x2E". No escaped name holds a dot and every one begins with
+// "\~", so no two pairs of table and view share a section, while a table
+// name without a dot (nor that beginning) keeps the section it always had.
+std::string TablePart(const std::string& table) {
+    if (table.find('.') == std::string::npos && table.rfind("\\~", 0) != 0) return table;
+    std::string out = "\\~";
+    for (char c : table) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '.')
+            out += "\\x2E";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string ViewSection(const TKind& kind, const std::string& table, const std::string& name) {
-    return kind.View + table + "." + name;
+    return kind.View + TablePart(table) + "." + name;
 }
 
 size_t CharacterCount(const std::string& text) {
@@ -38,34 +60,98 @@ bool FileExists(const std::string& path) {
     return !path.empty() && FileSizeOf(path) >= 0;
 }
 
-void List(const TKind& kind, const std::string& iniFile, const std::string& table,
-          TIEStringArray& list) {
-    list.clear();
-    if (table.empty() || !FileExists(iniFile)) return;
-    list = TIEIniFile(iniFile).ReadSection(IndexSection(kind, table));
+// Only a table and a settings file that exists can have views.
+bool HasViews(const std::string& iniFile, const std::string& table) {
+    return !table.empty() && FileExists(iniFile);
+}
+
+// The settings file read once, or nothing when it cannot hold the table's.
+std::optional<TIEIniFile> OpenFor(const std::string& iniFile, const std::string& table) {
+    if (!HasViews(iniFile, table)) return std::nullopt;
+    return std::optional<TIEIniFile>(std::in_place, iniFile);
+}
+
+TIEStringArray List(const TKind& kind, const TIEIniFile& ini, const std::string& table) {
+    return table.empty() ? TIEStringArray() : ini.ReadSection(IndexSection(kind, table));
+}
+
+// The index looks the name up itself, ASCII case ignored as the names are
+// compared: a lookup, not a walk over every saved name.
+std::string Find(const TKind& kind, const TIEIniFile& ini, const std::string& table,
+                 const std::string& name) {
+    return table.empty() ? std::string() : ini.StoredKey(IndexSection(kind, table), Trim(name));
+}
+
+// Earlier versions joined table and view name with a bare dot, so a view of
+// a dotted table may still be kept in that section. It is taken for the
+// view's only when no other saved view could own it.
+std::string LegacySection(const TKind& kind, const TIEIniFile& ini, const std::string& table,
+                          const std::string& name) {
+    if (TablePart(table) == table) return std::string();  // its section never moved
+    const std::string joined = table + "." + name;
+    for (size_t dot = joined.find('.'); dot != std::string::npos; dot = joined.find('.', dot + 1))
+        if (dot != table.size() &&
+            !Find(kind, ini, joined.substr(0, dot), joined.substr(dot + 1)).empty())
+            return std::string();
+    return kind.View + joined;
+}
+
+// Where the view's keys are: its own section, or the one it had before.
+std::string StoredSection(const TKind& kind, const TIEIniFile& ini, const std::string& table,
+                          const std::string& name) {
+    const std::string own = ViewSection(kind, table, name);
+    if (ini.SectionExists(own)) return own;
+    const std::string legacy = LegacySection(kind, ini, table, name);
+    return !legacy.empty() && ini.SectionExists(legacy) ? legacy : own;
+}
+
+// A save is about to erase section: a view of a dotted table still kept
+// there from before is moved to its own section first.
+void MoveLegacyViewOut(const TKind& kind, TIEIniFile& ini, const std::string& section) {
+    if (!ini.SectionExists(section)) return;
+    const std::string joined = section.substr(std::char_traits<char>::length(kind.View));
+    for (size_t dot = joined.find('.'); dot != std::string::npos; dot = joined.find('.', dot + 1)) {
+        const std::string table = joined.substr(0, dot), name = joined.substr(dot + 1);
+        if (TablePart(table) == table || Find(kind, ini, table, name).empty() ||
+            !SameTextAscii(StoredSection(kind, ini, table, name), section))
+            continue;
+        const std::string own = ViewSection(kind, table, name);
+        for (const std::string& key : ini.ReadSection(section))
+            ini.WriteString(own, key, ini.ReadString(section, key, ""));
+        return;
+    }
 }
 
 std::string Find(const TKind& kind, const std::string& iniFile, const std::string& table,
                  const std::string& name) {
-    TIEStringArray names;
-    List(kind, iniFile, table, names);
-    const std::string wanted = Trim(name);
-    for (const auto& stored : names)
-        if (SameTextAscii(Trim(stored), wanted)) return stored;
-    return std::string();
+    const auto ini = OpenFor(iniFile, table);
+    return ini ? Find(kind, *ini, table, name) : std::string();
 }
 
+void List(const TKind& kind, const std::string& iniFile, const std::string& table,
+          TIEStringArray& list) {
+    const auto ini = OpenFor(iniFile, table);
+    list = ini ? List(kind, *ini, table) : TIEStringArray();
+}
+
+// Under the file's lock from the lookup to the write, so that a view saved
+// or deleted by another process meanwhile is neither lost nor taken twice.
 bool Delete(const TKind& kind, const std::string& iniFile, const std::string& table,
             const std::string& name) {
-    const std::string stored = Find(kind, iniFile, table, name);
-    if (stored.empty()) return false;
-    TIEIniFile ini(iniFile);
-    const std::string index = IndexSection(kind, table);
-    ini.DeleteKey(index, stored);
-    ini.EraseSection(ViewSection(kind, table, stored));
-    if (ini.ReadSection(index).empty()) ini.EraseSection(index);
-    ini.UpdateFile();
-    return true;
+    if (!HasViews(iniFile, table)) return false;
+    bool found = false;
+    TIEIniFile::Modify(iniFile, [&](TIEIniFile& ini) {
+        const std::string stored = Find(kind, ini, table, name);
+        if (stored.empty()) return;
+        const std::string index = IndexSection(kind, table);
+        const std::string legacy = LegacySection(kind, ini, table, stored);
+        ini.DeleteKey(index, stored);
+        ini.EraseSection(ViewSection(kind, table, stored));
+        if (!legacy.empty()) ini.EraseSection(legacy);
+        if (ini.ReadSection(index).empty()) ini.EraseSection(index);
+        found = true;
+    });
+    return found;
 }
 
 void RequireValidName(const std::string& name, const std::string& what) {
@@ -157,6 +243,10 @@ void ListSavedFilters(const std::string& iniFile, const std::string& table, TIES
     List(kFilters, iniFile, table, list);
 }
 
+void ListSavedFilters(const TIEIniFile& ini, const std::string& table, TIEStringArray& list) {
+    list = List(kFilters, ini, table);
+}
+
 bool SavedFilterExists(const std::string& iniFile, const std::string& table,
                        const std::string& name) {
     return !Find(kFilters, iniFile, table, name).empty();
@@ -175,31 +265,36 @@ int SaveFilter(const std::string& iniFile, const std::string& table, const std::
     if (CountActiveFilters(filters) == 0)
         throw EIEError(
             "No hay ningún filtro de columna puesto: ponga al menos uno antes de guardarlo.");
-    if (SavedFilterExists(iniFile, table, trimmed))
-        throw EIEError(Format("Ya hay un filtro llamado «%s» en la tabla %s.", trimmed, table));
-    TIEIniFile ini(iniFile);
-    const std::string section = ViewSection(kFilters, table, trimmed);
-    ini.EraseSection(section);
     int count = 0;
-    for (const auto& f : filters) {
-        if (CountActiveFilters({f}) == 0) continue;
-        ini.WriteString(section, f.Campo,
-                        Format("%d|%s|%s", static_cast<int>(f.Operador),
-                               EscapeViewValue(Trim(f.Valor)), EscapeViewValue(Trim(f.Hasta))));
-        ++count;
-    }
-    ini.WriteInteger(IndexSection(kFilters, table), trimmed, count);
-    ini.UpdateFile();
+    TIEIniFile::Modify(iniFile, [&](TIEIniFile& ini) {
+        if (!Find(kFilters, ini, table, trimmed).empty())
+            throw EIEError(Format("Ya hay un filtro llamado «%s» en la tabla %s.", trimmed, table));
+        const std::string section = ViewSection(kFilters, table, trimmed);
+        MoveLegacyViewOut(kFilters, ini, section);
+        ini.EraseSection(section);
+        for (const auto& f : filters) {
+            if (CountActiveFilters({f}) == 0) continue;
+            ini.WriteString(section, f.Campo,
+                            Format("%d|%s|%s", static_cast<int>(f.Operador),
+                                   EscapeViewValue(Trim(f.Valor)), EscapeViewValue(Trim(f.Hasta))));
+            ++count;
+        }
+        ini.WriteInteger(IndexSection(kFilters, table), trimmed, count);
+    });
     return count;
 }
 
 TIEFiltrosColumna LoadSavedFilter(const std::string& iniFile, const std::string& table,
                                   const std::string& name) {
+    const auto ini = OpenFor(iniFile, table);
+    return ini ? LoadSavedFilter(*ini, table, name) : TIEFiltrosColumna();
+}
+
+TIEFiltrosColumna LoadSavedFilter(const TIEIniFile& ini, const std::string& table,
+                                  const std::string& name) {
     TIEFiltrosColumna filters;
-    if (table.empty() || !FileExists(iniFile) || !SavedFilterExists(iniFile, table, name))
-        return filters;
-    const TIEIniFile ini(iniFile);
-    const std::string section = ViewSection(kFilters, table, Trim(name));
+    if (Find(kFilters, ini, table, name).empty()) return filters;
+    const std::string section = StoredSection(kFilters, ini, table, Trim(name));
     for (const auto& field : ini.ReadSection(section)) {
         TIEFiltroColumna f;
         if (ParseFilterLine(field, ini.ReadString(section, field, ""), f)) filters.push_back(f);
@@ -216,6 +311,10 @@ bool DeleteSavedFilter(const std::string& iniFile, const std::string& table,
 
 void ListSavedCharts(const std::string& iniFile, const std::string& table, TIEStringArray& list) {
     List(kCharts, iniFile, table, list);
+}
+
+void ListSavedCharts(const TIEIniFile& ini, const std::string& table, TIEStringArray& list) {
+    list = List(kCharts, ini, table);
 }
 
 bool SavedChartExists(const std::string& iniFile, const std::string& table,
@@ -237,22 +336,30 @@ void SaveChartConfig(const std::string& iniFile, const std::string& table, const
             "La gráfica no está configurada todavía: elija al menos la categoría en "
             "«Configurar gráfica...» antes de guardarla.");
     RequireValidName(trimmed, "de la configuración");
-    if (SavedChartExists(iniFile, table, trimmed))
-        throw EIEError(Format("Ya hay una configuración de gráfica llamada «%s» en la tabla %s.",
-                              trimmed, table));
-    TIEIniFile ini(iniFile);
-    const std::string section = ViewSection(kCharts, table, trimmed);
-    ini.EraseSection(section);
-    WriteChartSpec(ini, section, *ajustes, true);
-    ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[ajustes->Tipo]);
-    ini.UpdateFile();
+    TIEIniFile::Modify(iniFile, [&](TIEIniFile& ini) {
+        if (!Find(kCharts, ini, table, trimmed).empty())
+            throw EIEError(
+                Format("Ya hay una configuración de gráfica llamada «%s» en la tabla %s.", trimmed,
+                       table));
+        const std::string section = ViewSection(kCharts, table, trimmed);
+        MoveLegacyViewOut(kCharts, ini, section);
+        ini.EraseSection(section);
+        WriteChartSpec(ini, section, *ajustes, true);
+        ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[ajustes->Tipo]);
+    });
 }
 
 bool LoadChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
                      TIEChartSpec* ajustes, const TIELogEvent& onAviso) {
-    const std::string stored = Find(kCharts, iniFile, table, name);
+    const auto ini = OpenFor(iniFile, table);
+    return ini && LoadChartConfig(*ini, table, name, ajustes, onAviso);
+}
+
+bool LoadChartConfig(const TIEIniFile& ini, const std::string& table, const std::string& name,
+                     TIEChartSpec* ajustes, const TIELogEvent& onAviso) {
+    const std::string stored = Find(kCharts, ini, table, name);
     if (stored.empty() || !ajustes) return false;
-    ReadChartSpec(TIEIniFile(iniFile), ViewSection(kCharts, table, stored), *ajustes, onAviso);
+    ReadChartSpec(ini, StoredSection(kCharts, ini, table, stored), *ajustes, onAviso);
     return true;
 }
 

@@ -264,6 +264,16 @@ TEST_F(Cli, DashExportsToStandardOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 }
 
+// "-" reports output that cannot be written as sql and chart do.
+TEST_F(Cli, DashExportToAFullOutputFails) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    const CliOutcome o = Run("export ventas - >/dev/full");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("No se pudo escribir la salida: no queda espacio en el disco."),
+              std::string::npos)
+        << o.err;
+}
+
 TEST_F(Cli, ExportSqlThatWritesIsRefused) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
     for (const char* sql :

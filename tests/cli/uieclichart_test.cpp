@@ -154,6 +154,19 @@ TEST_F(ChartCli, MaskedAndHtmlDataTable) {
     EXPECT_NE(es.out.find("Totales (No Registros 4)\t1.275,25 €\r\n"), std::string::npos) << es.out;
 }
 
+// Every form of the output checks that it was written.
+TEST_F(ChartCli, OutputThatCannotBeWrittenEndsWithStatusOne) {
+    for (const char* form : {"", "--masked", "--html"}) {
+        const CliOutcome o =
+            Run(std::string("chart ventas --x Zona --y Importe ") + form + " >/dev/full");
+        EXPECT_EQ(o.status, 1) << form;
+        EXPECT_NE(o.err.find("ERROR: No se pudo escribir la salida: no queda espacio en el disco."),
+                  std::string::npos)
+            << form << "\n"
+            << o.err;
+    }
+}
+
 TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
     WriteAll(dir.File("korvane.ini"),
              "[Grafica.ventas]\nTipo=9\nAgregacion=4\nOrden=1\nDescendente=0\nMaxCategorias=zz\n"

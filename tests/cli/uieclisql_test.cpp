@@ -154,3 +154,22 @@ TEST_F(CliSql, InterruptStopsALongStatementAndLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(Sqlite3("SELECT SUM(importe), COUNT(*) FROM ventas"), before);
     }
 }
+
+// Output that cannot be written is an error, never a success cut short: a
+// small result is refused at the last flush, a large one half-way.
+TEST_F(CliSql, OutputThatCannotBeWrittenEndsWithStatusOne) {
+    const std::string large =
+        "'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+        "SELECT i, i * 2 FROM n'";
+    for (const std::string& args : std::vector<std::string>{
+             "sql 'SELECT * FROM ventas'", "sql 'SELECT * FROM ventas' --format csv",
+             "sql 'SELECT * FROM ventas' --format markdown", "sql " + large,
+             "sql 'DELETE FROM ventas WHERE id = 4' --yes"}) {
+        const CliOutcome o = Run(args + " >/dev/full");
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_NE(o.err.find("ERROR: No se pudo escribir la salida: no queda espacio en el disco."),
+                  std::string::npos)
+            << args << "\n"
+            << o.err;
+    }
+}

@@ -2,6 +2,7 @@
 // `chart --config` use them, exactly as the typed options would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "clirun.h"
@@ -137,4 +138,147 @@ TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
               std::string::npos)
         << typed.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.csv")));
+}
+
+// The window's save and delete buttons have their command: what is saved is
+// what export --view and chart --config then apply, spelled as the table's
+// columns.
+TEST_F(ViewsCli, SaveAndDeleteFromTheCommandLine) {
+    CliOutcome o =
+        Run("views ventas --save-filter ' Norte caro ' --filter zona igual Norte "
+            "--filter Importe rango 15 ''");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Filtro «Norte caro» guardado para ventas: 2 columna(s)."),
+              std::string::npos)
+        << o.err;
+    const TIEFiltrosColumna saved = LoadSavedFilter(ini, "ventas", "norte caro");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].Campo, "Zona");
+    EXPECT_EQ(Export("--view 'Norte caro'"),
+              Export("--filter Zona igual Norte --filter Importe rango 15 ''"));
+    // A saved filter may start from another one.
+    ASSERT_EQ(Run("views ventas --save-filter Pan --view 'norte caro' --filter Producto igual pan")
+                  .status,
+              0);
+    EXPECT_EQ(LoadSavedFilter(ini, "ventas", "Pan").size(), 3u);
+
+    o =
+        Run("views ventas --save-chart 'Kilos por zona' --x zona --y kilos --agg maximo --order "
+            "categoria --asc --kind pastel --title Kilos");
+    ASSERT_EQ(o.status, 0) << o.err;
+    TIEChartSpec ajustes;
+    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "kilos por zona", &ajustes));
+    EXPECT_EQ(ajustes.Tipo, ckPastel);
+    EXPECT_EQ(ajustes.CampoX, "Zona");
+    EXPECT_EQ(ajustes.CamposY, TIEStringArray{"Kilos"});
+    EXPECT_EQ(ajustes.Titulo, "Kilos");
+    EXPECT_EQ(Run("chart ventas --config 'Kilos por zona'").out,
+              Run("chart ventas --x Zona --y Kilos --agg maximo --order categoria --asc").out);
+
+    // --delete takes the name from both kinds.
+    SaveFilter(ini, "ventas", "Doble", {MakeFilter("Zona", ofIgual, "Sur")});
+    SaveChartConfig(ini, "ventas", "doble", &ajustes);
+    o = Run("views ventas --delete DOBLE");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Filtro guardado «Doble» borrado de ventas."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Configuración de gráfica «doble» eliminada de ventas."),
+              std::string::npos)
+        << o.err;
+    EXPECT_FALSE(SavedFilterExists(ini, "ventas", "doble"));
+    EXPECT_FALSE(SavedChartExists(ini, "ventas", "doble"));
+    EXPECT_EQ(Run("views ventas").out,
+              "Tipo\tNombre\tDetalle\nfiltro\tNorte caro\t2 columna(s)\nfiltro\tPan\t3 "
+              "columna(s)\ngrafica\tKilos por zona\t" +
+                  std::string(NombresTipoGrafica[ckPastel]) + " por Zona\n");
+}
+
+TEST_F(ViewsCli, RefusedChangesSayWhyAndLeaveTheFileAlone) {
+    SaveFilter(ini, "ventas", "Uno", {MakeFilter("Zona", ofIgual, "Norte")});
+    const std::string before = ReadAll(ini);
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"views ventas --save-filter Uno --filter Zona igual Sur", 1,
+         "Ya hay un filtro llamado «Uno» en la tabla ventas."},
+        {"views ventas --save-filter Otro", 1, "No hay ningún filtro de columna puesto"},
+        {"views ventas --save-filter '#x' --filter Zona igual Sur", 1,
+         "El nombre no puede empezar por ; ni por #."},
+        {"views ventas --save-filter Otro --filter Nada igual 1", 2,
+         "--filter: la tabla \"ventas\" no tiene el campo \"Nada\"."},
+        {"views ventas --save-filter Otro --filter Zona igual Sur --search x", 2,
+         "--search no se guarda."},
+        {"views ventas --save-filter Otro --filter Zona igual Sur --x Zona", 2,
+         "Las opciones de la gráfica van con --save-chart."},
+        {"views ventas --save-chart G --x Nada", 1,
+         "La tabla \"ventas\" no tiene el campo \"Nada\"."},
+        {"views ventas --save-chart G --x Zona --filter Zona igual Sur", 2,
+         "Una configuración de gráfica no guarda filas"},
+        {"views ventas --save-chart G --x Zona --png g.png", 2,
+         "Opción desconocida o fuera de lugar: \"--png\"."},
+        {"views ventas --save-chart G --delete Uno", 2,
+         "Indique solo una de --save-filter, --save-chart y --delete."},
+        {"views ventas --delete Nadie", 1,
+         "La tabla \"ventas\" no tiene una vista guardada llamada \"Nadie\". Guardados: Uno."},
+        {"views ventas --delete Uno --filter Zona igual Sur", 2, "--delete no lleva más opciones"},
+        {"views ventas --x Zona", 2, "views no lleva más opciones"},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+    }
+    EXPECT_EQ(ReadAll(ini), before);
+}
+
+// Several korvane-cli processes saving views at once: every save that said
+// it was done is in the file afterwards.
+TEST_F(ViewsCli, ConcurrentProcessesKeepEverySave) {
+    constexpr int kProcesses = 6, kSaves = 8;
+    std::string script;
+    for (int p = 0; p < kProcesses; ++p) {
+        script += "(for s in $(seq " + std::to_string(kSaves) + "); do ";
+        script += ShellQuote(dir.File("korvane-cli")) + " --db " +
+                  ShellQuote(dir.File("datos.sqlite")) + " views ventas --save-filter p" +
+                  std::to_string(p) + "s$s --filter Zona igual p" + std::to_string(p) +
+                  " 2>/dev/null && echo p" + std::to_string(p) + "s$s; done) & ";
+    }
+    std::string out;
+    ASSERT_EQ(testsupport::RunCommand(script + "wait", &out), 0);
+    TIEStringArray reported, saved;
+    for (size_t start = 0; start < out.size();) {
+        const size_t end = out.find('\n', start);
+        reported.push_back(out.substr(start, end - start));
+        start = end == std::string::npos ? out.size() : end + 1;
+    }
+    ListSavedFilters(ini, "ventas", saved);
+    std::sort(reported.begin(), reported.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(reported.size(), size_t{kProcesses * kSaves});
+    EXPECT_EQ(saved, reported);
+}
+
+// Table a's filter b.c and table a.b's filter c are two views: each export
+// applies its own.
+TEST_F(ViewsCli, DottedTableAndViewNamesDoNotMeet) {
+    for (const char* table : {"a", "a.b"})
+        ASSERT_EQ(Run("sql --yes " + ShellQuote(std::string("CREATE TABLE \"") + table +
+                                                "\" AS SELECT Zona, Producto FROM ventas"))
+                      .status,
+                  0);
+    ASSERT_EQ(Run("views a --save-filter b.c --filter Zona igual Norte").status, 0);
+    ASSERT_EQ(Run("views a.b --save-filter c --filter Zona igual Sur").status, 0);
+    const auto exported = [&](const std::string& table, const std::string& options) {
+        const std::string out = dir.File("punto.csv");
+        std::filesystem::remove(out);
+        const CliOutcome o =
+            Run("export " + ShellQuote(table) + " " + ShellQuote(out) + " --quiet " + options);
+        EXPECT_EQ(o.status, 0) << table << " " << options << "\n" << o.err;
+        return ReadAll(out);
+    };
+    const std::string norte = exported("a", "--view b.c");
+    EXPECT_EQ(norte, exported("a", "--filter Zona igual Norte"));
+    EXPECT_EQ(exported("a.b", "--view c"), exported("a.b", "--filter Zona igual Sur"));
+    EXPECT_EQ(norte.find("Sur;"), std::string::npos) << norte;
 }

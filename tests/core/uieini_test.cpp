@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "core/uietypes.h"
+#include "processes.h"
 #include "testsupport.h"
 
+using testsupport::InProcesses;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 using testsupport::WriteAll;
@@ -186,4 +190,127 @@ TEST(TIEIniFile, UnreadableFileRaisesNamingIt) {
     } catch (const EIEError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
+}
+
+// Names and values that the file could not carry as they are come back as
+// written, and nothing after them in the file is lost.
+TEST(TIEIniFile, AwkwardNamesAndValuesRoundTrip) {
+    TempDir dir;
+    const std::string path = dir.File("e.ini");
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"Titulo", "<<<FIN"},     {"Mascara", "<<<"}, {"a=b", "1|x=y|"},    {";campo", "v"},
+        {"#campo", "<<<EOF"},     {"[campo", "w"},    {" campo ", "  a  "}, {"lineas", "uno\ndos"},
+        {"\\~marca", "\\~marca"}, {"vacío", ""},      {"", "clave vacía"},
+    };
+    const std::string section = "Grafica.a]b";
+    {
+        TIEIniFile ini(path);
+        for (const auto& [key, value] : entries)
+            ini.WriteString(section, key, value);
+        ini.WriteString(section, "Despues", "ok");
+        ini.WriteString("Otra", "k", "v");
+        ini.UpdateFile();
+    }
+    TIEIniFile back(path);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : entries) {
+        EXPECT_EQ(back.ReadString(section, key, "falta"), value) << key;
+        keys.push_back(key);
+    }
+    keys.push_back("Despues");
+    EXPECT_EQ(back.ReadSection(section), keys);
+    EXPECT_EQ(back.ReadSections(), (std::vector<std::string>{section, "Otra"}));
+    EXPECT_EQ(back.ReadString("Otra", "k", ""), "v");
+    EXPECT_EQ(back.StoredKey(section, "A=B"), "a=b");
+    EXPECT_EQ(back.StoredKey(section, "no"), "");
+    back.DeleteKey(section, ";campo");
+    back.UpdateFile();
+    EXPECT_FALSE(TIEIniFile(path).ValueExists(section, ";campo"));
+    EXPECT_TRUE(TIEIniFile(path).ValueExists(section, "#campo"));
+}
+
+// A text the file carries as it is goes as it always went; a file written
+// before the escape existed (multi-line blocks included) reads the same.
+TEST(TIEIniFile, PlainTextsAndOlderFilesAreAsBefore) {
+    TempDir dir;
+    const std::string path = dir.File("p.ini");
+    WriteAll(path,
+             "[Grafica]\nTitulo=Ventas 2024\nFormatoPersonal=#,##0.00\nNota=<<<END_OF_TEXT\n"
+             "  dos líneas\ny blancos  \nEND_OF_TEXT\nDespues=ok\n"
+             "\n\n[Filtros.ventas]\nZona=1|a=b|\n");
+    const std::string before = ReadAll(path);
+    {
+        TIEIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Grafica", "Nota", ""), "  dos líneas\ny blancos  ");
+        EXPECT_EQ(ini.ReadString("Grafica", "Despues", ""), "ok");
+        EXPECT_EQ(ini.ReadString("Filtros.ventas", "Zona", ""), "1|a=b|");
+        ini.WriteString("Grafica", "Titulo", "Ventas 2024");
+        ini.WriteString("Grafica", "FormatoPersonal", "#,##0.00");
+        ini.WriteString("Filtros.ventas", "Zona", "1|a=b|");
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+// Several processes writing the file at once: each write reads the file
+// again under the lock, so none of them loses what another wrote, and none
+// fails for another's temporary file.
+TEST(TIEIniFile, ConcurrentWritersAllSurvive) {
+    TempDir dir;
+    const std::string path = dir.File("korvane.ini");
+    constexpr int kProcesses = 8, kWrites = 25;
+    // One object held the whole time, as the window holds its settings.
+    TIEIniFile held(path);
+    held.WriteString("Ventana", "Ancho", "800");
+    const bool ok = InProcesses(kProcesses, [&](int p) {
+        int failures = 0;
+        for (int w = 0; w < kWrites; ++w) {
+            try {
+                TIEIniFile ini(path);
+                ini.WriteInteger("Proceso." + std::to_string(p), "w" + std::to_string(w), w);
+                ini.UpdateFile();
+            } catch (const EIEError&) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_TRUE(ok) << "a write failed";
+    held.UpdateFile();
+    TIEIniFile back(path);
+    for (int p = 0; p < kProcesses; ++p)
+        EXPECT_EQ(back.ReadSection("Proceso." + std::to_string(p)).size(), size_t{kWrites}) << p;
+    EXPECT_EQ(back.ReadString("Ventana", "Ancho", ""), "800");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"korvane.ini", "korvane.ini.lock"}));
+}
+
+// Modify decides on what the file holds under the lock: counters raised by
+// several processes at once lose no step.
+TEST(TIEIniFile, ModifyReadsAndWritesUnderOneLock) {
+    TempDir dir;
+    const std::string path = dir.File("k.ini");
+    constexpr int kProcesses = 6, kSteps = 30;
+    const bool ok = InProcesses(kProcesses, [&](int) {
+        for (int i = 0; i < kSteps; ++i)
+            TIEIniFile::Modify(path, [](TIEIniFile& ini) {
+                ini.WriteInteger("A", "n", ini.ReadInteger("A", "n", 0) + 1);
+            });
+        return 0;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(TIEIniFile(path).ReadInteger("A", "n", 0), kProcesses * kSteps);
+    // A change that writes nothing leaves the file alone; one that throws too.
+    const std::string before = ReadAll(path);
+    TIEIniFile::Modify(path, [](TIEIniFile& ini) { (void)ini.ReadString("A", "n", ""); });
+    EXPECT_THROW(TIEIniFile::Modify(path,
+                                    [](TIEIniFile& ini) {
+                                        ini.WriteString("A", "n", "0");
+                                        throw EIEError("no");
+                                    }),
+                 EIEError);
+    EXPECT_EQ(ReadAll(path), before);
 }

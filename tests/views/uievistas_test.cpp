@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "chart/uiechartini.h"
 #include "core/uieini.h"
 #include "filterbuilder.h"
+#include "processes.h"
 #include "testsupport.h"
 
+using testsupport::InProcesses;
 using testsupport::MakeFilter;
 using testsupport::ReadAll;
 using testsupport::TempDir;
@@ -241,4 +246,168 @@ TEST_F(Views, ChartSavesAreRefusedWithTheirMessages) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// A dot may be in the table name or in the view name: "a" + "b.c" and
+// "a.b" + "c" are two views, each with its own section.
+TEST_F(Views, DottedTableAndViewNamesKeepTheirOwnSections) {
+    SaveFilter(ini, "a", "b.c", {MakeFilter("x", ofIgual, "de a")});
+    SaveFilter(ini, "a.b", "c", {MakeFilter("x", ofIgual, "de a.b")});
+    TIEChartSpec deA, deAB;
+    deA.CampoX = "uno";
+    deAB.CampoX = "dos";
+    SaveChartConfig(ini, "a", "b.c", &deA);
+    SaveChartConfig(ini, "a.b", "c", &deAB);
+    ASSERT_EQ(LoadSavedFilter(ini, "a", "b.c").size(), 1u);
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c")[0].Valor, "de a");
+    ASSERT_EQ(LoadSavedFilter(ini, "a.b", "c").size(), 1u);
+    EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c")[0].Valor, "de a.b");
+    TIEChartSpec back;
+    ASSERT_TRUE(LoadChartConfig(ini, "a", "b.c", &back));
+    EXPECT_EQ(back.CampoX, "uno");
+    ASSERT_TRUE(LoadChartConfig(ini, "A.B", "C", &back));
+    EXPECT_EQ(back.CampoX, "dos");
+    // Deleting one leaves the other whole.
+    EXPECT_TRUE(DeleteSavedFilter(ini, "a.b", "c"));
+    ASSERT_EQ(LoadSavedFilter(ini, "a", "b.c").size(), 1u);
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c")[0].Valor, "de a");
+}
+
+// Files written before keep working for every table name without a dot:
+// the sections are the ones they always were.
+TEST_F(Views, SectionsOfTablesWithoutADotAreAsBefore) {
+    testsupport::WriteAll(ini,
+                          "[FiltrosGuardados.ventas]\nNorte.2024=1\n\n"
+                          "[FiltroGuardado.ventas.Norte.2024]\nZona=3|Norte|\n\n"
+                          "[GraficasGuardadas.ventas]\nTarta=Pastel\n\n"
+                          "[GraficaGuardada.ventas.Tarta]\nTipo=5\nCampoX=Zona\n");
+    const TIEFiltrosColumna back = LoadSavedFilter(ini, "ventas", "norte.2024");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Campo, "Zona");
+    EXPECT_EQ(back[0].Valor, "Norte");
+    TIEChartSpec ajustes;
+    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "tarta", &ajustes));
+    EXPECT_EQ(ajustes.CampoX, "Zona");
+    SaveFilter(ini, "ventas", "Sur", {MakeFilter("Zona", ofIgual, "Sur")});
+    EXPECT_NE(ReadAll(ini).find("[FiltroGuardado.ventas.Sur]\nZona=3|Sur|\n"), std::string::npos)
+        << ReadAll(ini);
+}
+
+// Field names and texts that INI syntax gives a meaning to: a field with
+// "=", one beginning with ";", "#" or blanks, a title or a mask beginning
+// with "<<<".
+TEST_F(Views, FieldsTitlesAndMasksTheFileCouldNotCarryComeBack) {
+    const TIEFiltrosColumna filters = {
+        MakeFilter("a=b", ofIgual, "1"),     MakeFilter(";nota", ofIgual, "2"),
+        MakeFilter("#id", ofIgual, "3"),     MakeFilter("  sangría", ofIgual, "4"),
+        MakeFilter("[x", ofIgual, "<<<FIN"), MakeFilter("después", ofIgual, "5"),
+    };
+    ASSERT_EQ(SaveFilter(ini, "ventas", "raros", filters), 6);
+    const TIEFiltrosColumna back = LoadSavedFilter(ini, "ventas", "raros");
+    ASSERT_EQ(back.size(), filters.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].Campo, filters[i].Campo);
+        EXPECT_EQ(back[i].Valor, filters[i].Valor);
+    }
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "<<<x";
+    ajustes.CamposY = {"<<<y"};
+    ajustes.Titulo = "<<<EOF";
+    ajustes.FormatoPersonal = "<<<0.00";
+    SaveChartConfig(ini, "ventas", "rara", &ajustes);
+    SaveFilter(ini, "ventas", "después", {MakeFilter("z", ofIgual, "6")});
+    TIEChartSpec read;
+    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "rara", &read));
+    EXPECT_EQ(read.CampoX, "<<<x");
+    EXPECT_EQ(read.CamposY, ajustes.CamposY);
+    EXPECT_EQ(read.Titulo, "<<<EOF");
+    EXPECT_EQ(read.FormatoPersonal, "<<<0.00");
+    EXPECT_EQ(Names(false), "raros,después");
+    EXPECT_EQ(LoadSavedFilter(ini, "ventas", "después").size(), 1u);
+}
+
+// Views saved by several processes at once: every save that reported
+// success is in the file afterwards, and a name is taken only once.
+TEST_F(Views, ConcurrentSavesAllSurvive) {
+    constexpr int kProcesses = 8, kSaves = 25;
+    const bool ok = InProcesses(kProcesses, [&](int p) {
+        int failures = 0;
+        for (int s = 0; s < kSaves; ++s) {
+            const std::string name = "p" + std::to_string(p) + "s" + std::to_string(s);
+            try {
+                if (s % 2 == 0) {
+                    SaveFilter(ini, "ventas", name, {MakeFilter("x", ofIgual, name)});
+                } else {
+                    TIEChartSpec ajustes;
+                    ajustes.CampoX = name;
+                    SaveChartConfig(ini, "ventas", name, &ajustes);
+                }
+            } catch (const EIEError&) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_TRUE(ok) << "a save failed";
+    TIEStringArray filters, charts;
+    ListSavedFilters(ini, "ventas", filters);
+    ListSavedCharts(ini, "ventas", charts);
+    EXPECT_EQ(filters.size() + charts.size(), size_t{kProcesses * kSaves});
+    for (const auto& name : filters)
+        EXPECT_EQ(LoadSavedFilter(ini, "ventas", name).at(0).Valor, name);
+    TIEChartSpec ajustes;
+    for (const auto& name : charts) {
+        ASSERT_TRUE(LoadChartConfig(ini, "ventas", name, &ajustes));
+        EXPECT_EQ(ajustes.CampoX, name);
+    }
+    // All at once after one name: exactly one of them gets it.
+    InProcesses(kProcesses, [&](int p) {
+        try {
+            SaveFilter(ini, "ventas", "Común", {MakeFilter("x", ofIgual, std::to_string(p))});
+            testsupport::WriteAll(dir.File("guardó" + std::to_string(p)), "");
+        } catch (const EIEError&) {
+        }
+        return 0;
+    });
+    int winners = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        winners += std::filesystem::exists(dir.File("guardó" + std::to_string(p)));
+    EXPECT_EQ(winners, 1);
+    ListSavedFilters(ini, "ventas", filters);
+    EXPECT_EQ(std::count(filters.begin(), filters.end(), "Común"), 1);
+}
+
+// A view of a dotted table saved before its section name was escaped is
+// still read there, and moved or removed with it, unless another saved view
+// could own that section.
+TEST_F(Views, DottedTablesViewsOfOlderFilesStayWhenUnambiguous) {
+    const std::string older =
+        "[FiltrosGuardados.a.b]\nc=1\n\n\n[FiltroGuardado.a.b.c]\nx=3|viejo|\n\n\n"
+        "[GraficasGuardadas.a.b]\nc=Barras\n\n\n[GraficaGuardada.a.b.c]\nCampoX=viejo\n";
+    testsupport::WriteAll(ini, older);
+    ASSERT_EQ(LoadSavedFilter(ini, "a.b", "c").size(), 1u);
+    EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c")[0].Valor, "viejo");
+    TIEChartSpec ajustes;
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &ajustes));
+    EXPECT_EQ(ajustes.CampoX, "viejo");
+
+    // Table a's new view b.c takes that section: the old view moves out first.
+    SaveFilter(ini, "a", "b.c", {MakeFilter("x", ofIgual, "nuevo")});
+    ajustes.CampoX = "nuevo";
+    SaveChartConfig(ini, "a", "b.c", &ajustes);
+    EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c").at(0).Valor, "viejo");
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c").at(0).Valor, "nuevo");
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &ajustes));
+    EXPECT_EQ(ajustes.CampoX, "viejo");
+
+    // Owned by two views, the old section is nobody's but its own table's.
+    testsupport::WriteAll(ini, older + "\n\n[FiltrosGuardados.a]\nb.c=1\n");
+    EXPECT_TRUE(LoadSavedFilter(ini, "a.b", "c").empty());
+    EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c").at(0).Valor, "viejo");
+
+    // Deleting the old view takes its old section away.
+    testsupport::WriteAll(ini, older);
+    EXPECT_TRUE(DeleteSavedFilter(ini, "a.b", "c"));
+    EXPECT_TRUE(DeleteSavedChart(ini, "a.b", "c"));
+    EXPECT_TRUE(TIEIniFile(ini).ReadSections().empty()) << ReadAll(ini);
 }
