@@ -12,7 +12,7 @@ struct NombreFormato {
 };
 constexpr NombreFormato kFormatos[] = {
     {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls}, {"dbf", ifDbf}, {"access", ifAccess},
-    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf},
+    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf}, {"json", ifJson},
 };
 
 struct NombreOperador {
@@ -124,6 +124,10 @@ bool ImportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
         o.DeriveLogicals = false;
     else if (a == "--no-source-column")
         o.AddSourceColumn = false;
+    else if (a == "--json-depth")
+        o.JsonDepth = IntegerValue(a, c.Value(a), 0);
+    else if (a == "--strict")
+        o.Strict = true;
     else
         return false;
     return true;
@@ -162,6 +166,8 @@ bool ExportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
         o.RowsPerInsert = IntegerValue(a, c.Value(a), 1);
     else if (a == "--portrait")
         o.Landscape = false;
+    else if (a == "--json-lines")
+        o.JsonLines = true;
     else
         return false;
     return true;
@@ -297,15 +303,18 @@ TArgumentosCli ParseArguments(const std::vector<std::string>& args) {
 const char* UsageText() {
     return "Uso:\n"
            "  korvane-cli [--db ARCHIVO] import ARCHIVO [--table NOMBRE]\n"
-           "      [--mode replace|append|new] [--format csv|xlsx|xls|dbf|access|xml|html|sql|pdf]\n"
+           "      [--mode replace|append|new]\n"
+           "      [--format csv|xlsx|xls|dbf|access|xml|html|sql|pdf|json]\n"
            "      [--no-header] [--no-infer] [--delimiter CAR|tab] [--quote CAR] [--max-rows N]\n"
            "      [--sheet NOMBRE] [--table-index N] [--source-table NOMBRE]\n"
-           "      [--no-derive-dates] [--no-derive-logicals] [--no-source-column] [--quiet]\n"
+           "      [--no-derive-dates] [--no-derive-logicals] [--no-source-column]\n"
+           "      [--json-depth N] [--strict] [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] export TABLA ARCHIVO [--format ...] [--search TEXTO]\n"
            "      [--view FILTRO_GUARDADO] [--filter CAMPO OPERADOR [VALOR [HASTA]]]...\n"
            "      [--sql SENTENCIA]\n"
            "      [--no-header] [--delimiter CAR|tab] [--title TEXTO] [--sheet NOMBRE]\n"
            "      [--table-name NOMBRE] [--no-create-table] [--rows-per-insert N] [--portrait]\n"
+           "      [--json-lines]\n"
            "      [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] chart TABLA [--x CAMPO] [--y CAMPO]...\n"
            "      [--agg ninguna|suma|promedio|cuenta|minimo|maximo] [--order "

@@ -297,6 +297,21 @@ struct TFindings {
         }
         limitReached = next.limitReached;
     }
+    // Column i becomes the one that was column order[i] (none when no row
+    // reached it): the fields of a format that names them, in file order.
+    void Reorder(const std::vector<int>& order) {
+        std::vector<TIEResumenColumna> ordered(order.size());
+        std::vector<int64_t> orderedSeen(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t from = size_t(order[i]);
+            if (from >= columns.size()) continue;
+            ordered[i] = std::move(columns[from]);
+            orderedSeen[i] = seen[from];
+        }
+        columns = std::move(ordered);
+        seen = std::move(orderedSeen);
+        cells = int(order.size());
+    }
     // The missing cells of short rows are nulls.
     void PadColumns(int width) {
         columns.resize(width);
@@ -420,7 +435,7 @@ public:
         : chunks_(std::move(chunks)), options_(options) {
         table_.SourceFile = fileName;
         table_.Name = TableNameFromFile(fileName);
-        plan_.header = options.HasHeader;
+        plan_.header = options.HasHeader && !chunks_->NombraCampos();
         if (options.MaxRows > 0) plan_.recordLimit = int64_t(options.MaxRows) + plan_.header;
     }
     const TIETable& Tabla() const override { return table_; }
@@ -433,7 +448,14 @@ public:
     void Summarize(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
         const auto start = std::chrono::steady_clock::now();
         TFindings all = chunks_->Vacio() ? TFindings() : Gather(onLog, onProgress);
+        TIECamposLeidos fields;
+        if (chunks_->NombraCampos()) {
+            fields = chunks_->CamposLeidos(onLog);
+            all.Reorder(fields.Celdas);
+        }
         table_.EnsureColumns(all.cells);
+        for (size_t c = 0; c < fields.Nombres.size(); ++c)
+            table_.Column(int(c)).Name = fields.Nombres[c];
         if (all.header) {
             table_.Rows.push_back(std::move(all.header));
             table_.PromoteHeaderRow(0);

@@ -7,14 +7,24 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/uietypes.h"
+#include "engine/uieengine.h"
 
 // Raised by Leer when a chunk shows that the file is not in the encoding its
 // start suggested: whatever was gathered is void; Releer starts over.
 class EIEReleer : public std::exception {
 public:
     const char* what() const noexcept override { return "el archivo se lee de nuevo"; }
+};
+
+// The fields of a format whose records name their own, found by a first
+// pass: the names in the order the file first shows them, and for each the
+// cell its values took in the rows of that pass.
+struct TIECamposLeidos {
+    TIEStringArray Nombres;
+    std::vector<int> Celdas;
 };
 
 struct TIETrozo {
@@ -44,4 +54,14 @@ public:
     virtual void Releer() = 0;
     // Raises EIEError when the file changed since it was opened.
     virtual void ComprobarSinCambios() const = 0;
+    // True for a format whose records name their fields (no header record).
+    virtual bool NombraCampos() const { return false; }
+    // After the first pass of such a format: its fields, logging through
+    // onLog what the pass skipped. From then on Leer gives the cells in the
+    // order of the names. The cells of the first pass follow the order in
+    // which the workers met the fields, which is not always the file's.
+    virtual TIECamposLeidos CamposLeidos(const TIELogEvent& onLog) {
+        (void)onLog;
+        return {};
+    }
 };
