@@ -74,6 +74,8 @@ bool AppendJsonNumber(std::string& out, TIEFieldKind kind, std::string_view text
         const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
         if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return false;
         written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        // Only the integer's own digits: "007" or "+7" is a code, kept as text.
+        if (std::string_view(buffer, size_t(written.ptr - buffer)) != text) return false;
     }
     out.append(buffer, written.ptr);
     return true;

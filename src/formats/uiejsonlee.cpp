@@ -19,6 +19,10 @@ constexpr size_t kDefaultChunkBytes = size_t(1) << 20;
 std::atomic<size_t> chunkBytes{0};
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kNone = std::string_view::npos;
+// Enough of the file's start to tell JSON Lines from a document.
+constexpr size_t kStartBytes = size_t(64) << 10;
+// Flattening recurses once a level: deeper objects keep their text.
+constexpr int kMaxDepth = 64;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -343,7 +347,7 @@ private:
 // ---- The file, cut into chunks on the reading thread ----
 
 TIEJsonTrozos::TIEJsonTrozos(const std::string& fileName, const TIEOptions& options)
-    : fileName_(fileName), depth_(std::max(0, options.JsonDepth)), strict_(options.Strict) {
+    : fileName_(fileName), depth_(std::clamp(options.JsonDepth, 0, kMaxDepth)), strict_(options.Strict) {
     in_.open(fileName, std::ios::binary);
     if (!in_) throw EIEError(Format("No se puede abrir el archivo \"%s\".", fileName));
     stamp_ = StampOfFile();
@@ -387,7 +391,7 @@ void TIEJsonTrozos::StartOver() {
     listDone_ = false;
     afterElement_ = false;
     sawComma_ = false;
-    ReadMore();
+    ReadMore(kStartBytes);
     scan_ = std::string_view(text_).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
     const size_t at = SkipBlanks(scan_);
     empty_ = at >= text_.size();
@@ -503,15 +507,20 @@ bool TIEJsonTrozos::Siguiente(TIETrozo& chunk) {
 }
 
 bool TIEJsonTrozos::NextLines(TIETrozo& chunk) {
-    while (text_.size() - scan_ < JsonChunkBytes() && ReadMore()) {
+    const size_t target = JsonChunkBytes();
+    while (text_.size() - scan_ < target && ReadMore()) {
     }
     if (scan_ >= text_.size()) return false;
-    size_t cut = text_.rfind('\n');
-    while (!eof_ && (cut == kNone || cut < scan_)) {
-        ReadMore(text_.size());
-        cut = text_.rfind('\n');
+    // The last line end within the chunk's size, else the first one after it.
+    size_t cut = text_.rfind('\n', scan_ + target - 1);
+    if (cut == kNone || cut < scan_) {
+        size_t from = scan_ + target;
+        while ((cut = text_.find('\n', std::min(from, text_.size()))) == kNone) {
+            from = text_.size();
+            if (!ReadMore(text_.size())) break;
+        }
     }
-    Hand(chunk, eof_ ? text_.size() : cut + 1);
+    Hand(chunk, cut == kNone ? text_.size() : cut + 1);
     return true;
 }
 
