@@ -397,14 +397,15 @@ void TIEJsonTrozos::StartOver() {
     empty_ = at >= text_.size();
     if (empty_ || lines_) return;
     if (text_[at] == '{') {
-        // An object whose line ends with it, and another after it: JSON Lines.
+        // An object that ends its line with more after it can be no single
+        // document: JSON Lines.
         const size_t lineEnd = text_.find('\n', at);
         const size_t end = lineEnd == kNone ? kNone : LexicalValueEnd(text_.substr(0, lineEnd), at);
         if (end != kNone) {
             size_t next = end;
             while (next < text_.size() && IsBlank(text_[next]))
                 ++next;
-            if (next < text_.size() && text_[next] == '{') {
+            if (next < text_.size()) {
                 lines_ = true;
                 return;
             }
