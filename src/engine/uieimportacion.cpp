@@ -253,17 +253,6 @@ void WalkRecords(const TPlan& plan, const TIETrozos& chunks, const TIETrozo& chu
     });
 }
 
-std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
-    auto copy = std::make_unique<TIERow>();
-    for (int c = 0; c < row.Count(); ++c) {
-        if (row.IsNull(c))
-            copy->AppendNull();
-        else
-            copy->Append(row.ValueView(c));
-    }
-    return copy;
-}
-
 // The first pass's findings over some records; the findings of consecutive
 // chunks merge into those of all of them.
 struct TFindings {
@@ -532,6 +521,18 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
+    auto copy = std::make_unique<TIERow>();
+    copy->Reserve(row.Count(), row.TextBytes());
+    for (int c = 0; c < row.Count(); ++c) {
+        if (row.IsNull(c))
+            copy->AppendNull();
+        else
+            copy->Append(row.ValueView(c));
+    }
+    return copy;
+}
 
 EIEError FileChangedError(const std::string& fileName) {
     return EIEError(

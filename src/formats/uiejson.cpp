@@ -5,21 +5,10 @@
 
 #include "core/uietexto.h"
 #include "core/uieutf.h"
+#include "engine/uieimportacion.h"
 #include "formats/uiejsonlee.h"
 
 namespace {
-
-std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
-    auto copy = std::make_unique<TIERow>();
-    copy->Reserve(row.Count(), row.TextBytes());
-    for (int c = 0; c < row.Count(); ++c) {
-        if (row.IsNull(c))
-            copy->AppendNull();
-        else
-            copy->Append(row.ValueView(c));
-    }
-    return copy;
-}
 
 const char* const kHex = "0123456789abcdef";
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <deque>
 #include <filesystem>
+#include <regex>
 
 #include "core/uietexto.h"
 #include "engine/uieimportacion.h"
@@ -122,7 +123,13 @@ std::string_view NumberText(od::value& value, std::deque<std::string>& owned) {
     std::string_view token = value.raw_json_token();
     while (!token.empty() && IsBlank(token.back()))
         token.remove_suffix(1);
-    const double number = value.get_double();  // checks the token
+    double number = 0;
+    if (value.get_double().get(number)) {
+        // Beyond a double's range yet well written: kept as its text.
+        static const std::regex kJsonNumber(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+        if (std::regex_match(token.begin(), token.end(), kJsonNumber)) return token;
+        throw simdjson::simdjson_error(simdjson::NUMBER_ERROR);
+    }
     if (token.find_first_of("eE") == kNone) return token;
     char buffer[400];
     const auto result =
@@ -347,7 +354,9 @@ private:
 // ---- The file, cut into chunks on the reading thread ----
 
 TIEJsonTrozos::TIEJsonTrozos(const std::string& fileName, const TIEOptions& options)
-    : fileName_(fileName), depth_(std::clamp(options.JsonDepth, 0, kMaxDepth)), strict_(options.Strict) {
+    : fileName_(fileName),
+      depth_(std::clamp(options.JsonDepth, 0, kMaxDepth)),
+      strict_(options.Strict) {
     in_.open(fileName, std::ios::binary);
     if (!in_) throw EIEError(Format("No se puede abrir el archivo \"%s\".", fileName));
     stamp_ = StampOfFile();
@@ -452,19 +461,13 @@ void TIEJsonTrozos::FindList() {
                 Format("El archivo \"%s\" no contiene una lista de objetos: ni la raíz "
                        "es una lista ni el objeto raíz tiene un miembro que lo sea.",
                        fileName_));
-        if (at >= text_.size() || text_[at] != '"')
-            RaiseSyntax(Offset(at), "se esperaba el nombre de un miembro");
-        const size_t keyEnd = ValueEndReading(at);
-        const std::string key = text_.substr(at + 1, keyEnd - at - 2);
-        at = SkipBlanks(keyEnd);
-        if (at >= text_.size() || text_[at] != ':') RaiseSyntax(Offset(at), "se esperaba ':'");
-        at = SkipBlanks(at + 1);
-        if (at < text_.size() && text_[at] == '[') {
+        std::string key;
+        at = MemberValue(at, key);
+        if (text_[at] == '[') {
             listKey_ = key;
             scan_ = at + 1;
             return;
         }
-        if (at >= text_.size()) RaiseSyntax(Offset(at), "objeto sin cerrar al final del archivo");
         at = SkipBlanks(ValueEndReading(at));
         if (at < text_.size() && text_[at] == ',') {
             at = SkipBlanks(at + 1);
@@ -475,24 +478,29 @@ void TIEJsonTrozos::FindList() {
     }
 }
 
+size_t TIEJsonTrozos::MemberValue(size_t at, std::string& key) {
+    if (at >= text_.size() || text_[at] != '"')
+        RaiseSyntax(Offset(at), "se esperaba el nombre de un miembro");
+    const size_t keyEnd = ValueEndReading(at);
+    key = text_.substr(at + 1, keyEnd - at - 2);
+    at = SkipBlanks(keyEnd);
+    if (at >= text_.size() || text_[at] != ':') RaiseSyntax(Offset(at), "se esperaba ':'");
+    at = SkipBlanks(at + 1);
+    if (at >= text_.size()) RaiseSyntax(Offset(at), "objeto sin cerrar al final del archivo");
+    return at;
+}
+
 void TIEJsonTrozos::CheckAfterList(size_t at) {
     at = SkipBlanks(at);
     if (envelope_) {
         while (at < text_.size() && text_[at] == ',') {
-            at = SkipBlanks(at + 1);
-            if (at >= text_.size() || text_[at] != '"')
-                RaiseSyntax(Offset(at), "se esperaba el nombre de un miembro");
-            const size_t keyEnd = ValueEndReading(at);
-            const std::string key = text_.substr(at + 1, keyEnd - at - 2);
-            at = SkipBlanks(keyEnd);
-            if (at >= text_.size() || text_[at] != ':') RaiseSyntax(Offset(at), "se esperaba ':'");
-            at = SkipBlanks(at + 1);
-            if (at < text_.size() && text_[at] == '[')
+            std::string key;
+            at = MemberValue(SkipBlanks(at + 1), key);
+            if (text_[at] == '[')
                 throw EIEError(
                     Format("El objeto raíz de \"%s\" tiene más de una lista (\"%s\" y "
                            "\"%s\"): no se sabe cuál contiene los registros.",
                            fileName_, listKey_, key));
-            if (at >= text_.size()) break;
             at = SkipBlanks(ValueEndReading(at));
         }
         if (at >= text_.size() || text_[at] != '}')

@@ -35,12 +35,11 @@ public:
     void Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const override;
     int64_t Longitud() const override { return size_; }
     void Rebobinar() override;
-    void Releer() override { Rebobinar(); }
+    // Nothing here raises EIEReleer (JSON is UTF-8 only): a plain restart.
+    void Releer() override { StartOver(); }
     void ComprobarSinCambios() const override;
     bool NombraCampos() const override { return true; }
     TIECamposLeidos CamposLeidos(const TIELogEvent& onLog) override;
-
-    bool JsonLines() const { return lines_; }
 
 private:
     class TLector;
@@ -66,6 +65,9 @@ private:
     // The list's start: the root's '[' or the one list member of the root
     // object; scan_ is left on the first element (or the closing bracket).
     void FindList();
+    // A member of the root object from its name on: the name in key, and
+    // the position of its value.
+    size_t MemberValue(size_t at, std::string& key);
     // After the list's closing bracket: the rest of the root object, which
     // may hold no other list, and nothing after it.
     void CheckAfterList(size_t at);

@@ -65,12 +65,15 @@ TEST(JsonImport, ValuesKeepTheirJsonMeaning) {
     TempDir dir;
     Imported r = ImportJson(dir, "valores.jsonl",
                             R"({"n": 1e3, "d": 2.50, "m": -0, "b": true, "f": false, "z": null,)"
-                            R"( "s": "caf\u00e9 \"x\"\n\ttab", "c": "12,5"})"
+                            R"( "s": "caf\u00e9 \"x\"\n\ttab", "c": "12,5", "g": 1e400,)"
+                            R"( "e": 123456789012345678901234567890})"
                             "\n");
     EXPECT_EQ(ColumnNames(*r.Table),
-              (std::vector<std::string>{"n", "d", "m", "b", "f", "z", "s", "c"}));
+              (std::vector<std::string>{"n", "d", "m", "b", "f", "z", "s", "c", "g", "e"}));
+    // Numbers beyond a double's range keep their text.
     EXPECT_EQ(TableCells(*r.Table),
-              (Cells{{"1000", "2.50", "-0", "true", "false", Null, "café \"x\"\n\ttab", "12,5"}}));
+              (Cells{{"1000", "2.50", "-0", "true", "false", Null, "café \"x\"\n\ttab", "12,5",
+                      "1e400", "123456789012345678901234567890"}}));
 }
 
 TEST(JsonImport, NestedObjectsFlattenToTheDepthAskedFor) {
@@ -317,15 +320,6 @@ TEST(JsonExport, WritesAListOrLinesByTheExtension) {
     TIETable empty;
     empty.AddColumn("id", fkInteger);
     EXPECT_EQ(ExportText<TIEJsonExporter>(dir, "vacia.json", empty), "[]\n");
-}
-
-TIEOptions PlainImport() {
-    TIEOptions options;
-    options.TrimValues = false;
-    options.DeriveDates = false;
-    options.DeriveLogicals = false;
-    options.AddSourceColumn = false;
-    return options;
 }
 
 // Every kind through both forms and back through the import driver, which
