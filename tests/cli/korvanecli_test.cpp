@@ -325,4 +325,8 @@ TEST_F(Cli, JsonImportAndExportWithTheirOptions) {
     o = Run("export pedidos " + ShellQuote(target) + " --sql 'SELECT id FROM pedidos ORDER BY id'");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadAll(target), "[\n{\"id\":1},\n{\"id\":2}\n]\n");
+    o = Run(
+        "export pedidos - --format json --json-lines --sql 'SELECT id FROM pedidos ORDER BY id'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "{\"id\":1}\n{\"id\":2}\n");
 }
