@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/uietexto.h"
+#include "core/uieutf.h"
 #include "engine/uieimportacion.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,18 @@ constexpr TErrorText kErrorTexts[] = {
     {simdjson::TRAILING_CONTENT, "contenido de más tras el valor"},
     {simdjson::CAPACITY, "registro demasiado grande"},
 };
+
+// The first byte of text that starts no UTF-8 character (text.size() when
+// every one does): where a UTF-8 error lies, which the parser does not say.
+size_t FirstInvalidUtf8(std::string_view text) {
+    char32_t code;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = DecodeUtf8(text, i, code);
+        if (length == 0) return i;
+        i += length;
+    }
+    return text.size();
+}
 
 const char* ErrorText(simdjson::error_code code) {
     for (const TErrorText& e : kErrorTexts)
@@ -226,7 +239,9 @@ private:
         } catch (const simdjson::simdjson_error& e) {
             const char* place = nullptr;
             size_t within = 0;
-            if (iterated && !doc.current_location().get(place) && place >= view.data())
+            if (e.error() == simdjson::UTF8_ERROR)
+                within = FirstInvalidUtf8(std::string_view(text).substr(at, end - at));
+            else if (iterated && !doc.current_location().get(place) && place >= view.data())
                 within = std::min(size_t(place - view.data()), end - at);
             owner_.RaiseSyntax(start_ + int64_t(at + within), ErrorText(e.error()));
         }

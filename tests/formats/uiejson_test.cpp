@@ -150,10 +150,12 @@ TEST(JsonImport, SyntaxErrorsNameTheFileLineAndColumn) {
          "del archivo"},
         {"sobrante.json", "[{\"a\":1}] x", "línea 1, columna 11: contenido de más tras la lista"},
         {"utf8.jsonl", "{\"a\":\"ok\"}\n{\"a\":\"\xC3\x28\"}\n",
-         "línea 2, columna 1: el texto no es UTF-8 válido"},
+         "línea 2, columna 7: el texto no es UTF-8 válido"},
         {"escalar.json", "42",
          "línea 1, columna 1: se esperaba una lista de objetos, un objeto "
          "por línea o un objeto con una lista"},
+        {"elemento.json", "[\n {\"a\": 1},\n {\"a\": tru, \"b\": 2}\n]",
+         "línea 3, columna 8: JSON mal formado"},
         {"numero.jsonl", "{\"a\":1.}\n", "línea 1, columna 6: número no válido"},
     };
     for (const Case& c : cases) {
