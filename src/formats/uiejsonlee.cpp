@@ -424,7 +424,9 @@ void TIEJsonTrozos::StartOver() {
         // An object that ends its line with more after it can be no single
         // document: JSON Lines.
         const size_t lineEnd = text_.find('\n', at);
-        const size_t end = lineEnd == kNone ? kNone : LexicalValueEnd(text_.substr(0, lineEnd), at);
+        const size_t end = lineEnd == kNone
+                               ? kNone
+                               : LexicalValueEnd(std::string_view(text_).substr(0, lineEnd), at);
         if (end != kNone) {
             size_t next = end;
             while (next < text_.size() && IsBlank(text_[next]))
