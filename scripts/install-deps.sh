@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 libzip-dev zipcmp libpugixml-dev libexpat1-dev zlib1g-dev libicu-dev
   unixodbc unixodbc-dev odbc-mdbtools libsqliteodbc mdbtools
-  libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsimpleini-dev libsimdjson-dev jq libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt python3-dbfread python3-pandas
   qpdf poppler-utils libxml2-utils locales time bc xauth xvfb
   clang-format dpkg-dev

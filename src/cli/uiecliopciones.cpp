@@ -54,6 +54,12 @@ std::vector<TFilaOpcion> ImportRows() {
          [](auto& r, const auto&) { r.Opciones.DeriveLogicals = false; }},
         {"--no-source-column", "", "sin la columna del archivo de origen", importar,
          [](auto& r, const auto&) { r.Opciones.AddSourceColumn = false; }},
+        {"--json-depth", "N",
+         "niveles de objetos anidados de un JSON que se abren en columnas padre.hijo (por "
+         "omisión, 1)",
+         importar, [](auto& r, const auto& v) { r.Opciones.JsonDepth = Entero(v, 0); }},
+        {"--strict", "", "una línea de JSON Lines que no es un objeto detiene la importación",
+         importar, [](auto& r, const auto&) { r.Opciones.Strict = true; }},
     };
 }
 
@@ -90,6 +96,9 @@ std::vector<TFilaOpcion> ExportRows() {
          [](auto& r, const auto& v) { r.Opciones.RowsPerInsert = Entero(v, 1); }},
         {"--portrait", "", "el PDF en vertical", exportar,
          [](auto& r, const auto&) { r.Opciones.Landscape = false; }},
+        {"--json-lines", "",
+         "el JSON como JSON Lines (un objeto por línea), sea cual sea la extensión", exportar,
+         [](auto& r, const auto&) { r.Opciones.JsonLines = true; }},
     };
 }
 

@@ -46,7 +46,7 @@ using TPalabraCli = std::pair<const char*, E>;
 
 inline constexpr TPalabraCli<TIEFormat> kFormatos[] = {
     {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls}, {"dbf", ifDbf}, {"access", ifAccess},
-    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf},
+    {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf}, {"json", ifJson},
 };
 inline constexpr TPalabraCli<TIEModoCarga> kModos[] = {
     {"replace", mcReemplazar}, {"append", mcAnadir}, {"new", mcNueva}};

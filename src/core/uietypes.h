@@ -178,6 +178,12 @@ public:
     bool DeriveLogicals = true;
     bool AddSourceColumn = true;
     bool AppendToOpen = false;
+    // JSON: levels of nested objects flattened into "padre.hijo" columns;
+    // JSON Lines written whatever the extension; a record that is not an
+    // object stops the import instead of being skipped.
+    int32_t JsonDepth = 1;
+    bool JsonLines = false;
+    bool Strict = false;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

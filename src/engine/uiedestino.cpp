@@ -66,7 +66,8 @@ void CheckExportTarget(const std::string& fileName) {
 }
 
 bool CanStreamFormat(TIEFormat format) {
-    return format == ifCsv || format == ifXml || format == ifHtml || format == ifSql;
+    return format == ifCsv || format == ifXml || format == ifHtml || format == ifSql ||
+           format == ifJson;
 }
 
 void CopyToStandardOutput(const std::string& path) {

@@ -26,7 +26,8 @@ std::string ProtectedTargetReason(const std::string& fileName);
 // a reason.
 void CheckExportTarget(const std::string& fileName);
 
-// Formats whose file can go to the standard output: CSV/TXT, XML, HTML, SQL.
+// Formats whose file can go to the standard output: CSV/TXT, XML, HTML, SQL,
+// JSON.
 bool CanStreamFormat(TIEFormat format);
 // Copies the file at path to the standard output; EIEError when it cannot.
 void CopyToStandardOutput(const std::string& path);

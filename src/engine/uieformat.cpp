@@ -18,10 +18,11 @@ const char* const FormatNames[kFormatCount] = {
     "HTML",
     "Script SQL",
     "PDF",
+    "JSON",
 };
 
 const char* const FormatExtensions[kFormatCount] = {
-    "", "csv", "xlsx", "xls", "dbf", "accdb", "xml", "html", "sql", "pdf",
+    "", "csv", "xlsx", "xls", "dbf", "accdb", "xml", "html", "sql", "pdf", "json",
 };
 
 namespace {
@@ -43,12 +44,15 @@ const TFormatInfo kInfo[kFormatCount] = {
     {{"html", "htm", "xhtml"}, "Pagina HTML (*.html)", "*.html;*.htm"},
     {{"sql"}, "Script SQL (*.sql)", "*.sql"},
     {{"pdf"}, "Documento PDF (*.pdf)", "*.pdf"},
+    {{"json", "jsonl", "ndjson"},
+     "Datos JSON (*.json;*.jsonl;*.ndjson)",
+     "*.json;*.jsonl;*.ndjson"},
 };
 
-constexpr std::array<TIEFormat, 9> kImportList = {ifUnknown, ifCsv,  ifExcel, ifXls, ifDbf,
-                                                  ifXml,     ifHtml, ifSql,   ifPdf};
-constexpr std::array<TIEFormat, 8> kExportList = {ifCsv, ifExcel, ifXls, ifDbf,
-                                                  ifXml, ifHtml,  ifSql, ifPdf};
+constexpr std::array<TIEFormat, 10> kImportList = {ifUnknown, ifCsv,  ifExcel, ifXls, ifDbf,
+                                                   ifXml,     ifHtml, ifSql,   ifPdf, ifJson};
+constexpr std::array<TIEFormat, 9> kExportList = {ifCsv,  ifExcel, ifXls, ifDbf, ifXml,
+                                                  ifHtml, ifSql,   ifPdf, ifJson};
 
 const char* const kAllFilesEntry = "Todos los archivos (*.*)|*.*";
 
@@ -112,6 +116,19 @@ bool DeclaresForeignNamespace(std::string_view tag) {
     return false;
 }
 
+// An object that opens with a key, or a list whose first element is an
+// object (or that is empty): a lone bracket or brace could start a text line.
+bool LooksLikeJson(std::string_view text) {
+    const auto afterBlanks = [&](size_t at) {
+        while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32)
+            ++at;
+        return at < text.size() ? text[at] : '\0';
+    };
+    if (StartsWith(text, "{")) return afterBlanks(1) == '"';
+    if (StartsWith(text, "[")) return afterBlanks(1) == '{' || afterBlanks(1) == ']';
+    return false;
+}
+
 TIEFormat SniffText(std::string_view head) {
     if (StartsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
     const std::string lower = LowerAscii(head);
@@ -129,6 +146,7 @@ TIEFormat SniffText(std::string_view head) {
         return Contains(lower, "<html") || Contains(lower, "xhtml") ? ifHtml : ifXml;
     if (Contains(lower, "create table") || Contains(lower, "insert into")) return ifSql;
     if (StartsWith(text, "<")) return ifXml;
+    if (LooksLikeJson(text)) return ifJson;
     return ifUnknown;
 }
 

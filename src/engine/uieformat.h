@@ -18,8 +18,9 @@ enum TIEFormat : int {
     ifHtml = 7,
     ifSql = 8,
     ifPdf = 9,
+    ifJson = 10,
 };
-constexpr int kFormatCount = 10;
+constexpr int kFormatCount = 11;
 extern const char* const FormatNames[kFormatCount];
 extern const char* const FormatExtensions[kFormatCount];  // default extension, "" for ifUnknown
 

@@ -253,17 +253,6 @@ void WalkRecords(const TPlan& plan, const ChunkSource& chunks, const Chunk& chun
     });
 }
 
-std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
-    auto copy = std::make_unique<TIERow>();
-    for (int c = 0; c < row.Count(); ++c) {
-        if (row.IsNull(c))
-            copy->AppendNull();
-        else
-            copy->Append(row.ValueView(c));
-    }
-    return copy;
-}
-
 // The first pass's findings over some records; the findings of consecutive
 // chunks merge into those of all of them.
 struct TFindings {
@@ -296,6 +285,21 @@ struct TFindings {
             seen[c] += next.seen[c];
         }
         limitReached = next.limitReached;
+    }
+    // Column i becomes the one that was column order[i] (none when no row
+    // reached it): the fields of a format that names them, in file order.
+    void Reorder(const std::vector<int>& order) {
+        std::vector<TIEResumenColumna> ordered(order.size());
+        std::vector<int64_t> orderedSeen(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t from = size_t(order[i]);
+            if (from >= columns.size()) continue;
+            ordered[i] = std::move(columns[from]);
+            orderedSeen[i] = seen[from];
+        }
+        columns = std::move(ordered);
+        seen = std::move(orderedSeen);
+        cells = int(order.size());
     }
     // The missing cells of short rows are nulls.
     void PadColumns(int width) {
@@ -420,7 +424,7 @@ public:
         : chunks_(std::move(chunks)), options_(options) {
         table_.SourceFile = fileName;
         table_.Name = TableNameFromFile(fileName);
-        plan_.header = options.HasHeader;
+        plan_.header = options.HasHeader && !chunks_->RecordsNameFields();
         if (options.MaxRows > 0) plan_.recordLimit = int64_t(options.MaxRows) + plan_.header;
     }
     const TIETable& Table() const override { return table_; }
@@ -433,7 +437,14 @@ public:
     void Summarize(const TIELogEvent& onLog, const TIEProgressEvent& onProgress) {
         const auto start = std::chrono::steady_clock::now();
         TFindings all = chunks_->IsEmpty() ? TFindings() : Gather(onLog, onProgress);
+        NamedFields fields;
+        if (chunks_->RecordsNameFields()) {
+            fields = chunks_->FieldsOfFirstPass(onLog);
+            all.Reorder(fields.Cells);
+        }
         table_.EnsureColumns(all.cells);
+        for (size_t c = 0; c < fields.Names.size(); ++c)
+            table_.Column(int(c)).Name = fields.Names[c];
         if (all.header) {
             table_.Rows.push_back(std::move(all.header));
             table_.PromoteHeaderRow(0);
@@ -510,6 +521,18 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<TIERow> CopyOf(const TIERow& row) {
+    auto copy = std::make_unique<TIERow>();
+    copy->Reserve(row.Count(), row.TextBytes());
+    for (int c = 0; c < row.Count(); ++c) {
+        if (row.IsNull(c))
+            copy->AppendNull();
+        else
+            copy->Append(row.ValueView(c));
+    }
+    return copy;
+}
 
 EIEError FileChangedError(const std::string& fileName) {
     return EIEError(

@@ -70,5 +70,8 @@ std::unique_ptr<ImportSource> AbrirImportacion(const std::string& fileName, TIEF
 int ImportWorkerThreads();
 void SetImportWorkerThreads(int n);
 
+// A row as a chunk's reader hands it, kept beyond the reader's call.
+std::unique_ptr<TIERow> CopyOf(const TIERow& row);
+
 // The error of a file that is no longer what the first pass read.
 EIEError FileChangedError(const std::string& fileName);

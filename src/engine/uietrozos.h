@@ -7,14 +7,24 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/uietypes.h"
+#include "engine/uieengine.h"
 
 // Raised by ReadRecords when a chunk shows that the file is not in the encoding its
 // start suggested: whatever was gathered is void; Restart starts over.
 class ERestartReading : public std::exception {
 public:
     const char* what() const noexcept override { return "el archivo se lee de nuevo"; }
+};
+
+// The fields of a format whose records name their own, found by a first
+// pass: the names in the order the file first shows them, and for each the
+// cell its values took in the rows of that pass.
+struct NamedFields {
+    TIEStringArray Names;
+    std::vector<int> Cells;
 };
 
 struct Chunk {
@@ -44,4 +54,14 @@ public:
     virtual void Restart() = 0;
     // Raises EIEError when the file changed since it was opened.
     virtual void CheckUnchanged() const = 0;
+    // True for a format whose records name their fields (no header record).
+    virtual bool RecordsNameFields() const { return false; }
+    // After the first pass of such a format: its fields, logging through
+    // onLog what the pass skipped. From then on ReadRecords gives the cells in the
+    // order of the names. The cells of the first pass follow the order in
+    // which the workers met the fields, which is not always the file's.
+    virtual NamedFields FieldsOfFirstPass(const TIELogEvent& onLog) {
+        (void)onLog;
+        return {};
+    }
 };

@@ -4,6 +4,7 @@
 #include "formats/uiecsv.h"
 #include "formats/uiedbf.h"
 #include "formats/uiehtml.h"
+#include "formats/uiejson.h"
 #include "formats/uiepdf.h"
 #include "formats/uiesql.h"
 #include "formats/uiexls.h"
@@ -22,4 +23,5 @@ void RegisterAllFormats() {
     RegisterHtmlFormat();
     RegisterSqlFormat();
     RegisterPdfFormat();
+    RegisterJsonFormat();
 }

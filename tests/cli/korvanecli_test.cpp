@@ -327,3 +327,37 @@ TEST_F(Cli, AnOwnSourceColumnOfNumbersStoresTheFileName) {
     ASSERT_EQ(rows->RecordCount(), 1);
     EXPECT_EQ(rows->Cell(0, 0), "reimportado.csv");
 }
+
+// JSON both ways from the command line, with the options only it has.
+TEST_F(Cli, JsonImportAndExportWithTheirOptions) {
+    const std::string lines =
+        ShellQuote(dir.Write("pedidos.data",
+                             "{\"id\":1,\"cliente\":{\"nombre\":\"Ana\"},\"ok\":true}\n7\n"
+                             "{\"id\":2,\"cliente\":{\"nombre\":\"Luis\"},\"ok\":false}\n"));
+    CliOutcome o =
+        Run("import " + lines + " --format json --table pedidos --json-depth 0 --strict");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("línea 2, columna 1: el registro no es un objeto JSON."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Rows("pedidos"), -1);  // nothing loaded
+    o = Run("import " + lines + " --format json --table pedidos --json-depth 0");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("AVISO: se han omitido 1 línea(s)"), std::string::npos) << o.err;
+    EXPECT_EQ(Rows("pedidos"), 2);
+
+    const std::string target = dir.File("pedidos.json");
+    o = Run("export pedidos " + ShellQuote(target) +
+            " --sql 'SELECT id, cliente, ok FROM pedidos ORDER BY id' --json-lines");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadAll(target),
+              "{\"id\":1,\"cliente\":\"{\\\"nombre\\\":\\\"Ana\\\"}\",\"ok\":true}\n"
+              "{\"id\":2,\"cliente\":\"{\\\"nombre\\\":\\\"Luis\\\"}\",\"ok\":false}\n");
+    o = Run("export pedidos " + ShellQuote(target) + " --sql 'SELECT id FROM pedidos ORDER BY id'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadAll(target), "[\n{\"id\":1},\n{\"id\":2}\n]\n");
+    o = Run(
+        "export pedidos - --format json --json-lines --sql 'SELECT id FROM pedidos ORDER BY id'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "{\"id\":1}\n{\"id\":2}\n");
+}

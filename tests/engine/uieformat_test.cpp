@@ -32,6 +32,9 @@ TEST(FormatFromExtension, MapsEveryRecognisedExtension) {
         {"a.xhtml", ifHtml},
         {"a.sql", ifSql},
         {"a.pdf", ifPdf},
+        {"a.json", ifJson},
+        {"a.JSONL", ifJson},
+        {"a.ndjson", ifJson},
         {"a.dat", ifUnknown},
         {"sin_extension", ifUnknown},
         {"/tmp/x.csv/leeme", ifUnknown},  // a dot in a folder is no extension
@@ -123,6 +126,11 @@ TEST_F(Sniffing, DetectionWeighsContentAgainstExtension) {
         {"datos", "%PDF-1.7", ifPdf},
         {"sin_nada", "", ifCsv},
         {"libro.xlsx", "no es un zip", ifExcel},
+        {"datos.txt", "\xEF\xBB\xBF [ {\"a\": 1} ]", ifJson},  // a list of objects
+        {"lineas.dat", "{\"a\": 1}\n{\"a\": 2}\n", ifJson},    // JSON Lines
+        {"vacia.json", "[]", ifJson},
+        {"corchete.csv", "[nota];importe\n", ifCsv},  // a bracket that opens no JSON
+        {"llave.txt", "{sin comillas}\n", ifCsv},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectFormat(dir_.Write(c.name, c.bytes)), c.expected) << c.name;
@@ -133,10 +141,10 @@ TEST(FormatFilters, ImportFilterListsTheImportFormatsThenAllFiles) {
     const std::string filter = ImportFilter(&names);
     EXPECT_EQ(names, (TIEStringArray{"Desconocido", "CSV / texto", "MS Excel (xlsx)",
                                      "MS Excel 97-2003 (xls)", "dBase / FoxPro (dbf)", "XML",
-                                     "HTML", "Script SQL", "PDF"}));
+                                     "HTML", "Script SQL", "PDF", "JSON"}));
     EXPECT_EQ(filter,
               "Todos los soportados|*.csv;*.txt;*.tsv;*.xlsx;*.xlsm;*.xls;*.dbf;*.xml;*.html;"
-              "*.htm;*.sql;*.pdf|"
+              "*.htm;*.sql;*.pdf;*.json;*.jsonl;*.ndjson|"
               "Texto delimitado (*.csv;*.txt;*.tsv)|*.csv;*.txt;*.tsv|"
               "Libro de MS Excel (*.xlsx)|*.xlsx;*.xlsm|"
               "Libro de MS Excel 97-2003 (*.xls)|*.xls|"
@@ -145,13 +153,14 @@ TEST(FormatFilters, ImportFilterListsTheImportFormatsThenAllFiles) {
               "Pagina HTML (*.html)|*.html;*.htm|"
               "Script SQL (*.sql)|*.sql|"
               "Documento PDF (*.pdf)|*.pdf|"
+              "Datos JSON (*.json;*.jsonl;*.ndjson)|*.json;*.jsonl;*.ndjson|"
               "Todos los archivos (*.*)|*.*");
 }
 
 TEST(FormatFilters, ExportFilterHasNoCatchAllEntries) {
     TIEStringArray names;
     const std::string filter = ExportFilter(&names);
-    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(names.size(), 9u);
     EXPECT_EQ(names.front(), "CSV / texto");
     EXPECT_EQ(filter.rfind("Texto delimitado (*.csv;*.txt;*.tsv)|", 0), 0u) << filter;
     EXPECT_EQ(filter.find("Todos"), std::string::npos) << filter;
@@ -171,9 +180,11 @@ TEST(FormatAtPosition, FollowsTheDialogLists) {
         bool forExport;
         TIEFormat expected;
     } cases[] = {
-        {1, false, ifUnknown},  {2, false, ifCsv},     {6, false, ifXml},      {9, false, ifPdf},
-        {10, false, ifUnknown}, {0, false, ifUnknown}, {-1, false, ifUnknown}, {1, true, ifCsv},
-        {5, true, ifXml},       {8, true, ifPdf},      {9, true, ifUnknown},   {0, true, ifUnknown},
+        {1, false, ifUnknown}, {2, false, ifCsv},      {6, false, ifXml},
+        {9, false, ifPdf},     {10, false, ifJson},    {11, false, ifUnknown},
+        {0, false, ifUnknown}, {-1, false, ifUnknown}, {1, true, ifCsv},
+        {5, true, ifXml},      {8, true, ifPdf},       {9, true, ifJson},
+        {10, true, ifUnknown}, {0, true, ifUnknown},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatAtPosition(c.position, c.forExport), c.expected)

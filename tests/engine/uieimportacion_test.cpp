@@ -15,6 +15,7 @@
 #include "core/uiememoria.h"
 #include "core/uietexto.h"
 #include "formats/uiecsvtrozos.h"
+#include "formats/uiejsonlee.h"
 #include "formats/uieregistro.h"
 #include "store/uiestore.h"
 #include "testsupport.h"
@@ -144,6 +145,7 @@ protected:
     void TearDown() override {
         SetImportWorkerThreads(-1);
         SetCsvChunkBytes(0);
+        SetJsonChunkBytes(0);
     }
 
     TRun ByTable(const std::string& file, const TIEOptions& options, const std::string& name) {
@@ -197,8 +199,10 @@ protected:
                 SCOPED_TRACE(file + " / " + set.name + " / " + mode.name);
                 SetImportWorkerThreads(mode.threads);
                 // Tiny chunks on a large file would only make the test slow.
-                SetCsvChunkBytes(fs::file_size(file) > 65536 ? mode.chunkBytes * 131
-                                                             : mode.chunkBytes);
+                const size_t chunkBytes =
+                    fs::file_size(file) > 65536 ? mode.chunkBytes * 131 : mode.chunkBytes;
+                SetCsvChunkBytes(chunkBytes);
+                SetJsonChunkBytes(chunkBytes);
                 store.DropTable("por_trozos");
                 const TRun got = Streamed(file, set.options, "por_trozos");
                 EXPECT_EQ(got.error, expected.error);
@@ -226,6 +230,32 @@ protected:
 TEST_F(StreamedImport, OurFixturesLoadAsTheTablePathLoadsThem) {
     for (const auto& entry : fs::directory_iterator(Fixture("csv")))
         ExpectSameBothWays(entry.path().string());
+}
+
+// The fields of JSON records come in the order the file first shows them,
+// whichever worker meets them first.
+TEST_F(StreamedImport, JsonFilesLoadAsTheTablePathLoadsThem) {
+    for (const auto& entry : fs::directory_iterator(Fixture("json")))
+        if (entry.path().extension() != ".sh") ExpectSameBothWays(entry.path().string());
+    std::string late;  // fields that first turn up far into the file, in another order
+    for (int i = 0; i < 400; ++i) {
+        late += "{\"n\":" + std::to_string(i);
+        if (i % 97 == 50) late += ",\"tarde\":\"" + std::to_string(i) + "\"";
+        if (i > 300) late += ",\"fin\":true,\"anidado\":{\"x\":[1],\"y\":\"01/02/2020\"}";
+        late += i % 13 == 0 ? "}\n\n" : "}\r\n";
+        if (i % 150 == 7) late += "[\"no es un objeto\"]\n";
+    }
+    ExpectSameBothWays(Write("tarde.jsonl", late));
+    std::string everyLineNew;  // workers on neighbouring chunks meet new fields at once
+    for (int i = 0; i < 200; ++i)
+        everyLineNew += "{\"n\":" + std::to_string(i) + ",\"c" + std::to_string(i) + "\":\"x\"}\n";
+    ExpectSameBothWays(Write("claves.jsonl", everyLineNew));
+    std::string list = "{\"total\": 3, \"datos\": [";
+    for (int i = 0; i < 300; ++i)
+        list += std::string(i ? ",\n  " : "") + "{\"a\": \"" + std::to_string(i) + "\"" +
+                (i % 41 == 3 ? ", \"b\": {\"c\": 1.5e2}" : "") + "}";
+    ExpectSameBothWays(Write("sobre.json", list + "], \"pagina\": 1}"));
+    ExpectSameBothWays(Write("roto.jsonl", late + "{\"n\": tru}\n"));
 }
 
 TEST_F(StreamedImport, ForeignFixturesLoadAsTheTablePathLoadsThem) {

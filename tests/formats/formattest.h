@@ -29,6 +29,17 @@ struct Imported {
     }
 };
 
+// Options that read values back as they were written: no trimming and no
+// derived columns.
+inline TIEOptions PlainImport() {
+    TIEOptions options;
+    options.TrimValues = false;
+    options.DeriveDates = false;
+    options.DeriveLogicals = false;
+    options.AddSourceColumn = false;
+    return options;
+}
+
 // Imports a file with importer I as the import driver would call it.
 template <class I>
 Imported ImportFileWith(const std::string& path, const TIEOptions& options = {}) {

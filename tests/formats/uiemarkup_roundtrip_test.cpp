@@ -11,15 +11,6 @@ using testsupport::TempDir;
 
 namespace {
 
-TIEOptions PlainImport() {
-    TIEOptions options;
-    options.TrimValues = false;
-    options.DeriveDates = false;
-    options.DeriveLogicals = false;
-    options.AddSourceColumn = false;
-    return options;
-}
-
 std::vector<TIEFieldKind> Kinds(const TIETable& table) {
     std::vector<TIEFieldKind> kinds;
     for (const auto& c : table.Columns)
