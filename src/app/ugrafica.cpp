@@ -62,8 +62,32 @@ std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& d
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
-void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+namespace {
+
+// Whether the user, told what makes the chart too big, still wants it.
+bool AceptaExceso(TfrmMain& main, const TIEExceso& exceso, const char* caption,
+                  const char* pregunta) {
+    if (!exceso.Hay()) return true;
+    if (main.Confirmar(caption,
+                       Format("%s\r\n\r\nPuede tardar mucho y ocupar mucha memoria; con "
+                              "\"Máx. categ.\" en %d o menos no pasa.\r\n\r\n%s",
+                              exceso.Motivo, exceso.Limite, pregunta),
+                       true))
+        return true;
+    main.Log("No se dibuja: " + exceso.Motivo);
+    return false;
+}
+
+}  // namespace
+
+bool DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes) {
+    if (datos && !AceptaExceso(main, ExcesoDeGrafica(ajustes, *datos, false), "Gráfica",
+                               "¿Dibujarla de todos modos?")) {
+        vista->OcultarResaltado();
+        VaciarGrafica(vista->chart());
+        return false;
+    }
     vista->OcultarResaltado();
     vista->SetDibujando(true);
     main.BeginBusy();
@@ -76,6 +100,7 @@ void DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos*
     }
     vista->SetDibujando(false);
     main.EndBusy();
+    return true;
 }
 
 void MostrarTablaDatos(TfrmMain& main, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
@@ -154,8 +179,8 @@ void TfrmGrafica::ActualizarResumen() {
     main_.RefrescarAnalisis(false);
 }
 
-void TfrmGrafica::Dibujar() {
-    DibujarEnVista(main_, chart_, datos_.get(), spec_);
+bool TfrmGrafica::Dibujar() {
+    return DibujarEnVista(main_, chart_, datos_.get(), spec_);
 }
 
 // A double click on a bar, point or slice drills into its rows.
@@ -228,7 +253,10 @@ void TfrmGrafica::Graficar() {
         ActualizarResumen();
         return;
     }
-    Dibujar();
+    if (!Dibujar()) {
+        ActualizarResumen();
+        return;
+    }
     main_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
                      NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(), datos_->SerieCount(),
                      datos_->FilasLeidas));
@@ -285,6 +313,9 @@ void TfrmGrafica::VerTablaDatos() {
 
 void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos) {
+    if (!AceptaExceso(main, ExcesoDeGrafica(ajustes, datos, true), "Gráfica a PDF",
+                      "¿Escribir el PDF de todos modos?"))
+        return;
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
     const std::string propuesto =

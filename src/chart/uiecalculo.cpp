@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kSinValor = "(sin valor)";
 constexpr size_t kCapacidadMinima = 64;
 constexpr int kMuestraCampos = 300;
 
@@ -107,9 +106,10 @@ TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray
 
 TIEAcumGrafica::~TIEAcumGrafica() = default;
 
-int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
+int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto, bool sinValor) {
     const int32_t index = static_cast<int32_t>(datos_->Categorias.size());
     datos_->Categorias.emplace_back(texto);
+    datos_->SinValor.push_back(sinValor);
     if (static_cast<size_t>(index) >= capacidad_) {
         capacidad_ = std::max(kCapacidadMinima, capacidad_ * 2);
         for (auto& s : datos_->Series)
@@ -119,20 +119,26 @@ int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
 }
 
 int32_t TIEAcumGrafica::Categoria(std::string_view texto) {
-    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto);
+    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto, false);
     if (const auto it = exactas_.find(texto); it != exactas_.end()) return it->second;
     int32_t index = sinCaso_.Buscar(texto);
     if (index < 0) {
-        index = AbrirCategoria(texto);
+        index = AbrirCategoria(texto, false);
         sinCaso_.Agregar(texto, index);
     }
     exactas_.emplace(std::string(texto), index);
     return index;
 }
 
+// Apart from the texts: a real text "(sin valor)" is not the empty rows.
+int32_t TIEAcumGrafica::CategoriaSinValor() {
+    if (spec_.Agregacion == agNinguna) return AbrirCategoria(kEtiquetaSinValor, true);
+    if (sinValor_ < 0) sinValor_ = AbrirCategoria(kEtiquetaSinValor, true);
+    return sinValor_;
+}
+
 void TIEAcumGrafica::AgregarFila(std::string_view texto) {
-    if (TrimView(texto).empty()) texto = kSinValor;
-    const int32_t cat = Categoria(texto);
+    const int32_t cat = TrimView(texto).empty() ? CategoriaSinValor() : Categoria(texto);
     ++datos_->FilasLeidas;
     for (size_t i = 0; i < datos_->Series.size(); ++i) {
         TIEChartSerie& serie = *datos_->Series[i];
@@ -266,8 +272,10 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
     nuevos->FilasSinValor = datos->FilasSinValor;
     const bool otros = limite < n && ajustes.AgruparResto;
     const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
-    for (int i = 0; i < limite; ++i)
+    for (int i = 0; i < limite; ++i) {
         nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
+        nuevos->SinValor.push_back(datos->EsSinValor(pares[static_cast<size_t>(i)].Indice));
+    }
     for (const auto& s : datos->Series) {
         TIEChartSerie& d = nuevos->AgregarSerie(s->Nombre);
         d.Total = s->Total;
@@ -292,6 +300,7 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
     }
     if (otros) {
         nuevos->Categorias.push_back(Format("Otros (%d)", n - limite));
+        nuevos->SinValor.push_back(false);
         nuevos->HayOtros = true;
     }
     if (limite < n && onAviso) onAviso(Format("Se muestran %d de %d categorías.", limite, n));

@@ -107,9 +107,15 @@ public:
     void Finalizar(TIEAgregacion agregacion);  // averages divided out
 };
 
+// The label of the category of rows whose field is null or blank. A real
+// text that reads the same is a category of its own: that category is known
+// by TIEChartDatos::SinValor, never by its label.
+inline constexpr const char* kEtiquetaSinValor = "(sin valor)";
+
 class TIEChartDatos {
 public:
-    TIEStringArray Categorias;  // in display order
+    TIEStringArray Categorias;   // in display order
+    std::vector<bool> SinValor;  // per category: the rows without a value
     std::vector<std::unique_ptr<TIEChartSerie>> Series;
     int32_t FilasLeidas = 0;    // rows that passed the path filter
     int32_t FilasSinValor = 0;  // of those, without a numeric first value
@@ -119,6 +125,9 @@ public:
     TIEChartSerie& Serie(int i) const { return *Series.at(static_cast<size_t>(i)); }
     int SerieCount() const { return static_cast<int>(Series.size()); }
     int CategoriaCount() const { return static_cast<int>(Categorias.size()); }
+    bool EsSinValor(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < SinValor.size() && SinValor[size_t(i)];
+    }
 };
 
 // One category while ordering.
@@ -133,9 +142,9 @@ using TParesOrden = std::vector<TParOrden>;
 
 struct TIEPasoRuta {
     std::string Campo;       // category field of the chart clicked
-    std::string Valor;       // the clicked category's text
+    std::string Valor;       // the clicked category's text; blank: the rows without a value
     bool EsOtros = false;    // the clicked category was the folded rest
-    TIEStringArray Excluir;  // with EsOtros: every other category shown
+    TIEStringArray Excluir;  // with EsOtros: every other category shown, texts as Valor's
 };
 using TIERutaDrill = std::vector<TIEPasoRuta>;
 using TIEConteos = std::vector<int32_t>;
@@ -226,12 +235,14 @@ public:
 
 private:
     int32_t Categoria(std::string_view texto);
-    int32_t AbrirCategoria(std::string_view texto);
+    int32_t CategoriaSinValor();
+    int32_t AbrirCategoria(std::string_view texto, bool sinValor);
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
     TIEMapaTexto<int32_t> exactas_;
     TIEIndiceSinCaso sinCaso_;
+    int32_t sinValor_ = -1;  // the category of rows without a value, once opened
     size_t capacidad_ = 0;
     bool contarFilas_ = false;
     std::vector<double> suma_, minimo_, maximo_;
@@ -261,6 +272,25 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
 // Proposes CampoX, CamposY and Agregacion for a dataset.
 void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes);
+
+// ---- Limits of what is drawn and written ----
+
+// A pie of more slices than this cannot be read, and the chart view spends
+// time and memory by the slice; a chart PDF's data table of more rows runs
+// to thousands of pages.
+constexpr int kMaxPorcionesPastel = 500;
+constexpr int kMaxFilasTablaPdf = 100000;
+
+// What makes a chart too big to draw or to write, with the count and the
+// limit named in Motivo; empty when nothing does.
+struct TIEExceso {
+    std::string Motivo;
+    int Limite = 0;  // the most categories that would do
+    bool Hay() const { return !Motivo.empty(); }
+};
+// The excess of datos drawn as ajustes asks (a pie of too many slices) and,
+// with enPdf, written to the chart PDF (a data table of too many rows).
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos, bool enPdf);
 
 // ---- Regional settings and value masks ----
 

@@ -41,7 +41,13 @@ constexpr std::pair<const char*, TIEFormatoValor> kFormatos[] = {
     {"moneda", fvMoneda}, {"entero", fvEntero}, {"porcentaje", fvPorcentaje},
 };
 
-// FIELD=VALUE; an empty VALUE is the category of rows without a value.
+void Nota(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// FIELD=VALUE; an empty VALUE is the category of rows without a value, and
+// any other VALUE the category of that text, "(sin valor)" included: a
+// table may hold that text too, so the label cannot stand for the empty rows.
 TIEPasoRuta PasoDeOpcion(const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
@@ -49,7 +55,9 @@ TIEPasoRuta PasoDeOpcion(const std::string& text) {
     TIEPasoRuta paso;
     paso.Campo = Trim(text.substr(0, eq));
     paso.Valor = text.substr(eq + 1);
-    if (TrimView(paso.Valor).empty()) paso.Valor = "(sin valor)";
+    if (paso.Valor == kEtiquetaSinValor)
+        Nota(Format("--drill %s=\"%s\" toma ese texto; las filas sin valor son --drill %s=.",
+                    paso.Campo, paso.Valor, paso.Campo));
     return paso;
 }
 
@@ -78,10 +86,6 @@ std::string Celda(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     return text;
-}
-
-void Nota(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // The remembered chart of table; a damaged settings file is a note, never
@@ -260,6 +264,10 @@ int RunChartCommand(const TArgumentosCli& args) {
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
     if (!g.Pdf.empty() || !g.Png.empty()) {
+        const TIEExceso exceso = ExcesoDeGrafica(ajustes, *datos, !g.Pdf.empty());
+        if (exceso.Hay())
+            return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
+                               exceso.Motivo, exceso.Limite));
         DibujarArchivos(*datos, ajustes, args.TablaOrigen, g, aviso);
         return kExitOk;
     }

@@ -197,6 +197,46 @@ TEST_F(ChartCli, SavedChartIsReproduced) {
         << masked.out;
 }
 
+// A zone that holds the text "(sin valor)" beside an empty one.
+TEST_F(ChartCli, DrillTellsTheRowsWithoutAValueFromTheTextSinValor) {
+    WriteAll(dir.File("zonas.csv"),
+             "Zona;Mes;Importe\r\n(sin valor);1;1\r\n;2;10\r\nNorte;3;100\r\n");
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("zonas.csv")) + " --quiet").status, 0);
+    const CliOutcome todo = Run("chart zonas --x Zona --y Importe");
+    EXPECT_EQ(todo.out, "Zona\tImporte\n(sin valor)\t1\n(sin valor)\t10\nNorte\t100\n");
+    const CliOutcome vacias = Run("chart zonas --x Mes --y Importe --drill Zona=");
+    EXPECT_EQ(vacias.out, "Mes\tImporte\n2\t10\n") << vacias.err;
+    const CliOutcome texto = Run("chart zonas --x Mes --y Importe --drill 'Zona=(sin valor)'");
+    EXPECT_EQ(texto.out, "Mes\tImporte\n1\t1\n") << texto.err;
+    EXPECT_NE(texto.err.find("las filas sin valor son --drill Zona=."), std::string::npos);
+}
+
+// Files of charts too big to draw or to write are refused before any work
+// on them, naming the count, the limit and the way on.
+TEST_F(ChartCli, TooManySlicesOrDataTableRowsAreRefused) {
+    std::string csv = "Codigo;Importe\r\n";
+    for (int i = 0; i < kMaxPorcionesPastel + 1; ++i)
+        csv += "c" + std::to_string(i) + ";1\r\n";
+    WriteAll(dir.File("codigos.csv"), csv);
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("codigos.csv")) + " --quiet").status, 0);
+    const std::string pastel = "chart codigos --x Codigo --y Importe --kind pastel ";
+    const std::string png = ShellQuote(dir.File("p.png"));
+    const CliOutcome todas = Run(pastel + "--max 0 --png " + png);
+    EXPECT_EQ(todas.status, 1);
+    EXPECT_NE(todas.err.find("ERROR: El pastel tendría 501 porciones y el máximo es 500. "
+                             "Limite las categorías con --max N (N hasta 499) para seguir."),
+              std::string::npos)
+        << todas.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+    // One slice fewer, or "Otros" within the limit, is drawn.
+    for (const char* max : {"--max 500 --no-otros", "--max 499"}) {
+        const CliOutcome o = Run(pastel + max + " --png " + png);
+        EXPECT_EQ(o.status, 0) << max << o.err;
+    }
+    // Bars of as many categories are no pie.
+    EXPECT_EQ(Run("chart codigos --x Codigo --y Importe --max 0 --png " + png).status, 0);
+}
+
 TEST_F(ChartCli, Errors) {
     struct Caso {
         std::string args;
