@@ -100,10 +100,21 @@ public:
     std::vector<double> ValoresY;  // one per category
     std::vector<int32_t> Cuentas;  // values that went into each category
     double Total = 0;              // over every row read, before any limit
+    // A sum, minimum or maximum of whole numbers only is also held as exact
+    // 64-bit integers: a double keeps 53 bits, so 2^53 + 1 and
+    // 9223372036854775807 would show rounded.
+    bool Exacta = false;
+    std::vector<int64_t> Enteros;  // with Exacta: one per category, as ValoresY
+    int64_t TotalEntero = 0;       // with Exacta: Total
 
     double ValorEn(int64_t i) const;
+    int64_t EnteroEn(int64_t i) const;
     void Redimensionar(size_t n);  // grown entries are 0
     void Acumular(int64_t i, double x, TIEAgregacion agregacion);
+    // The exact figure of category i, called before Acumular with the same
+    // value; false when a sum would pass the 64-bit range.
+    bool AcumularEntero(int64_t i, int64_t x, TIEAgregacion agregacion);
+    void DejarDeSerExacta();                   // the doubles alone from now on
     void Finalizar(TIEAgregacion agregacion);  // averages divided out
 };
 
@@ -135,6 +146,7 @@ struct TParOrden {
     int32_t Indice = 0;  // index before ordering
     double Valor = 0;    // first series' value, 0 without series
     std::string Texto;
+    int64_t Entero = 0;  // the first series' exact value, when it is exact
 };
 using TParesOrden = std::vector<TParOrden>;
 
@@ -213,6 +225,15 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
 
 // ---- Computation ----
 
+// A row's value of a value field: its number when it has one, and the exact
+// integer when that number is a whole one.
+struct TIEValorY {
+    double Real = 0;
+    int64_t Entero = 0;
+    bool Numerico = false;
+    bool EsEntero = false;
+};
+
 // Working state of one computation: categories found so far and the running
 // figures of every series. Created and freed inside CalcularGrafica.
 class TIEAcumGrafica {
@@ -224,10 +245,7 @@ public:
     TIEAcumGrafica& operator=(const TIEAcumGrafica&) = delete;
 
     // The current row's value of value field i.
-    void FijarValor(size_t i, double value, bool numeric) {
-        valores_[i] = value;
-        numericos_[i] = numeric;
-    }
+    void FijarValor(size_t i, const TIEValorY& valor) { valores_[i] = valor; }
     void AgregarFila(std::string_view texto);
     // The finished data: arrays cut, averages and totals, then ordered and
     // limited. The accumulator is spent afterwards.
@@ -237,6 +255,9 @@ private:
     int32_t Categoria(std::string_view texto);
     int32_t CategoriaSinValor();
     int32_t AbrirCategoria(std::string_view texto, bool sinValor);
+    void AcumularEntero(size_t i, int32_t categoria, const TIEValorY& valor);
+    void Desbordar(size_t i);
+    void FijarExactos(TIEChartSerie& serie, size_t i);
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
@@ -246,9 +267,10 @@ private:
     size_t capacidad_ = 0;
     bool contarFilas_ = false;
     std::vector<double> suma_, minimo_, maximo_;
+    std::vector<int64_t> sumaEntera_, minimoEntero_, maximoEntero_;  // of exact series
     std::vector<int64_t> numericas_;
-    std::vector<double> valores_;
-    std::vector<char> numericos_;
+    std::vector<TIEValorY> valores_;
+    std::vector<char> desbordadas_;  // exact series whose sum passed 64 bits
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
@@ -323,6 +345,8 @@ TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
 std::string MascaraDeFormato(const TIEChartSpec* ajustes);
 // The one number-to-text routine of the chart subsystem.
 std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional);
+// The same for an exact integer, every digit kept.
+std::string FormatearEntero(int64_t x, const TIEChartSpec* ajustes, const TIERegional& regional);
 // x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
 std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
 // Shortest general text, up to 15 significant digits.

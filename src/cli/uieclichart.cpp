@@ -12,6 +12,7 @@
 #include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "core/uierutas.h"
+#include "core/uievalor.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
     for (int i = 0; i < datos.CategoriaCount(); ++i) {
         out += Celda(datos.Categorias[static_cast<size_t>(i)]);
         for (const auto& s : datos.Series)
-            out += "\t" + Numero(s->ValorEn(i));
+            out += "\t" + (s->Exacta ? IntegerText(s->EnteroEn(i)) : Numero(s->ValorEn(i)));
         out += "\n";
     }
     std::fputs(out.c_str(), stdout);

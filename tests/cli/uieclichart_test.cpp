@@ -197,6 +197,25 @@ TEST_F(ChartCli, SavedChartIsReproduced) {
         << masked.out;
 }
 
+// Sums, minima and maxima of whole numbers are written with every digit.
+TEST_F(ChartCli, WholeNumbersBeyondTwoToThe53KeepEveryDigit) {
+    WriteAll(dir.File("grandes.csv"),
+             "Cat;Valor\r\na;9223372036854775807\r\na;9223372036854775806\r\n"
+             "b;9007199254740992\r\nb;1\r\n");
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("grandes.csv")) + " --quiet").status, 0);
+    const CliOutcome maximo = Run("chart grandes --x Cat --y Valor --agg maximo");
+    EXPECT_EQ(maximo.out, "Cat\tValor\na\t9223372036854775807\nb\t9007199254740992\n")
+        << maximo.err;
+    const CliOutcome suma = Run("chart grandes --x Cat --y Valor --filter Cat igual b");
+    EXPECT_EQ(suma.out, "Cat\tValor\nb\t9007199254740993\n") << suma.err;
+    // Past 64 bits the sum is a double, and said so.
+    const CliOutcome todo = Run("chart grandes --x Cat --y Valor");
+    EXPECT_EQ(todo.status, 0);
+    EXPECT_NE(todo.err.find("AVISO: la suma de \"Valor\" pasa del mayor entero de 64 bits"),
+              std::string::npos)
+        << todo.err;
+}
+
 // A zone that holds the text "(sin valor)" beside an empty one.
 TEST_F(ChartCli, DrillTellsTheRowsWithoutAValueFromTheTextSinValor) {
     WriteAll(dir.File("zonas.csv"),
