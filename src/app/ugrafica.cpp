@@ -82,7 +82,7 @@ bool AceptaExceso(TfrmMain& main, const TIEExceso& exceso, const char* caption,
 
 bool DibujarEnVista(TfrmMain& main, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes) {
-    if (datos && !AceptaExceso(main, ExcesoDeGrafica(ajustes, *datos, false), "Gráfica",
+    if (datos && !AceptaExceso(main, ExcesoDeGrafica(ajustes, *datos, dcDibujo), "Gráfica",
                                "¿Dibujarla de todos modos?")) {
         vista->OcultarResaltado();
         VaciarGrafica(vista->chart());
@@ -313,7 +313,7 @@ void TfrmGrafica::VerTablaDatos() {
 
 void ExportarGraficaPdf(TfrmMain& main, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos) {
-    if (!AceptaExceso(main, ExcesoDeGrafica(ajustes, datos, true), "Gráfica a PDF",
+    if (!AceptaExceso(main, ExcesoDeGrafica(ajustes, datos, dcPdf), "Gráfica a PDF",
                       "¿Escribir el PDF de todos modos?"))
         return;
     const QDateTime ahora = QDateTime::currentDateTime();

@@ -129,8 +129,13 @@ bool LeerNumero(std::string_view text, double& value) {
 
 // ---- Accumulator ----
 
-TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos)
-    : spec_(ajustes), datos_(std::make_unique<TIEChartDatos>()), contarFilas_(campos.empty()) {
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+                               TIEDestinoCalculo destino)
+    : spec_(ajustes),
+      datos_(std::make_unique<TIEChartDatos>()),
+      contarFilas_(campos.empty()),
+      destino_(destino),
+      tope_(TopeDeCategorias(ajustes, destino)) {
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
@@ -184,7 +189,9 @@ int32_t TIEAcumGrafica::CategoriaSinValor() {
 }
 
 void TIEAcumGrafica::AgregarFila(std::string_view texto) {
+    if (contando_) return Contar(texto);
     const int32_t cat = TrimView(texto).empty() ? CategoriaSinValor() : Categoria(texto);
+    if (PasaDelTope()) return EmpezarRecuento();
     ++datos_->FilasLeidas;
     for (size_t i = 0; i < datos_->Series.size(); ++i) {
         TIEChartSerie& serie = *datos_->Series[i];
@@ -237,7 +244,44 @@ void TIEAcumGrafica::Desbordar(size_t i) {
     desbordadas_[i] = 1;
 }
 
+// Past the limit with no limit of the chart's own to bring it back under:
+// the chart will be refused whatever the rows left hold.
+bool TIEAcumGrafica::PasaDelTope() const {
+    const int64_t limite = spec_.MaxCategorias;
+    return tope_ > 0 && datos_->CategoriaCount() > tope_ && (limite < 1 || limite > tope_);
+}
+
+// From here on only the number of categories matters: what was kept is
+// freed and the categories are counted by their hashes, a few bytes each.
+void TIEAcumGrafica::EmpezarRecuento() {
+    contando_ = true;
+    for (int i = 0; i < datos_->CategoriaCount(); ++i)
+        Contar(datos_->EsSinValor(i) ? std::string_view() : datos_->Categorias[size_t(i)]);
+    datos_ = std::make_unique<TIEChartDatos>();
+    exactas_ = {};
+}
+
+void TIEAcumGrafica::Contar(std::string_view texto) {
+    if (spec_.Agregacion == agNinguna)
+        ++filasContadas_;
+    else if (TrimView(texto).empty())
+        sinValorContado_ = true;
+    else
+        huellas_.insert(sinCaso_.Huella(texto));
+}
+
+// The categories the chart would show, as OrdenarYLimitar would cut them.
+void TIEAcumGrafica::RechazarExceso() {
+    int64_t n = spec_.Agregacion == agNinguna
+                    ? filasContadas_
+                    : static_cast<int64_t>(huellas_.size()) + (sinValorContado_ ? 1 : 0);
+    if (spec_.MaxCategorias > 0 && n > spec_.MaxCategorias)
+        n = spec_.MaxCategorias + (spec_.AgruparResto ? 1 : 0);
+    throw EIEExcesoGrafica(ExcesoDeGrafica(spec_, n, destino_));
+}
+
 std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAviso) {
+    if (contando_) RechazarExceso();
     const size_t n = datos_->Categorias.size();
     for (size_t i = 0; i < datos_->Series.size(); ++i) {
         TIEChartSerie& serie = *datos_->Series[i];
@@ -270,7 +314,8 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
 std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
-                                               const TIERutaDrill& ruta) {
+                                               const TIERutaDrill& ruta,
+                                               TIEDestinoCalculo destino) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
     TIEDataset& ds = *dataset;
     int campoX = ds.FieldIndex(ajustes.CampoX);
@@ -301,7 +346,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
         filtro->Enlazar(ds, campos);
     }
-    TIEAcumGrafica acum(ajustes, nombres);
+    TIEAcumGrafica acum(ajustes, nombres, destino);
     const int64_t total = ds.RecordCount();
     const std::unique_ptr<TIECursorFilas> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
@@ -324,7 +369,10 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
             acum.AgregarFila(TextoDeCampo(*fila, columnaX, kindX, bufferX));
         }
     }
-    return acum.Terminar(onAviso);
+    std::unique_ptr<TIEChartDatos> datos = acum.Terminar(onAviso);
+    if (const TIEExceso exceso = ExcesoDeGrafica(ajustes, *datos, destino); exceso.Hay())
+        throw EIEExcesoGrafica(exceso);
+    return datos;
 }
 
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/uietypes.h"
@@ -180,7 +181,9 @@ public:
     void Agregar(std::string_view text, int32_t index);
     bool Contiene(std::string_view text) { return Buscar(text) >= 0; }
     size_t Size() const { return folded_.size(); }
-    void Clear() { folded_.clear(); }
+    void Clear() { folded_ = {}; }
+    // A hash of text that texts equal but for letter case share.
+    size_t Huella(std::string_view text) { return TIEHashTexto{}(Fold(text)); }
 
 private:
     std::string_view Fold(std::string_view text);
@@ -223,6 +226,43 @@ std::string DescribirRutaLarga(const TIERutaDrill& ruta);
 int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIEStringArray& campos,
                       TIEConteos& conteos, const TIEProgressEvent& onProgreso);
 
+// ---- Limits of what is drawn and written ----
+
+// A pie of more slices than this cannot be read, and the chart view spends
+// time and memory by the slice; a chart PDF's data table of more rows runs
+// to thousands of pages.
+constexpr int kMaxPorcionesPastel = 500;
+constexpr int kMaxFilasTablaPdf = 100000;
+
+// What a chart is computed for: its data alone, a drawing, or a drawing
+// written to the chart PDF (with the data table when ajustes asks).
+enum TIEDestinoCalculo : int { dcDatos = 0, dcDibujo = 1, dcPdf = 2 };
+
+// What makes a chart too big to draw or to write, with the count and the
+// limit named in Motivo; empty when nothing does.
+struct TIEExceso {
+    std::string Motivo;
+    int Limite = 0;  // the most categories that would do
+    bool Hay() const { return !Motivo.empty(); }
+};
+// The excess of a chart of that many categories drawn as ajustes asks (a pie
+// of too many slices) or written to the chart PDF (a data table of too many
+// rows).
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, int64_t categorias,
+                          TIEDestinoCalculo destino);
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+                          TIEDestinoCalculo destino);
+// The most categories a chart for destino may show; 0 for no limit.
+int64_t TopeDeCategorias(const TIEChartSpec& ajustes, TIEDestinoCalculo destino);
+
+// Raised by a computation for a drawing when the chart would be too big.
+class EIEExcesoGrafica : public EIEError {
+public:
+    explicit EIEExcesoGrafica(TIEExceso exceso)
+        : EIEError(exceso.Motivo), Exceso(std::move(exceso)) {}
+    TIEExceso Exceso;
+};
+
 // ---- Computation ----
 
 // A row's value of a value field: its number when it has one, and the exact
@@ -238,8 +278,12 @@ struct TIEValorY {
 // figures of every series. Created and freed inside CalcularGrafica.
 class TIEAcumGrafica {
 public:
-    // campos empty: one series "Filas" counting rows.
-    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos);
+    // campos empty: one series "Filas" counting rows. For a drawing, once
+    // the categories pass the most it may show, the rest of the rows are
+    // only counted, by a hash of each category, and Terminar raises
+    // EIEExcesoGrafica naming their number.
+    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+                   TIEDestinoCalculo destino = dcDatos);
     ~TIEAcumGrafica();
     TIEAcumGrafica(const TIEAcumGrafica&) = delete;
     TIEAcumGrafica& operator=(const TIEAcumGrafica&) = delete;
@@ -258,6 +302,10 @@ private:
     void AcumularEntero(size_t i, int32_t categoria, const TIEValorY& valor);
     void Desbordar(size_t i);
     void FijarExactos(TIEChartSerie& serie, size_t i);
+    bool PasaDelTope() const;
+    void EmpezarRecuento();
+    void Contar(std::string_view texto);
+    [[noreturn]] void RechazarExceso();
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
@@ -271,16 +319,25 @@ private:
     std::vector<int64_t> numericas_;
     std::vector<TIEValorY> valores_;
     std::vector<char> desbordadas_;  // exact series whose sum passed 64 bits
+    TIEDestinoCalculo destino_;
+    int64_t tope_;                        // of categories; 0 for none
+    bool contando_ = false;               // past the limit: categories only counted
+    std::unordered_set<size_t> huellas_;  // while counting: of the texts seen
+    int64_t filasContadas_ = 0;           // while counting one category per row
+    bool sinValorContado_ = false;        // while counting: rows without a value seen
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
 // aggregates CamposY; ordered and limited as ajustes asks. The rows are
 // read in order through a walk of the fields used; the dataset's cursor
 // does not move.
+// For a drawing (destino), a chart too big for it raises EIEExcesoGrafica,
+// its categories beyond the limit counted but not kept.
 std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
-                                               const TIERutaDrill& ruta = {});
+                                               const TIERutaDrill& ruta = {},
+                                               TIEDestinoCalculo destino = dcDatos);
 // Returns datos itself when there is nothing to do, else a new ordered and
 // limited object (datos is consumed either way).
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
@@ -294,25 +351,6 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
 // Proposes CampoX, CamposY and Agregacion for a dataset.
 void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes);
-
-// ---- Limits of what is drawn and written ----
-
-// A pie of more slices than this cannot be read, and the chart view spends
-// time and memory by the slice; a chart PDF's data table of more rows runs
-// to thousands of pages.
-constexpr int kMaxPorcionesPastel = 500;
-constexpr int kMaxFilasTablaPdf = 100000;
-
-// What makes a chart too big to draw or to write, with the count and the
-// limit named in Motivo; empty when nothing does.
-struct TIEExceso {
-    std::string Motivo;
-    int Limite = 0;  // the most categories that would do
-    bool Hay() const { return !Motivo.empty(); }
-};
-// The excess of datos drawn as ajustes asks (a pie of too many slices) and,
-// with enPdf, written to the chart PDF (a data table of too many rows).
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos, bool enPdf);
 
 // ---- Regional settings and value masks ----
 

@@ -1,5 +1,5 @@
-// The bounds of what a chart may become: checked on the computed data, before
-// the chart view draws a slice or the PDF writer a row.
+// The bounds of what a chart may become: checked on the categories counted,
+// before the chart view draws a slice or the PDF writer a row.
 #include "chart/uiechartdata.h"
 #include "core/uieformato.h"
 
@@ -10,17 +10,31 @@ TIEExceso Exceso(std::string motivo, int maximo, const TIEChartSpec& ajustes) {
     return {std::move(motivo), maximo - (ajustes.AgruparResto ? 1 : 0)};
 }
 
+bool TablaEnPdf(const TIEChartSpec& ajustes, TIEDestinoCalculo destino) {
+    return destino == dcPdf && ajustes.TablaDatos;
+}
+
 }  // namespace
 
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos, bool enPdf) {
-    const int categorias = datos.CategoriaCount();
-    if (ajustes.Tipo == ckPastel && categorias > kMaxPorcionesPastel)
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, int64_t categorias,
+                          TIEDestinoCalculo destino) {
+    if (destino != dcDatos && ajustes.Tipo == ckPastel && categorias > kMaxPorcionesPastel)
         return Exceso(Format("El pastel tendría %d porciones y el máximo es %d.", categorias,
                              kMaxPorcionesPastel),
                       kMaxPorcionesPastel, ajustes);
-    if (enPdf && ajustes.TablaDatos && categorias > kMaxFilasTablaPdf)
+    if (TablaEnPdf(ajustes, destino) && categorias > kMaxFilasTablaPdf)
         return Exceso(Format("La tabla de datos del PDF tendría %d filas y el máximo es %d.",
                              categorias, kMaxFilasTablaPdf),
                       kMaxFilasTablaPdf, ajustes);
     return {};
+}
+
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+                          TIEDestinoCalculo destino) {
+    return ExcesoDeGrafica(ajustes, datos.CategoriaCount(), destino);
+}
+
+int64_t TopeDeCategorias(const TIEChartSpec& ajustes, TIEDestinoCalculo destino) {
+    if (destino != dcDatos && ajustes.Tipo == ckPastel) return kMaxPorcionesPastel;
+    return TablaEnPdf(ajustes, destino) ? kMaxFilasTablaPdf : 0;
 }

@@ -253,8 +253,14 @@ int RunChartCommand(const TArgumentosCli& args) {
     const TArgumentosGrafica& g = args.Grafica;
     if (g.TablaDatos && g.Pdf.empty()) return Fail("--data-table va con --pdf ARCHIVO.");
     if (g.Tamano && g.Png.empty()) return Fail("--size va con --png ARCHIVO.");
-    const std::unique_ptr<TIEChartDatos> datos =
-        CalcularGrafica(&ds, ajustes, aviso, progreso, ruta);
+    const TIEDestinoCalculo destino = !g.Pdf.empty() ? dcPdf : !g.Png.empty() ? dcDibujo : dcDatos;
+    std::unique_ptr<TIEChartDatos> datos;
+    try {
+        datos = CalcularGrafica(&ds, ajustes, aviso, progreso, ruta, destino);
+    } catch (const EIEExcesoGrafica& e) {
+        return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
+                           e.Exceso.Motivo, e.Exceso.Limite));
+    }
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
                args.TablaOrigen, ajustes.CampoX, datos->FilasLeidas, datos->FilasSinValor,
@@ -265,10 +271,6 @@ int RunChartCommand(const TArgumentosCli& args) {
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
     if (!g.Pdf.empty() || !g.Png.empty()) {
-        const TIEExceso exceso = ExcesoDeGrafica(ajustes, *datos, !g.Pdf.empty());
-        if (exceso.Hay())
-            return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
-                               exceso.Motivo, exceso.Limite));
         DibujarArchivos(*datos, ajustes, args.TablaOrigen, g, aviso);
         return kExitOk;
     }
