@@ -101,4 +101,28 @@ TEST(Limite, AComputationForADrawingCountsWhatItRefuses) {
     }
 }
 
+// A bar chart is drawn whatever its categories; its PDF's data table is not.
+TEST(Limite, ADataTableOfTooManyRowsIsRefusedForThePdfAlone) {
+    ChartStore s(
+        "CREATE TABLE t (codigo TEXT, importe DOUBLE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100050)"
+        " INSERT INTO t SELECT 'c' || i, i FROM n;");
+    TIEChartSpec ajustes;
+    ajustes.CampoX = "codigo";
+    ajustes.CamposY = {"importe"};
+    ajustes.MaxCategorias = 0;
+    ajustes.TablaDatos = true;
+    EXPECT_EQ(
+        CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr, {}, dcDibujo)->CategoriaCount(),
+        100050);
+    try {
+        CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr, {}, dcPdf);
+        FAIL();
+    } catch (const EIEExcesoGrafica& e) {
+        EXPECT_EQ(e.Exceso.Motivo,
+                  "La tabla de datos del PDF tendría 100050 filas y el máximo es 100000.");
+        EXPECT_EQ(e.Exceso.Limite, kMaxFilasTablaPdf - 1);
+    }
+}
+
 }  // namespace

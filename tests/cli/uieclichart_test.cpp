@@ -247,6 +247,12 @@ TEST_F(ChartCli, TooManySlicesOrDataTableRowsAreRefused) {
               std::string::npos)
         << todas.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+    const CliOutcome tabla =
+        Run("chart codigos --x Codigo --y Importe --max 0 --data-table --pdf " +
+            ShellQuote(dir.File("t.pdf")));
+    EXPECT_EQ(tabla.err.find("La tabla de datos del PDF"), std::string::npos) << tabla.err;
+#ifdef KORVANE_CON_GRAFICOS
+    EXPECT_EQ(tabla.status, 0) << tabla.err;
     // One slice fewer, or "Otros" within the limit, is drawn.
     for (const char* max : {"--max 500 --no-otros", "--max 499"}) {
         const CliOutcome o = Run(pastel + max + " --png " + png);
@@ -254,6 +260,7 @@ TEST_F(ChartCli, TooManySlicesOrDataTableRowsAreRefused) {
     }
     // Bars of as many categories are no pie.
     EXPECT_EQ(Run("chart codigos --x Codigo --y Importe --max 0 --png " + png).status, 0);
+#endif
 }
 
 TEST_F(ChartCli, Errors) {
