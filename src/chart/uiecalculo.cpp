@@ -56,8 +56,11 @@ struct TCampoValor {
 
 // The current row's value of a value field, as the number its text reads
 // (a number the walk holds as one is taken without its text, unless it is a
-// whole number too large for the double to hold exactly).
-TIEValorY ValorDeCampo(const TIECursorFilas& fila, const TCampoValor& v, std::string& buffer) {
+// whole number too large for the double to hold exactly). The exact integer
+// is looked for only when asked: once a series has met a value that is no
+// integer, its figures are doubles whatever comes.
+TIEValorY ValorDeCampo(const TIECursorFilas& fila, const TCampoValor& v, std::string& buffer,
+                       bool entero) {
     TIEValorY valor;
     if (fila.IsNull(v.Columna)) return valor;
     std::string_view text;
@@ -66,13 +69,15 @@ TIEValorY ValorDeCampo(const TIECursorFilas& fila, const TCampoValor& v, std::st
         valor.Numerico = LeerNumero(text, valor.Real);
     } else if (fila.Number(v.Columna, valor.Real)) {
         valor.Numerico = true;
-        if (fila.IsFloat(v.Columna)) return valor;  // a float is no exact integer
+        // Beyond 2^53 only an integer's own text is exact; a float's text
+        // (an exponent, 15 digits) reads as no integer.
+        if (!entero) return valor;
         if (std::fabs(valor.Real) >= kEnteroExactoDouble) text = fila.Text(v.Columna);
     } else {
         text = fila.Text(v.Columna);
         valor.Numerico = ValorNumerico(text, valor.Real);
     }
-    valor.EsEntero = valor.Numerico && EnteroExacto(valor.Real, text, valor.Entero);
+    valor.EsEntero = entero && valor.Numerico && EnteroExacto(valor.Real, text, valor.Entero);
     return valor;
 }
 
@@ -219,13 +224,17 @@ void TIEAcumGrafica::AcumularEntero(size_t i, int32_t categoria, const TIEValorY
     if (!valor.EsEntero) return serie.DejarDeSerExacta();
     const int64_t x = valor.Entero;
     const bool primero = numericas_[i] == 0;
-    if (primero || x < minimoEntero_[i]) minimoEntero_[i] = x;
-    if (primero || x > maximoEntero_[i]) maximoEntero_[i] = x;
     // Minima and maxima never overflow: only sums (and the total of
     // ungrouped values, which is one) are checked.
-    const bool sumado = spec_.Agregacion == agMinimo || spec_.Agregacion == agMaximo ||
-                        !__builtin_add_overflow(sumaEntera_[i], x, &sumaEntera_[i]);
-    if (!sumado || !serie.AcumularEntero(categoria, x, spec_.Agregacion)) Desbordar(i);
+    bool cabe = true;
+    if (spec_.Agregacion == agMinimo) {
+        if (primero || x < minimoEntero_[i]) minimoEntero_[i] = x;
+    } else if (spec_.Agregacion == agMaximo) {
+        if (primero || x > maximoEntero_[i]) maximoEntero_[i] = x;
+    } else {
+        cabe = !__builtin_add_overflow(sumaEntera_[i], x, &sumaEntera_[i]);
+    }
+    if (!cabe || !serie.AcumularEntero(categoria, x, spec_.Agregacion)) Desbordar(i);
 }
 
 // An exact series' doubles are its integers rounded once, not sums of
@@ -358,7 +367,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         }
         if (filtro && !filtro->Acepta(*fila)) continue;
         for (size_t i = 0; i < valores.size(); ++i)
-            acum.FijarValor(i, ValorDeCampo(*fila, valores[i], bufferY));
+            acum.FijarValor(i, ValorDeCampo(*fila, valores[i], bufferY, acum.Exacta(i)));
         if (columnaX < 0) {
             char digits[24];
             const auto r = std::to_chars(digits, digits + sizeof digits, n + 1);

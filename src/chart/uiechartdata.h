@@ -290,6 +290,9 @@ public:
 
     // The current row's value of value field i.
     void FijarValor(size_t i, const TIEValorY& valor) { valores_[i] = valor; }
+    // Whether series i still keeps exact integers, so that its values are
+    // worth reading as such (never while only counting categories).
+    bool Exacta(size_t i) const { return !contando_ && datos_->Series[i]->Exacta; }
     void AgregarFila(std::string_view texto);
     // The finished data: arrays cut, averages and totals, then ordered and
     // limited. The accumulator is spent afterwards.
