@@ -262,6 +262,12 @@ private slots:
         t.G().Graficar();
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.G().Datos()->CategoriaCount(), kMaxPorcionesPastel + 1);
+        // Its PDF asks again, before the file is chosen.
+        const size_t antes = t.app.dialogs.Asked.size();
+        t.G().ExportarPdf();
+        QCOMPARE(t.app.dialogs.Asked.size(), antes + 1);
+        QVERIFY(LastAsked(t.app).starts_with(
+            "Gráfica a PDF|El pastel tendría 501 porciones y el máximo es 500."));
     }
 
     void DataTableWindowFromTheTab() {
