@@ -95,8 +95,8 @@ void ChartController::ActualizarResumen() {
     RefrescarAnalisis(false);
 }
 
-void ChartController::Dibujar() {
-    DibujarEnVista(host_, Vista(), datos_.get(), spec_);
+bool ChartController::Dibujar() {
+    return DibujarEnVista(host_, Vista(), datos_.get(), spec_);
 }
 
 void ChartController::Graficar() {
@@ -147,7 +147,10 @@ void ChartController::Graficar() {
         ActualizarResumen();
         return;
     }
-    Dibujar();
+    if (!Dibujar()) {
+        ActualizarResumen();
+        return;
+    }
     host_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
                      NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(), datos_->SerieCount(),
                      datos_->FilasLeidas));

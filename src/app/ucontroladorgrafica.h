@@ -106,7 +106,8 @@ public:
 
 private:
     bool EnPantalla() const;
-    void Dibujar();
+    // False when the chart was too big and the user chose not to draw it.
+    bool Dibujar();
     void ActualizarResumen();
     QString TextoResumen() const;
     // The title, or the open table's name when it has none.

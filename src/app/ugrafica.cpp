@@ -44,8 +44,44 @@ std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& d
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
-void DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+namespace {
+
+// Removes every series and axis, the title and the legend.
+void VaciarGrafica(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* eje : chart->axes()) {
+        chart->removeAxis(eje);
+        delete eje;
+    }
+    chart->setTitle(QString());
+    chart->legend()->setVisible(false);
+    FormateadorDe(chart, nullptr)->Vaciar();
+}
+
+// Whether the user, told what makes the chart too big, still wants it.
+bool AceptaExceso(ChartHost& host, const TIEExceso& exceso, const char* caption,
+                  const char* pregunta) {
+    if (!exceso.Hay()) return true;
+    if (host.Confirmar(caption,
+                       Format("%s\r\n\r\nPuede tardar mucho y ocupar mucha memoria; con "
+                              "\"Máx. categ.\" en %d o menos no pasa.\r\n\r\n%s",
+                              exceso.Motivo, exceso.Limite, pregunta),
+                       true))
+        return true;
+    host.Log("No se dibuja: " + exceso.Motivo);
+    return false;
+}
+
+}  // namespace
+
+bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes) {
+    if (datos && !AceptaExceso(host, ExcesoDeGrafica(ajustes, *datos, dcDibujo), "Gráfica",
+                               "¿Dibujarla de todos modos?")) {
+        vista->OcultarResaltado();
+        VaciarGrafica(vista->chart());
+        return false;
+    }
     vista->OcultarResaltado();
     vista->SetDibujando(true);
     host.BeginBusy();
@@ -58,6 +94,7 @@ void DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos
     }
     vista->SetDibujando(false);
     host.EndBusy();
+    return true;
 }
 
 void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
@@ -112,15 +149,7 @@ TfrmGrafica::TfrmGrafica(const TIEChartSpec& ajustes, QWidget* parent) : QWidget
 
 void TfrmGrafica::Vaciar() {
     chart_->OcultarResaltado();
-    QChart* chart = chart_->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* eje : chart->axes()) {
-        chart->removeAxis(eje);
-        delete eje;
-    }
-    chart->setTitle(QString());
-    chart->legend()->setVisible(false);
-    FormateadorDe(chart, nullptr)->Vaciar();
+    VaciarGrafica(chart_->chart());
 }
 
 void TfrmGrafica::MostrarResumen(const QString& texto, bool hayGrafica) {
@@ -138,6 +167,9 @@ void TfrmGrafica::MostrarPestanasDrill(int abiertas) {
 
 void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajustes,
                         const TIEChartDatos& datos) {
+    if (!AceptaExceso(host, ExcesoDeGrafica(ajustes, datos, dcPdf), "Gráfica a PDF",
+                      "¿Escribir el PDF de todos modos?"))
+        return;
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
     const std::string propuesto =

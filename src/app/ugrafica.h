@@ -22,8 +22,9 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
 // "%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas"
 std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos);
 // Rebuilds the view's series with the highlight hidden and mouse moves held
-// back meanwhile, under the wait cursor.
-void DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
+// back meanwhile, under the wait cursor. A chart too big to draw is drawn
+// only when the user says so: false, and the view left empty, otherwise.
+bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
                     const TIEChartSpec& ajustes);
 // The data table window of a chart, modal, its place kept.
 void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& ajustes, const TIEChartDatos& datos,

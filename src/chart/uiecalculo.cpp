@@ -11,13 +11,17 @@
 
 namespace {
 
-constexpr const char* kSinValor = "(sin valor)";
 constexpr size_t kCapacidadMinima = 64;
+constexpr const char* kAvisoDesborde =
+    "AVISO: la suma de \"%s\" pasa del mayor entero de 64 bits; sus cifras se dan redondeadas.";
 constexpr int kMuestraCampos = 300;
 
 bool EsTipoNumerico(TIEDataType t) {
     return t == dtInteger || t == dtLargeInt || t == dtFloat;
 }
+
+// Integers whose every value a double holds exactly: up to 2^53.
+constexpr double kEnteroExactoDouble = 9007199254740992.0;
 
 // Value of a field of a numeric database type: read straight from its text;
 // a text that is not a plain number (a typeless column may hold one) is read
@@ -29,6 +33,21 @@ bool ValorNumerico(std::string_view text, double& value) {
     return LeerNumero(text, value) && std::isfinite(value);
 }
 
+// The exact integer of a whole number x read from text. Below 2^53 x is
+// exact itself; beyond, only the text of an integer is, the double having
+// rounded it (9223372036854775807 reads as 2^63).
+bool EnteroExacto(double x, std::string_view text, int64_t& entero) {
+    if (x != std::trunc(x)) return false;
+    if (std::fabs(x) < kEnteroExactoDouble) {
+        entero = static_cast<int64_t>(x);
+        return true;
+    }
+    text = TrimView(text);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), entero);
+    const bool leido = r.ec == std::errc() && r.ptr == text.data() + text.size();
+    return (leido || TryParseInteger(text, entero)) && static_cast<double>(entero) == x;
+}
+
 struct TCampoValor {
     int Columna;  // in the walk
     TIEFieldKind Kind;
@@ -36,11 +55,36 @@ struct TCampoValor {
 };
 
 // The current row's value of a value field, as the number its text reads
-// (a number the walk holds as one is taken without its text).
-bool ValorDeCampo(const RowCursor& fila, const TCampoValor& v, std::string& buffer, double& x) {
-    if (fila.IsNull(v.Columna)) return false;
-    if (!v.Numerico) return LeerNumero(TextoDeCampo(fila, v.Columna, v.Kind, buffer), x);
-    return fila.Number(v.Columna, x) || ValorNumerico(fila.Text(v.Columna), x);
+// (a number the walk holds as one is taken without its text, unless it is a
+// whole number too large for the double to hold exactly). The exact integer
+// is looked for only when asked: once a series has met a value that is no
+// integer, its figures are doubles whatever comes.
+TIEValorY ValorDeCampo(const RowCursor& fila, const TCampoValor& v, std::string& buffer,
+                       bool entero) {
+    TIEValorY valor;
+    if (fila.IsNull(v.Columna)) return valor;
+    std::string_view text;
+    if (!v.Numerico) {
+        text = TextoDeCampo(fila, v.Columna, v.Kind, buffer);
+        valor.Numerico = LeerNumero(text, valor.Real);
+    } else if (fila.Number(v.Columna, valor.Real)) {
+        valor.Numerico = true;
+        // Beyond 2^53 only an integer's own text is exact; a float's text
+        // (an exponent, 15 digits) reads as no integer.
+        if (!entero) return valor;
+        if (std::fabs(valor.Real) >= kEnteroExactoDouble) text = fila.Text(v.Columna);
+    } else {
+        text = fila.Text(v.Columna);
+        valor.Numerico = ValorNumerico(text, valor.Real);
+    }
+    valor.EsEntero = entero && valor.Numerico && EnteroExacto(valor.Real, text, valor.Entero);
+    return valor;
+}
+
+// Aggregations whose figures are values read, or their sum: exact for integers.
+bool AgregacionEntera(TIEAgregacion agregacion) {
+    return agregacion == agSuma || agregacion == agNinguna || agregacion == agMinimo ||
+           agregacion == agMaximo;
 }
 
 // Text comparison for ordering: bytes, ASCII letters taken as capitals.
@@ -61,6 +105,8 @@ void Ordenar(TParesOrden& pares, TIEOrdenGrafica orden, bool descendente) {
         int c = 0;
         if (orden == ogCategoria)
             c = CompararTexto(a.Texto, b.Texto);
+        else if (a.Entero != b.Entero)  // 0 in both but for an exact series
+            c = a.Entero < b.Entero ? -1 : 1;
         else if (a.Valor != b.Valor)
             c = a.Valor < b.Valor ? -1 : 1;
         if (c == 0) c = a.Indice < b.Indice ? -1 : (a.Indice > b.Indice ? 1 : 0);
@@ -88,8 +134,13 @@ bool LeerNumero(std::string_view text, double& value) {
 
 // ---- Accumulator ----
 
-TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos)
-    : spec_(ajustes), datos_(std::make_unique<TIEChartDatos>()), contarFilas_(campos.empty()) {
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+                               TIEDestinoCalculo destino)
+    : spec_(ajustes),
+      datos_(std::make_unique<TIEChartDatos>()),
+      contarFilas_(campos.empty()),
+      destino_(destino),
+      tope_(TopeDeCategorias(ajustes, destino)) {
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
@@ -99,16 +150,22 @@ TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray
     suma_.assign(n, 0);
     minimo_.assign(n, 0);
     maximo_.assign(n, 0);
+    sumaEntera_.assign(n, 0);
+    minimoEntero_.assign(n, 0);
+    maximoEntero_.assign(n, 0);
     numericas_.assign(n, 0);
-    valores_.assign(n, 0);
-    numericos_.assign(n, 0);
+    valores_.assign(n, {});
+    desbordadas_.assign(n, 0);
+    for (auto& s : datos_->Series)
+        s->Exacta = !contarFilas_ && AgregacionEntera(ajustes.Agregacion);
 }
 
 TIEAcumGrafica::~TIEAcumGrafica() = default;
 
-int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
+int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto, bool sinValor) {
     const int32_t index = static_cast<int32_t>(datos_->Categorias.size());
     datos_->Categorias.emplace_back(texto);
+    datos_->SinValor.push_back(sinValor);
     if (static_cast<size_t>(index) >= capacidad_) {
         capacidad_ = std::max(kCapacidadMinima, capacidad_ * 2);
         for (auto& s : datos_->Series)
@@ -118,28 +175,37 @@ int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto) {
 }
 
 int32_t TIEAcumGrafica::Categoria(std::string_view texto) {
-    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto);
+    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto, false);
     if (const auto it = exactas_.find(texto); it != exactas_.end()) return it->second;
     int32_t index = sinCaso_.Buscar(texto);
     if (index < 0) {
-        index = AbrirCategoria(texto);
+        index = AbrirCategoria(texto, false);
         sinCaso_.Agregar(texto, index);
     }
     exactas_.emplace(std::string(texto), index);
     return index;
 }
 
+// Apart from the texts: a real text "(sin valor)" is not the empty rows.
+int32_t TIEAcumGrafica::CategoriaSinValor() {
+    if (spec_.Agregacion == agNinguna) return AbrirCategoria(kEtiquetaSinValor, true);
+    if (sinValor_ < 0) sinValor_ = AbrirCategoria(kEtiquetaSinValor, true);
+    return sinValor_;
+}
+
 void TIEAcumGrafica::AgregarFila(std::string_view texto) {
-    if (TrimView(texto).empty()) texto = kSinValor;
-    const int32_t cat = Categoria(texto);
+    if (contando_) return Contar(texto);
+    const int32_t cat = TrimView(texto).empty() ? CategoriaSinValor() : Categoria(texto);
+    if (PasaDelTope()) return EmpezarRecuento();
     ++datos_->FilasLeidas;
     for (size_t i = 0; i < datos_->Series.size(); ++i) {
         TIEChartSerie& serie = *datos_->Series[i];
         if (contarFilas_) {
             serie.Acumular(cat, 1, agCuenta);
             ++numericas_[i];
-        } else if (numericos_[i]) {
-            const double v = valores_[i];
+        } else if (valores_[i].Numerico) {
+            if (serie.Exacta) AcumularEntero(i, cat, valores_[i]);
+            const double v = valores_[i].Real;
             serie.Acumular(cat, v, spec_.Agregacion);
             suma_[i] += v;
             if (numericas_[i] == 0 || v < minimo_[i]) minimo_[i] = v;
@@ -151,13 +217,87 @@ void TIEAcumGrafica::AgregarFila(std::string_view texto) {
     }
 }
 
+// The exact figures of series i, before its doubles take the value; a value
+// that is no integer, or a sum beyond 64 bits, leaves the doubles alone.
+void TIEAcumGrafica::AcumularEntero(size_t i, int32_t categoria, const TIEValorY& valor) {
+    TIEChartSerie& serie = *datos_->Series[i];
+    if (!valor.EsEntero) return serie.DejarDeSerExacta();
+    const int64_t x = valor.Entero;
+    const bool primero = numericas_[i] == 0;
+    // Minima and maxima never overflow: only sums (and the total of
+    // ungrouped values, which is one) are checked.
+    bool cabe = true;
+    if (spec_.Agregacion == agMinimo) {
+        if (primero || x < minimoEntero_[i]) minimoEntero_[i] = x;
+    } else if (spec_.Agregacion == agMaximo) {
+        if (primero || x > maximoEntero_[i]) maximoEntero_[i] = x;
+    } else {
+        cabe = !__builtin_add_overflow(sumaEntera_[i], x, &sumaEntera_[i]);
+    }
+    if (!cabe || !serie.AcumularEntero(categoria, x, spec_.Agregacion)) Desbordar(i);
+}
+
+// An exact series' doubles are its integers rounded once, not sums of
+// rounded terms.
+void TIEAcumGrafica::FijarExactos(TIEChartSerie& serie, size_t i) {
+    for (size_t k = 0; k < serie.Enteros.size(); ++k)
+        serie.ValoresY[k] = static_cast<double>(serie.Enteros[k]);
+    serie.TotalEntero = spec_.Agregacion == agMinimo   ? minimoEntero_[i]
+                        : spec_.Agregacion == agMaximo ? maximoEntero_[i]
+                                                       : sumaEntera_[i];
+    serie.Total = static_cast<double>(serie.TotalEntero);
+}
+
+void TIEAcumGrafica::Desbordar(size_t i) {
+    datos_->Series[i]->DejarDeSerExacta();
+    desbordadas_[i] = 1;
+}
+
+// Past the limit with no limit of the chart's own to bring it back under:
+// the chart will be refused whatever the rows left hold.
+bool TIEAcumGrafica::PasaDelTope() const {
+    const int64_t limite = spec_.MaxCategorias;
+    return tope_ > 0 && datos_->CategoriaCount() > tope_ && (limite < 1 || limite > tope_);
+}
+
+// From here on only the number of categories matters: what was kept is
+// freed and the categories are counted by their hashes, a few bytes each.
+void TIEAcumGrafica::EmpezarRecuento() {
+    contando_ = true;
+    for (int i = 0; i < datos_->CategoriaCount(); ++i)
+        Contar(datos_->EsSinValor(i) ? std::string_view() : datos_->Categorias[size_t(i)]);
+    datos_ = std::make_unique<TIEChartDatos>();
+    exactas_ = {};
+}
+
+void TIEAcumGrafica::Contar(std::string_view texto) {
+    if (spec_.Agregacion == agNinguna)
+        ++filasContadas_;
+    else if (TrimView(texto).empty())
+        sinValorContado_ = true;
+    else
+        huellas_.insert(sinCaso_.Huella(texto));
+}
+
+// The categories the chart would show, as OrdenarYLimitar would cut them.
+void TIEAcumGrafica::RechazarExceso() {
+    int64_t n = spec_.Agregacion == agNinguna
+                    ? filasContadas_
+                    : static_cast<int64_t>(huellas_.size()) + (sinValorContado_ ? 1 : 0);
+    if (spec_.MaxCategorias > 0 && n > spec_.MaxCategorias)
+        n = spec_.MaxCategorias + (spec_.AgruparResto ? 1 : 0);
+    throw EIEExcesoGrafica(ExcesoDeGrafica(spec_, n, destino_));
+}
+
 std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAviso) {
+    if (contando_) RechazarExceso();
     const size_t n = datos_->Categorias.size();
     for (size_t i = 0; i < datos_->Series.size(); ++i) {
         TIEChartSerie& serie = *datos_->Series[i];
         serie.Redimensionar(n);
         serie.ValoresY.shrink_to_fit();
         serie.Cuentas.shrink_to_fit();
+        serie.Enteros.shrink_to_fit();
         serie.Finalizar(spec_.Agregacion);
         const double cuenta = static_cast<double>(numericas_[i]);
         if (contarFilas_ || spec_.Agregacion == agCuenta)
@@ -170,6 +310,8 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
             serie.Total = maximo_[i];
         else
             serie.Total = suma_[i];
+        if (serie.Exacta) FijarExactos(serie, i);
+        if (desbordadas_[i] && onAviso) onAviso(Format(kAvisoDesborde, serie.Nombre));
     }
     exactas_.clear();
     sinCaso_.Clear();
@@ -181,7 +323,8 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
 std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
-                                               const TIERutaDrill& ruta) {
+                                               const TIERutaDrill& ruta,
+                                               TIEDestinoCalculo destino) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
     TIEDataset& ds = *dataset;
     int campoX = ds.FieldIndex(ajustes.CampoX);
@@ -212,7 +355,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
         filtro->Enlazar(ds, campos);
     }
-    TIEAcumGrafica acum(ajustes, nombres);
+    TIEAcumGrafica acum(ajustes, nombres, destino);
     const int64_t total = ds.RecordCount();
     const std::unique_ptr<RowCursor> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
@@ -223,11 +366,8 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
             if (cancel) throw EIECancelado("Gráfica cancelada por el usuario.");
         }
         if (filtro && !filtro->Acepta(*fila)) continue;
-        for (size_t i = 0; i < valores.size(); ++i) {
-            double x = 0;
-            const bool numeric = ValorDeCampo(*fila, valores[i], bufferY, x);
-            acum.FijarValor(i, x, numeric);
-        }
+        for (size_t i = 0; i < valores.size(); ++i)
+            acum.FijarValor(i, ValorDeCampo(*fila, valores[i], bufferY, acum.Exacta(i)));
         if (columnaX < 0) {
             char digits[24];
             const auto r = std::to_chars(digits, digits + sizeof digits, n + 1);
@@ -238,7 +378,10 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
             acum.AgregarFila(TextoDeCampo(*fila, columnaX, kindX, bufferX));
         }
     }
-    return acum.Terminar(onAviso);
+    std::unique_ptr<TIEChartDatos> datos = acum.Terminar(onAviso);
+    if (const TIEExceso exceso = ExcesoDeGrafica(ajustes, *datos, destino); exceso.Hay())
+        throw EIEExcesoGrafica(exceso);
+    return datos;
 }
 
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
@@ -253,6 +396,8 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
         pares[static_cast<size_t>(i)].Valor =
             datos->SerieCount() > 0 ? datos->Serie(0).ValorEn(i) : 0;
         pares[static_cast<size_t>(i)].Texto = datos->Categorias[static_cast<size_t>(i)];
+        pares[static_cast<size_t>(i)].Entero =
+            datos->SerieCount() > 0 ? datos->Serie(0).EnteroEn(i) : 0;
     }
     if (ajustes.Orden != ogOrigen) Ordenar(pares, ajustes.Orden, ajustes.Descendente);
     const int limite =
@@ -265,32 +410,50 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
     nuevos->FilasSinValor = datos->FilasSinValor;
     const bool otros = limite < n && ajustes.AgruparResto;
     const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
-    for (int i = 0; i < limite; ++i)
+    for (int i = 0; i < limite; ++i) {
         nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
+        nuevos->SinValor.push_back(datos->EsSinValor(pares[static_cast<size_t>(i)].Indice));
+    }
     for (const auto& s : datos->Series) {
         TIEChartSerie& d = nuevos->AgregarSerie(s->Nombre);
         d.Total = s->Total;
+        d.Exacta = s->Exacta;
+        d.TotalEntero = s->TotalEntero;
         d.Redimensionar(tam);
         for (int i = 0; i < limite; ++i) {
             const size_t from = static_cast<size_t>(pares[static_cast<size_t>(i)].Indice);
             d.ValoresY[static_cast<size_t>(i)] = s->ValoresY[from];
             d.Cuentas[static_cast<size_t>(i)] = s->Cuentas[from];
+            if (d.Exacta) d.Enteros[static_cast<size_t>(i)] = s->Enteros[from];
         }
         if (otros) {
             double resto = 0;
-            int64_t cuentas = 0;
+            int64_t restoEntero = 0, cuentas = 0;
+            bool desborde = false;
             for (int i = limite; i < n; ++i) {
                 const size_t from = static_cast<size_t>(pares[static_cast<size_t>(i)].Indice);
                 resto += s->ValoresY[from];
                 cuentas += s->Cuentas[from];
+                if (d.Exacta)
+                    desborde =
+                        __builtin_add_overflow(restoEntero, s->Enteros[from], &restoEntero) ||
+                        desborde;
             }
             d.ValoresY[static_cast<size_t>(limite)] = resto;
             d.Cuentas[static_cast<size_t>(limite)] =
                 static_cast<int32_t>(std::min<int64_t>(cuentas, INT32_MAX));
+            if (d.Exacta && !desborde) {
+                d.Enteros[static_cast<size_t>(limite)] = restoEntero;
+                d.ValoresY[static_cast<size_t>(limite)] = static_cast<double>(restoEntero);
+            } else if (desborde) {
+                d.DejarDeSerExacta();
+                if (onAviso) onAviso(Format(kAvisoDesborde, d.Nombre));
+            }
         }
     }
     if (otros) {
         nuevos->Categorias.push_back(Format("Otros (%d)", n - limite));
+        nuevos->SinValor.push_back(false);
         nuevos->HayOtros = true;
     }
     if (limite < n && onAviso) onAviso(Format("Se muestran %d de %d categorías.", limite, n));

@@ -27,9 +27,43 @@ double TIEChartSerie::ValorEn(int64_t i) const {
     return ValoresY[static_cast<size_t>(i)];
 }
 
+int64_t TIEChartSerie::EnteroEn(int64_t i) const {
+    if (i < 0 || i >= static_cast<int64_t>(Enteros.size())) return 0;
+    return Enteros[static_cast<size_t>(i)];
+}
+
 void TIEChartSerie::Redimensionar(size_t n) {
     ValoresY.resize(n, 0.0);
     Cuentas.resize(n, 0);
+    if (Exacta) Enteros.resize(n, 0);
+}
+
+bool TIEChartSerie::AcumularEntero(int64_t i, int64_t x, TIEAgregacion agregacion) {
+    if (i < 0 || i >= static_cast<int64_t>(Enteros.size()) ||
+        i >= static_cast<int64_t>(Cuentas.size()))
+        return true;
+    int64_t& v = Enteros[static_cast<size_t>(i)];
+    const bool primero = Cuentas[static_cast<size_t>(i)] == 0;
+    switch (agregacion) {
+        case agNinguna:
+            v = x;
+            return true;
+        case agMinimo:
+            if (primero || x < v) v = x;
+            return true;
+        case agMaximo:
+            if (primero || x > v) v = x;
+            return true;
+        default:
+            return !__builtin_add_overflow(v, x, &v);
+    }
+}
+
+void TIEChartSerie::DejarDeSerExacta() {
+    Exacta = false;
+    Enteros.clear();
+    Enteros.shrink_to_fit();
+    TotalEntero = 0;
 }
 
 void TIEChartSerie::Acumular(int64_t i, double x, TIEAgregacion agregacion) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/uietypes.h"
@@ -100,16 +101,33 @@ public:
     std::vector<double> ValoresY;  // one per category
     std::vector<int32_t> Cuentas;  // values that went into each category
     double Total = 0;              // over every row read, before any limit
+    // A sum, minimum or maximum of whole numbers only is also held as exact
+    // 64-bit integers: a double keeps 53 bits, so 2^53 + 1 and
+    // 9223372036854775807 would show rounded.
+    bool Exacta = false;
+    std::vector<int64_t> Enteros;  // with Exacta: one per category, as ValoresY
+    int64_t TotalEntero = 0;       // with Exacta: Total
 
     double ValorEn(int64_t i) const;
+    int64_t EnteroEn(int64_t i) const;
     void Redimensionar(size_t n);  // grown entries are 0
     void Acumular(int64_t i, double x, TIEAgregacion agregacion);
+    // The exact figure of category i, called before Acumular with the same
+    // value; false when a sum would pass the 64-bit range.
+    bool AcumularEntero(int64_t i, int64_t x, TIEAgregacion agregacion);
+    void DejarDeSerExacta();                   // the doubles alone from now on
     void Finalizar(TIEAgregacion agregacion);  // averages divided out
 };
 
+// The label of the category of rows whose field is null or blank. A real
+// text that reads the same is a category of its own: that category is known
+// by TIEChartDatos::SinValor, never by its label.
+inline constexpr const char* kEtiquetaSinValor = "(sin valor)";
+
 class TIEChartDatos {
 public:
-    TIEStringArray Categorias;  // in display order
+    TIEStringArray Categorias;   // in display order
+    std::vector<bool> SinValor;  // per category: the rows without a value
     std::vector<std::unique_ptr<TIEChartSerie>> Series;
     int32_t FilasLeidas = 0;    // rows that passed the path filter
     int32_t FilasSinValor = 0;  // of those, without a numeric first value
@@ -119,6 +137,9 @@ public:
     TIEChartSerie& Serie(int i) const { return *Series.at(static_cast<size_t>(i)); }
     int SerieCount() const { return static_cast<int>(Series.size()); }
     int CategoriaCount() const { return static_cast<int>(Categorias.size()); }
+    bool EsSinValor(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < SinValor.size() && SinValor[size_t(i)];
+    }
 };
 
 // One category while ordering.
@@ -126,6 +147,7 @@ struct TParOrden {
     int32_t Indice = 0;  // index before ordering
     double Valor = 0;    // first series' value, 0 without series
     std::string Texto;
+    int64_t Entero = 0;  // the first series' exact value, when it is exact
 };
 using TParesOrden = std::vector<TParOrden>;
 
@@ -133,9 +155,9 @@ using TParesOrden = std::vector<TParOrden>;
 
 struct TIEPasoRuta {
     std::string Campo;       // category field of the chart clicked
-    std::string Valor;       // the clicked category's text
+    std::string Valor;       // the clicked category's text; blank: the rows without a value
     bool EsOtros = false;    // the clicked category was the folded rest
-    TIEStringArray Excluir;  // with EsOtros: every other category shown
+    TIEStringArray Excluir;  // with EsOtros: every other category shown, texts as Valor's
 };
 using TIERutaDrill = std::vector<TIEPasoRuta>;
 using TIEConteos = std::vector<int32_t>;
@@ -159,7 +181,9 @@ public:
     void Agregar(std::string_view text, int32_t index);
     bool Contiene(std::string_view text) { return Buscar(text) >= 0; }
     size_t Size() const { return folded_.size(); }
-    void Clear() { folded_.clear(); }
+    void Clear() { folded_ = {}; }
+    // A hash of text that texts equal but for letter case share.
+    size_t Huella(std::string_view text) { return TIEHashTexto{}(Fold(text)); }
 
 private:
     std::string_view Fold(std::string_view text);
@@ -202,23 +226,73 @@ std::string DescribirRutaLarga(const TIERutaDrill& ruta);
 int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIEStringArray& campos,
                       TIEConteos& conteos, const TIEProgressEvent& onProgreso);
 
+// ---- Limits of what is drawn and written ----
+
+// A pie of more slices than this cannot be read, and the chart view spends
+// time and memory by the slice; a chart PDF's data table of more rows runs
+// to thousands of pages.
+constexpr int kMaxPorcionesPastel = 500;
+constexpr int kMaxFilasTablaPdf = 100000;
+
+// What a chart is computed for: its data alone, a drawing, or a drawing
+// written to the chart PDF (with the data table when ajustes asks).
+enum TIEDestinoCalculo : int { dcDatos = 0, dcDibujo = 1, dcPdf = 2 };
+
+// What makes a chart too big to draw or to write, with the count and the
+// limit named in Motivo; empty when nothing does.
+struct TIEExceso {
+    std::string Motivo;
+    int Limite = 0;  // the most categories that would do
+    bool Hay() const { return !Motivo.empty(); }
+};
+// The excess of a chart of that many categories drawn as ajustes asks (a pie
+// of too many slices) or written to the chart PDF (a data table of too many
+// rows).
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, int64_t categorias,
+                          TIEDestinoCalculo destino);
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+                          TIEDestinoCalculo destino);
+// The most categories a chart for destino may show; 0 for no limit.
+int64_t TopeDeCategorias(const TIEChartSpec& ajustes, TIEDestinoCalculo destino);
+
+// Raised by a computation for a drawing when the chart would be too big.
+class EIEExcesoGrafica : public EIEError {
+public:
+    explicit EIEExcesoGrafica(TIEExceso exceso)
+        : EIEError(exceso.Motivo), Exceso(std::move(exceso)) {}
+    TIEExceso Exceso;
+};
+
 // ---- Computation ----
+
+// A row's value of a value field: its number when it has one, and the exact
+// integer when that number is a whole one.
+struct TIEValorY {
+    double Real = 0;
+    int64_t Entero = 0;
+    bool Numerico = false;
+    bool EsEntero = false;
+};
 
 // Working state of one computation: categories found so far and the running
 // figures of every series. Created and freed inside CalcularGrafica.
 class TIEAcumGrafica {
 public:
-    // campos empty: one series "Filas" counting rows.
-    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos);
+    // campos empty: one series "Filas" counting rows. For a drawing, once
+    // the categories pass the most it may show, the rest of the rows are
+    // only counted, by a hash of each category, and Terminar raises
+    // EIEExcesoGrafica naming their number.
+    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+                   TIEDestinoCalculo destino = dcDatos);
     ~TIEAcumGrafica();
     TIEAcumGrafica(const TIEAcumGrafica&) = delete;
     TIEAcumGrafica& operator=(const TIEAcumGrafica&) = delete;
 
     // The current row's value of value field i.
-    void FijarValor(size_t i, double value, bool numeric) {
-        valores_[i] = value;
-        numericos_[i] = numeric;
-    }
+    void FijarValor(size_t i, const TIEValorY& valor) { valores_[i] = valor; }
+    // Whether series i still keeps exact integers, so that its values are
+    // worth reading as such (never while only counting categories).
+    bool Exacta(size_t i) const { return !contando_ && datos_->Series[i]->Exacta; }
     void AgregarFila(std::string_view texto);
     // The finished data: arrays cut, averages and totals, then ordered and
     // limited. The accumulator is spent afterwards.
@@ -226,28 +300,47 @@ public:
 
 private:
     int32_t Categoria(std::string_view texto);
-    int32_t AbrirCategoria(std::string_view texto);
+    int32_t CategoriaSinValor();
+    int32_t AbrirCategoria(std::string_view texto, bool sinValor);
+    void AcumularEntero(size_t i, int32_t categoria, const TIEValorY& valor);
+    void Desbordar(size_t i);
+    void FijarExactos(TIEChartSerie& serie, size_t i);
+    bool PasaDelTope() const;
+    void EmpezarRecuento();
+    void Contar(std::string_view texto);
+    [[noreturn]] void RechazarExceso();
 
     const TIEChartSpec& spec_;
     std::unique_ptr<TIEChartDatos> datos_;
     TIEMapaTexto<int32_t> exactas_;
     TIEIndiceSinCaso sinCaso_;
+    int32_t sinValor_ = -1;  // the category of rows without a value, once opened
     size_t capacidad_ = 0;
     bool contarFilas_ = false;
     std::vector<double> suma_, minimo_, maximo_;
+    std::vector<int64_t> sumaEntera_, minimoEntero_, maximoEntero_;  // of exact series
     std::vector<int64_t> numericas_;
-    std::vector<double> valores_;
-    std::vector<char> numericos_;
+    std::vector<TIEValorY> valores_;
+    std::vector<char> desbordadas_;  // exact series whose sum passed 64 bits
+    TIEDestinoCalculo destino_;
+    int64_t tope_;                        // of categories; 0 for none
+    bool contando_ = false;               // past the limit: categories only counted
+    std::unordered_set<size_t> huellas_;  // while counting: of the texts seen
+    int64_t filasContadas_ = 0;           // while counting one category per row
+    bool sinValorContado_ = false;        // while counting: rows without a value seen
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
 // aggregates CamposY; ordered and limited as ajustes asks. The rows are
 // read in order through a walk of the fields used; the dataset's cursor
 // does not move.
+// For a drawing (destino), a chart too big for it raises EIEExcesoGrafica,
+// its categories beyond the limit counted but not kept.
 std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
-                                               const TIERutaDrill& ruta = {});
+                                               const TIERutaDrill& ruta = {},
+                                               TIEDestinoCalculo destino = dcDatos);
 // Returns datos itself when there is nothing to do, else a new ordered and
 // limited object (datos is consumed either way).
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
@@ -293,6 +386,8 @@ TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
 std::string MascaraDeFormato(const TIEChartSpec* ajustes);
 // The one number-to-text routine of the chart subsystem.
 std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional);
+// The same for an exact integer, every digit kept.
+std::string FormatearEntero(int64_t x, const TIEChartSpec* ajustes, const TIERegional& regional);
 // x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
 std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
 // Shortest general text, up to 15 significant digits.

@@ -1,7 +1,8 @@
 // Value masks: numbers shown to the user with the user's regional settings.
 //
 // Every figure goes through a decimal digit string taken from the shortest
-// text that reads back as the same double, capped at 15 significant digits.
+// text that reads back as the same double, capped at 15 significant digits;
+// an exact integer keeps all its digits.
 // Rounding works on those digits, half away from zero, so 2.675 shows as
 // 2.68 and 0.125 as 0.13, as written, not as the nearest binary value
 // happens to fall.
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kDigitosSignificativos = 15;
+constexpr int kDigitosEntero = 19;  // all of a 64-bit integer's
 
 // A non-negative decimal: the value is 0.Digitos x 10^Punto, Digitos without
 // leading zeros (empty for zero).
@@ -65,6 +67,17 @@ TDecimal DecimalDe(double x) {
                     exponent);
     d.Punto = exponent + 1;
     RedondearEn(d, kDigitosSignificativos);
+    return d;
+}
+
+TDecimal DecimalExacto(int64_t x) {
+    TDecimal d;
+    const uint64_t magnitud = x < 0 ? uint64_t(0) - uint64_t(x) : uint64_t(x);
+    if (magnitud == 0) return d;
+    d.Digitos = std::to_string(magnitud);
+    d.Punto = static_cast<int>(d.Digitos.size());
+    while (d.Digitos.back() == '0')
+        d.Digitos.pop_back();
     return d;
 }
 
@@ -284,13 +297,15 @@ TIERegional RegionalIngles() {
     return TIERegional{".", ",", "$", pmDelante, nmSignoDelante};
 }
 
-std::string TextoGeneral(double x, const TIERegional& regional) {
-    if (!std::isfinite(x)) return NoFinito(x);
-    const TDecimal d = DecimalDe(x);
+namespace {
+
+// Shortest general text of d; beyond maxEnteros integer digits, scientific.
+std::string GeneralDe(const TDecimal& d, bool negativo, int maxEnteros,
+                      const TIERegional& regional) {
     if (d.Digitos.empty()) return "0";
-    std::string out = x < 0 ? "-" : "";
+    std::string out = negativo ? "-" : "";
     const int n = static_cast<int>(d.Digitos.size());
-    if (d.Punto > kDigitosSignificativos || d.Punto < -4) {
+    if (d.Punto > maxEnteros || d.Punto < -4) {
         out += d.Digitos[0];
         if (n > 1) out += regional.Decimal + d.Digitos.substr(1);
         out += "E" + std::to_string(d.Punto - 1);
@@ -303,14 +318,13 @@ std::string TextoGeneral(double x, const TIERegional& regional) {
     return out;
 }
 
-std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional) {
-    if (!std::isfinite(x)) return NoFinito(x);
+std::string ConMascara(const TDecimal& d, bool negativo, std::string_view mascara,
+                       const TIERegional& regional) {
     const std::vector<std::string_view> partes = Secciones(mascara);
     std::vector<TSeccion> secciones;
     for (std::string_view p : partes)
         secciones.push_back(LeerSeccion(p));
     const TSeccion& positiva = secciones[0];
-    const TDecimal d = DecimalDe(x);
     // A value that rounds to zero in the positive section is zero: no
     // "-0" and the zero section when there is one.
     std::string entero, fraccion;
@@ -324,7 +338,7 @@ std::string FormatearConMascara(double x, std::string_view mascara, const TIEReg
             return Aplicar(secciones[2], {}, "", regional);
         return Aplicar(positiva, {}, "", regional);
     }
-    if (x < 0) {
+    if (negativo) {
         if (secciones.size() > 1 && !secciones[1].Vacia())
             return Aplicar(secciones[1], d, "", regional);
         return Aplicar(positiva, d, "-", regional);
@@ -332,14 +346,12 @@ std::string FormatearConMascara(double x, std::string_view mascara, const TIEReg
     return Aplicar(positiva, d, "", regional);
 }
 
-std::string TextoMoneda(double x, const TIERegional& regional) {
-    if (!std::isfinite(x)) return NoFinito(x);
-    TDecimal d = DecimalDe(x);
+std::string MonedaDe(TDecimal d, bool negativo, const TIERegional& regional) {
     RedondearEn(d, d.Punto + 4);
     // The digits with grouping and two decimals, then the currency layout.
     RedondearEn(d, d.Punto + 2);
     std::string numero = Aplicar(LeerSeccion("#,##0.00"), d, "", regional);
-    const bool negativo = x < 0 && !d.Digitos.empty();
+    negativo = negativo && !d.Digitos.empty();
     const std::string& sim = regional.Moneda;
     const bool delante =
         regional.PosicionMoneda == pmDelante || regional.PosicionMoneda == pmDelanteEspacio;
@@ -362,6 +374,23 @@ std::string TextoMoneda(double x, const TIERegional& regional) {
     }
 }
 
+}  // namespace
+
+std::string TextoGeneral(double x, const TIERegional& regional) {
+    if (!std::isfinite(x)) return NoFinito(x);
+    return GeneralDe(DecimalDe(x), x < 0, kDigitosSignificativos, regional);
+}
+
+std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional) {
+    if (!std::isfinite(x)) return NoFinito(x);
+    return ConMascara(DecimalDe(x), x < 0, mascara, regional);
+}
+
+std::string TextoMoneda(double x, const TIERegional& regional) {
+    if (!std::isfinite(x)) return NoFinito(x);
+    return MonedaDe(DecimalDe(x), x < 0, regional);
+}
+
 std::string MascaraDeFormato(const TIEChartSpec* ajustes) {
     if (!ajustes) return "";
     switch (ajustes->FormatoValores) {
@@ -380,11 +409,27 @@ std::string MascaraDeFormato(const TIEChartSpec* ajustes) {
     }
 }
 
-std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional) {
-    if (!ajustes) return TextoGeneral(x, regional);
-    if (ajustes->FormatoValores == fvMoneda) return TextoMoneda(x, regional);
+namespace {
+
+// d, negative when negativo, in the format ajustes names; the general text
+// turns scientific beyond maxEnteros integer digits.
+std::string FormatearDecimal(const TDecimal& d, bool negativo, int maxEnteros,
+                             const TIEChartSpec* ajustes, const TIERegional& regional) {
+    if (ajustes && ajustes->FormatoValores == fvMoneda) return MonedaDe(d, negativo, regional);
     const std::string mask = MascaraDeFormato(ajustes);
-    return mask.empty() ? TextoGeneral(x, regional) : FormatearConMascara(x, mask, regional);
+    return mask.empty() ? GeneralDe(d, negativo, maxEnteros, regional)
+                        : ConMascara(d, negativo, mask, regional);
+}
+
+}  // namespace
+
+std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional) {
+    if (!std::isfinite(x)) return NoFinito(x);
+    return FormatearDecimal(DecimalDe(x), x < 0, kDigitosSignificativos, ajustes, regional);
+}
+
+std::string FormatearEntero(int64_t x, const TIEChartSpec* ajustes, const TIERegional& regional) {
+    return FormatearDecimal(DecimalExacto(x), x < 0, kDigitosEntero, ajustes, regional);
 }
 
 std::string EjemploFormato(const TIEChartSpec* ajustes, const TIERegional& regional) {

@@ -9,17 +9,20 @@
 
 namespace {
 
-constexpr const char* kSinValor = "(sin valor)";
-
 using TTextos = std::unordered_set<std::string, TIEHashTexto, std::equal_to<>>;
 
-// The field's text as the chart's categories form it: null and blank are
-// "(sin valor)", any other text is kept untrimmed.
+// The field's text as the chart's categories form it, untrimmed; empty for
+// the rows without a value (null or blank), which no text names.
 std::string_view TextoCategoria(const RowCursor& fila, int columna, TIEFieldKind kind,
                                 std::string& buffer) {
     const std::string_view text =
         fila.IsNull(columna) ? std::string_view() : TextoDeCampo(fila, columna, kind, buffer);
-    return TrimView(text).empty() ? std::string_view(kSinValor) : text;
+    return TrimView(text).empty() ? std::string_view() : text;
+}
+
+// A step's text for a category: blank for that of the rows without a value.
+std::string TextoDeCategoria(const TIEChartDatos& datos, int indice) {
+    return datos.EsSinValor(indice) ? std::string() : datos.Categorias[static_cast<size_t>(indice)];
 }
 
 }  // namespace
@@ -30,6 +33,7 @@ struct TIEFiltroRuta::Paso {
     std::string Campo;
     TTextos Exactos;           // the step's texts as written: the fast path
     TIEIndiceSinCaso SinCaso;  // the same texts, letter case ignored
+    bool SinValor = false;     // the rows without a value are among them
     bool Negar = false;        // an "Otros" step: none of its texts
     int Columna = -1;          // in the walk
     TIEFieldKind Kind = fkText;
@@ -43,6 +47,10 @@ TIEFiltroRuta::TIEFiltroRuta(const TIERutaDrill& ruta) {
         p->Negar = paso.EsOtros;
         const TIEStringArray valor{paso.Valor};
         for (const auto& t : paso.EsOtros ? paso.Excluir : valor) {
+            if (TrimView(t).empty()) {
+                p->SinValor = true;
+                continue;
+            }
             p->Exactos.insert(t);
             if (p->SinCaso.Buscar(t) < 0) p->SinCaso.Agregar(t, 0);
         }
@@ -68,7 +76,8 @@ bool TIEFiltroRuta::Acepta(const RowCursor& fila) const {
     if (!enlazado_) return pasos_.empty();
     for (const auto& p : pasos_) {
         const std::string_view text = TextoCategoria(fila, p->Columna, p->Kind, p->Buffer);
-        const bool esta = p->Exactos.contains(text) || p->SinCaso.Contiene(text);
+        const bool esta =
+            text.empty() ? p->SinValor : p->Exactos.contains(text) || p->SinCaso.Contiene(text);
         if (esta == p->Negar) return false;
     }
     return true;
@@ -87,14 +96,19 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
         TIEFieldKind Kind;
         TTextos Vistos;
         TIEIndiceSinCaso Distintos;
+        bool SinValor;  // rows without a value: one value more
     };
     std::vector<int> leidos;
     std::vector<TCampo> lista;
     for (size_t i = 0; i < campos.size(); ++i) {
         const int f = ds.FieldIndex(campos[i]);
         if (f >= 0)
-            lista.push_back(
-                {i, ColumnaDe(leidos, f), FieldKindFromDataType(ds.Field(f).DataType), {}, {}});
+            lista.push_back({i,
+                             ColumnaDe(leidos, f),
+                             FieldKindFromDataType(ds.Field(f).DataType),
+                             {},
+                             {},
+                             false});
     }
     TIEFiltroRuta filtro(ruta);
     filtro.Enlazar(ds, leidos);
@@ -113,13 +127,17 @@ int64_t ContarValores(TIEDataset* dataset, const TIERutaDrill& ruta, const TIESt
         ++aceptados;
         for (auto& c : lista) {
             const std::string_view text = TextoCategoria(*fila, c.Columna, c.Kind, buffer);
+            if (text.empty()) {
+                c.SinValor = true;
+                continue;
+            }
             if (c.Vistos.contains(text)) continue;
             if (c.Distintos.Buscar(text) < 0) c.Distintos.Agregar(text, 0);
             c.Vistos.emplace(text);
         }
     }
     for (const auto& c : lista)
-        conteos[c.Posicion] = static_cast<int32_t>(c.Distintos.Size());
+        conteos[c.Posicion] = static_cast<int32_t>(c.Distintos.Size() + (c.SinValor ? 1 : 0));
     return aceptados;
 }
 
@@ -130,7 +148,8 @@ TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso) {
 }
 
 std::string TextoPaso(const TIEPasoRuta& paso) {
-    return paso.EsOtros ? "Otros" : paso.Valor;
+    if (paso.EsOtros) return "Otros";
+    return TrimView(paso.Valor).empty() ? kEtiquetaSinValor : paso.Valor;
 }
 
 std::string DescribirRuta(const TIERutaDrill& ruta, const std::string& extra) {
@@ -157,10 +176,11 @@ TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& ajust
         throw EIEError("No hay ningún elemento de la gráfica en ese punto.");
     TIEPasoRuta paso;
     paso.Campo = ajustes.CampoX;
-    paso.Valor = datos->Categorias[static_cast<size_t>(indice)];
+    paso.Valor = TextoDeCategoria(*datos, indice);
     if (datos->HayOtros && indice == datos->CategoriaCount() - 1) {
         paso.EsOtros = true;
-        paso.Excluir.assign(datos->Categorias.begin(), datos->Categorias.end() - 1);
+        for (int i = 0; i < indice; ++i)
+            paso.Excluir.push_back(TextoDeCategoria(*datos, i));
     }
     return paso;
 }

@@ -14,6 +14,17 @@ std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional&
            FormatearConMascara(static_cast<double>(n), "#,##0", regional) + ")";
 }
 
+namespace {
+
+// A figure of a series: exact when the series holds it exactly.
+std::string Cifra(const TIEChartSerie& serie, double real, int64_t entero,
+                  const TIEChartSpec* ajustes, const TIERegional& regional) {
+    return serie.Exacta ? FormatearEntero(entero, ajustes, regional)
+                        : FormatearValor(real, ajustes, regional);
+}
+
+}  // namespace
+
 TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajustes,
                            const TIERegional& regional) {
     TIETablaTexto tabla;
@@ -26,13 +37,13 @@ TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajust
     for (int i = 0; i < datos->CategoriaCount(); ++i) {
         TIEStringArray fila{datos->Categorias[static_cast<size_t>(i)]};
         for (const auto& s : datos->Series)
-            fila.push_back(FormatearValor(s->ValorEn(i), ajustes, regional));
+            fila.push_back(Cifra(*s, s->ValorEn(i), s->EnteroEn(i), ajustes, regional));
         tabla.push_back(std::move(fila));
     }
     TIEStringArray totales{
         TextoTotales(ajustes ? ajustes->Agregacion : agSuma, datos->CategoriaCount(), regional)};
     for (const auto& s : datos->Series)
-        totales.push_back(FormatearValor(s->Total, ajustes, regional));
+        totales.push_back(Cifra(*s, s->Total, s->TotalEntero, ajustes, regional));
     tabla.push_back(std::move(totales));
     return tabla;
 }

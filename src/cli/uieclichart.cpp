@@ -11,10 +11,15 @@
 #include "cli/uieclitty.h"
 #include "cli/uieclivistas.h"
 #include "core/uieformato.h"
+#include "core/uienumtexto.h"
 #include "core/uierutas.h"
 #include "engine/uiedestino.h"
 
 namespace {
+
+void Nota(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 // Shortest text that reads back as the same double, "." as separator.
 std::string Numero(double x) {
@@ -28,10 +33,6 @@ std::string Celda(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     return text;
-}
-
-void Nota(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // The remembered chart of table; a damaged settings file is a note, never
@@ -108,7 +109,7 @@ void EscribirGrafica(const TIEChartDatos& datos, const std::string& campoX) {
     for (int i = 0; i < datos.CategoriaCount(); ++i) {
         out += Celda(datos.Categorias[static_cast<size_t>(i)]);
         for (const auto& s : datos.Series)
-            out += "\t" + Numero(s->ValorEn(i));
+            out += "\t" + (s->Exacta ? IntegerText(s->EnteroEn(i)) : Numero(s->ValorEn(i)));
         out += "\n";
     }
     WriteStandardOutput(out);
@@ -135,8 +136,14 @@ int RunChartCommand(const TArgumentosCli& args) {
     const TArgumentosGrafica& g = args.Grafica;
     if (g.TablaDatos && g.Pdf.empty()) return Fail("--data-table va con --pdf ARCHIVO.");
     if (g.Tamano && g.Png.empty()) return Fail("--size va con --png ARCHIVO.");
-    const std::unique_ptr<TIEChartDatos> datos =
-        CalcularGrafica(&ds, ajustes, aviso, progreso, ruta);
+    const TIEDestinoCalculo destino = !g.Pdf.empty() ? dcPdf : !g.Png.empty() ? dcDibujo : dcDatos;
+    std::unique_ptr<TIEChartDatos> datos;
+    try {
+        datos = CalcularGrafica(&ds, ajustes, aviso, progreso, ruta, destino);
+    } catch (const EIEExcesoGrafica& e) {
+        return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
+                           e.Exceso.Motivo, e.Exceso.Limite));
+    }
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
                args.TablaOrigen, ajustes.CampoX, datos->FilasLeidas, datos->FilasSinValor,

@@ -158,8 +158,8 @@ std::vector<TFilaOpcion> ChartOutputRows() {
     const TOrdenes grafica = {TOrdenCli::Grafica};
     return {
         {"--drill", "CAMPO=VALOR",
-         "solo las filas con ese valor, un paso tras otro; se repite (CAMPO= para \"(sin "
-         "valor)\")",
+         "solo las filas con ese valor, un paso tras otro; se repite (CAMPO= son las filas "
+         "sin valor, que se muestran \"(sin valor)\"; CAMPO=\"(sin valor)\", ese texto)",
          grafica, [](auto& r, const auto& v) { r.Grafica.Ruta.push_back(PasoDeRuta(v)); }},
         {"--masked", "", "escribe la tabla de datos con el formato de los valores", grafica,
          [](auto& r, const auto&) { r.Grafica.Enmascarado = true; }},

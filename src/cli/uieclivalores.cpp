@@ -1,6 +1,7 @@
 #include "cli/uieclivalores.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "core/uieformato.h"
 
@@ -94,10 +95,17 @@ TIEPasoRuta PasoDeRuta(const TValorCli& v) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
         throw EUsoIncorrecto(Format("%s espera CAMPO=VALOR, no \"%s\".", v.Opcion(), text));
+    // An empty VALUE is the category of rows without a value, and any other
+    // VALUE the category of that text, "(sin valor)" included: a table may
+    // hold that text too, so the label cannot stand for the empty rows.
     TIEPasoRuta paso;
     paso.Campo = Trim(text.substr(0, eq));
     paso.Valor = text.substr(eq + 1);
-    if (TrimView(paso.Valor).empty()) paso.Valor = "(sin valor)";
+    if (paso.Valor == kEtiquetaSinValor)
+        std::fprintf(stderr, "%s\n",
+                     Format("%s %s=\"%s\" toma ese texto; las filas sin valor son %s %s=.",
+                            v.Opcion(), paso.Campo, paso.Valor, v.Opcion(), paso.Campo)
+                         .c_str());
     return paso;
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/uietexto.h"
+#include "engine/uiedbfcabecera.h"
 
 const char* const FormatNames[kFormatCount] = {
     "Desconocido",
@@ -79,26 +80,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 bool Contains(std::string_view text, std::string_view sub) {
     return text.find(sub) != std::string_view::npos;
-}
-
-bool IsDbfVersionByte(unsigned char b) {
-    static constexpr unsigned char kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x07, 0x30,
-                                                  0x31, 0x32, 0x43, 0x63, 0x7B, 0x83,
-                                                  0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
-    for (unsigned char v : kVersions)
-        if (v == b) return true;
-    return false;
-}
-
-bool LooksLikeDbf(std::string_view head) {
-    if (head.size() < 32 || !IsDbfVersionByte(static_cast<unsigned char>(head[0]))) return false;
-    auto u16 = [&](size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(head[at])) |
-               static_cast<unsigned>(static_cast<unsigned char>(head[at + 1])) << 8;
-    };
-    const unsigned headerLength = u16(8);
-    const unsigned recordLength = u16(10);
-    return headerLength >= 65 && (headerLength - 1) % 32 == 0 && recordLength != 0;
 }
 
 // Whether a start tag (lower-cased) declares a namespace other than XHTML's.
@@ -200,7 +181,7 @@ TIEFormat SniffFormat(const std::string& fileName) {
     if (head.empty()) return ifUnknown;
     if (StartsWith(head, "%PDF")) return ifPdf;
     if (StartsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ifXls;
-    if (LooksLikeDbf(head)) return ifDbf;
+    if (HasConsistentDbfHeader(fileName)) return ifDbf;
     if (head.size() > 20) {
         const std::string_view signature = std::string_view(head).substr(4, 15);
         if (signature == "Standard Jet DB" || signature == "Standard ACE DB") return ifAccess;

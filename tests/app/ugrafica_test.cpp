@@ -321,6 +321,38 @@ private slots:
         QVERIFY(LastAsked(t.app).starts_with("Gráfica a PDF|No se puede escribir el archivo"));
     }
 
+    // A pie of more slices than it can show is drawn only after a "Sí".
+    void TooManySlicesAskFirst() {
+        TPestana t;
+        std::string valores;
+        for (int i = 0; i <= kMaxPorcionesPastel; ++i)
+            valores += (i ? ",('c" : "('c") + std::to_string(i) + "', 1)";
+        t.app.Sql(
+            "CREATE TABLE codigos (codigo TEXT, importe DOUBLE); INSERT INTO codigos VALUES " +
+            valores + ";");
+        t.w->OpenTable("codigos");
+        TIEChartSpec& spec = t.G().Spec();
+        spec.CampoX = "codigo";
+        spec.CamposY = {"importe"};
+        spec.Tipo = ckPastel;
+        spec.MaxCategorias = 0;
+        t.G().Graficar();  // no answer given: "No"
+        QVERIFY(LastAsked(t.app).starts_with(
+            "Gráfica|El pastel tendría 501 porciones y el máximo es 500."));
+        QVERIFY(!t.G().HayGrafica());
+        QVERIFY(Logged(*t.w, "No se dibuja: El pastel tendría 501 porciones"));
+        t.app.dialogs.Answers.push_back(true);
+        t.G().Graficar();
+        QVERIFY(t.G().HayGrafica());
+        QCOMPARE(t.G().Datos()->CategoriaCount(), kMaxPorcionesPastel + 1);
+        // Its PDF asks again, before the file is chosen.
+        const size_t antes = t.app.dialogs.Asked.size();
+        t.G().ExportarPdf();
+        QCOMPARE(t.app.dialogs.Asked.size(), antes + 1);
+        QVERIFY(LastAsked(t.app).starts_with(
+            "Gráfica a PDF|El pastel tendría 501 porciones y el máximo es 500."));
+    }
+
     void DataTableWindowFromTheTab() {
         TPestana t;
         t.w->OpenTable("zonas");

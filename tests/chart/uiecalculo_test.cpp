@@ -3,6 +3,7 @@
 // field lists and the first proposal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -356,6 +357,149 @@ TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
     EXPECT_EQ(r.datos->Serie(3).ValoresY, (std::vector<double>{1.5, 2}));
     EXPECT_EQ(r.datos->Serie(4).ValoresY, (std::vector<double>{0, 0}));
     EXPECT_EQ(r.datos->FilasSinValor, 1);
+}
+
+// Whole numbers keep every digit in sums, minima and maxima while all the
+// values are integers: a double gives 2^53 + 1 as 2^53 and
+// 9223372036854775807 as 2^63. A sum beyond 64 bits goes back to doubles.
+TEST(Enteros, SumsMinimaAndMaximaStayExact) {
+    struct Caso {
+        const char* nombre;
+        const char* filas;  // (cat, v INTEGER, txt TEXT)
+        std::function<void(TIEChartSpec&)> edit;
+        bool exacta;
+        std::vector<std::string> cifras;  // of each category, as the data table's general text
+        std::string total;
+        bool aviso;  // of a sum past 64 bits
+    };
+    const auto agregar = [](TIEAgregacion a) { return [a](TIEChartSpec& s) { s.Agregacion = a; }; };
+    const Caso casos[] = {
+        {"sum past 2^53",
+         "('a',9007199254740992,''),('a',1,''),('b',3,'')",
+         agregar(agSuma),
+         true,
+         {"9007199254740993", "3"},
+         "9007199254740996",
+         false},
+        {"sum of texts past 2^53",
+         "('a',0,'9007199254740993'),('a',0,'1'),('b',0,'-9007199254740993')",
+         [](TIEChartSpec& s) { s.CamposY = {"txt"}; },
+         true,
+         {"9007199254740994", "-9007199254740993"},
+         "1",
+         false},
+        {"maximum of the largest",
+         "('a',9223372036854775806,''),('a',9223372036854775807,''),"
+         "('b',-9223372036854775808,''),('b',-9223372036854775807,'')",
+         agregar(agMaximo),
+         true,
+         {"9223372036854775807", "-9223372036854775807"},
+         "9223372036854775807",
+         false},
+        {"minimum of the largest",
+         "('a',9223372036854775807,''),('a',9223372036854775806,''),"
+         "('b',-9223372036854775807,''),('b',-9223372036854775808,'')",
+         agregar(agMinimo),
+         true,
+         {"9223372036854775806", "-9223372036854775808"},
+         "-9223372036854775808",
+         false},
+        {"one per row",
+         "('a',9223372036854775807,''),('b',-2,'')",
+         agregar(agNinguna),
+         true,
+         {"9223372036854775807", "-2"},
+         "9223372036854775805",
+         false},
+        {"a sum past 64 bits",
+         "('a',9223372036854775807,''),('a',1,'')",
+         agregar(agSuma),
+         false,
+         {"9,22337203685478E18"},
+         "9,22337203685478E18",
+         true},
+        {"a total past 64 bits",
+         "('a',9223372036854775807,''),('b',1,'')",
+         agregar(agSuma),
+         false,
+         {"9,22337203685478E18", "1"},
+         "9,22337203685478E18",
+         true},
+        {"otros past 64 bits",
+         "('r',-1,''),('p',9223372036854775807,''),('q',1,'')",
+         [](TIEChartSpec& s) {
+             s.Orden = ogValor;
+             s.Descendente = false;
+             s.MaxCategorias = 1;
+         },
+         false,
+         {"-1", "9,22337203685478E18"},
+         "9,22337203685478E18",
+         true},
+        {"a value that is no integer",
+         "('a',9007199254740992,''),('a',0.5,'')",
+         agregar(agSuma),
+         false,
+         {"9,00719925474099E15"},
+         "9,00719925474099E15",
+         false},
+        {"a float beyond 2^53",
+         "('a',1e300,''),('a',1,'')",
+         agregar(agMaximo),
+         false,
+         {"1E300"},
+         "1E300",
+         false},
+        {"average",
+         "('a',9007199254740993,''),('a',1,'')",
+         agregar(agPromedio),
+         false,
+         {"4,5035996273705E15"},
+         "4,5035996273705E15",
+         false},
+    };
+    for (const Caso& c : casos) {
+        ChartStore s(std::string("CREATE TABLE t (cat TEXT, v INTEGER, txt TEXT);"
+                                 "INSERT INTO t VALUES ") +
+                     c.filas + ";");
+        TIEChartSpec ajustes = Spec(c.edit);
+        ajustes.FormatoValores = fvAuto;
+        const Resultado r = Calcular(s, ajustes);
+        const TIEChartSerie& serie = r.datos->Serie(0);
+        EXPECT_EQ(serie.Exacta, c.exacta) << c.nombre;
+        const TIETablaTexto tabla = TablaDeDatos(r.datos.get(), &ajustes, RegionalEspanol());
+        ASSERT_EQ(tabla.size(), c.cifras.size() + 2) << c.nombre;
+        for (size_t i = 0; i < c.cifras.size(); ++i)
+            EXPECT_EQ(tabla[i + 1][1], c.cifras[i]) << c.nombre << " " << i;
+        EXPECT_EQ(tabla.back()[1], c.total) << c.nombre;
+        const bool avisado = std::any_of(r.avisos.begin(), r.avisos.end(), [](const auto& l) {
+            return l ==
+                   "AVISO: la suma de \"v\" pasa del mayor entero de 64 bits; sus cifras se "
+                   "dan redondeadas.";
+        });
+        EXPECT_EQ(avisado, c.aviso) << c.nombre;
+    }
+}
+
+TEST(Enteros, OrderByValueAndMasksSeeEveryDigit) {
+    ChartStore s(
+        "CREATE TABLE t (cat TEXT, v INTEGER);"
+        "INSERT INTO t VALUES ('y',9223372036854775807),('x',9223372036854775806);");
+    TIEChartSpec ajustes = Spec([](TIEChartSpec& a) {
+        a.Agregacion = agMaximo;  // their sum would pass 64 bits
+        a.Orden = ogValor;
+        a.Descendente = false;
+    });
+    const Resultado r = Calcular(s, ajustes);
+    EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"x", "y"}));  // as doubles both are 2^63
+    ajustes.FormatoValores = fvMiles;
+    EXPECT_EQ(TablaDeDatos(r.datos.get(), &ajustes, RegionalIngles())[1][1],
+              "9,223,372,036,854,775,806");
+    EXPECT_EQ(FormatearEntero(-9007199254740993, &ajustes, RegionalEspanol()),
+              "-9.007.199.254.740.993");
+    ajustes.FormatoValores = fvMoneda;
+    EXPECT_EQ(FormatearEntero(9007199254740993, &ajustes, RegionalIngles()),
+              "$9,007,199,254,740,993.00");
 }
 
 TEST(Ordenar, EmptyAndUnchangedDataAreTheSameObject) {

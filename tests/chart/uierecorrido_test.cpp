@@ -164,8 +164,8 @@ TEST_P(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
 
 TEST_P(HeldAndQuery, EveryKindOfDrillDownPath) {
     const TIEPasoRuta norte{"zona", "NORTE", false, {}};
-    const TIEPasoRuta sinValor{"zona", "(sin valor)", false, {}};
-    const TIEPasoRuta otros{"zona", "Otros", true, {"Norte", "Sur", "(sin valor)"}};
+    const TIEPasoRuta sinValor{"zona", "", false, {}};
+    const TIEPasoRuta otros{"zona", "Otros", true, {"Norte", "Sur", ""}};
     const TIEPasoRuta fecha{"f", "2020-01-05", false, {}};
     const TIEPasoRuta verdadero{"b", "1", false, {}};
     const TIERutaDrill rutas[] = {{norte}, {sinValor},         {otros},

@@ -77,10 +77,10 @@ TEST(Ruta, ChartOnAPathCoversExactlyItsRows) {
     };
     const Caso casos[] = {
         {{{"ZONA", "norte", false, {}}}, "lower(zona) = 'norte'"},
-        {{{"zona", "(sin valor)", false, {}}}, "trim(coalesce(zona, '')) = ''"},
-        {{{"producto", "(sin valor)", false, {}}}, "trim(coalesce(producto, '')) = ''"},
+        {{{"zona", "", false, {}}}, "trim(coalesce(zona, '')) = ''"},
+        {{{"producto", "", false, {}}}, "trim(coalesce(producto, '')) = ''"},
         {{{"zona", "ñandú", false, {}}}, "zona IN ('Ñandú', 'ÑANDÚ')"},
-        {{{"zona", "Otros (3)", true, {"Norte", "Sur", "(sin valor)"}}},
+        {{{"zona", "Otros (3)", true, {"Norte", "Sur", ""}}},
          "lower(zona) NOT IN ('norte', 'sur') AND trim(coalesce(zona, '')) <> ''"},
         {{{"zona", "Norte", false, {}}, {"producto", "PAN", false, {}}},
          "lower(zona) = 'norte' AND lower(producto) = 'pan'"},
@@ -156,6 +156,57 @@ TEST(Ruta, CountCancelsAndLeavesTheDataset) {
     s.store->CloseQuery();
     EXPECT_THROW(ContarValores(&s.Query(), {}, {"mes"}, conteos, nullptr), EIEError);
     EXPECT_EQ(conteos, TIEConteos{0});
+}
+
+// A table that holds the text "(sin valor)" besides empty and blank zones.
+const char* const kTextoSinValor =
+    "CREATE TABLE t (zona TEXT, mes INTEGER, importe DOUBLE);"
+    "INSERT INTO t VALUES ('(sin valor)',1,1),(NULL,1,10),('Norte',2,100),('  ',2,1000),"
+    "('(SIN VALOR)',3,10000),('',3,100000);";
+
+TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
+    ChartStore s(kTextoSinValor);
+    const TIEChartSpec ajustes = PorCampo("zona");
+    const auto d = CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr);
+    ASSERT_EQ(d->Categorias, (TIEStringArray{"(sin valor)", "(sin valor)", "Norte"}));
+    EXPECT_EQ(d->SinValor, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(d->Serie(0).ValoresY, (std::vector<double>{10001, 101010, 100}));
+    const TIETablaTexto tabla = TablaDeDatos(d.get(), &ajustes, RegionalIngles());
+    ASSERT_EQ(tabla.size(), 5u);  // header, three categories, totals
+    EXPECT_EQ(tabla[1], (TIEStringArray{"(sin valor)", "10,001"}));
+    EXPECT_EQ(tabla[2], (TIEStringArray{"(sin valor)", "101,010"}));
+
+    // Each drills into its own rows, by the step of its element.
+    const struct {
+        int indice;
+        const char* where;
+    } casos[] = {
+        {0, "lower(zona) = '(sin valor)'"},
+        {1, "trim(coalesce(zona, '')) = ''"},
+    };
+    for (const auto& c : casos) {
+        const TIEPasoRuta paso = PasoDeElemento(d.get(), ajustes, c.indice);
+        EXPECT_EQ(TextoPaso(paso), "(sin valor)");
+        const auto dentro = CalcularGrafica(&s.Query(), PorCampo("mes"), nullptr, nullptr, {paso});
+        const std::string where = std::string(" FROM t WHERE ") + c.where;
+        EXPECT_EQ(dentro->FilasLeidas, s.Scalar("SELECT COUNT(*)" + where)) << c.where;
+        EXPECT_DOUBLE_EQ(dentro->Serie(0).Total, s.Scalar("SELECT TOTAL(importe)" + where))
+            << c.where;
+    }
+
+    // "Otros" of a chart that showed only the empty rows holds the text.
+    TIEChartSpec limitado = ajustes;
+    limitado.MaxCategorias = 1;
+    const auto corto = CalcularGrafica(&s.Query(), limitado, nullptr, nullptr);
+    ASSERT_TRUE(corto->EsSinValor(0));
+    const TIEPasoRuta otros = PasoDeElemento(corto.get(), limitado, 1);
+    EXPECT_EQ(otros.Excluir, TIEStringArray{""});
+    const auto resto = CalcularGrafica(&s.Query(), PorCampo("mes"), nullptr, nullptr, {otros});
+    EXPECT_DOUBLE_EQ(resto->Serie(0).Total, 10101);
+
+    TIEConteos conteos;
+    EXPECT_EQ(ContarValores(&s.Query(), {}, {"zona"}, conteos, nullptr), 6);
+    EXPECT_EQ(conteos, TIEConteos{3});
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
              EXPECT_EQ(r.Grafica.AgruparResto, false);
              ASSERT_EQ(r.Grafica.Ruta.size(), 2u);
              EXPECT_EQ(r.Grafica.Ruta[0].Campo, "zona");
-             EXPECT_EQ(r.Grafica.Ruta[0].Valor, "(sin valor)");
+             EXPECT_EQ(r.Grafica.Ruta[0].Valor, "");  // the rows without a value
              EXPECT_EQ(r.Grafica.Ruta[1].Valor, "3");
              EXPECT_EQ(r.Grafica.Tamano, std::make_pair(640, 480));
              EXPECT_EQ(r.Grafica.CamposY, (TIEStringArray{"a", "b"}));

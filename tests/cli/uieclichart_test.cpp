@@ -210,6 +210,72 @@ TEST_F(ChartCli, SavedChartIsReproduced) {
         << masked.out;
 }
 
+// Sums, minima and maxima of whole numbers are written with every digit.
+TEST_F(ChartCli, WholeNumbersBeyondTwoToThe53KeepEveryDigit) {
+    WriteAll(dir.File("grandes.csv"),
+             "Cat;Valor\r\na;9223372036854775807\r\na;9223372036854775806\r\n"
+             "b;9007199254740992\r\nb;1\r\n");
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("grandes.csv")) + " --quiet").status, 0);
+    const CliOutcome maximo = Run("chart grandes --x Cat --y Valor --agg maximo");
+    EXPECT_EQ(maximo.out, "Cat\tValor\na\t9223372036854775807\nb\t9007199254740992\n")
+        << maximo.err;
+    const CliOutcome suma = Run("chart grandes --x Cat --y Valor --filter Cat igual b");
+    EXPECT_EQ(suma.out, "Cat\tValor\nb\t9007199254740993\n") << suma.err;
+    // Past 64 bits the sum is a double, and said so.
+    const CliOutcome todo = Run("chart grandes --x Cat --y Valor");
+    EXPECT_EQ(todo.status, 0);
+    EXPECT_NE(todo.err.find("AVISO: la suma de \"Valor\" pasa del mayor entero de 64 bits"),
+              std::string::npos)
+        << todo.err;
+}
+
+// A zone that holds the text "(sin valor)" beside an empty one.
+TEST_F(ChartCli, DrillTellsTheRowsWithoutAValueFromTheTextSinValor) {
+    WriteAll(dir.File("zonas.csv"),
+             "Zona;Mes;Importe\r\n(sin valor);1;1\r\n;2;10\r\nNorte;3;100\r\n");
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("zonas.csv")) + " --quiet").status, 0);
+    const CliOutcome todo = Run("chart zonas --x Zona --y Importe");
+    EXPECT_EQ(todo.out, "Zona\tImporte\n(sin valor)\t1\n(sin valor)\t10\nNorte\t100\n");
+    const CliOutcome vacias = Run("chart zonas --x Mes --y Importe --drill Zona=");
+    EXPECT_EQ(vacias.out, "Mes\tImporte\n2\t10\n") << vacias.err;
+    const CliOutcome texto = Run("chart zonas --x Mes --y Importe --drill 'Zona=(sin valor)'");
+    EXPECT_EQ(texto.out, "Mes\tImporte\n1\t1\n") << texto.err;
+    EXPECT_NE(texto.err.find("las filas sin valor son --drill Zona=."), std::string::npos);
+}
+
+// Files of charts too big to draw or to write are refused before any work
+// on them, naming the count, the limit and the way on.
+TEST_F(ChartCli, TooManySlicesOrDataTableRowsAreRefused) {
+    std::string csv = "Codigo;Importe\r\n";
+    for (int i = 0; i < kMaxPorcionesPastel + 1; ++i)
+        csv += "c" + std::to_string(i) + ";1\r\n";
+    WriteAll(dir.File("codigos.csv"), csv);
+    ASSERT_EQ(Run("import " + ShellQuote(dir.File("codigos.csv")) + " --quiet").status, 0);
+    const std::string pastel = "chart codigos --x Codigo --y Importe --kind pastel ";
+    const std::string png = ShellQuote(dir.File("p.png"));
+    const CliOutcome todas = Run(pastel + "--max 0 --png " + png);
+    EXPECT_EQ(todas.status, 1);
+    EXPECT_NE(todas.err.find("ERROR: El pastel tendría 501 porciones y el máximo es 500. "
+                             "Limite las categorías con --max N (N hasta 499) para seguir."),
+              std::string::npos)
+        << todas.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+    const CliOutcome tabla =
+        Run("chart codigos --x Codigo --y Importe --max 0 --data-table --pdf " +
+            ShellQuote(dir.File("t.pdf")));
+    EXPECT_EQ(tabla.err.find("La tabla de datos del PDF"), std::string::npos) << tabla.err;
+#ifdef KORVANE_CON_GRAFICOS
+    EXPECT_EQ(tabla.status, 0) << tabla.err;
+    // One slice fewer, or "Otros" within the limit, is drawn.
+    for (const char* max : {"--max 500 --no-otros", "--max 499"}) {
+        const CliOutcome o = Run(pastel + max + " --png " + png);
+        EXPECT_EQ(o.status, 0) << max << o.err;
+    }
+    // Bars of as many categories are no pie.
+    EXPECT_EQ(Run("chart codigos --x Codigo --y Importe --max 0 --png " + png).status, 0);
+#endif
+}
+
 TEST_F(ChartCli, Errors) {
     struct Caso {
         std::string args;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
+
 #include "testsupport.h"
 
 using namespace testsupport;
@@ -49,14 +52,44 @@ protected:
     TempDir dir_;
 };
 
-std::string DbfHeader(unsigned char version, unsigned headerLength, unsigned recordLength) {
-    std::string h(32, '\0');
-    h[0] = char(version);
-    h[8] = char(headerLength & 0xFF);
-    h[9] = char(headerLength >> 8);
-    h[10] = char(recordLength & 0xFF);
-    h[11] = char(recordLength >> 8);
-    return h;
+// A DBF table of one character field of the given width and blank records;
+// backlink bytes follow the terminator, as Visual FoxPro keeps 263 there.
+struct TDbfBytes {
+    unsigned char version = 0x03;
+    uint32_t records = 2;
+    unsigned width = 10;
+    unsigned backlink = 0;
+
+    std::string Build() const {
+        const unsigned headerLength = 32 + 32 + 1 + backlink;
+        std::string h(32, '\0');
+        h[0] = char(version);
+        for (int i = 0; i < 4; ++i)
+            h[4 + i] = char((records >> (8 * i)) & 0xFF);
+        SetU16(h, 8, headerLength);
+        SetU16(h, 10, width + 1);
+        std::string field(32, '\0');
+        field.replace(0, 4, "NOMB");
+        field[11] = 'C';
+        SetU16(field, 16, width);
+        return h + field + "\x0D" + std::string(backlink, '\0') +
+               std::string(size_t(records) * (width + 1), ' ') + "\x1A";
+    }
+    static void SetU16(std::string& bytes, size_t at, unsigned value) {
+        bytes[at] = char(value & 0xFF);
+        bytes[at + 1] = char(value >> 8);
+    }
+};
+
+std::string DbfBytes(TDbfBytes shape = {}) {
+    return shape.Build();
+}
+
+// The table with one byte of it changed.
+std::string DbfWith(size_t at, char byte, TDbfBytes shape = {}) {
+    std::string bytes = shape.Build();
+    bytes[at] = byte;
+    return bytes;
 }
 
 TEST_F(Sniffing, RecognisesEachFormatByItsFirstBytes) {
@@ -69,13 +102,19 @@ TEST_F(Sniffing, RecognisesEachFormatByItsFirstBytes) {
         {"pdf", "%PDF-1.4\n", ifPdf},
         {"ole2", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), ifXls},
         {"ole2 cut short", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7), ifUnknown},
-        {"dbf", DbfHeader(0x03, 65, 10), ifDbf},
-        {"dbf foxpro", DbfHeader(0x30, 32 * 10 + 1, 1), ifDbf},
-        {"dbf header too short", DbfHeader(0x03, 33, 10), ifUnknown},
-        {"dbf header length not 32n+1", DbfHeader(0x03, 66, 10), ifUnknown},
-        {"dbf record length 0", DbfHeader(0x03, 65, 0), ifUnknown},
-        {"dbf unknown version", DbfHeader(0x06, 65, 10), ifUnknown},
-        {"dbf fewer than 32 bytes", DbfHeader(0x03, 65, 10).substr(0, 31), ifUnknown},
+        {"dbf", DbfBytes(), ifDbf},
+        {"dbf without records", DbfBytes({.records = 0}), ifDbf},
+        {"dbf foxpro with backlink", DbfBytes({.version = 0x30, .backlink = 263}), ifDbf},
+        {"dbf unknown version", DbfBytes({.version = 0x06}), ifUnknown},
+        {"dbf header length below one field", DbfWith(8, char(33)), ifUnknown},
+        {"dbf header longer than the file", DbfWith(9, char(0x7F)), ifUnknown},
+        {"dbf record length 0", DbfWith(10, 0), ifUnknown},
+        {"dbf records beyond the end", DbfWith(4, char(3)), ifUnknown},
+        {"dbf without terminator", DbfWith(64, ' '), ifUnknown},
+        {"dbf field wider than the record", DbfWith(48, char(11)), ifUnknown},
+        {"dbf cut inside the descriptors", DbfBytes().substr(0, 60), ifUnknown},
+        {"dbf cut inside the records", DbfBytes().substr(0, 70), ifUnknown},
+        {"dbf fewer than 32 bytes", DbfBytes().substr(0, 31), ifUnknown},
         {"jet", std::string(4, '\0') + "Standard Jet DB" + std::string(8, '\0'), ifAccess},
         {"ace", std::string(4, '\0') + "Standard ACE DB" + std::string(8, '\0'), ifAccess},
         {"zip", "PK\x03\x04rest", ifExcel},
@@ -134,6 +173,61 @@ TEST_F(Sniffing, DetectionWeighsContentAgainstExtension) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectFormat(dir_.Write(c.name, c.bytes)), c.expected) << c.name;
+}
+
+// Text long enough that the lengths its letters spell fit inside it, with
+// CR LF line ends where a DBF keeps its terminator byte.
+std::string LongText(const std::string& firstLine, const std::string& line) {
+    std::string text = firstLine + "\r\n";
+    while (text.size() < 80000)
+        text += line + "\r\n";
+    return text;
+}
+
+TEST_F(Sniffing, TextBeginningWithADbfVersionByteStaysText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TIEFormat expected;
+    } cases[] = {
+        {"marcas.csv", LongText("codigo;marca;modelo;precio", "1;Seat;Ibiza;12000"), ifCsv},
+        {"marcas.txt", LongText("codigo;marca;modelo;precio", "1;Seat;Ibiza;12000"), ifCsv},
+        {"marcas.dat", LongText("codigo;marca;modelo;precio", "1;Seat;Ibiza;12000"), ifCsv},
+        {"Clientes.csv", LongText("Cliente,Ciudad,Importe", "Ana,Madrid,10"), ifCsv},
+        {"tabla.sql", LongText("CREATE TABLE t (a INT);", "INSERT INTO t VALUES (1);"), ifSql},
+        {"minus.sql", LongText("create table t (a int);", "insert into t values (1);"), ifSql},
+        {"guion.dat", LongText("CREATE TABLE t (a INT);", "INSERT INTO t VALUES (1);"), ifSql},
+        {"cifras.csv", LongText("0;1;2;3;4;5;6;7;8;9;10;11", "0;1;2;3;4;5;6;7;8;9;10;11"), ifCsv},
+        {"unos.csv", LongText("1999;2000;2001", "10;20;30"), ifCsv},
+        {"doses.txt", LongText("2024-01-01\t5", "2024-01-02\t6"), ifCsv},
+        // Lines of objects are JSON Lines whatever the name: not DBF, not CSV either.
+        {"llaves.txt", LongText("{\"a\": 1}", "{\"a\": 2}"), ifJson},
+        {"corto.csv", "codigo;marca;modelo;precio;stock;almacen;proveedor\r\n1;2\r\n", ifCsv},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.Write(c.name, c.bytes);
+        EXPECT_NE(SniffFormat(path), ifDbf) << c.name;
+        EXPECT_EQ(DetectFormat(path), c.expected) << c.name;
+    }
+}
+
+TEST_F(Sniffing, RealDbfTablesAreRecognisedWhateverTheirName) {
+    SKIP_WITHOUT_SHARED_FIXTURES();
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SharedFixture("dbf"))) {
+        const std::string name = entry.path().filename().string();
+        if (FormatFromExtension(name) != ifDbf) continue;  // the memo files
+        ++seen;
+        const std::string bytes = ReadAll(entry.path().string());
+        EXPECT_EQ(SniffFormat(dir_.Write("tabla.dat", bytes)), ifDbf) << name;
+        EXPECT_EQ(DetectFormat(dir_.Write("tabla.csv", bytes)), ifDbf) << name;
+        // Cut short, the content no longer vouches for it: the name decides.
+        const std::string cut = bytes.substr(0, bytes.size() / 2);
+        EXPECT_EQ(SniffFormat(dir_.Write("cortada.dat", cut)), ifUnknown) << name;
+        EXPECT_EQ(DetectFormat(dir_.Write("cortada.dbf", cut)), ifDbf) << name;
+        EXPECT_EQ(DetectFormat(dir_.Write("cortada.csv", cut)), ifCsv) << name;
+    }
+    EXPECT_GE(seen, 10);
 }
 
 TEST(FormatFilters, ImportFilterListsTheImportFormatsThenAllFiles) {

@@ -1,5 +1,5 @@
 // What another program sees of a database this process has open: the POSIX
-// locks this process holds on the file (as /proc/locks lists them), the
+// locks this process holds on the file, the
 // sqlite3 shell run as that other program, and a shell that keeps the
 // database open meanwhile. Needs the sqlite3 shell (scripts/install-deps.sh).
 #pragma once
@@ -18,17 +18,28 @@
 
 namespace testsupport {
 
-// The locks this process holds on file, one line of /proc/locks each.
+// The locks this process holds on file, one lock line each. They are read
+// from the file's own lock list (the "lock:" lines of /proc/self/fdinfo of a
+// descriptor this process has on it) rather than from /proc/locks: that one
+// list of the whole machine can skip lines while other processes lock and
+// unlock, as a parallel test run does. Nothing here opens the file, which
+// would give the locks up when closed.
 inline int LocksHeldOn(const std::string& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return 0;
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0) return 0;
     const std::string pid = " " + std::to_string(::getpid()) + " ";
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-    std::ifstream in("/proc/locks");
-    int held = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.find(pid) != std::string::npos && line.find(inode) != std::string::npos) ++held;
-    return held;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0) continue;
+        if (st.st_dev != target.st_dev || st.st_ino != target.st_ino) continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        int held = 0;
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("lock:", 0) == 0 && line.find(pid) != std::string::npos) ++held;
+        return held;
+    }
+    return 0;
 }
 
 // sql run on db by the sqlite3 shell, another process; what it printed,
