@@ -178,6 +178,7 @@ public:
     bool DeriveLogicals = true;
     bool AddSourceColumn = true;
     bool AppendToOpen = false;
+    std::string Paginas;  // PDF: the pages read, "2-5"; empty for all
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

@@ -1,0 +1,432 @@
+#include "formats/uiepdftabla.h"
+
+#include <algorithm>
+
+#include "core/uieformato.h"
+#include "core/uietexto.h"
+#include "formats/uiepdfescribe.h"
+
+namespace {
+
+// Beyond these a "table" is no table but a file built to exhaust the memory.
+constexpr int kMaxColumns = 16384;
+constexpr int64_t kMaxCells = int64_t(1) << 25;
+// Words whose middles differ by at most this part of the font size share a
+// line: far below any line spacing, above a sub- or superscript's drift.
+constexpr double kBaseline = 0.3;
+// A gap of this part of the font size parts two cells: wider than a word
+// space of any proportional font (a quarter to a third of the size), much
+// narrower than the padding between the columns of a table.
+constexpr double kCellGap = 0.4;
+// In a fixed-width font a space is as wide as a letter; columns are runs
+// of two spaces or more.
+constexpr double kFixedWidthGap = 1.5;
+
+double Middle(const TPalabraPdf& w) {
+    return (w.Y0 + w.Y1) / 2;
+}
+
+bool StartsAnotherCell(const TPalabraPdf& before, const TPalabraPdf& next) {
+    const double gap = next.X0 - before.X1;
+    if (before.Monoespaciada && next.Monoespaciada) {
+        const size_t letters = std::max<size_t>(1, Utf8Length(before.Texto));
+        const double advance = (before.X1 - before.X0) / static_cast<double>(letters);
+        return gap > kFixedWidthGap * advance;
+    }
+    return gap > kCellGap * std::max(before.Tamano, next.Tamano);
+}
+
+TLineaPdf CellsOfLine(std::vector<TPalabraPdf>::iterator begin,
+                      std::vector<TPalabraPdf>::iterator end, int page) {
+    std::sort(begin, end, [](const TPalabraPdf& a, const TPalabraPdf& b) { return a.X0 < b.X0; });
+    TLineaPdf line{page, Middle(*begin), 0, {}};
+    for (auto w = begin; w != end; ++w) {
+        line.Tamano = std::max(line.Tamano, w->Tamano);
+        if (w == begin || StartsAnotherCell(*(w - 1), *w)) {
+            line.Celdas.push_back({w->X0, w->X1, w->Texto});
+        } else {
+            TCeldaPdf& cell = line.Celdas.back();
+            cell.Texto += ' ';
+            cell.Texto += w->Texto;
+            cell.X1 = std::max(cell.X1, w->X1);
+        }
+    }
+    return line;
+}
+
+// ---- Kinds of line ----
+
+bool IsRuleText(std::string_view text) {
+    bool any = false;
+    for (char c : text) {
+        if (c == '-' || c == '=' || c == '_')
+            any = true;
+        else if (c != ' ' && c != '+' && c != '|')
+            return false;
+    }
+    return any;
+}
+
+bool IsRule(const TLineaPdf& line) {
+    return std::all_of(line.Celdas.begin(), line.Celdas.end(),
+                       [](const TCeldaPdf& c) { return IsRuleText(c.Texto); });
+}
+
+bool IsPageNumber(std::string_view text) {
+    for (std::string_view word : {"Página", "Pagina", "Page"})
+        if (text.substr(0, word.size()) == word) {
+            const std::string_view rest = TrimView(text.substr(word.size()));
+            return rest.empty() || (rest[0] >= '0' && rest[0] <= '9');
+        }
+    return false;
+}
+
+bool IsFooter(const TLineaPdf& line) {
+    return line.Celdas.size() <= 2 &&
+           std::any_of(line.Celdas.begin(), line.Celdas.end(),
+                       [](const TCeldaPdf& c) { return IsPageNumber(c.Texto); });
+}
+
+std::string LineKey(const TLineaPdf& line) {
+    std::string key;
+    for (const TCeldaPdf& c : line.Celdas) {
+        key += '|';
+        key += c.Texto;
+    }
+    return key;
+}
+
+// A title line repeated on every page differs in its numbers only (the page,
+// the date).
+std::string KeyWithoutDigits(const TLineaPdf& line) {
+    std::string key = LineKey(line);
+    key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }),
+              key.end());
+    return key;
+}
+
+enum class TPapel { Fila, Titulo, Encabezado, Pie, Regla };
+
+// ---- Columns ----
+
+struct TColumnaPdf {
+    double X0, X1;
+};
+
+// A cell's stretch of the page, with the narrowest gutter that could part
+// it from a neighbour: a gap a line would not cut into two cells is none.
+struct TTramo {
+    double X0, X1, Gutter;
+};
+
+// The stretches of the page that some cell covers: between two of them no
+// cell of any line, the gutter between columns.
+std::vector<TColumnaPdf> CoveredStretches(std::vector<TTramo> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const TTramo& a, const TTramo& b) { return a.X0 < b.X0; });
+    std::vector<TColumnaPdf> columns;
+    double gutter = 0;
+    for (const TTramo& s : spans) {
+        if (!columns.empty() && s.X0 <= columns.back().X1 + std::max(gutter, s.Gutter)) {
+            if (s.X1 > columns.back().X1) {
+                columns.back().X1 = s.X1;
+                gutter = s.Gutter;
+            }
+        } else {
+            columns.push_back({s.X0, s.X1});
+            gutter = s.Gutter;
+        }
+    }
+    return columns;
+}
+
+double Overlap(const TCeldaPdf& c, const TColumnaPdf& k) {
+    return std::min(c.X1, k.X1) - std::max(c.X0, k.X0);
+}
+
+// The column a cell overlaps most, else the nearest one.
+int ColumnOf(const TCeldaPdf& c, const std::vector<TColumnaPdf>& columns) {
+    int best = 0;
+    double bestScore = -1e300;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const double score = Overlap(c, columns[k]);
+        if (score > bestScore) {
+            bestScore = score;
+            best = static_cast<int>(k);
+        }
+    }
+    return best;
+}
+
+// Appends text to a cell of the row, after a space when it holds some.
+void AddToCell(TIERow& row, int c, const std::string& text) {
+    if (row.IsNull(c))
+        row.SetValue(c, text);
+    else
+        row.SetValue(c, row.GetValue(c) + " " + text);
+}
+
+class TTableBuilder {
+public:
+    TTableBuilder(const std::vector<TLineaPdf>& lines, TIETable& table, const std::string& file)
+        : lines_(lines), table_(table), file_(file), roles_(lines.size(), TPapel::Fila) {}
+
+    TTablaLeidaPdf Build(int maxRows);
+
+private:
+    size_t FindHeader() const;
+    void MarkFurniture(size_t header);
+    void FindColumns(size_t header);
+    void NameColumns(size_t header);
+    void MarkStrayLines();
+    void AddRows(int maxRows);
+    bool AddRow(const TLineaPdf& line, int frame);
+    std::vector<TResumenPaginaPdf> Summaries() const;
+
+    const std::vector<TLineaPdf>& lines_;
+    TIETable& table_;
+    const std::string& file_;
+    std::vector<TPapel> roles_;
+    std::vector<TColumnaPdf> columns_;
+    int perFrame_ = 0;  // columns of one table; half of columns_ for two side by side
+};
+
+size_t TTableBuilder::FindHeader() const {
+    size_t header = lines_.size();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (roles_[i] != TPapel::Fila) continue;
+        if (header < lines_.size() && lines_[i].Pagina != lines_[header].Pagina &&
+            lines_[header].Celdas.size() >= 2)
+            break;
+        if (header == lines_.size() || lines_[i].Celdas.size() > lines_[header].Celdas.size())
+            header = i;
+    }
+    if (header == lines_.size())
+        throw EIEError(Format(
+            "No se encontro texto tabular en el PDF. Si es un PDF escaneado o cifrado no se puede "
+            "importar. Archivo: \"%s\".",
+            file_));
+    if (lines_[header].Celdas.size() > static_cast<size_t>(kMaxColumns))
+        throw EIEError(Format(
+            "El PDF \"%s\" tiene una línea de %d fragmentos de texto: son demasiadas columnas para "
+            "una tabla (el máximo es %d).",
+            file_, lines_[header].Celdas.size(), kMaxColumns));
+    return header;
+}
+
+// Everything above the header on its page is title; the header repeated is
+// no row, and on a later page neither is what stands above it nor a title
+// line repeated.
+void TTableBuilder::MarkFurniture(size_t header) {
+    const int firstPage = lines_[header].Pagina;
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < header; ++i) {
+        if (roles_[i] != TPapel::Fila) continue;
+        roles_[i] = TPapel::Titulo;
+        if (lines_[i].Pagina == firstPage) titles.push_back(KeyWithoutDigits(lines_[i]));
+    }
+    roles_[header] = TPapel::Encabezado;
+    const std::string headerKey = LineKey(lines_[header]);
+    size_t pageStart = header + 1;
+    for (size_t i = header + 1; i < lines_.size(); ++i) {
+        if (lines_[i].Pagina != lines_[i - 1].Pagina) pageStart = i;
+        if (roles_[i] != TPapel::Fila) continue;
+        if (LineKey(lines_[i]) == headerKey) {
+            roles_[i] = TPapel::Encabezado;
+            if (lines_[i].Pagina == firstPage) continue;
+            for (size_t j = pageStart; j < i; ++j)
+                if (roles_[j] == TPapel::Fila) roles_[j] = TPapel::Titulo;
+        } else if (lines_[i].Pagina != firstPage &&
+                   std::find(titles.begin(), titles.end(), KeyWithoutDigits(lines_[i])) !=
+                       titles.end()) {
+            roles_[i] = TPapel::Titulo;
+        }
+    }
+}
+
+// The columns are where the cells of the rows line up; one-cell lines (a
+// note, a wrapped text) and the header (whose captions may be wider than
+// their columns) do not set them. A caption over no column belongs to the
+// nearer of its two neighbours that has no caption of its own (a left-aligned
+// caption over right-aligned numbers); when both have one, its column is
+// empty throughout and the caption makes it.
+void TTableBuilder::FindColumns(size_t header) {
+    std::vector<TTramo> spans;
+    for (size_t i = header + 1; i < lines_.size(); ++i)
+        if (roles_[i] == TPapel::Fila && lines_[i].Celdas.size() >= 2)
+            for (const TCeldaPdf& c : lines_[i].Celdas)
+                spans.push_back({c.X0, c.X1, kCellGap * lines_[i].Tamano});
+    columns_ = CoveredStretches(spans);
+    const std::vector<TCeldaPdf>& captions = lines_[header].Celdas;
+    std::vector<bool> captioned(columns_.size());
+    for (size_t k = 0; k < columns_.size(); ++k)
+        captioned[k] = std::any_of(captions.begin(), captions.end(),
+                                   [&](const TCeldaPdf& c) { return Overlap(c, columns_[k]) > 0; });
+    std::vector<TColumnaPdf> own;
+    for (const TCeldaPdf& c : captions) {
+        if (std::any_of(columns_.begin(), columns_.end(),
+                        [&](const TColumnaPdf& k) { return Overlap(c, k) > 0; }))
+            continue;
+        // The neighbours on either side of the gutter the caption stands in.
+        const size_t right =
+            static_cast<size_t>(std::find_if(columns_.begin(), columns_.end(),
+                                             [&](const TColumnaPdf& k) { return k.X0 >= c.X1; }) -
+                                columns_.begin());
+        size_t nearest = columns_.size();
+        for (size_t k : {right - 1, right})
+            if (k < columns_.size() && !captioned[k] &&
+                (nearest == columns_.size() ||
+                 Overlap(c, columns_[k]) > Overlap(c, columns_[nearest])))
+                nearest = k;
+        if (nearest == columns_.size()) {
+            own.push_back({c.X0, c.X1});
+        } else {
+            columns_[nearest] = {std::min(columns_[nearest].X0, c.X0),
+                                 std::max(columns_[nearest].X1, c.X1)};
+            captioned[nearest] = true;
+        }
+    }
+    columns_.insert(columns_.end(), own.begin(), own.end());
+    std::sort(columns_.begin(), columns_.end(),
+              [](const TColumnaPdf& a, const TColumnaPdf& b) { return a.X0 < b.X0; });
+    if (columns_.size() > static_cast<size_t>(kMaxColumns))
+        throw EIEError(Format(
+            "El PDF \"%s\" tiene %d columnas alineadas: son demasiadas para una tabla (el máximo "
+            "es %d).",
+            file_, columns_.size(), kMaxColumns));
+}
+
+// Captions by column; when the second half repeats the first, two tables
+// stand side by side and the table has the columns of one.
+void TTableBuilder::NameColumns(size_t header) {
+    std::vector<std::string> names(columns_.size());
+    for (const TCeldaPdf& c : lines_[header].Celdas) {
+        std::string& name = names[static_cast<size_t>(ColumnOf(c, columns_))];
+        name += name.empty() ? c.Texto : " " + c.Texto;
+    }
+    const size_t half = names.size() / 2;
+    const bool twoFrames =
+        names.size() >= 4 && names.size() % 2 == 0 &&
+        std::equal(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(half),
+                   names.begin() + static_cast<std::ptrdiff_t>(half)) &&
+        !names[0].empty();
+    perFrame_ = static_cast<int>(twoFrames ? half : names.size());
+    for (int k = 0; k < perFrame_; ++k)
+        table_.AddColumn(names[static_cast<size_t>(k)].empty() ? Format("Columna %d", k + 1)
+                                                               : names[static_cast<size_t>(k)],
+                         fkText);
+}
+
+// A line of one cell is a row only when it starts in a table's first column:
+// elsewhere it is a title, a note or a total caption outside the table.
+void TTableBuilder::MarkStrayLines() {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (roles_[i] != TPapel::Fila || lines_[i].Celdas.size() != 1 || columns_.size() < 2)
+            continue;
+        const TCeldaPdf& only = lines_[i].Celdas[0];
+        const int c = ColumnOf(only, columns_);
+        if (c % perFrame_ != 0 || only.X0 < columns_[static_cast<size_t>(c)].X0 - 1 ||
+            Overlap(only, columns_[static_cast<size_t>(c)]) <= 0)
+            roles_[i] = TPapel::Titulo;
+    }
+}
+
+bool TTableBuilder::AddRow(const TLineaPdf& line, int frame) {
+    TIERow* row = nullptr;
+    for (const TCeldaPdf& c : line.Celdas) {
+        const int k = ColumnOf(c, columns_);
+        if (k / perFrame_ != frame) continue;
+        if (!row) {
+            if (static_cast<int64_t>(table_.RowCount() + 1) * table_.ColumnCount() > kMaxCells)
+                throw EIEError(Format(
+                    "La tabla del PDF \"%s\" pasaría de %d celdas (%d columnas); el archivo no "
+                    "parece una tabla.",
+                    file_, kMaxCells, table_.ColumnCount()));
+            row = &table_.AddRow();
+        }
+        AddToCell(*row, k % perFrame_, c.Texto);
+    }
+    return row != nullptr;
+}
+
+void TTableBuilder::AddRows(int maxRows) {
+    const int frames = static_cast<int>(columns_.size()) > perFrame_ ? 2 : 1;
+    for (size_t pageStart = 0; pageStart < lines_.size();) {
+        size_t pageEnd = pageStart;
+        while (pageEnd < lines_.size() && lines_[pageEnd].Pagina == lines_[pageStart].Pagina)
+            ++pageEnd;
+        for (int frame = 0; frame < frames; ++frame)
+            for (size_t i = pageStart; i < pageEnd; ++i) {
+                if (roles_[i] != TPapel::Fila) continue;
+                AddRow(lines_[i], frame);
+                if (maxRows >= 1 && table_.RowCount() >= maxRows) return;
+            }
+        pageStart = pageEnd;
+    }
+}
+
+std::vector<TResumenPaginaPdf> TTableBuilder::Summaries() const {
+    std::vector<TResumenPaginaPdf> pages;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (pages.empty() || pages.back().Pagina != lines_[i].Pagina)
+            pages.push_back({lines_[i].Pagina});
+        TResumenPaginaPdf& p = pages.back();
+        switch (roles_[i]) {
+            case TPapel::Fila:
+                ++p.Filas;
+                break;
+            case TPapel::Titulo:
+                ++p.Titulos;
+                break;
+            case TPapel::Encabezado:
+                ++p.Encabezados;
+                break;
+            case TPapel::Pie:
+                ++p.Pies;
+                break;
+            case TPapel::Regla:
+                ++p.Reglas;
+                break;
+        }
+    }
+    return pages;
+}
+
+TTablaLeidaPdf TTableBuilder::Build(int maxRows) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (IsRule(lines_[i]))
+            roles_[i] = TPapel::Regla;
+        else if (IsFooter(lines_[i]))
+            roles_[i] = TPapel::Pie;
+    }
+    const size_t header = FindHeader();
+    MarkFurniture(header);
+    FindColumns(header);
+    NameColumns(header);
+    MarkStrayLines();
+    AddRows(maxRows);
+    return {Summaries(), header};
+}
+
+}  // namespace
+
+std::vector<TLineaPdf> CutIntoLines(std::vector<TPalabraPdf> words, int page) {
+    std::sort(words.begin(), words.end(),
+              [](const TPalabraPdf& a, const TPalabraPdf& b) { return Middle(a) < Middle(b); });
+    std::vector<TLineaPdf> lines;
+    for (auto begin = words.begin(); begin != words.end();) {
+        auto end = begin + 1;
+        const double tolerance = kBaseline * begin->Tamano;
+        while (end != words.end() &&
+               Middle(*end) - Middle(*begin) <= std::max(tolerance, kBaseline * end->Tamano))
+            ++end;
+        lines.push_back(CellsOfLine(begin, end, page));
+        begin = end;
+    }
+    return lines;
+}
+
+TTablaLeidaPdf BuildPdfTable(const std::vector<TLineaPdf>& lines, int maxRows, TIETable& table,
+                             const std::string& fileName) {
+    return TTableBuilder(lines, table, fileName).Build(maxRows);
+}
