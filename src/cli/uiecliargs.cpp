@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/uieformato.h"
+#include "formats/uiepdfpaginas.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ TIEModoCarga ModeValue(const std::string& text) {
         Format("Valor no válido para --mode: \"%s\" (replace, append o new).", text));
 }
 
+// Checked here so that a mistyped range stops the command before the file
+// is opened.
+std::string PageRangeValue(const std::string& text) {
+    if (!IsPageRange(text))
+        throw EUsoIncorrecto(
+            Format("Valor no válido para --pages: \"%s\" (por ejemplo 2-5, 3, 4- o -3).", text));
+    return text;
+}
+
 // How many values an operator takes after its name.
 int ValueCount(TIEOperadorFiltro op) {
     if (SinValor(op)) return 0;
@@ -114,6 +124,8 @@ bool ImportOption(const std::string& a, Cursor& c, TArgumentosCli& r) {
         o.QuoteChar = CharValue(a, c.Value(a));
     else if (a == "--max-rows")
         o.MaxRows = IntegerValue(a, c.Value(a), 0);
+    else if (a == "--pages")
+        o.Paginas = PageRangeValue(c.Value(a));
     else if (a == "--table-index")
         o.HtmlTableIndex = IntegerValue(a, c.Value(a), 1) - 1;
     else if (a == "--source-table")
@@ -300,7 +312,8 @@ const char* UsageText() {
            "      [--mode replace|append|new] [--format csv|xlsx|xls|dbf|access|xml|html|sql|pdf]\n"
            "      [--no-header] [--no-infer] [--delimiter CAR|tab] [--quote CAR] [--max-rows N]\n"
            "      [--sheet NOMBRE] [--table-index N] [--source-table NOMBRE]\n"
-           "      [--no-derive-dates] [--no-derive-logicals] [--no-source-column] [--quiet]\n"
+           "      [--no-derive-dates] [--no-derive-logicals] [--no-source-column] [--pages N-M]\n"
+           "      [--quiet]\n"
            "  korvane-cli [--db ARCHIVO] export TABLA ARCHIVO [--format ...] [--search TEXTO]\n"
            "      [--view FILTRO_GUARDADO] [--filter CAMPO OPERADOR [VALOR [HASTA]]]...\n"
            "      [--sql SENTENCIA]\n"

@@ -1,4 +1,5 @@
 #include "formats/uiepdf.h"
+#include "formats/uiepdfpaginas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -565,4 +566,43 @@ TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
     EXPECT_EQ(Names(*back), Names(*t));
     ASSERT_EQ(back->RowCount(), 2);
     EXPECT_EQ(RowTexts(*back, 1), RowTexts(*t, 1));
+}
+
+// ---- Pages ----
+
+TEST(PdfPages, RangesReadAndRefused) {
+    const struct {
+        const char* text;
+        int from, to;  // 0, 0: refused
+    } cases[] = {
+        {"", 1, 9},   {"2-5", 2, 5},  {" 3 ", 3, 3}, {"4-", 4, 9},
+        {"-3", 1, 3}, {"7-20", 7, 9}, {"5-2", 0, 0}, {"0", 0, 0},
+        {"-", 0, 0},  {"2-x", 0, 0},  {"1,3", 0, 0}, {"12", 0, 0},  // past the last page
+    };
+    for (const auto& c : cases) {
+        try {
+            const TIEIntervaloPaginas r = ParsePageRange(c.text, 9, "f.pdf");
+            EXPECT_EQ(r.Desde, c.from) << c.text;
+            EXPECT_EQ(r.Hasta, c.to) << c.text;
+        } catch (const EIEError& e) {
+            EXPECT_EQ(c.from, 0) << c.text << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr("\"f.pdf\"")) << c.text;
+        }
+        EXPECT_EQ(IsPageRange(c.text), c.from != 0 || std::string(c.text) == "12") << c.text;
+    }
+}
+
+TEST(PdfPages, OnlyThePagesAskedAreRead) {
+    TempDir dir;
+    const std::string file = Export(dir, *NumberedTable(120), Portrait()).file;  // 56 + 56 + 8
+    TIEOptions o;
+    o.Paginas = "2-3";
+    auto t = Import(file, o);
+    // The header repeated on page 2 heads the table.
+    EXPECT_EQ(Names(*t), (std::vector<std::string>{"Numero", "Nombre", "Nota"}));
+    ASSERT_EQ(t->RowCount(), 64);
+    EXPECT_EQ(RowTexts(*t, 0)[0], "57");
+    EXPECT_EQ(RowTexts(*t, 63)[0], "120");
+    o.Paginas = "4";
+    EXPECT_THROW(Import(file, o), EIEError);
 }
