@@ -101,12 +101,13 @@ std::string ReadableText(const poppler::ustring& shown) {
             text.append(expansion.begin(), expansion.end());
             continue;
         }
+        const bool mark = c >= 0x300 && c <= 0x36F;
         const auto composed =
-            text.empty() ? std::end(kComposiciones)
-                         : std::find_if(std::begin(kComposiciones), std::end(kComposiciones),
-                                        [&](const TComposicion& k) {
-                                            return k.Marca == c && k.Base == text.back();
-                                        });
+            !mark || text.empty()
+                ? std::end(kComposiciones)
+                : std::find_if(
+                      std::begin(kComposiciones), std::end(kComposiciones),
+                      [&](const TComposicion& k) { return k.Marca == c && k.Base == text.back(); });
         if (composed != std::end(kComposiciones))
             text.back() = composed->Letra;
         else

@@ -21,6 +21,8 @@ constexpr double kCellGap = 0.4;
 // In a fixed-width font a space is as wide as a letter; columns are runs
 // of two spaces or more.
 constexpr double kFixedWidthGap = 1.5;
+// A line with this share of the fullest line's cells can be the header.
+constexpr double kHeaderShare = 0.75;
 
 double Middle(const TPalabraPdf& w) {
     return (w.Y0 + w.Y1) / 2;
@@ -211,6 +213,16 @@ size_t TTableBuilder::FindHeader() const {
             "El PDF \"%s\" tiene una línea de %d fragmentos de texto: son demasiadas columnas para "
             "una tabla (el máximo es %d).",
             file_, lines_[header].Celdas.size(), kMaxColumns));
+    // Captions cut to their columns' width may touch and read as one cell, so
+    // that a row has more cells than the header: the header is the first line
+    // of that page with nearly as many cells as the fullest one.
+    const size_t most = lines_[header].Celdas.size();
+    for (size_t i = 0; i < header; ++i)
+        if (roles_[i] == TPapel::Fila && lines_[i].Pagina == lines_[header].Pagina &&
+            lines_[i].Celdas.size() >= 2 &&
+            static_cast<double>(lines_[i].Celdas.size()) >=
+                kHeaderShare * static_cast<double>(most))
+            return i;
     return header;
 }
 
