@@ -76,6 +76,7 @@ TEST(PdfFixtures, EveryProducerGivesTheTableOnThePage) {
         {"writer_con_bordes.pdf", "ventas.csv"},
         {"writer_sin_bordes.pdf", "ventas.csv"},
         {"calc.pdf", "ventas.csv"},
+        {"weasyprint.pdf", "ventas.csv"},
         {"qpdf_objstm.pdf", "ventas.csv"},
         {"qpdf_linearizado.pdf", "ventas.csv"},
         {"qpdf_aes_sin_clave.pdf", "ventas.csv"},
