@@ -12,6 +12,24 @@
 #include "core/uietexto.h"
 #include "core/uietypes.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef KORVANE_LEAK_CHECK
+// The font configuration the library loads to measure the standard fonts
+// is kept for the life of the process, as that library means it to be; the
+// leak checker is told so rather than every test failing at exit.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 // The library reports what it finds wrong through one callback instead of
