@@ -1,6 +1,7 @@
 #include "formats/uiepdftabla.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
@@ -21,6 +22,16 @@ constexpr double kCellGap = 0.4;
 // In a fixed-width font a space is as wide as a letter; columns are runs
 // of two spaces or more.
 constexpr double kFixedWidthGap = 1.5;
+// Cells of one column line up (by their left or right edges, or their
+// middles) and so overlap down the page; two stretches this close are one
+// column set a little unevenly. Between columns a right-aligned number that
+// runs long may come within a few points of the next column's text.
+constexpr double kGutter = 0.1;
+// Wider than a word space of the common proportional fonts (a quarter of
+// the size, a little more for the wide sans-serifs).
+constexpr double kWordSpace = 0.3;
+// How far right of a caption's left edge a column's text may start.
+constexpr double kCaptionSlack = 2;
 // A line with this share of the fullest line's cells can be the header.
 constexpr double kHeaderShare = 0.75;
 
@@ -45,9 +56,10 @@ TLineaPdf CellsOfLine(std::vector<TPalabraPdf>::iterator begin,
     for (auto w = begin; w != end; ++w) {
         line.Tamano = std::max(line.Tamano, w->Tamano);
         if (w == begin || StartsAnotherCell(*(w - 1), *w)) {
-            line.Celdas.push_back({w->X0, w->X1, w->Texto});
+            line.Celdas.push_back({w->X0, w->X1, w->Texto, {}});
         } else {
             TCeldaPdf& cell = line.Celdas.back();
+            cell.Juntas.push_back({cell.Texto.size(), cell.X1, w->X0});
             cell.Texto += ' ';
             cell.Texto += w->Texto;
             cell.X1 = std::max(cell.X1, w->X1);
@@ -115,8 +127,8 @@ struct TColumnaPdf {
     double X0, X1;
 };
 
-// A cell's stretch of the page, with the narrowest gutter that could part
-// it from a neighbour: a gap a line would not cut into two cells is none.
+// A cell's stretch of the page, with the narrowest gutter that parts it from
+// a neighbour.
 struct TTramo {
     double X0, X1, Gutter;
 };
@@ -170,22 +182,28 @@ void AddToCell(TIERow& row, int c, const std::string& text) {
 
 class TTableBuilder {
 public:
-    TTableBuilder(const std::vector<TLineaPdf>& lines, TIETable& table, const std::string& file)
-        : lines_(lines), table_(table), file_(file), roles_(lines.size(), TPapel::Fila) {}
+    TTableBuilder(std::vector<TLineaPdf> lines, TIETable& table, const std::string& file)
+        : lines_(std::move(lines)),
+          table_(table),
+          file_(file),
+          roles_(lines_.size(), TPapel::Fila) {}
 
     TTablaLeidaPdf Build(int maxRows);
 
 private:
     size_t FindHeader() const;
     void MarkFurniture(size_t header);
+    void SplitAtCaptions(size_t header);
     void FindColumns(size_t header);
+    size_t UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf>& captions,
+                                const std::vector<bool>& captioned) const;
     void NameColumns(size_t header);
     void MarkStrayLines();
     void AddRows(int maxRows);
     bool AddRow(const TLineaPdf& line, int frame);
     std::vector<TResumenPaginaPdf> Summaries() const;
 
-    const std::vector<TLineaPdf>& lines_;
+    std::vector<TLineaPdf> lines_;
     TIETable& table_;
     const std::string& file_;
     std::vector<TPapel> roles_;
@@ -256,18 +274,63 @@ void TTableBuilder::MarkFurniture(size_t header) {
     }
 }
 
+// The part of a cell after one of its word joints.
+TCeldaPdf Tail(const TCeldaPdf& cell, size_t joint) {
+    const TJuntaPdf& at = cell.Juntas[joint];
+    TCeldaPdf tail{at.Inicio, cell.X1, cell.Texto.substr(at.Espacio + 1), {}};
+    for (size_t k = joint + 1; k < cell.Juntas.size(); ++k) {
+        TJuntaPdf moved = cell.Juntas[k];
+        moved.Espacio -= at.Espacio + 1;
+        tail.Juntas.push_back(moved);
+    }
+    return tail;
+}
+
+// Cuts the cell at its first joint that a caption's left edge stands in,
+// when that joint is wider than a word space; the part after it is returned
+// to be looked at in turn.
+std::optional<TCeldaPdf> CutAtCaption(TCeldaPdf& cell, const std::vector<TCeldaPdf>& captions,
+                                      double size) {
+    for (size_t k = 0; k < cell.Juntas.size(); ++k) {
+        const TJuntaPdf& at = cell.Juntas[k];
+        if (at.Inicio - at.Fin <= kWordSpace * size) continue;
+        const bool underCaption =
+            std::any_of(captions.begin(), captions.end(), [&](const TCeldaPdf& c) {
+                return c.X0 >= at.Fin && c.X0 <= at.Inicio + kCaptionSlack;
+            });
+        if (!underCaption) continue;
+        TCeldaPdf tail = Tail(cell, k);
+        cell.X1 = cell.Juntas[k].Fin;
+        cell.Texto.resize(at.Espacio);
+        cell.Juntas.resize(k);
+        return tail;
+    }
+    return std::nullopt;
+}
+
+void TTableBuilder::SplitAtCaptions(size_t header) {
+    const std::vector<TCeldaPdf> captions = lines_[header].Celdas;
+    for (size_t i = header + 1; i < lines_.size(); ++i) {
+        if (roles_[i] != TPapel::Fila) continue;
+        std::vector<TCeldaPdf>& cells = lines_[i].Celdas;
+        for (size_t c = 0; c < cells.size(); ++c)
+            if (std::optional<TCeldaPdf> tail = CutAtCaption(cells[c], captions, lines_[i].Tamano))
+                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(*tail));
+    }
+}
+
 // The columns are where the cells of the rows line up; one-cell lines (a
 // note, a wrapped text) and the header (whose captions may be wider than
-// their columns) do not set them. A caption over no column belongs to the
-// nearer of its two neighbours that has no caption of its own (a left-aligned
-// caption over right-aligned numbers); when both have one, its column is
-// empty throughout and the caption makes it.
+// their columns) do not set them. A caption over no column belongs to a
+// column without a caption of its own next to it (a left-aligned caption over
+// right-aligned numbers); when there is none, its column is empty throughout
+// and the caption makes it.
 void TTableBuilder::FindColumns(size_t header) {
     std::vector<TTramo> spans;
     for (size_t i = header + 1; i < lines_.size(); ++i)
         if (roles_[i] == TPapel::Fila && lines_[i].Celdas.size() >= 2)
             for (const TCeldaPdf& c : lines_[i].Celdas)
-                spans.push_back({c.X0, c.X1, kCellGap * lines_[i].Tamano});
+                spans.push_back({c.X0, c.X1, kGutter * lines_[i].Tamano});
     columns_ = CoveredStretches(spans);
     const std::vector<TCeldaPdf>& captions = lines_[header].Celdas;
     std::vector<bool> captioned(columns_.size());
@@ -275,27 +338,17 @@ void TTableBuilder::FindColumns(size_t header) {
         captioned[k] = std::any_of(captions.begin(), captions.end(),
                                    [&](const TCeldaPdf& c) { return Overlap(c, columns_[k]) > 0; });
     std::vector<TColumnaPdf> own;
-    for (const TCeldaPdf& c : captions) {
+    for (size_t h = 0; h < captions.size(); ++h) {
+        const TCeldaPdf& c = captions[h];
         if (std::any_of(columns_.begin(), columns_.end(),
                         [&](const TColumnaPdf& k) { return Overlap(c, k) > 0; }))
             continue;
-        // The neighbours on either side of the gutter the caption stands in.
-        const size_t right =
-            static_cast<size_t>(std::find_if(columns_.begin(), columns_.end(),
-                                             [&](const TColumnaPdf& k) { return k.X0 >= c.X1; }) -
-                                columns_.begin());
-        size_t nearest = columns_.size();
-        for (size_t k : {right - 1, right})
-            if (k < columns_.size() && !captioned[k] &&
-                (nearest == columns_.size() ||
-                 Overlap(c, columns_[k]) > Overlap(c, columns_[nearest])))
-                nearest = k;
-        if (nearest == columns_.size()) {
+        const size_t k = UncaptionedColumnFor(h, captions, captioned);
+        if (k == columns_.size()) {
             own.push_back({c.X0, c.X1});
         } else {
-            columns_[nearest] = {std::min(columns_[nearest].X0, c.X0),
-                                 std::max(columns_[nearest].X1, c.X1)};
-            captioned[nearest] = true;
+            columns_[k] = {std::min(columns_[k].X0, c.X0), std::max(columns_[k].X1, c.X1)};
+            captioned[k] = true;
         }
     }
     columns_.insert(columns_.end(), own.begin(), own.end());
@@ -306,6 +359,22 @@ void TTableBuilder::FindColumns(size_t header) {
             "El PDF \"%s\" tiene %d columnas alineadas: son demasiadas para una tabla (el máximo "
             "es %d).",
             file_, columns_.size(), kMaxColumns));
+}
+
+// The caption-less column that caption h heads: the first one from the
+// caption's left edge up to the next caption, as a left-aligned caption heads
+// what stands under and right of it; else the last one between the previous
+// caption and this one (a right-aligned caption); columns_.size() for none.
+size_t TTableBuilder::UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf>& captions,
+                                           const std::vector<bool>& captioned) const {
+    const double left = h > 0 ? captions[h - 1].X1 : -1e300;
+    const double right = h + 1 < captions.size() ? captions[h + 1].X0 : 1e300;
+    const double start = captions[h].X0 - kCaptionSlack;
+    for (size_t k = 0; k < columns_.size(); ++k)
+        if (!captioned[k] && columns_[k].X0 >= start && columns_[k].X0 < right) return k;
+    for (size_t k = columns_.size(); k-- > 0;)
+        if (!captioned[k] && columns_[k].X1 <= captions[h].X1 && columns_[k].X0 > left) return k;
+    return columns_.size();
 }
 
 // Captions by column; when the second half repeats the first, two tables
@@ -413,6 +482,7 @@ TTablaLeidaPdf TTableBuilder::Build(int maxRows) {
     }
     const size_t header = FindHeader();
     MarkFurniture(header);
+    SplitAtCaptions(header);
     FindColumns(header);
     NameColumns(header);
     MarkStrayLines();
@@ -438,7 +508,7 @@ std::vector<TLineaPdf> CutIntoLines(std::vector<TPalabraPdf> words, int page) {
     return lines;
 }
 
-TTablaLeidaPdf BuildPdfTable(const std::vector<TLineaPdf>& lines, int maxRows, TIETable& table,
+TTablaLeidaPdf BuildPdfTable(std::vector<TLineaPdf> lines, int maxRows, TIETable& table,
                              const std::string& fileName) {
-    return TTableBuilder(lines, table, fileName).Build(maxRows);
+    return TTableBuilder(std::move(lines), table, fileName).Build(maxRows);
 }

@@ -9,10 +9,18 @@
 #include "core/uietypes.h"
 #include "formats/uiepdflee.h"
 
+// Where two words of a cell meet: the space between them in Texto and the
+// edges on either side.
+struct TJuntaPdf {
+    size_t Espacio = 0;
+    double Fin = 0, Inicio = 0;  // right edge of the word before, left edge of the next
+};
+
 // Words of one line close enough together to read as one text.
 struct TCeldaPdf {
     double X0 = 0, X1 = 0;
     std::string Texto;
+    std::vector<TJuntaPdf> Juntas;
 };
 
 struct TLineaPdf {
@@ -43,12 +51,15 @@ std::vector<TLineaPdf> CutIntoLines(std::vector<TPalabraPdf> words, int page);
 // title lines above it, its repetitions (and what stands above them) on
 // later pages, footers and rule lines are not rows. Columns are where the
 // cells of the lines below the header line up; two tables side by side with
-// one header become one run of rows, left then right. Stops after maxRows
+// one header become one run of rows, left then right. A cell whose words
+// stand either side of a caption's left edge, further apart than a word
+// space, is two cells run together (a right-aligned number against the next
+// column's text). Stops after maxRows
 // rows when maxRows is 1 or more. EIEError naming fileName when there is no
 // line at all or the table would be too large to be one.
 struct TTablaLeidaPdf {
     std::vector<TResumenPaginaPdf> Paginas;
     size_t LineaEncabezado = 0;  // 0-based, counted over all lines
 };
-TTablaLeidaPdf BuildPdfTable(const std::vector<TLineaPdf>& lines, int maxRows, TIETable& table,
+TTablaLeidaPdf BuildPdfTable(std::vector<TLineaPdf> lines, int maxRows, TIETable& table,
                              const std::string& fileName);

@@ -1,5 +1,6 @@
 #include "formats/uiepdf.h"
 #include "formats/uiepdfpaginas.h"
+#include "formats/uieregistro.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <regex>
 
 #include "core/uietypes.h"
+#include "core/uievalor.h"
 #include "pdfdeflate.h"
 #include "tablebuilder.h"
 #include "testsupport.h"
@@ -290,6 +292,33 @@ TEST(PdfRoundTrip, OnePageComesBackCellForCell) {
         ASSERT_EQ(back->RowCount(), 3);
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ(RowTexts(*back, r), RowTexts(*t, r)) << r;
+    }
+}
+
+TEST(PdfRoundTrip, RightAlignedNumbersBesideTextKeepTheirColumns) {
+    // Our widths are estimates: a long number drawn right-aligned runs to
+    // within a couple of points of the next column's text.
+    RegisterAllFormats();
+    TIEOptions typed;
+    typed.DeriveDates = typed.DeriveLogicals = typed.AddSourceColumn = false;
+    auto t = ImportFile(Fixture("pdf/ventas.csv"), ifCsv, &typed, nullptr, nullptr);
+    ASSERT_EQ(t->Column(4).Kind, fkFloat);
+    for (bool landscape : {false, true}) {
+        TempDir dir;
+        TIEOptions o;
+        o.Landscape = landscape;
+        auto back = Import(Export(dir, *t, o).file);
+        EXPECT_EQ(Names(*back), Names(*t));
+        ASSERT_EQ(back->RowCount(), t->RowCount());
+        for (int r = 0; r < t->RowCount(); ++r) {
+            // The page shows each cell's canonical text; an empty one, nothing.
+            std::vector<std::string> shown = RowTexts(*t, r);
+            for (int c = 0; c < t->ColumnCount(); ++c) {
+                if (shown[c] != "<null>") shown[c] = NormalizeValue(t->Column(c).Kind, shown[c]);
+                if (shown[c].empty()) shown[c] = "<null>";
+            }
+            EXPECT_EQ(RowTexts(*back, r), shown) << r;
+        }
     }
 }
 
