@@ -194,7 +194,10 @@ private:
     size_t FindHeader() const;
     void MarkFurniture(size_t header);
     void SplitAtCaptions(size_t header);
+    void SplitHeader(size_t header);
     void FindColumns(size_t header);
+    std::vector<TColumnaPdf> BodyStretches(size_t header) const;
+    size_t HeaderOverTheColumns(size_t header) const;
     size_t UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf>& captions,
                                 const std::vector<bool>& captioned) const;
     void NameColumns(size_t header);
@@ -286,21 +289,15 @@ TCeldaPdf Tail(const TCeldaPdf& cell, size_t joint) {
     return tail;
 }
 
-// Cuts the cell at its first joint that a caption's left edge stands in,
-// when that joint is wider than a word space; the part after it is returned
-// to be looked at in turn.
-std::optional<TCeldaPdf> CutAtCaption(TCeldaPdf& cell, const std::vector<TCeldaPdf>& captions,
-                                      double size) {
+// Cuts the cell at its first joint that cuts says to; the part after it is
+// returned to be looked at in turn.
+template <typename Cuts>
+std::optional<TCeldaPdf> CutAt(TCeldaPdf& cell, const Cuts& cuts) {
     for (size_t k = 0; k < cell.Juntas.size(); ++k) {
-        const TJuntaPdf& at = cell.Juntas[k];
-        if (at.Inicio - at.Fin <= kWordSpace * size) continue;
-        const bool underCaption =
-            std::any_of(captions.begin(), captions.end(), [&](const TCeldaPdf& c) {
-                return c.X0 >= at.Fin && c.X0 <= at.Inicio + kCaptionSlack;
-            });
-        if (!underCaption) continue;
+        const TJuntaPdf at = cell.Juntas[k];
+        if (!cuts(cell, k)) continue;
         TCeldaPdf tail = Tail(cell, k);
-        cell.X1 = cell.Juntas[k].Fin;
+        cell.X1 = at.Fin;
         cell.Texto.resize(at.Espacio);
         cell.Juntas.resize(k);
         return tail;
@@ -308,15 +305,94 @@ std::optional<TCeldaPdf> CutAtCaption(TCeldaPdf& cell, const std::vector<TCeldaP
     return std::nullopt;
 }
 
+template <typename Cuts>
+void CutCells(std::vector<TCeldaPdf>& cells, const Cuts& cuts) {
+    for (size_t c = 0; c < cells.size(); ++c)
+        if (std::optional<TCeldaPdf> tail = CutAt(cells[c], cuts))
+            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(*tail));
+}
+
+// The left edges of the header's words: captions cut to narrow columns may
+// run together into one cell, each word still starts its column.
+std::vector<double> CaptionEdges(const TLineaPdf& header) {
+    std::vector<double> edges;
+    for (const TCeldaPdf& c : header.Celdas) {
+        edges.push_back(c.X0);
+        for (const TJuntaPdf& j : c.Juntas)
+            edges.push_back(j.Inicio);
+    }
+    return edges;
+}
+
+// A cell whose words stand either side of a caption's left edge, further
+// apart than a word space, is two cells run together.
 void TTableBuilder::SplitAtCaptions(size_t header) {
-    const std::vector<TCeldaPdf> captions = lines_[header].Celdas;
+    const std::vector<double> edges = CaptionEdges(lines_[header]);
     for (size_t i = header + 1; i < lines_.size(); ++i) {
         if (roles_[i] != TPapel::Fila) continue;
-        std::vector<TCeldaPdf>& cells = lines_[i].Celdas;
-        for (size_t c = 0; c < cells.size(); ++c)
-            if (std::optional<TCeldaPdf> tail = CutAtCaption(cells[c], captions, lines_[i].Tamano))
-                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(*tail));
+        const double space = kWordSpace * lines_[i].Tamano;
+        CutCells(lines_[i].Celdas, [&](const TCeldaPdf& cell, size_t k) {
+            const TJuntaPdf& at = cell.Juntas[k];
+            return at.Inicio - at.Fin > space &&
+                   std::any_of(edges.begin(), edges.end(), [&](double x) {
+                       return x >= at.Fin && x <= at.Inicio + kCaptionSlack;
+                   });
+        });
     }
+}
+
+// The words either side of joint k of a cell.
+TCeldaPdf WordBefore(const TCeldaPdf& cell, size_t k) {
+    return {k == 0 ? cell.X0 : cell.Juntas[k - 1].Inicio, cell.Juntas[k].Fin, {}, {}};
+}
+TCeldaPdf WordAfter(const TCeldaPdf& cell, size_t k) {
+    return {cell.Juntas[k].Inicio,
+            k + 1 < cell.Juntas.size() ? cell.Juntas[k + 1].Fin : cell.X1,
+            {},
+            {}};
+}
+
+// Captions run together are parted where the words on either side stand
+// over two columns of the rows.
+void TTableBuilder::SplitHeader(size_t header) {
+    const auto overAColumn = [&](const TCeldaPdf& word) {
+        return std::any_of(columns_.begin(), columns_.end(),
+                           [&](const TColumnaPdf& k) { return Overlap(word, k) > 0; });
+    };
+    CutCells(lines_[header].Celdas, [&](const TCeldaPdf& cell, size_t k) {
+        const TCeldaPdf before = WordBefore(cell, k), after = WordAfter(cell, k);
+        return overAColumn(before) && overAColumn(after) &&
+               ColumnOf(before, columns_) != ColumnOf(after, columns_);
+    });
+}
+
+std::vector<TColumnaPdf> TTableBuilder::BodyStretches(size_t header) const {
+    std::vector<TTramo> spans;
+    for (size_t i = header + 1; i < lines_.size(); ++i)
+        if (roles_[i] == TPapel::Fila && lines_[i].Celdas.size() >= 2)
+            for (const TCeldaPdf& c : lines_[i].Celdas)
+                spans.push_back({c.X0, c.X1, kGutter * lines_[i].Tamano});
+    return CoveredStretches(spans);
+}
+
+// A line above the one of most cells that stands over nearly every column
+// of the lines below is the header, its captions run together into fewer
+// cells than a row has.
+size_t TTableBuilder::HeaderOverTheColumns(size_t header) const {
+    const std::vector<TColumnaPdf> stretches = BodyStretches(header);
+    for (size_t i = 0; i < header; ++i) {
+        if (roles_[i] != TPapel::Fila || lines_[i].Pagina != lines_[header].Pagina ||
+            lines_[i].Celdas.size() < 2)
+            continue;
+        const auto covered =
+            std::count_if(stretches.begin(), stretches.end(), [&](const TColumnaPdf& k) {
+                return std::any_of(lines_[i].Celdas.begin(), lines_[i].Celdas.end(),
+                                   [&](const TCeldaPdf& c) { return Overlap(c, k) > 0; });
+            });
+        if (static_cast<double>(covered) >= kHeaderShare * static_cast<double>(stretches.size()))
+            return i;
+    }
+    return header;
 }
 
 // The columns are where the cells of the rows line up; one-cell lines (a
@@ -326,12 +402,8 @@ void TTableBuilder::SplitAtCaptions(size_t header) {
 // right-aligned numbers); when there is none, its column is empty throughout
 // and the caption makes it.
 void TTableBuilder::FindColumns(size_t header) {
-    std::vector<TTramo> spans;
-    for (size_t i = header + 1; i < lines_.size(); ++i)
-        if (roles_[i] == TPapel::Fila && lines_[i].Celdas.size() >= 2)
-            for (const TCeldaPdf& c : lines_[i].Celdas)
-                spans.push_back({c.X0, c.X1, kGutter * lines_[i].Tamano});
-    columns_ = CoveredStretches(spans);
+    columns_ = BodyStretches(header);
+    SplitHeader(header);
     const std::vector<TCeldaPdf>& captions = lines_[header].Celdas;
     std::vector<bool> captioned(columns_.size());
     for (size_t k = 0; k < columns_.size(); ++k)
@@ -480,7 +552,7 @@ TTablaLeidaPdf TTableBuilder::Build(int maxRows) {
         else if (IsFooter(lines_[i]))
             roles_[i] = TPapel::Pie;
     }
-    const size_t header = FindHeader();
+    const size_t header = HeaderOverTheColumns(FindHeader());
     MarkFurniture(header);
     SplitAtCaptions(header);
     FindColumns(header);
