@@ -1,34 +1,12 @@
-// The layout side of the PDF import: from a page's positioned words to lines
-// and cells, and from the lines of all pages to one table whose columns are
-// found by the alignment of the cells down the page.
+// The layout side of the PDF import: from the lines of all pages to one
+// table whose columns are found by the alignment of the cells down the page.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/uietypes.h"
-#include "formats/uiepdflee.h"
-
-// Where two words of a cell meet: the space between them in Texto and the
-// edges on either side.
-struct TJuntaPdf {
-    size_t Espacio = 0;
-    double Fin = 0, Inicio = 0;  // right edge of the word before, left edge of the next
-};
-
-// Words of one line close enough together to read as one text.
-struct TCeldaPdf {
-    double X0 = 0, X1 = 0;
-    std::string Texto;
-    std::vector<TJuntaPdf> Juntas;
-};
-
-struct TLineaPdf {
-    int Pagina = 0;                 // 1-based
-    double Y = 0;                   // middle of the line, downward from the top
-    double Tamano = 0;              // largest font size of its words
-    std::vector<TCeldaPdf> Celdas;  // left to right
-};
+#include "formats/uiepdflineas.h"
 
 // Why the lines of one page did or did not become rows.
 struct TResumenPaginaPdf {
@@ -39,12 +17,6 @@ struct TResumenPaginaPdf {
     int Pies = 0;         // "Página N" footers
     int Reglas = 0;       // rule lines of "-" or "="
 };
-
-// The words of one page as lines, top to bottom. Words on one baseline
-// (within a fraction of their font size) form a line; within it, words
-// closer than a fraction of the font size (two spaces for a fixed-width
-// font) form one cell.
-std::vector<TLineaPdf> CutIntoLines(std::vector<TPalabraPdf> words, int page);
 
 // Makes the table of the lines of all pages, in page order: the header is
 // the line with most cells on the first page that has a line of two cells;
