@@ -312,7 +312,7 @@ void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
         if (Cancelled()) return;
         throw EIEError(WithFile("El PDF no contiene texto extraible (¿escaneado?).", fileName));
     }
-    const TTablaLeidaPdf read = BuildPdfTable(lines, options.MaxRows, table, fileName);
+    const TTablaLeidaPdf read = BuildPdfTable(std::move(lines), options.MaxRows, table, fileName);
     LogFmt("Encabezado detectado con %d columna(s) en la linea %d.", table.ColumnCount(),
            read.LineaEncabezado + 1);
     for (const TResumenPaginaPdf& p : read.Paginas)
