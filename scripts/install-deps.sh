@@ -13,6 +13,7 @@ PACKAGES=(
   qpdf poppler-utils libxml2-utils locales time bc xauth xvfb
   clang-format dpkg-dev
   qt6-translations-l10n openbox x11-utils
+  libpoppler-cpp-dev
 )
 
 missing=()

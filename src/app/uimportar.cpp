@@ -83,10 +83,14 @@ void TfrmImportar::BuildControls() {
     edtTablaHtml_->setObjectName("edtTablaHtml");
     edtMaxFilas_ = new QLineEdit(group);
     edtMaxFilas_->setObjectName("edtMaxFilas");
+    edtPaginas_ = new QLineEdit(group);
+    edtPaginas_->setObjectName("edtPaginas");
+    edtPaginas_->setPlaceholderText("todas; p. ej. 2-5");
     const std::pair<const char*, QWidget*> rows[] = {{"Separador CSV:", cmbSeparador_},
                                                      {"Hoja / tabla:", edtHoja_},
                                                      {"Tabla HTML nº:", edtTablaHtml_},
-                                                     {"Máx. filas (0 = todas):", edtMaxFilas_}};
+                                                     {"Máx. filas (0 = todas):", edtMaxFilas_},
+                                                     {"Páginas (PDF):", edtPaginas_}};
     int row = 0;
     for (const auto& [caption, editor] : rows) {
         auto* label = new QLabel(caption, group);
@@ -159,6 +163,7 @@ void TfrmImportar::SetOptions(const TIEOptions& options) {
     edtHoja_->setText(QString::fromStdString(options.SheetName));
     edtTablaHtml_->setText(QString::number(options.HtmlTableIndex + 1));
     edtMaxFilas_->setText(QString::number(options.MaxRows));
+    edtPaginas_->setText(QString::fromStdString(options.Paginas));
     chkFechas_->setChecked(options.DeriveDates);
     chkLogicos_->setChecked(options.DeriveLogicals);
     chkOrigen_->setChecked(options.AddSourceColumn);
@@ -174,6 +179,7 @@ TIEOptions TfrmImportar::Options() const {
     // Table numbers start at 1; anything else means the first table.
     o.HtmlTableIndex = std::max(1, IntegerOr(edtTablaHtml_, 1)) - 1;
     o.MaxRows = std::max(0, IntegerOr(edtMaxFilas_, 0));
+    o.Paginas = edtPaginas_->text().trimmed().toStdString();
     o.DeriveDates = chkFechas_->isChecked();
     o.DeriveLogicals = chkLogicos_->isChecked();
     o.AddSourceColumn = chkOrigen_->isChecked();

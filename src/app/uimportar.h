@@ -49,6 +49,7 @@ private:
     QLineEdit* edtHoja_ = nullptr;
     QLineEdit* edtTablaHtml_ = nullptr;
     QLineEdit* edtMaxFilas_ = nullptr;
+    QLineEdit* edtPaginas_ = nullptr;
     QCheckBox* chkFechas_ = nullptr;
     QCheckBox* chkLogicos_ = nullptr;
     QCheckBox* chkOrigen_ = nullptr;

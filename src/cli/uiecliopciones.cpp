@@ -60,6 +60,8 @@ std::vector<TFilaOpcion> ImportRows() {
          importar, [](auto& r, const auto& v) { r.Opciones.JsonDepth = Entero(v, 0); }},
         {"--strict", "", "una línea de JSON Lines que no es un objeto detiene la importación",
          importar, [](auto& r, const auto&) { r.Opciones.Strict = true; }},
+        {"--pages", "N-M", "las páginas del PDF que se leen (2-5, 3, 4- o -3; por omisión, todas)",
+         importar, [](auto& r, const auto& v) { r.Opciones.Paginas = PageRange(v); }},
     };
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/uieformato.h"
+#include "formats/uiepdfpaginas.h"
 
 namespace {
 
@@ -127,4 +128,12 @@ void SetViewChange(TArgumentosCli& r, TCambioVista change, const TValorCli& v) {
         throw EUsoIncorrecto("Indique solo una de --save-filter, --save-chart y --delete.");
     r.CambioVista = change;
     r.NombreVista = v.Texto();
+}
+
+std::string PageRange(const TValorCli& v) {
+    const std::string text = v.Texto();
+    if (!IsPageRange(text))
+        throw EUsoIncorrecto(Format(
+            "Valor no válido para %s: \"%s\" (por ejemplo 2-5, 3, 4- o -3).", v.Opcion(), text));
+    return text;
 }

@@ -135,5 +135,8 @@ void FormatoDeValor(const TValorCli& v, TArgumentosGrafica& g);
 TIEPasoRuta PasoDeRuta(const TValorCli& v);
 // ANCHOxALTO of --size: each side 1 to 10000 pixels.
 std::pair<int, int> Tamano(const TValorCli& v);
+// A PDF page range, checked before the file is opened so that a mistyped
+// one stops the command first.
+std::string PageRange(const TValorCli& v);
 // views: the one change of its saved views the line asks for, and its name.
 void SetViewChange(TArgumentosCli& r, TCambioVista change, const TValorCli& v);

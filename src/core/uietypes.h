@@ -184,6 +184,7 @@ public:
     int32_t JsonDepth = 1;
     bool JsonLines = false;
     bool Strict = false;
+    std::string Paginas;  // PDF: the pages read, "2-5"; empty for all
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 #include "core/uieinferencia.h"
@@ -9,6 +10,8 @@
 #include "core/uietiposql.h"
 #include "formats/uiecomun.h"
 #include "formats/uiepdfescribe.h"
+#include "formats/uiepdfpaginas.h"
+#include "formats/uiepdftabla.h"
 
 // ==== Export ====
 
@@ -248,57 +251,27 @@ void TIEPdfExporter::ExportRows(ExportRowSource& rows, const std::string& fileNa
 
 namespace {
 
-// Beyond these a "table" is no table but a file built to exhaust the memory.
-constexpr int kMaxColumns = 16384;
-constexpr int64_t kMaxCells = int64_t(1) << 25;
-constexpr double kLevel = 0.6;  // fragments this close in height share a line
-
-// A line: a run of the sorted fragments.
-struct TIELinea {
-    size_t Begin, End;
-    size_t Count() const { return End - Begin; }
-};
-
-std::string LineKey(const std::vector<TFragmento>& f, const TIELinea& line) {
-    std::string key;
-    for (size_t i = line.Begin; i < line.End; ++i) {
-        key += '|';
-        key += TrimView(f[i].Texto);
-    }
-    return key;
-}
-
-// Orders the fragments page by page, top to bottom and left to right, and
-// cuts them into lines. A height tolerance cannot order a sort by itself (it
-// is not transitive), so the fragments are first ordered by exact height,
-// then chained into lines wherever neighbours differ by at most the
-// tolerance, and each line is ordered left to right.
-std::vector<TIELinea> SortIntoLines(std::vector<TFragmento>& f) {
-    std::stable_sort(f.begin(), f.end(), [](const TFragmento& a, const TFragmento& b) {
-        if (a.Flujo != b.Flujo) return a.Flujo < b.Flujo;
-        if (a.Y != b.Y) return a.Y > b.Y;
-        return a.X < b.X;
-    });
-    std::vector<TIELinea> lines;
-    for (size_t i = 0; i < f.size(); ++i) {
-        if (lines.empty() || f[i].Flujo != f[i - 1].Flujo ||
-            std::fabs(f[i].Y - f[i - 1].Y) > kLevel)
-            lines.push_back({i, i});
-        lines.back().End = i + 1;
-    }
-    for (const TIELinea& line : lines)
-        std::stable_sort(f.begin() + static_cast<std::ptrdiff_t>(line.Begin),
-                         f.begin() + static_cast<std::ptrdiff_t>(line.End),
-                         [](const TFragmento& a, const TFragmento& b) { return a.X < b.X; });
-    return lines;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+// A file of more pages, or one that takes longer to read, is refused rather
+// than left to hold the program: no table of ours runs that long.
+constexpr int kMaxPages = 20000;
+constexpr auto kMaxReadingTime = std::chrono::minutes(5);
 
 std::string WithFile(const char* message, const std::string& fileName) {
     return Format("%s Archivo: \"%s\".", message, fileName);
+}
+
+std::string PageLine(const TResumenPaginaPdf& p) {
+    std::string skipped;
+    const auto add = [&](int count, const char* why) {
+        if (!count) return;
+        skipped += skipped.empty() ? "; omitidas: " : ", ";
+        skipped += Format("%d %s", count, why);
+    };
+    add(p.Titulos, "de título o nota");
+    add(p.Encabezados, "de encabezado");
+    add(p.Pies, "de pie de página");
+    add(p.Reglas, "de raya");
+    return Format("Página %d: %d fila(s)%s.", p.Pagina, p.Filas, skipped);
 }
 
 }  // namespace
@@ -309,86 +282,43 @@ std::string TIEPdfImporter::Description() const {
 
 void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
-    const std::string bytes = ReadFileBytes(fileName);
-    if (bytes.compare(0, 4, "%PDF") != 0)
-        throw EIEError(WithFile("El archivo no empieza por %PDF: no es un PDF.", fileName));
-    if (PosText("/Encrypt", bytes) > 0)
-        throw EIEError(WithFile("El PDF esta cifrado; no se puede extraer su texto.", fileName));
+    const TIEDocumentoPdf pdf(fileName);
+    const int pages = pdf.Paginas();
+    if (pages > kMaxPages)
+        throw EIEError(Format("El PDF \"%s\" tiene %d páginas; el máximo que se lee es %d.",
+                              fileName, pages, kMaxPages));
+    const TIEIntervaloPaginas range = ParsePageRange(options.Paginas, pages, fileName);
 
-    std::vector<TFragmento> fragments;
-    const int streams = CollectFragments(bytes, fileName, fragments);
-    LogFmt("%d fragmento(s) de texto localizados en %d flujo(s).", fragments.size(), streams);
-    if (fragments.empty())
-        throw EIEError(WithFile("El PDF no contiene texto extraible (¿escaneado?).", fileName));
-    BuildTable(fragments, table, options, fileName);
-    table.NormalizeRows();
-}
-
-void TIEPdfImporter::BuildTable(std::vector<TFragmento>& f, TIETable& table,
-                                const TIEOptions& options, const std::string& fileName) {
-    const std::vector<TIELinea> lines = SortIntoLines(f);
-    size_t h = 0;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (lines[i].Count() > lines[h].Count()) h = i;
-    if (lines.empty())
-        throw EIEError(WithFile(
-            "No se encontro texto tabular en el PDF. Si es un PDF escaneado o cifrado no se puede "
-            "importar.",
-            fileName));
-    const TIELinea& header = lines[h];
-    if (header.Count() > static_cast<size_t>(kMaxColumns))
-        throw EIEError(Format(
-            "El PDF \"%s\" tiene una línea de %d fragmentos de texto: son demasiadas columnas para "
-            "una tabla (el máximo es %d).",
-            fileName, header.Count(), kMaxColumns));
-
-    // Fragments belong to the last column that starts at most 2 units right
-    // of them.
-    std::vector<double> starts;
-    for (size_t i = header.Begin; i < header.End; ++i) {
-        table.AddColumn(Trim(f[i].Texto), fkText);
-        starts.push_back(f[i].X);
-    }
-    std::vector<double> thresholds;
-    for (double s : starts)
-        thresholds.push_back(s - 2);
-    const std::string headerKey = LineKey(f, header);
-    const int columns = table.ColumnCount();
-    LogFmt("Encabezado detectado con %d columna(s) en la linea %d.", columns, h + 1);
-
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!Progress(static_cast<int64_t>(i), static_cast<int64_t>(lines.size()))) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TLineaPdf> lines;
+    size_t words = 0;
+    for (int page = range.Desde; page <= range.Hasta; ++page) {
+        if (!Progress(page - range.Desde, range.Hasta - range.Desde + 1)) {
             Log("Importacion cancelada por el usuario.");
             break;
         }
-        const TIELinea& line = lines[i];
-        if (i <= h) continue;
-        if (line.Count() == header.Count() && LineKey(f, line) == headerKey) continue;
-        if (line.Count() == 1 && columns >= 2) {
-            const TFragmento& only = f[line.Begin];
-            const std::string_view text = TrimView(only.Texto);
-            if (only.X < starts[0] - 1 || only.X > starts[1] - 1 || StartsWith(text, "Pagina") ||
-                StartsWith(text, "Página"))
-                continue;
-        }
-        if (static_cast<int64_t>(table.RowCount() + 1) * columns > kMaxCells)
-            throw EIEError(Format(
-                "La tabla del PDF \"%s\" pasaría de %d celdas (%d columnas); el archivo no parece "
-                "una tabla.",
-                fileName, kMaxCells, columns));
-        TIERow& row = table.AddRow();
-        for (size_t k = line.Begin; k < line.End; ++k) {
-            const auto at = std::upper_bound(thresholds.begin(), thresholds.end(), f[k].X);
-            const int c =
-                at == thresholds.begin() ? 0 : static_cast<int>(at - thresholds.begin()) - 1;
-            const std::string_view text = TrimView(f[k].Texto);
-            if (row.IsNull(c))
-                row.SetValue(c, text);
-            else
-                row.SetValue(c, row.GetValue(c) + " " + std::string(text));
-        }
-        if (options.MaxRows >= 1 && table.RowCount() >= options.MaxRows) break;
+        if (std::chrono::steady_clock::now() - start > kMaxReadingTime)
+            throw EIEError(
+                Format("El PDF \"%s\" tarda demasiado en leerse: se dejó en la página %d de %d.",
+                       fileName, page, pages));
+        std::vector<TPalabraPdf> pageWords = pdf.Palabras(page - 1);
+        words += pageWords.size();
+        std::vector<TLineaPdf> pageLines = CutIntoLines(std::move(pageWords), page);
+        lines.insert(lines.end(), std::make_move_iterator(pageLines.begin()),
+                     std::make_move_iterator(pageLines.end()));
     }
+    LogFmt("%d palabra(s) de texto localizadas en %d página(s).", words,
+           range.Hasta - range.Desde + 1);
+    if (lines.empty()) {
+        if (Cancelled()) return;
+        throw EIEError(WithFile("El PDF no contiene texto extraible (¿escaneado?).", fileName));
+    }
+    const TTablaLeidaPdf read = BuildPdfTable(std::move(lines), options.MaxRows, table, fileName);
+    LogFmt("Encabezado detectado con %d columna(s) en la linea %d.", table.ColumnCount(),
+           read.LineaEncabezado + 1);
+    for (const TResumenPaginaPdf& p : read.Paginas)
+        Log(PageLine(p));
+    table.NormalizeRows();
 }
 
 void RegisterPdfFormat() {

@@ -1,13 +1,12 @@
 // PDF: a table exported as paginated pages of text in a ruled grid, written
 // by our own writer with the two standard Helvetica fonts; and a table read
-// back out of a PDF's text by the positions of its fragments.
+// out of a PDF's text by the positions of its words.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/uiefilasexport.h"
-#include "formats/uiepdflee.h"
 
 class TIEPdfExporter : public TIERowExporter {
 public:
@@ -22,10 +21,6 @@ public:
     TIEFormat FileFormat() const override { return ifPdf; }
     std::string Description() const override;
     void Import(const std::string& fileName, TIETable& table, const TIEOptions& options) override;
-
-private:
-    void BuildTable(std::vector<TFragmento>& fragments, TIETable& table, const TIEOptions& options,
-                    const std::string& fileName);
 };
 
 void RegisterPdfFormat();

@@ -1,341 +1,226 @@
 #include "formats/uiepdflee.h"
 
-#include <zlib.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-page.h>
 
-#include <charconv>
-#include <climits>
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <fstream>
 
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
 
-// ---- Strings ----
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_LEAK_CHECK 1
+#endif
+#endif
 
-static bool IsOctal(char c) {
-    return c >= '0' && c <= '7';
+#ifdef KORVANE_LEAK_CHECK
+// The font configuration the library loads to measure the standard fonts
+// is kept for the life of the process, as that library means it to be; the
+// leak checker is told so rather than every test failing at exit.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
 }
-
-std::string DecodeLiteralString(std::string_view raw) {
-    std::string bytes;
-    bytes.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c != '\\' || i + 1 >= raw.size()) {
-            bytes += c;  // a backslash at the very end stays
-            continue;
-        }
-        const char e = raw[++i];
-        if (IsOctal(e)) {
-            unsigned value = 0;
-            size_t n = 0;
-            while (n < 3 && i < raw.size() && IsOctal(raw[i])) {
-                value = value * 8 + static_cast<unsigned>(raw[i] - '0');
-                ++i;
-                ++n;
-            }
-            --i;
-            bytes += static_cast<char>(value & 0xFF);
-        } else if (e == 'n' || e == 'r' || e == 't') {
-            bytes += ' ';
-        } else if (e != 'b' && e != 'f') {
-            bytes += e;
-        }
-    }
-    return FromCp1252(bytes);
-}
-
-static int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string DecodeHexString(std::string_view raw) {
-    std::string bytes;
-    bytes.reserve(raw.size() / 2 + 1);
-    int high = -1;
-    for (char c : raw) {
-        const int v = HexValue(c);
-        if (v < 0) continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes += static_cast<char>(high * 16 + v);
-            high = -1;
-        }
-    }
-    if (high >= 0) bytes += static_cast<char>(high * 16);  // odd count: a "0" appended
-    return FromCp1252(bytes);
-}
-
-// ---- Tokens ----
+#endif
 
 namespace {
 
-enum class TokenKind { Text, Number, Other };
+// The library reports what it finds wrong through one callback instead of
+// returning it; the last message is the reason given when a file cannot be
+// opened. Its own printing to stderr would litter the command line.
+thread_local std::string lastLibraryMessage;
 
-struct Token {
-    TokenKind Kind = TokenKind::Other;
-    std::string_view Raw;  // the characters of a number or an operator
-    std::string Text;      // the decoded text of a string
-    double Value = 0;      // a number's value; 0 for everything else
+void KeepLibraryMessage(const std::string& message, void*) {
+    lastLibraryMessage = message;
+}
+
+void SilenceLibrary() {
+    static const bool installed =
+        (poppler::set_debug_error_function(KeepLibraryMessage, nullptr), true);
+    (void)installed;
+}
+
+std::string WithFile(const std::string& message, const std::string& fileName) {
+    return Format("%s Archivo: \"%s\".", message, fileName);
+}
+
+bool StartsWithPdfMark(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw EIEError(WithFile("No se puede abrir el archivo.", fileName));
+    std::array<char, 4> head{};
+    in.read(head.data(), head.size());
+    return in.gcount() == 4 && std::string_view(head.data(), 4) == "%PDF";
+}
+
+bool IsFixedWidthFont(const std::string& name) {
+    for (const char* mark : {"Courier", "Mono", "mono", "Typewriter", "CMTT", "cmtt", "SFTT"})
+        if (name.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+// Letters set as a base and an accent laid over it (a font without the
+// accented letter, as in TeX's OT1 encoding) come out as the letter and a
+// combining mark; the Western accented letters are put back together.
+struct TComposicion {
+    char16_t Base, Marca, Letra;
 };
+constexpr TComposicion kComposiciones[] = {
+    {0x41, 0x300, 0xC0}, {0x41, 0x301, 0xC1},  {0x41, 0x302, 0xC2},  {0x41, 0x303, 0xC3},
+    {0x41, 0x308, 0xC4}, {0x41, 0x30A, 0xC5},  {0x43, 0x327, 0xC7},  {0x45, 0x300, 0xC8},
+    {0x45, 0x301, 0xC9}, {0x45, 0x302, 0xCA},  {0x45, 0x308, 0xCB},  {0x49, 0x300, 0xCC},
+    {0x49, 0x301, 0xCD}, {0x49, 0x302, 0xCE},  {0x49, 0x308, 0xCF},  {0x4E, 0x303, 0xD1},
+    {0x4F, 0x300, 0xD2}, {0x4F, 0x301, 0xD3},  {0x4F, 0x302, 0xD4},  {0x4F, 0x303, 0xD5},
+    {0x4F, 0x308, 0xD6}, {0x55, 0x300, 0xD9},  {0x55, 0x301, 0xDA},  {0x55, 0x302, 0xDB},
+    {0x55, 0x308, 0xDC}, {0x59, 0x301, 0xDD},  {0x61, 0x300, 0xE0},  {0x61, 0x301, 0xE1},
+    {0x61, 0x302, 0xE2}, {0x61, 0x303, 0xE3},  {0x61, 0x308, 0xE4},  {0x61, 0x30A, 0xE5},
+    {0x63, 0x327, 0xE7}, {0x65, 0x300, 0xE8},  {0x65, 0x301, 0xE9},  {0x65, 0x302, 0xEA},
+    {0x65, 0x308, 0xEB}, {0x69, 0x300, 0xEC},  {0x69, 0x301, 0xED},  {0x69, 0x302, 0xEE},
+    {0x69, 0x308, 0xEF}, {0x6E, 0x303, 0xF1},  {0x6F, 0x300, 0xF2},  {0x6F, 0x301, 0xF3},
+    {0x6F, 0x302, 0xF4}, {0x6F, 0x303, 0xF5},  {0x6F, 0x308, 0xF6},  {0x75, 0x300, 0xF9},
+    {0x75, 0x301, 0xFA}, {0x75, 0x302, 0xFB},  {0x75, 0x308, 0xFC},  {0x79, 0x301, 0xFD},
+    {0x79, 0x308, 0xFF}, {0x131, 0x301, 0xED}, {0x131, 0x300, 0xEC}, {0x131, 0x302, 0xEE},
+    {0x131, 0x308, 0xEF}};
 
-bool IsDelimiter(char c) {
+// A ligature glyph stands for its letters; a minus sign is a minus to
+// whoever reads the number.
+std::u16string_view Expansion(char16_t c) {
     switch (c) {
-        case '\t':
-        case '\n':
-        case '\r':
-        case ' ':
-        case '(':
-        case ')':
-        case '/':
-        case '<':
-        case '>':
-        case '[':
-        case ']':
-        case '{':
-        case '}':
-            return true;
+        case 0xFB00:
+            return u"ff";
+        case 0xFB01:
+            return u"fi";
+        case 0xFB02:
+            return u"fl";
+        case 0xFB03:
+            return u"ffi";
+        case 0xFB04:
+            return u"ffl";
+        case 0x2212:
+            return u"-";
         default:
-            return false;
+            return {};
     }
 }
 
-// A PDF number: an optional sign, digits with at most one point, at least one
-// digit. No exponents, no "nan" or "inf".
-bool ParseNumber(std::string_view raw, double& value) {
-    std::string_view body = raw;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    bool digit = false, point = false;
-    for (char c : body) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
+std::string ReadableText(const poppler::ustring& shown) {
+    poppler::ustring text;
+    text.reserve(shown.size());
+    for (const auto unit : shown) {
+        const char16_t c = static_cast<char16_t>(unit);
+        const std::u16string_view expansion = Expansion(c);
+        if (!expansion.empty()) {
+            text.append(expansion.begin(), expansion.end());
+            continue;
+        }
+        const bool mark = c >= 0x300 && c <= 0x36F;
+        const auto composed =
+            !mark || text.empty()
+                ? std::end(kComposiciones)
+                : std::find_if(
+                      std::begin(kComposiciones), std::end(kComposiciones),
+                      [&](const TComposicion& k) { return k.Marca == c && k.Base == text.back(); });
+        if (composed != std::end(kComposiciones))
+            text.back() = composed->Letra;
         else
-            return false;
+            text.push_back(c);
     }
-    if (!digit) return false;
-    value = 0;
-    const char* begin = raw.data() + (raw[0] == '+' ? 1 : 0);
-    auto r = std::from_chars(begin, raw.data() + raw.size(), value);
-    if (r.ec != std::errc() || !std::isfinite(value)) value = 0;
-    return true;
+    const poppler::byte_array utf8 = text.to_utf8();
+    return std::string(utf8.begin(), utf8.end());
 }
 
-class Tokenizer {
-public:
-    explicit Tokenizer(std::string_view data) : data_(data) {}
-
-    // Next token, false at the end of the data.
-    bool Next(Token& token) {
-        while (pos_ < data_.size()) {
-            const char c = data_[pos_];
-            if (c == '(') return ReadLiteral(token);
-            if (c == '<') return ReadHex(token);
-            if (IsDelimiter(c)) {
-                ++pos_;  // blanks, brackets, and delimiters that cannot start a token
-                continue;
-            }
-            return ReadOther(token);
-        }
-        return false;
+// Turns a box of text set at the given quarter turn so that its text reads
+// left to right: the page is turned with it, width and height as the page
+// shows them unturned.
+void Upright(TPalabraPdf& w, int rotation, double width, double height) {
+    const double x0 = w.X0, y0 = w.Y0, x1 = w.X1, y1 = w.Y1;
+    switch (rotation) {
+        case 1:  // reads downward: the right edge is the top
+            w = {y0, width - x1, y1, width - x0, w.Tamano, w.Monoespaciada, std::move(w.Texto)};
+            break;
+        case 2:
+            w = {width - x1, height - y1,     width - x0,        height - y0,
+                 w.Tamano,   w.Monoespaciada, std::move(w.Texto)};
+            break;
+        case 3:  // reads upward: the left edge is the top
+            w = {height - y1, x0, height - y0, x1, w.Tamano, w.Monoespaciada, std::move(w.Texto)};
+            break;
+        default:
+            break;
     }
+}
 
-private:
-    bool ReadLiteral(Token& token) {
-        // Parentheses are not counted: the first unescaped ")" ends the
-        // string. One that never closes runs to the end of the data.
-        const size_t start = ++pos_;
-        while (pos_ < data_.size() && data_[pos_] != ')')
-            pos_ += data_[pos_] == '\\' ? 2 : 1;
-        const size_t end = std::min(pos_, data_.size());
-        token.Kind = TokenKind::Text;
-        token.Text = DecodeLiteralString(data_.substr(start, end - start));
-        token.Value = 0;
-        pos_ = end + 1;
-        return true;
-    }
-
-    bool ReadHex(Token& token) {
-        const size_t start = ++pos_;
-        const size_t close = data_.find('>', start);
-        const size_t end = close == std::string_view::npos ? data_.size() : close;
-        token.Kind = TokenKind::Text;
-        token.Text = DecodeHexString(data_.substr(start, end - start));
-        token.Value = 0;
-        pos_ = end + 1;
-        return true;
-    }
-
-    bool ReadOther(Token& token) {
-        const size_t start = pos_;
-        while (pos_ < data_.size() && !IsDelimiter(data_[pos_]))
-            ++pos_;
-        token.Raw = data_.substr(start, pos_ - start);
-        token.Text.clear();
-        token.Kind = ParseNumber(token.Raw, token.Value) ? TokenKind::Number : TokenKind::Other;
-        if (token.Kind == TokenKind::Other) token.Value = 0;
-        return true;
-    }
-
-    std::string_view data_;
-    size_t pos_ = 0;
-};
-
-// The text cursor and what the operators need of the tokens before them: how
-// many there were, the values of the last two, and the text of the strings
-// since the last token that was neither a string nor a number.
-class TextInterpreter {
-public:
-    TextInterpreter(int32_t flujo, std::vector<TFragmento>& out) : flujo_(flujo), out_(out) {}
-
-    void Feed(const Token& t) {
-        if (t.Kind == TokenKind::Text) {
-            pending_ += t.Text;
-        } else if (t.Kind == TokenKind::Other) {
-            Operator(t.Raw);
-            pending_.clear();
-        }
-        last2_ = last1_;
-        last1_ = t.Value;
-        ++count_;
-    }
-
-private:
-    void Operator(std::string_view op) {
-        if (op == "BT") {
-            x_ = y_ = 0;
-        } else if ((op == "Td" || op == "TD") && count_ >= 2) {
-            x_ = Finite(x_ + last2_);
-            y_ = Finite(y_ + last1_);
-            if (op == "TD") leading_ = -last1_;
-        } else if (op == "Tm" && count_ >= 6) {
-            x_ = last2_;
-            y_ = last1_;
-        } else if (op == "TL" && count_ >= 1) {
-            leading_ = last1_;
-        } else if (op == "T*") {
-            y_ = Finite(y_ - leading_);
-        } else if ((op == "Tj" || op == "TJ") && count_ >= 1) {
-            Show();
-        } else if ((op == "'" && count_ >= 1) || (op == "\"" && count_ >= 3)) {
-            y_ = Finite(y_ - leading_);
-            Show();
-        }
-    }
-
-    void Show() {
-        if (TrimView(pending_).empty()) return;
-        out_.push_back(TFragmento{x_, y_, pending_, flujo_});
-    }
-
-    static double Finite(double v) { return std::isfinite(v) ? v : 0; }
-
-    int32_t flujo_;
-    std::vector<TFragmento>& out_;
-    double x_ = 0, y_ = 0, leading_ = 0;
-    double last1_ = 0, last2_ = 0;
-    int64_t count_ = 0;
-    std::string pending_;
-};
+// The quarter turn most of the words are set at: a page of rotated text
+// is read turned, and the odd word at another angle (a stamp) turns with it
+// so that all stay in one frame.
+int MainRotation(const std::vector<poppler::text_box>& boxes) {
+    std::array<size_t, 4> count{};
+    for (const auto& b : boxes)
+        ++count[static_cast<size_t>(std::clamp(b.rotation(), 0, 3))];
+    return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+}
 
 }  // namespace
 
-void InterpretContent(std::string_view content, int32_t flujo, std::vector<TFragmento>& out) {
-    Tokenizer tokens(content);
-    TextInterpreter interpreter(flujo, out);
-    Token t;
-    while (tokens.Next(t))
-        interpreter.Feed(t);
+TIEDocumentoPdf::TIEDocumentoPdf(const std::string& fileName) {
+    if (!StartsWithPdfMark(fileName))
+        throw EIEError(WithFile("El archivo no empieza por %PDF: no es un PDF.", fileName));
+    SilenceLibrary();
+    lastLibraryMessage.clear();
+    doc_.reset(poppler::document::load_from_file(fileName));
+    if (!doc_) {
+        const std::string reason = lastLibraryMessage.empty()
+                                       ? std::string("estructura no reconocida")
+                                       : lastLibraryMessage;
+        throw EIEError(
+            WithFile("El PDF está dañado y no se puede leer (" + reason + ").", fileName));
+    }
+    if (!doc_->is_locked() && doc_->pages() < 1)
+        throw EIEError(
+            WithFile("El PDF está dañado y no se puede leer (no tiene páginas).", fileName));
+    if (doc_->is_locked())
+        throw EIEError(WithFile(
+            "El PDF esta cifrado; no se puede extraer su texto. Pide una contraseña para abrirlo.",
+            fileName));
 }
 
-// ---- Streams ----
+TIEDocumentoPdf::~TIEDocumentoPdf() = default;
 
-bool InflateStream(std::string_view data, size_t limit, std::string& out,
-                   const std::string& fileName) {
-    out.clear();
-    if (data.size() > UINT_MAX) return false;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    char block[8192];
-    int rc = Z_OK;
-    while (rc == Z_OK) {  // Z_BUF_ERROR: no progress possible, the data is truncated
-        zs.next_out = reinterpret_cast<Bytef*>(block);
-        zs.avail_out = sizeof block;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        const size_t got = sizeof block - zs.avail_out;
-        if (out.size() + got > limit) {
-            inflateEnd(&zs);
-            out.clear();
-            throw EIEError(Format(
-                "El PDF \"%s\" tiene flujos comprimidos que se expanden a más de %d bytes; el "
-                "archivo parece dañado.",
-                fileName, limit));
-        }
-        out.append(block, got);
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
-        out.clear();
-        return false;
-    }
-    return true;
+int TIEDocumentoPdf::Paginas() const {
+    return doc_->pages();
 }
 
-static bool ContainsNoCase(std::string_view text, std::string_view word) {
-    return PosText(word, text) > 0;
-}
-
-int CollectFragments(std::string_view file, const std::string& fileName,
-                     std::vector<TFragmento>& out) {
-    const auto npos = std::string_view::npos;
-    // Content streams rarely inflate to more than ten times their size; this
-    // budget keeps a deliberately explosive file from filling the memory.
-    size_t budget = (size_t(16) << 20) + 32 * file.size();
-    int streams = 0;
-    size_t pos = 0;
-    size_t previousEnd = 0;
-    size_t lastObj = npos;
-    size_t nextObj = file.find("obj");
-    std::string inflated;
-    while (true) {
-        const size_t keyword = file.find("stream", pos);
-        if (keyword == npos) break;
-        while (nextObj != npos && nextObj < keyword) {
-            lastObj = nextObj;
-            nextObj = file.find("obj", nextObj + 1);
-        }
-        const size_t end = file.find("endstream", keyword + 6);
-        if (end == npos) break;
-
-        // The dictionary runs from the nearest "obj" before the keyword, but
-        // never back into the data of the stream before.
-        size_t dictStart = lastObj == npos ? 0 : lastObj;
-        if (dictStart < previousEnd) dictStart = previousEnd;
-        const std::string_view dictionary = file.substr(dictStart, keyword - dictStart);
-        size_t dataStart = keyword + 6;
-        if (dataStart < end && file[dataStart] == '\r') ++dataStart;
-        if (dataStart < end && file[dataStart] == '\n') ++dataStart;
-        std::string_view data = file.substr(dataStart, end - dataStart);
-        pos = previousEnd = end + 9;
-
-        if (ContainsNoCase(dictionary, "/Image") || ContainsNoCase(dictionary, "/DCTDecode") ||
-            ContainsNoCase(dictionary, "/FontFile"))
-            continue;
-        ++streams;
-        if (dictionary.find("/FlateDecode") != npos) {
-            InflateStream(data, budget, inflated, fileName);  // a failure leaves it empty
-            budget -= inflated.size();
-            data = inflated;
-        }
-        if (data.find("Tj") != npos || data.find("TJ") != npos)
-            InterpretContent(data, streams, out);
+std::vector<TPalabraPdf> TIEDocumentoPdf::Palabras(int index) const {
+    std::vector<TPalabraPdf> words;
+    const std::unique_ptr<poppler::page> page(doc_->create_page(index));
+    if (!page) return words;
+    const std::vector<poppler::text_box> boxes =
+        page->text_list(poppler::page::text_list_include_font);
+    const int rotation = MainRotation(boxes);
+    // The boxes come in the page's shown orientation (its own rotation
+    // applied), so the turned text's frame is that of the shown page.
+    const poppler::rectf shown = page->page_rect(poppler::media_box);
+    const bool sideways = page->orientation() == poppler::page::landscape ||
+                          page->orientation() == poppler::page::seascape;
+    const double width = sideways ? shown.height() : shown.width();
+    const double height = sideways ? shown.width() : shown.height();
+    words.reserve(boxes.size());
+    for (const auto& b : boxes) {
+        std::string text = ReadableText(b.text());
+        if (TrimView(text).empty()) continue;
+        const poppler::rectf r = b.bbox();
+        TPalabraPdf w{r.left(), r.top(), r.right(), r.bottom(), 0, false, std::move(text)};
+        w.Tamano = b.has_font_info() ? b.get_font_size() : 0;
+        if (w.Tamano <= 0) w.Tamano = std::max(1.0, std::min(r.width(), r.height()));
+        w.Monoespaciada = b.has_font_info() && IsFixedWidthFont(b.get_font_name());
+        Upright(w, rotation, width, height);
+        words.push_back(std::move(w));
     }
-    return streams;
+    return words;
 }

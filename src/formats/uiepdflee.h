@@ -1,39 +1,38 @@
-// The low-level side of the PDF text import: finding the content streams of a
-// file, inflating them, cutting them into tokens and interpreting the text
-// operators into positioned text fragments. No rendering: no matrices, fonts
-// or spacing are applied.
+// The reading side of the PDF import: the file opened through poppler, and
+// each page's text as positioned words, turned upright so that the page
+// reads left to right and top to bottom whatever its rotation.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// One piece of text shown by one text-showing operator.
-struct TFragmento {
-    double X = 0;       // text cursor when the text was shown
-    double Y = 0;       // larger is higher on the page
-    std::string Texto;  // decoded to UTF-8, untrimmed
-    int32_t Flujo = 0;  // content stream it came from, 1 for the first examined
+namespace poppler {
+class document;
+}
+
+// One word as the page shows it, in points from the top left corner of the
+// upright page (y grows downward).
+struct TPalabraPdf {
+    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    double Tamano = 0;           // font size in points
+    bool Monoespaciada = false;  // a fixed-width font: spaces are as wide as letters
+    std::string Texto;           // UTF-8
 };
 
-// Decodes the collected bytes of a literal string (escapes undone) or of a
-// hexadecimal string, reading the bytes as code page 1252.
-std::string DecodeLiteralString(std::string_view raw);
-std::string DecodeHexString(std::string_view raw);
+class TIEDocumentoPdf {
+public:
+    // Opens fileName. EIEError naming the file when it is not a PDF, is
+    // damaged (with the library's reason) or needs a password.
+    explicit TIEDocumentoPdf(const std::string& fileName);
+    ~TIEDocumentoPdf();
+    TIEDocumentoPdf(const TIEDocumentoPdf&) = delete;
+    TIEDocumentoPdf& operator=(const TIEDocumentoPdf&) = delete;
 
-// Interprets one content stream, appending its fragments with the given
-// stream number.
-void InterpretContent(std::string_view content, int32_t flujo, std::vector<TFragmento>& out);
+    int Paginas() const;
+    // The words of page index (0-based); empty for a page without text.
+    std::vector<TPalabraPdf> Palabras(int index) const;
 
-// Inflates zlib data into out. False when the data is not a complete zlib
-// stream (out is then empty). Raises EIEError naming fileName when the output
-// would pass limit bytes.
-bool InflateStream(std::string_view data, size_t limit, std::string& out,
-                   const std::string& fileName);
-
-// Scans a whole file for its content streams and interprets each one, as
-// above. Returns the number of streams examined. The inflated output of all
-// streams together may not pass a multiple of the file's size (EIEError).
-int CollectFragments(std::string_view file, const std::string& fileName,
-                     std::vector<TFragmento>& out);
+private:
+    std::unique_ptr<poppler::document> doc_;
+};

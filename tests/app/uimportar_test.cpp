@@ -106,6 +106,7 @@ private slots:
         o.SheetName = "Hoja2";
         o.HtmlTableIndex = 2;
         o.MaxRows = 50;
+        o.Paginas = "2-5";
         o.DeriveDates = false;
         o.AddSourceColumn = false;
         o.AppendToOpen = true;
@@ -115,6 +116,7 @@ private slots:
         QCOMPARE(d.Get<QLineEdit>("edtHoja")->text(), QString("Hoja2"));
         QCOMPARE(d.Get<QLineEdit>("edtTablaHtml")->text(), QString("3"));
         QCOMPARE(d.Get<QLineEdit>("edtMaxFilas")->text(), QString("50"));
+        QCOMPARE(d.Get<QLineEdit>("edtPaginas")->text(), QString("2-5"));
         QVERIFY(!d.Get<QCheckBox>("chkFechas")->isChecked());
         QVERIFY(d.Get<QCheckBox>("chkLogicos")->isChecked());
         QVERIFY(!d.Get<QCheckBox>("chkAcumular")->isChecked());
@@ -125,6 +127,7 @@ private slots:
         QCOMPARE(back.SheetName, std::string("Hoja2"));
         QCOMPARE(back.HtmlTableIndex, 2);
         QCOMPARE(back.MaxRows, 50);
+        QCOMPARE(back.Paginas, std::string("2-5"));
         QCOMPARE(back.DeriveDates, false);
         QCOMPARE(back.AddSourceColumn, false);
         QCOMPARE(back.AppendToOpen, false);

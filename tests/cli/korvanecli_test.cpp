@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 using testsupport::CliOutcome;
+using testsupport::Fixture;
 using testsupport::InterruptCli;
 using testsupport::ReadAll;
 using testsupport::RunCli;
@@ -44,6 +45,13 @@ protected:
 
     TempDir dir;
 };
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 size_t LineCount(const std::string& text) {
     size_t n = 0;
@@ -143,6 +151,7 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
         {"import", 2, "Falta el archivo a importar."},
         {"import x.csv --mode sometimes", 2, "--mode"},
         {"import x.csv --max-rows lots", 2, "--max-rows"},
+        {"import x.pdf --pages 5-2", 2, "Valor no válido para --pages: \"5-2\""},
         {"export t f.csv --filter A raro 1", 2, "Operador desconocido en --filter: \"raro\"."},
         {"export t f.csv --filter A rango 1", 2, "Falta el valor de --filter rango."},
         {"tables --search x", 2, "--search"},
@@ -176,6 +185,29 @@ TEST_F(Cli, UsageShownIsTheCommandsOwn) {
     EXPECT_EQ(whole.status, 2);
     EXPECT_NE(whole.err.find(chart), std::string::npos) << whole.err;
     EXPECT_NE(whole.err.find(exportLine), std::string::npos) << whole.err;
+}
+
+TEST_F(Cli, PdfImportReadsThePagesAskedAndKeepsTheLibraryQuiet) {
+    const std::string pdf = ShellQuote(Fixture("pdf/reportlab_helvetica.pdf"));
+    CliOutcome o = Run("import " + pdf + " --table ventas --pages 2-3");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Rows("ventas"), 57);
+    EXPECT_NE(o.err.find("Página 2: 39 fila(s); omitidas: 1 de encabezado, 1 de pie de página."),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(Run("import " + pdf + " --table todas").err.find("Página 1: 38 fila(s)"),
+              std::string::npos);
+    EXPECT_EQ(Rows("todas"), 95);
+
+    o = Run("import " + ShellQuote(Fixture("pdf/danado.pdf")) + " --table rota");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(Rows("rota"), -1);
+    // The log line and the error say why; the library prints nothing of its own.
+    EXPECT_NE(o.err.find("\nERROR: El PDF está dañado y no se puede leer (error: Couldn't read "
+                         "xref table)."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Occurrences(o.err, "xref"), 2u) << o.err;
 }
 
 TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {

@@ -1,4 +1,6 @@
 #include "formats/uiepdf.h"
+#include "formats/uiepdfpaginas.h"
+#include "formats/uieregistro.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,12 +8,14 @@
 #include <charconv>
 #include <regex>
 
+#include "core/uietiposql.h"
 #include "core/uietypes.h"
 #include "pdfdeflate.h"
 #include "tablebuilder.h"
 #include "testsupport.h"
 
 using testing::HasSubstr;
+using testsupport::Fixture;
 using testsupport::MakeTable;
 using testsupport::ReadAll;
 using testsupport::RunCommand;
@@ -83,18 +87,37 @@ std::unique_ptr<TIETable> Import(const std::string& file, const TIEOptions& o = 
     return t;
 }
 
-// A minimal PDF around the given content streams; enough for the importer,
-// which finds streams by their keywords.
+// A PDF of one page per content stream, in Helvetica with the Windows
+// encoding, its cross-reference table left for the reader to rebuild.
 std::string MakePdf(const std::vector<std::string>& contents, bool compressed = false) {
-    std::string pdf = "%PDF-1.4\n";
-    int n = 1;
+    std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    std::string kids;
+    for (size_t i = 0; i < contents.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    pdf += "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " +
+           std::to_string(contents.size()) + " >>\nendobj\n";
+    pdf +=
+        "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+        "/WinAnsiEncoding >>\nendobj\n";
+    int n = 4;
     for (const auto& c : contents) {
         const std::string data = compressed ? Deflate(c) : c;
-        pdf += std::to_string(n++) + " 0 obj\n<< " + (compressed ? "/Filter /FlateDecode " : "") +
+        pdf += std::to_string(n) +
+               " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font "
+               "<< /F1 3 0 R >> >> /Contents " +
+               std::to_string(n + 1) + " 0 R >>\nendobj\n";
+        pdf += std::to_string(n + 1) + " 0 obj\n<< " + (compressed ? "/Filter /FlateDecode " : "") +
                "/Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
                "\nendstream\nendobj\n";
+        n += 2;
     }
-    return pdf + "trailer\n<< /Size " + std::to_string(n) + " >>\n%%EOF\n";
+    return pdf + "trailer\n<< /Size " + std::to_string(n) + " /Root 1 0 R >>\n%%EOF\n";
+}
+
+// The PDF with its first stream's /Length replaced.
+std::string WithLength(std::string pdf, const std::string& length) {
+    const size_t at = pdf.find("/Length ") + 8;
+    return pdf.replace(at, pdf.find(' ', at) - at, length);
 }
 
 // One text per fragment: "x y (text)".
@@ -272,23 +295,47 @@ TEST(PdfRoundTrip, OnePageComesBackCellForCell) {
     }
 }
 
-TEST(PdfRoundTrip, LaterPagesAddTheirTitleLineAsARow) {
+TEST(PdfRoundTrip, RightAlignedNumbersBesideTextKeepTheirColumns) {
+    // Our widths are estimates: a long number drawn right-aligned runs to
+    // within a couple of points of the next column's text.
+    RegisterAllFormats();
+    TIEOptions typed;
+    typed.DeriveDates = typed.DeriveLogicals = typed.AddSourceColumn = false;
+    auto t = ImportFile(Fixture("pdf/ventas.csv"), ifCsv, &typed, nullptr, nullptr);
+    ASSERT_EQ(t->Column(4).Kind, fkFloat);
+    for (bool landscape : {false, true}) {
+        TempDir dir;
+        TIEOptions o;
+        o.Landscape = landscape;
+        auto back = Import(Export(dir, *t, o).file);
+        EXPECT_EQ(Names(*back), Names(*t));
+        ASSERT_EQ(back->RowCount(), t->RowCount());
+        for (int r = 0; r < t->RowCount(); ++r) {
+            // The page shows each cell's canonical text; an empty one, nothing.
+            std::vector<std::string> shown = RowTexts(*t, r);
+            for (int c = 0; c < t->ColumnCount(); ++c) {
+                if (shown[c] != "<null>") shown[c] = NormalizeValue(t->Column(c).Kind, shown[c]);
+                if (shown[c].empty()) shown[c] = "<null>";
+            }
+            EXPECT_EQ(RowTexts(*back, r), shown) << r;
+        }
+    }
+}
+
+TEST(PdfRoundTrip, LaterPagesDropTheirTitleAndRepeatedHeader) {
     TempDir dir;
     auto t = NumberedTable(120);  // 56 + 56 + 8
-    auto back = Import(Export(dir, *t, Portrait()).file);
-    ASSERT_EQ(back->RowCount(), 122);
-    int next = 1;
+    std::vector<std::string> log;
+    auto back = Import(Export(dir, *t, Portrait()).file, {}, &log);
+    ASSERT_EQ(back->RowCount(), 120);
     for (int r = 0; r < back->RowCount(); ++r) {
-        if (r == 56 || r == 113) {
-            EXPECT_EQ(back->Row(r).GetValue(0), "ventas");
-            continue;
-        }
+        const int n = r + 1;
         EXPECT_EQ(RowTexts(*back, r),
-                  (std::vector<std::string>{std::to_string(next), "fila " + std::to_string(next),
-                                            "n" + std::to_string(next % 7)}));
-        ++next;
+                  (std::vector<std::string>{std::to_string(n), "fila " + std::to_string(n),
+                                            "n" + std::to_string(n % 7)}));
     }
-    EXPECT_EQ(next, 121);
+    EXPECT_THAT(log, testing::Contains("Página 2: 56 fila(s); omitidas: 1 de título o nota, 1 de "
+                                       "encabezado, 1 de pie de página."));
 }
 
 // ---- Import ----
@@ -308,38 +355,43 @@ TEST(PdfImport, CompressedAndPlainStreamsReadAlike) {
         EXPECT_EQ(Names(*t), (std::vector<std::string>{"Nombre", "Edad"}));
         ASSERT_EQ(t->RowCount(), 2);
         EXPECT_EQ(RowTexts(*t, 1), (std::vector<std::string>{"Luis", "40"}));
-        EXPECT_THAT(log, testing::Contains("6 fragmento(s) de texto localizados en 1 flujo(s)."));
+        EXPECT_THAT(log, testing::Contains("6 palabra(s) de texto localizadas en 1 página(s)."));
         EXPECT_THAT(log, testing::Contains("Encabezado detectado con 2 columna(s) en la linea 1."));
     }
 }
 
-TEST(PdfImport, LinesByHeightAndColumnsByPosition) {
+TEST(PdfImport, LinesByBaselineAndColumnsByAlignment) {
     TempDir dir;
+    // 8-point text: words within 2.4 points of height share a line.
     WriteAll(dir.File("p.pdf"), MakePdf({Page({{100, 700, "Titulo"},  // above
                                                {100, 650, "A"},
                                                {200, 650.5, "B"},
                                                {300, 650, "C"},  // header
-                                               {100, 630.7, "a1"},
-                                               {200, 630.7, "b1"},
-                                               {301, 630, "c1"},
-                                               {100, 630, "d1"},
-                                               {40, 610, "izq"},
-                                               {210, 610, "b2"},
-                                               {240, 610, "mas"},
-                                               {100, 590, "sola"},
-                                               {300, 570, "derecha"},
-                                               {100, 550, "P\xE1gina 2"},
-                                               {100, 530, "Pagina 3 de 9"},
-                                               {100, 510, "A"},
-                                               {200, 510, "B"},
-                                               {300, 510, "C"}})}));
+                                               {100, 630, "a1"},
+                                               {200, 631.5, "b1"},
+                                               {100, 610, "d1"},
+                                               {301, 610, "c1"},
+                                               {100, 606, "e1"},  // 4 points lower
+                                               {200, 590, "b2"},
+                                               {212, 590, "mas"},
+                                               {300, 590, "c2"},
+                                               {100, 570, "sola"},
+                                               {300, 550, "derecha"},
+                                               {100, 530, "P\xE1gina 2"},
+                                               {100, 510, "Pagina 3 de 9"},
+                                               {100, 490, "---------"},
+                                               {100, 470, "A"},
+                                               {200, 470, "B"},
+                                               {300, 470, "C"},
+                                               {100, 450, "f1"},
+                                               {200, 450, "f2"},
+                                               {300, 450, "f3"}})}));
     auto t = Import(dir.File("p.pdf"));
     EXPECT_EQ(Names(*t), (std::vector<std::string>{"A", "B", "C"}));
     const std::vector<std::vector<std::string>> want = {
-        {"a1", "b1", "<null>"},  // 0.7 higher: a line of its own
-        {"d1", "<null>", "c1"},
-        {"izq", "b2 mas", "<null>"},
-        {"sola", "<null>", "<null>"},
+        {"a1", "b1", "<null>"},       {"d1", "<null>", "c1"}, {"e1", "<null>", "<null>"},
+        {"<null>", "b2 mas", "c2"},  // closer than half the font size: one cell
+        {"sola", "<null>", "<null>"}, {"f1", "f2", "f3"},
     };
     ASSERT_EQ(t->RowCount(), static_cast<int>(want.size()));
     for (size_t r = 0; r < want.size(); ++r)
@@ -358,11 +410,12 @@ TEST(PdfImport, MaxRowsAndCancellationStopEarly) {
     TIEPdfImporter imp;
     std::vector<std::string> log;
     imp.OnLog = [&](const std::string& s) { log.push_back(s); };
-    imp.OnProgress = [](int64_t current, int64_t, bool& cancel) { cancel = current == 5; };
-    imp.Import(file, into, {});
+    // Asked once per page: cancelled before the second, the first page's rows stay.
+    imp.OnProgress = [](int64_t current, int64_t, bool& cancel) { cancel = current == 1; };
+    imp.Import(Export(dir, *NumberedTable(120), Portrait()).file, into, {});
     EXPECT_TRUE(imp.Cancelled());
-    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
-    EXPECT_EQ(into.RowCount(), 3);  // lines 0 and 1 are the title and header
+    EXPECT_THAT(log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_EQ(into.RowCount(), 56);
 }
 
 TEST(PdfImport, UnreadableFilesSayWhy) {
@@ -374,12 +427,19 @@ TEST(PdfImport, UnreadableFilesSayWhy) {
     } cases[] = {
         {"texto.pdf", "hola, no soy un PDF", "El archivo no empieza por %PDF: no es un PDF."},
         {"vacio.pdf", "", "El archivo no empieza por %PDF: no es un PDF."},
-        {"cifrado.pdf", MakePdf({Page({{1, 1, "x"}})}) + "<< /encrypt 5 0 R >>",
-         "El PDF esta cifrado; no se puede extraer su texto."},
+        // A user password, which the empty one does not open.
+        {"cifrado.pdf", ReadAll(Fixture("pdf/qpdf_con_clave.pdf")),
+         "El PDF esta cifrado; no se puede extraer su texto. Pide una contraseña"},
         {"imagenes.pdf",
-         "%PDF-1.4\n1 0 obj\n<< /Subtype /Image /Length 9 >>\nstream\n(x) Tj ET\nendstream\n"
-         "2 0 obj\n<< /Length 5 >>\nstream\n0 0 m\nendstream\n",
+         MakePdf({"q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x80"
+                  "\xF0\x40 EI Q"}),
          "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"escaneado.pdf", ReadAll(Fixture("pdf/escaneado.pdf")),
+         "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"sin_paginas.pdf",
+         "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n",
+         "El PDF está dañado y no se puede leer"},
+        {"danado.pdf", ReadAll(Fixture("pdf/danado.pdf")), "El PDF está dañado y no se puede leer"},
         {"blancos.pdf", MakePdf({"BT (   ) Tj ET"}),
          "El PDF no contiene texto extraible (¿escaneado?)."},
     };
@@ -416,16 +476,17 @@ TEST(PdfImport, DamagedFilesGiveATableOrACleanError) {
     } cases[] = {
         // Offsets and lengths pointing outside the file are never followed.
         {"xref.pdf", MakePdf({good}) + "xref\n0 2\n9999999999 00000 n \nstartxref\n999999999\n", 1},
-        {"longitud.pdf",
-         "%PDF-1.4\n1 0 obj\n<< /Length 99999999 >>\nstream\n" + good + "\nendstream\nendobj\n", 1},
+        {"longitud.pdf", WithLength(MakePdf({good}), "99999999"), 1},
         {"sinfin.pdf", "%PDF-1.4\n1 0 obj\n<< >>\nstream\n" + good, -1},
         {"cadena.pdf", MakePdf({good + "BT (nunca se cierra Tj ET"}), 1},
-        {"anidado.pdf", MakePdf({std::string(200000, '[') + good + std::string(200000, ']')}), 1},
+        // Nesting past the reader's depth drops the page's content.
+        {"anidado.pdf", MakePdf({std::string(200000, '[') + good + std::string(200000, ']')}), -1},
         {"flate.pdf",
          "%PDF-1.4\n1 0 obj\n<< /Filter /FlateDecode >>\nstream\nxx\nendstream\n" +
              MakePdf({good}).substr(9),
          1},
-        {"bomba.pdf", MakePdf({std::string(64 << 20, ' ') + good}, true), -1},
+        // Inflated as it is read, never held whole.
+        {"bomba.pdf", MakePdf({std::string(64 << 20, ' ') + good}, true), 1},
         {"columnas.pdf", MakePdf({header(20000)}, true), -1},
         {"celdas.pdf", MakePdf({manyRows}, true), -1},
     };
@@ -468,15 +529,16 @@ TEST(PdfImport, LiteralStringFixturesReadAsTheirTablesShow) {
               (std::vector<std::string>{"Helen Boaden", "Taxis", "MINICAB", "<null>", "16/11/2011",
                                         "£13.22", "0", "<null>"}));
 
-    // Words spaced by kerning alone come out joined: only the operators'
-    // strings are read, not the glyph advances.
+    // Words spaced by kerning alone are parted by their glyphs' advances.
     t = Import(SharedFixture("pdf/frx_2012_disclosure.pdf"));
-    ASSERT_EQ(t->ColumnCount(), 5);
-    EXPECT_EQ(t->Column(0).Name, "Physician");
+    ASSERT_GE(t->ColumnCount(), 4);
+    EXPECT_THAT(t->Column(0).Name, testing::StartsWith("Physician"));
+    EXPECT_EQ(t->Column(3).Name, "Amount ($USD) * **");
     ASSERT_GE(t->RowCount(), 2);
-    EXPECT_EQ(t->Row(0).GetValue(0), "AALAEI,BEHZAD");
-    EXPECT_EQ(t->Row(0).GetValue(4), "$51.24");
-    EXPECT_EQ(t->Row(1).GetValue(0), "TOTAL");
+    EXPECT_EQ(RowTexts(*t, 0)[0], "AALAEI, BEHZAD");
+    EXPECT_EQ(RowTexts(*t, 0)[1], "HIGHLAND, IN");
+    EXPECT_EQ(RowTexts(*t, 0)[3], "$51.24");
+    EXPECT_EQ(RowTexts(*t, 1)[0], "TOTAL");
 }
 
 TEST(PdfImport, EveryFixtureGivesATableOrTheReason) {
@@ -487,7 +549,7 @@ TEST(PdfImport, EveryFixtureGivesATableOrTheReason) {
     } cases[] = {
         {"12s0324.pdf", nullptr},
         {"20.pdf", nullptr},
-        {"AnimalSounds.pdf", "El PDF no contiene texto extraible (¿escaneado?)."},
+        {"AnimalSounds.pdf", nullptr},
         {"argentina_diputados_voting_record.pdf", nullptr},
         {"encrypted.pdf", "El PDF esta cifrado; no se puede extraer su texto."},
         {"failing_sort.pdf", nullptr},
@@ -533,4 +595,43 @@ TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
     EXPECT_EQ(Names(*back), Names(*t));
     ASSERT_EQ(back->RowCount(), 2);
     EXPECT_EQ(RowTexts(*back, 1), RowTexts(*t, 1));
+}
+
+// ---- Pages ----
+
+TEST(PdfPages, RangesReadAndRefused) {
+    const struct {
+        const char* text;
+        int from, to;  // 0, 0: refused
+    } cases[] = {
+        {"", 1, 9},   {"2-5", 2, 5},  {" 3 ", 3, 3}, {"4-", 4, 9},
+        {"-3", 1, 3}, {"7-20", 7, 9}, {"5-2", 0, 0}, {"0", 0, 0},
+        {"-", 0, 0},  {"2-x", 0, 0},  {"1,3", 0, 0}, {"12", 0, 0},  // past the last page
+    };
+    for (const auto& c : cases) {
+        try {
+            const TIEIntervaloPaginas r = ParsePageRange(c.text, 9, "f.pdf");
+            EXPECT_EQ(r.Desde, c.from) << c.text;
+            EXPECT_EQ(r.Hasta, c.to) << c.text;
+        } catch (const EIEError& e) {
+            EXPECT_EQ(c.from, 0) << c.text << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr("\"f.pdf\"")) << c.text;
+        }
+        EXPECT_EQ(IsPageRange(c.text), c.from != 0 || std::string(c.text) == "12") << c.text;
+    }
+}
+
+TEST(PdfPages, OnlyThePagesAskedAreRead) {
+    TempDir dir;
+    const std::string file = Export(dir, *NumberedTable(120), Portrait()).file;  // 56 + 56 + 8
+    TIEOptions o;
+    o.Paginas = "2-3";
+    auto t = Import(file, o);
+    // The header repeated on page 2 heads the table.
+    EXPECT_EQ(Names(*t), (std::vector<std::string>{"Numero", "Nombre", "Nota"}));
+    ASSERT_EQ(t->RowCount(), 64);
+    EXPECT_EQ(RowTexts(*t, 0)[0], "57");
+    EXPECT_EQ(RowTexts(*t, 63)[0], "120");
+    o.Paginas = "4";
+    EXPECT_THROW(Import(file, o), EIEError);
 }
