@@ -260,7 +260,7 @@ std::string WithFile(const char* message, const std::string& fileName) {
     return Format("%s Archivo: \"%s\".", message, fileName);
 }
 
-std::string PageLine(const TResumenPaginaPdf& p) {
+std::string PageLine(const PdfPageSummary& p) {
     std::string skipped;
     const auto add = [&](int count, const char* why) {
         if (!count) return;
@@ -282,15 +282,15 @@ std::string TIEPdfImporter::Description() const {
 
 void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
-    const TIEDocumentoPdf pdf(fileName);
+    const PdfDocument pdf(fileName);
     const int pages = pdf.Paginas();
     if (pages > kMaxPages)
         throw EIEError(Format("El PDF \"%s\" tiene %d páginas; el máximo que se lee es %d.",
                               fileName, pages, kMaxPages));
-    const TIEIntervaloPaginas range = ParsePageRange(options.Paginas, pages, fileName);
+    const PdfPageRange range = ParsePageRange(options.Paginas, pages, fileName);
 
     const auto start = std::chrono::steady_clock::now();
-    std::vector<TLineaPdf> lines;
+    std::vector<PdfLine> lines;
     size_t words = 0;
     for (int page = range.Desde; page <= range.Hasta; ++page) {
         if (!Progress(page - range.Desde, range.Hasta - range.Desde + 1)) {
@@ -301,9 +301,9 @@ void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
             throw EIEError(
                 Format("El PDF \"%s\" tarda demasiado en leerse: se dejó en la página %d de %d.",
                        fileName, page, pages));
-        std::vector<TPalabraPdf> pageWords = pdf.Palabras(page - 1);
+        std::vector<PdfWord> pageWords = pdf.Palabras(page - 1);
         words += pageWords.size();
-        std::vector<TLineaPdf> pageLines = CutIntoLines(std::move(pageWords), page);
+        std::vector<PdfLine> pageLines = CutIntoLines(std::move(pageWords), page);
         lines.insert(lines.end(), std::make_move_iterator(pageLines.begin()),
                      std::make_move_iterator(pageLines.end()));
     }
@@ -313,10 +313,10 @@ void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
         if (Cancelled()) return;
         throw EIEError(WithFile("El PDF no contiene texto extraible (¿escaneado?).", fileName));
     }
-    const TTablaLeidaPdf read = BuildPdfTable(std::move(lines), options.MaxRows, table, fileName);
+    const PdfReadTable read = BuildPdfTable(std::move(lines), options.MaxRows, table, fileName);
     LogFmt("Encabezado detectado con %d columna(s) en la linea %d.", table.ColumnCount(),
            read.LineaEncabezado + 1);
-    for (const TResumenPaginaPdf& p : read.Paginas)
+    for (const PdfPageSummary& p : read.Paginas)
         Log(PageLine(p));
     table.NormalizeRows();
 }

@@ -68,10 +68,10 @@ bool IsFixedWidthFont(const std::string& name) {
 // Letters set as a base and an accent laid over it (a font without the
 // accented letter, as in TeX's OT1 encoding) come out as the letter and a
 // combining mark; the Western accented letters are put back together.
-struct TComposicion {
+struct PageComposition {
     char16_t Base, Marca, Letra;
 };
-constexpr TComposicion kComposiciones[] = {
+constexpr PageComposition kComposiciones[] = {
     {0x41, 0x300, 0xC0}, {0x41, 0x301, 0xC1},  {0x41, 0x302, 0xC2},  {0x41, 0x303, 0xC3},
     {0x41, 0x308, 0xC4}, {0x41, 0x30A, 0xC5},  {0x43, 0x327, 0xC7},  {0x45, 0x300, 0xC8},
     {0x45, 0x301, 0xC9}, {0x45, 0x302, 0xCA},  {0x45, 0x308, 0xCB},  {0x49, 0x300, 0xCC},
@@ -123,9 +123,10 @@ std::string ReadableText(const poppler::ustring& shown) {
         const auto composed =
             !mark || text.empty()
                 ? std::end(kComposiciones)
-                : std::find_if(
-                      std::begin(kComposiciones), std::end(kComposiciones),
-                      [&](const TComposicion& k) { return k.Marca == c && k.Base == text.back(); });
+                : std::find_if(std::begin(kComposiciones), std::end(kComposiciones),
+                               [&](const PageComposition& k) {
+                                   return k.Marca == c && k.Base == text.back();
+                               });
         if (composed != std::end(kComposiciones))
             text.back() = composed->Letra;
         else
@@ -138,7 +139,7 @@ std::string ReadableText(const poppler::ustring& shown) {
 // Turns a box of text set at the given quarter turn so that its text reads
 // left to right: the page is turned with it, width and height as the page
 // shows them unturned.
-void Upright(TPalabraPdf& w, int rotation, double width, double height) {
+void Upright(PdfWord& w, int rotation, double width, double height) {
     const double x0 = w.X0, y0 = w.Y0, x1 = w.X1, y1 = w.Y1;
     switch (rotation) {
         case 1:  // reads downward: the right edge is the top
@@ -168,7 +169,7 @@ int MainRotation(const std::vector<poppler::text_box>& boxes) {
 
 }  // namespace
 
-TIEDocumentoPdf::TIEDocumentoPdf(const std::string& fileName) {
+PdfDocument::PdfDocument(const std::string& fileName) {
     if (!StartsWithPdfMark(fileName))
         throw EIEError(WithFile("El archivo no empieza por %PDF: no es un PDF.", fileName));
     SilenceLibrary();
@@ -190,14 +191,14 @@ TIEDocumentoPdf::TIEDocumentoPdf(const std::string& fileName) {
             fileName));
 }
 
-TIEDocumentoPdf::~TIEDocumentoPdf() = default;
+PdfDocument::~PdfDocument() = default;
 
-int TIEDocumentoPdf::Paginas() const {
+int PdfDocument::Paginas() const {
     return doc_->pages();
 }
 
-std::vector<TPalabraPdf> TIEDocumentoPdf::Palabras(int index) const {
-    std::vector<TPalabraPdf> words;
+std::vector<PdfWord> PdfDocument::Palabras(int index) const {
+    std::vector<PdfWord> words;
     const std::unique_ptr<poppler::page> page(doc_->create_page(index));
     if (!page) return words;
     const std::vector<poppler::text_box> boxes =
@@ -215,7 +216,7 @@ std::vector<TPalabraPdf> TIEDocumentoPdf::Palabras(int index) const {
         std::string text = ReadableText(b.text());
         if (TrimView(text).empty()) continue;
         const poppler::rectf r = b.bbox();
-        TPalabraPdf w{r.left(), r.top(), r.right(), r.bottom(), 0, false, std::move(text)};
+        PdfWord w{r.left(), r.top(), r.right(), r.bottom(), 0, false, std::move(text)};
         w.Tamano = b.has_font_info() ? b.get_font_size() : 0;
         if (w.Tamano <= 0) w.Tamano = std::max(1.0, std::min(r.width(), r.height()));
         w.Monoespaciada = b.has_font_info() && IsFixedWidthFont(b.get_font_name());

@@ -16,11 +16,11 @@ constexpr double kCellGap = 0.4;
 // In a fixed-width font a space is as wide as a letter; columns are runs
 // of two spaces or more.
 constexpr double kFixedWidthGap = 1.5;
-double Middle(const TPalabraPdf& w) {
+double Middle(const PdfWord& w) {
     return (w.Y0 + w.Y1) / 2;
 }
 
-bool StartsAnotherCell(const TPalabraPdf& before, const TPalabraPdf& next) {
+bool StartsAnotherCell(const PdfWord& before, const PdfWord& next) {
     const double gap = next.X0 - before.X1;
     if (before.Monoespaciada && next.Monoespaciada) {
         const size_t letters = std::max<size_t>(1, Utf8Length(before.Texto));
@@ -30,16 +30,16 @@ bool StartsAnotherCell(const TPalabraPdf& before, const TPalabraPdf& next) {
     return gap > kCellGap * std::max(before.Tamano, next.Tamano);
 }
 
-TLineaPdf CellsOfLine(std::vector<TPalabraPdf>::iterator begin,
-                      std::vector<TPalabraPdf>::iterator end, int page) {
-    std::sort(begin, end, [](const TPalabraPdf& a, const TPalabraPdf& b) { return a.X0 < b.X0; });
-    TLineaPdf line{page, Middle(*begin), 0, {}};
+PdfLine CellsOfLine(std::vector<PdfWord>::iterator begin, std::vector<PdfWord>::iterator end,
+                    int page) {
+    std::sort(begin, end, [](const PdfWord& a, const PdfWord& b) { return a.X0 < b.X0; });
+    PdfLine line{page, Middle(*begin), 0, {}};
     for (auto w = begin; w != end; ++w) {
         line.Tamano = std::max(line.Tamano, w->Tamano);
         if (w == begin || StartsAnotherCell(*(w - 1), *w)) {
             line.Celdas.push_back({w->X0, w->X1, w->Texto, {}});
         } else {
-            TCeldaPdf& cell = line.Celdas.back();
+            PdfCell& cell = line.Celdas.back();
             cell.Juntas.push_back({cell.Texto.size(), cell.X1, w->X0});
             cell.Texto += ' ';
             cell.Texto += w->Texto;
@@ -51,10 +51,10 @@ TLineaPdf CellsOfLine(std::vector<TPalabraPdf>::iterator begin,
 
 }  // namespace
 
-std::vector<TLineaPdf> CutIntoLines(std::vector<TPalabraPdf> words, int page) {
+std::vector<PdfLine> CutIntoLines(std::vector<PdfWord> words, int page) {
     std::sort(words.begin(), words.end(),
-              [](const TPalabraPdf& a, const TPalabraPdf& b) { return Middle(a) < Middle(b); });
-    std::vector<TLineaPdf> lines;
+              [](const PdfWord& a, const PdfWord& b) { return Middle(a) < Middle(b); });
+    std::vector<PdfLine> lines;
     for (auto begin = words.begin(); begin != words.end();) {
         auto end = begin + 1;
         const double tolerance = kBaseline * begin->Tamano;

@@ -18,18 +18,18 @@ std::optional<int> PageNumber(std::string_view digits, bool mayBeOpen) {
     return n;
 }
 
-std::optional<TIEIntervaloPaginas> Parse(std::string_view text) {
+std::optional<PdfPageRange> Parse(std::string_view text) {
     const std::string_view range = TrimView(text);
     const size_t dash = range.find('-');
     if (dash == std::string_view::npos) {
         const auto page = PageNumber(range, false);
         if (!page) return std::nullopt;
-        return TIEIntervaloPaginas{*page, *page};
+        return PdfPageRange{*page, *page};
     }
     const auto from = PageNumber(TrimView(range.substr(0, dash)), true);
     const auto to = PageNumber(TrimView(range.substr(dash + 1)), true);
     if (!from || !to || (*from == 0 && *to == 0) || (*to != 0 && *to < *from)) return std::nullopt;
-    return TIEIntervaloPaginas{std::max(1, *from), *to};
+    return PdfPageRange{std::max(1, *from), *to};
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ bool IsPageRange(std::string_view text) {
     return TrimView(text).empty() || Parse(text).has_value();
 }
 
-TIEIntervaloPaginas ParsePageRange(std::string_view text, int pages, const std::string& fileName) {
+PdfPageRange ParsePageRange(std::string_view text, int pages, const std::string& fileName) {
     if (TrimView(text).empty()) return {1, pages};
     const auto range = Parse(text);
     if (!range)

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-struct TIEIntervaloPaginas {
+struct PdfPageRange {
     int Desde = 1;  // 1-based, both included
     int Hasta = 0;
 };
@@ -16,4 +16,4 @@ bool IsPageRange(std::string_view text);
 // The range text names within a file of the given pages; the end is cut to
 // the last page. EIEError naming fileName when text is no range or starts
 // after the last page.
-TIEIntervaloPaginas ParsePageRange(std::string_view text, int pages, const std::string& fileName);
+PdfPageRange ParsePageRange(std::string_view text, int pages, const std::string& fileName);

@@ -37,9 +37,9 @@ bool IsRuleText(std::string_view text) {
     return any;
 }
 
-bool IsRule(const TLineaPdf& line) {
+bool IsRule(const PdfLine& line) {
     return std::all_of(line.Celdas.begin(), line.Celdas.end(),
-                       [](const TCeldaPdf& c) { return IsRuleText(c.Texto); });
+                       [](const PdfCell& c) { return IsRuleText(c.Texto); });
 }
 
 bool IsPageNumber(std::string_view text) {
@@ -51,15 +51,15 @@ bool IsPageNumber(std::string_view text) {
     return false;
 }
 
-bool IsFooter(const TLineaPdf& line) {
+bool IsFooter(const PdfLine& line) {
     return line.Celdas.size() <= 2 &&
            std::any_of(line.Celdas.begin(), line.Celdas.end(),
-                       [](const TCeldaPdf& c) { return IsPageNumber(c.Texto); });
+                       [](const PdfCell& c) { return IsPageNumber(c.Texto); });
 }
 
-std::string LineKey(const TLineaPdf& line) {
+std::string LineKey(const PdfLine& line) {
     std::string key;
-    for (const TCeldaPdf& c : line.Celdas) {
+    for (const PdfCell& c : line.Celdas) {
         key += '|';
         key += c.Texto;
     }
@@ -68,35 +68,35 @@ std::string LineKey(const TLineaPdf& line) {
 
 // A title line repeated on every page differs in its numbers only (the page,
 // the date).
-std::string KeyWithoutDigits(const TLineaPdf& line) {
+std::string KeyWithoutDigits(const PdfLine& line) {
     std::string key = LineKey(line);
     key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }),
               key.end());
     return key;
 }
 
-enum class TPapel { Fila, Titulo, Encabezado, Pie, Regla };
+enum class Paper { Fila, Titulo, Encabezado, Pie, Regla };
 
 // ---- Columns ----
 
-struct TColumnaPdf {
+struct PdfColumn {
     double X0, X1;
 };
 
 // A cell's stretch of the page, with the narrowest gutter that parts it from
 // a neighbour.
-struct TTramo {
+struct PageStretch {
     double X0, X1, Gutter;
 };
 
 // The stretches of the page that some cell covers: between two of them no
 // cell of any line, the gutter between columns.
-std::vector<TColumnaPdf> CoveredStretches(std::vector<TTramo> spans) {
+std::vector<PdfColumn> CoveredStretches(std::vector<PageStretch> spans) {
     std::sort(spans.begin(), spans.end(),
-              [](const TTramo& a, const TTramo& b) { return a.X0 < b.X0; });
-    std::vector<TColumnaPdf> columns;
+              [](const PageStretch& a, const PageStretch& b) { return a.X0 < b.X0; });
+    std::vector<PdfColumn> columns;
     double gutter = 0;
-    for (const TTramo& s : spans) {
+    for (const PageStretch& s : spans) {
         if (!columns.empty() && s.X0 <= columns.back().X1 + std::max(gutter, s.Gutter)) {
             if (s.X1 > columns.back().X1) {
                 columns.back().X1 = s.X1;
@@ -110,12 +110,12 @@ std::vector<TColumnaPdf> CoveredStretches(std::vector<TTramo> spans) {
     return columns;
 }
 
-double Overlap(const TCeldaPdf& c, const TColumnaPdf& k) {
+double Overlap(const PdfCell& c, const PdfColumn& k) {
     return std::min(c.X1, k.X1) - std::max(c.X0, k.X0);
 }
 
 // The column a cell overlaps most, else the nearest one.
-int ColumnOf(const TCeldaPdf& c, const std::vector<TColumnaPdf>& columns) {
+int ColumnOf(const PdfCell& c, const std::vector<PdfColumn>& columns) {
     int best = 0;
     double bestScore = -1e300;
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -136,15 +136,15 @@ void AddToCell(TIERow& row, int c, const std::string& text) {
         row.SetValue(c, row.GetValue(c) + " " + text);
 }
 
-class TTableBuilder {
+class TableBuilder {
 public:
-    TTableBuilder(std::vector<TLineaPdf> lines, TIETable& table, const std::string& file)
+    TableBuilder(std::vector<PdfLine> lines, TIETable& table, const std::string& file)
         : lines_(std::move(lines)),
           table_(table),
           file_(file),
-          roles_(lines_.size(), TPapel::Fila) {}
+          roles_(lines_.size(), Paper::Fila) {}
 
-    TTablaLeidaPdf Build(int maxRows);
+    PdfReadTable Build(int maxRows);
 
 private:
     size_t FindHeader() const;
@@ -152,28 +152,28 @@ private:
     void SplitAtCaptions(size_t header);
     void SplitHeader(size_t header);
     void FindColumns(size_t header);
-    std::vector<TColumnaPdf> BodyStretches(size_t header) const;
+    std::vector<PdfColumn> BodyStretches(size_t header) const;
     size_t HeaderOverTheColumns(size_t header) const;
-    size_t UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf>& captions,
+    size_t UncaptionedColumnFor(size_t h, const std::vector<PdfCell>& captions,
                                 const std::vector<bool>& captioned) const;
     void NameColumns(size_t header);
     void MarkStrayLines();
     void AddRows(int maxRows);
-    bool AddRow(const TLineaPdf& line, int frame);
-    std::vector<TResumenPaginaPdf> Summaries() const;
+    bool AddRow(const PdfLine& line, int frame);
+    std::vector<PdfPageSummary> Summaries() const;
 
-    std::vector<TLineaPdf> lines_;
+    std::vector<PdfLine> lines_;
     TIETable& table_;
     const std::string& file_;
-    std::vector<TPapel> roles_;
-    std::vector<TColumnaPdf> columns_;
+    std::vector<Paper> roles_;
+    std::vector<PdfColumn> columns_;
     int perFrame_ = 0;  // columns of one table; half of columns_ for two side by side
 };
 
-size_t TTableBuilder::FindHeader() const {
+size_t TableBuilder::FindHeader() const {
     size_t header = lines_.size();
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (roles_[i] != TPapel::Fila) continue;
+        if (roles_[i] != Paper::Fila) continue;
         if (header < lines_.size() && lines_[i].Pagina != lines_[header].Pagina &&
             lines_[header].Celdas.size() >= 2)
             break;
@@ -195,7 +195,7 @@ size_t TTableBuilder::FindHeader() const {
     // of that page with nearly as many cells as the fullest one.
     const size_t most = lines_[header].Celdas.size();
     for (size_t i = 0; i < header; ++i)
-        if (roles_[i] == TPapel::Fila && lines_[i].Pagina == lines_[header].Pagina &&
+        if (roles_[i] == Paper::Fila && lines_[i].Pagina == lines_[header].Pagina &&
             lines_[i].Celdas.size() >= 2 &&
             static_cast<double>(lines_[i].Celdas.size()) >=
                 kHeaderShare * static_cast<double>(most))
@@ -206,39 +206,39 @@ size_t TTableBuilder::FindHeader() const {
 // Everything above the header on its page is title; the header repeated is
 // no row, and on a later page neither is what stands above it nor a title
 // line repeated.
-void TTableBuilder::MarkFurniture(size_t header) {
+void TableBuilder::MarkFurniture(size_t header) {
     const int firstPage = lines_[header].Pagina;
     std::vector<std::string> titles;
     for (size_t i = 0; i < header; ++i) {
-        if (roles_[i] != TPapel::Fila) continue;
-        roles_[i] = TPapel::Titulo;
+        if (roles_[i] != Paper::Fila) continue;
+        roles_[i] = Paper::Titulo;
         if (lines_[i].Pagina == firstPage) titles.push_back(KeyWithoutDigits(lines_[i]));
     }
-    roles_[header] = TPapel::Encabezado;
+    roles_[header] = Paper::Encabezado;
     const std::string headerKey = LineKey(lines_[header]);
     size_t pageStart = header + 1;
     for (size_t i = header + 1; i < lines_.size(); ++i) {
         if (lines_[i].Pagina != lines_[i - 1].Pagina) pageStart = i;
-        if (roles_[i] != TPapel::Fila) continue;
+        if (roles_[i] != Paper::Fila) continue;
         if (LineKey(lines_[i]) == headerKey) {
-            roles_[i] = TPapel::Encabezado;
+            roles_[i] = Paper::Encabezado;
             if (lines_[i].Pagina == firstPage) continue;
             for (size_t j = pageStart; j < i; ++j)
-                if (roles_[j] == TPapel::Fila) roles_[j] = TPapel::Titulo;
+                if (roles_[j] == Paper::Fila) roles_[j] = Paper::Titulo;
         } else if (lines_[i].Pagina != firstPage &&
                    std::find(titles.begin(), titles.end(), KeyWithoutDigits(lines_[i])) !=
                        titles.end()) {
-            roles_[i] = TPapel::Titulo;
+            roles_[i] = Paper::Titulo;
         }
     }
 }
 
 // The part of a cell after one of its word joints.
-TCeldaPdf Tail(const TCeldaPdf& cell, size_t joint) {
-    const TJuntaPdf& at = cell.Juntas[joint];
-    TCeldaPdf tail{at.Inicio, cell.X1, cell.Texto.substr(at.Espacio + 1), {}};
+PdfCell Tail(const PdfCell& cell, size_t joint) {
+    const PdfSeam& at = cell.Juntas[joint];
+    PdfCell tail{at.Inicio, cell.X1, cell.Texto.substr(at.Espacio + 1), {}};
     for (size_t k = joint + 1; k < cell.Juntas.size(); ++k) {
-        TJuntaPdf moved = cell.Juntas[k];
+        PdfSeam moved = cell.Juntas[k];
         moved.Espacio -= at.Espacio + 1;
         tail.Juntas.push_back(moved);
     }
@@ -248,11 +248,11 @@ TCeldaPdf Tail(const TCeldaPdf& cell, size_t joint) {
 // Cuts the cell at its first joint that cuts says to; the part after it is
 // returned to be looked at in turn.
 template <typename Cuts>
-std::optional<TCeldaPdf> CutAt(TCeldaPdf& cell, const Cuts& cuts) {
+std::optional<PdfCell> CutAt(PdfCell& cell, const Cuts& cuts) {
     for (size_t k = 0; k < cell.Juntas.size(); ++k) {
-        const TJuntaPdf at = cell.Juntas[k];
+        const PdfSeam at = cell.Juntas[k];
         if (!cuts(cell, k)) continue;
-        TCeldaPdf tail = Tail(cell, k);
+        PdfCell tail = Tail(cell, k);
         cell.X1 = at.Fin;
         cell.Texto.resize(at.Espacio);
         cell.Juntas.resize(k);
@@ -262,19 +262,19 @@ std::optional<TCeldaPdf> CutAt(TCeldaPdf& cell, const Cuts& cuts) {
 }
 
 template <typename Cuts>
-void CutCells(std::vector<TCeldaPdf>& cells, const Cuts& cuts) {
+void CutCells(std::vector<PdfCell>& cells, const Cuts& cuts) {
     for (size_t c = 0; c < cells.size(); ++c)
-        if (std::optional<TCeldaPdf> tail = CutAt(cells[c], cuts))
+        if (std::optional<PdfCell> tail = CutAt(cells[c], cuts))
             cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(*tail));
 }
 
 // The left edges of the header's words: captions cut to narrow columns may
 // run together into one cell, each word still starts its column.
-std::vector<double> CaptionEdges(const TLineaPdf& header) {
+std::vector<double> CaptionEdges(const PdfLine& header) {
     std::vector<double> edges;
-    for (const TCeldaPdf& c : header.Celdas) {
+    for (const PdfCell& c : header.Celdas) {
         edges.push_back(c.X0);
-        for (const TJuntaPdf& j : c.Juntas)
+        for (const PdfSeam& j : c.Juntas)
             edges.push_back(j.Inicio);
     }
     return edges;
@@ -282,13 +282,13 @@ std::vector<double> CaptionEdges(const TLineaPdf& header) {
 
 // A cell whose words stand either side of a caption's left edge, further
 // apart than a word space, is two cells run together.
-void TTableBuilder::SplitAtCaptions(size_t header) {
+void TableBuilder::SplitAtCaptions(size_t header) {
     const std::vector<double> edges = CaptionEdges(lines_[header]);
     for (size_t i = header + 1; i < lines_.size(); ++i) {
-        if (roles_[i] != TPapel::Fila) continue;
+        if (roles_[i] != Paper::Fila) continue;
         const double space = kWordSpace * lines_[i].Tamano;
-        CutCells(lines_[i].Celdas, [&](const TCeldaPdf& cell, size_t k) {
-            const TJuntaPdf& at = cell.Juntas[k];
+        CutCells(lines_[i].Celdas, [&](const PdfCell& cell, size_t k) {
+            const PdfSeam& at = cell.Juntas[k];
             return at.Inicio - at.Fin > space &&
                    std::any_of(edges.begin(), edges.end(), [&](double x) {
                        return x >= at.Fin && x <= at.Inicio + kCaptionSlack;
@@ -298,10 +298,10 @@ void TTableBuilder::SplitAtCaptions(size_t header) {
 }
 
 // The words either side of joint k of a cell.
-TCeldaPdf WordBefore(const TCeldaPdf& cell, size_t k) {
+PdfCell WordBefore(const PdfCell& cell, size_t k) {
     return {k == 0 ? cell.X0 : cell.Juntas[k - 1].Inicio, cell.Juntas[k].Fin, {}, {}};
 }
-TCeldaPdf WordAfter(const TCeldaPdf& cell, size_t k) {
+PdfCell WordAfter(const PdfCell& cell, size_t k) {
     return {cell.Juntas[k].Inicio,
             k + 1 < cell.Juntas.size() ? cell.Juntas[k + 1].Fin : cell.X1,
             {},
@@ -310,23 +310,23 @@ TCeldaPdf WordAfter(const TCeldaPdf& cell, size_t k) {
 
 // Captions run together are parted where the words on either side stand
 // over two columns of the rows.
-void TTableBuilder::SplitHeader(size_t header) {
-    const auto overAColumn = [&](const TCeldaPdf& word) {
+void TableBuilder::SplitHeader(size_t header) {
+    const auto overAColumn = [&](const PdfCell& word) {
         return std::any_of(columns_.begin(), columns_.end(),
-                           [&](const TColumnaPdf& k) { return Overlap(word, k) > 0; });
+                           [&](const PdfColumn& k) { return Overlap(word, k) > 0; });
     };
-    CutCells(lines_[header].Celdas, [&](const TCeldaPdf& cell, size_t k) {
-        const TCeldaPdf before = WordBefore(cell, k), after = WordAfter(cell, k);
+    CutCells(lines_[header].Celdas, [&](const PdfCell& cell, size_t k) {
+        const PdfCell before = WordBefore(cell, k), after = WordAfter(cell, k);
         return overAColumn(before) && overAColumn(after) &&
                ColumnOf(before, columns_) != ColumnOf(after, columns_);
     });
 }
 
-std::vector<TColumnaPdf> TTableBuilder::BodyStretches(size_t header) const {
-    std::vector<TTramo> spans;
+std::vector<PdfColumn> TableBuilder::BodyStretches(size_t header) const {
+    std::vector<PageStretch> spans;
     for (size_t i = header + 1; i < lines_.size(); ++i)
-        if (roles_[i] == TPapel::Fila && lines_[i].Celdas.size() >= 2)
-            for (const TCeldaPdf& c : lines_[i].Celdas)
+        if (roles_[i] == Paper::Fila && lines_[i].Celdas.size() >= 2)
+            for (const PdfCell& c : lines_[i].Celdas)
                 spans.push_back({c.X0, c.X1, kGutter * lines_[i].Tamano});
     return CoveredStretches(spans);
 }
@@ -334,16 +334,16 @@ std::vector<TColumnaPdf> TTableBuilder::BodyStretches(size_t header) const {
 // A line above the one of most cells that stands over nearly every column
 // of the lines below is the header, its captions run together into fewer
 // cells than a row has.
-size_t TTableBuilder::HeaderOverTheColumns(size_t header) const {
-    const std::vector<TColumnaPdf> stretches = BodyStretches(header);
+size_t TableBuilder::HeaderOverTheColumns(size_t header) const {
+    const std::vector<PdfColumn> stretches = BodyStretches(header);
     for (size_t i = 0; i < header; ++i) {
-        if (roles_[i] != TPapel::Fila || lines_[i].Pagina != lines_[header].Pagina ||
+        if (roles_[i] != Paper::Fila || lines_[i].Pagina != lines_[header].Pagina ||
             lines_[i].Celdas.size() < 2)
             continue;
         const auto covered =
-            std::count_if(stretches.begin(), stretches.end(), [&](const TColumnaPdf& k) {
+            std::count_if(stretches.begin(), stretches.end(), [&](const PdfColumn& k) {
                 return std::any_of(lines_[i].Celdas.begin(), lines_[i].Celdas.end(),
-                                   [&](const TCeldaPdf& c) { return Overlap(c, k) > 0; });
+                                   [&](const PdfCell& c) { return Overlap(c, k) > 0; });
             });
         if (static_cast<double>(covered) >= kHeaderShare * static_cast<double>(stretches.size()))
             return i;
@@ -357,19 +357,19 @@ size_t TTableBuilder::HeaderOverTheColumns(size_t header) const {
 // column without a caption of its own next to it (a left-aligned caption over
 // right-aligned numbers); when there is none, its column is empty throughout
 // and the caption makes it.
-void TTableBuilder::FindColumns(size_t header) {
+void TableBuilder::FindColumns(size_t header) {
     columns_ = BodyStretches(header);
     SplitHeader(header);
-    const std::vector<TCeldaPdf>& captions = lines_[header].Celdas;
+    const std::vector<PdfCell>& captions = lines_[header].Celdas;
     std::vector<bool> captioned(columns_.size());
     for (size_t k = 0; k < columns_.size(); ++k)
         captioned[k] = std::any_of(captions.begin(), captions.end(),
-                                   [&](const TCeldaPdf& c) { return Overlap(c, columns_[k]) > 0; });
-    std::vector<TColumnaPdf> own;
+                                   [&](const PdfCell& c) { return Overlap(c, columns_[k]) > 0; });
+    std::vector<PdfColumn> own;
     for (size_t h = 0; h < captions.size(); ++h) {
-        const TCeldaPdf& c = captions[h];
+        const PdfCell& c = captions[h];
         if (std::any_of(columns_.begin(), columns_.end(),
-                        [&](const TColumnaPdf& k) { return Overlap(c, k) > 0; }))
+                        [&](const PdfColumn& k) { return Overlap(c, k) > 0; }))
             continue;
         const size_t k = UncaptionedColumnFor(h, captions, captioned);
         if (k == columns_.size()) {
@@ -381,7 +381,7 @@ void TTableBuilder::FindColumns(size_t header) {
     }
     columns_.insert(columns_.end(), own.begin(), own.end());
     std::sort(columns_.begin(), columns_.end(),
-              [](const TColumnaPdf& a, const TColumnaPdf& b) { return a.X0 < b.X0; });
+              [](const PdfColumn& a, const PdfColumn& b) { return a.X0 < b.X0; });
     if (columns_.size() > static_cast<size_t>(kMaxColumns))
         throw EIEError(Format(
             "El PDF \"%s\" tiene %d columnas alineadas: son demasiadas para una tabla (el máximo "
@@ -393,8 +393,8 @@ void TTableBuilder::FindColumns(size_t header) {
 // caption's left edge up to the next caption, as a left-aligned caption heads
 // what stands under and right of it; else the last one between the previous
 // caption and this one (a right-aligned caption); columns_.size() for none.
-size_t TTableBuilder::UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf>& captions,
-                                           const std::vector<bool>& captioned) const {
+size_t TableBuilder::UncaptionedColumnFor(size_t h, const std::vector<PdfCell>& captions,
+                                          const std::vector<bool>& captioned) const {
     const double left = h > 0 ? captions[h - 1].X1 : -1e300;
     const double right = h + 1 < captions.size() ? captions[h + 1].X0 : 1e300;
     const double start = captions[h].X0 - kCaptionSlack;
@@ -407,9 +407,9 @@ size_t TTableBuilder::UncaptionedColumnFor(size_t h, const std::vector<TCeldaPdf
 
 // Captions by column; when the second half repeats the first, two tables
 // stand side by side and the table has the columns of one.
-void TTableBuilder::NameColumns(size_t header) {
+void TableBuilder::NameColumns(size_t header) {
     std::vector<std::string> names(columns_.size());
-    for (const TCeldaPdf& c : lines_[header].Celdas) {
+    for (const PdfCell& c : lines_[header].Celdas) {
         std::string& name = names[static_cast<size_t>(ColumnOf(c, columns_))];
         name += name.empty() ? c.Texto : " " + c.Texto;
     }
@@ -428,21 +428,21 @@ void TTableBuilder::NameColumns(size_t header) {
 
 // A line of one cell is a row only when it starts in a table's first column:
 // elsewhere it is a title, a note or a total caption outside the table.
-void TTableBuilder::MarkStrayLines() {
+void TableBuilder::MarkStrayLines() {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (roles_[i] != TPapel::Fila || lines_[i].Celdas.size() != 1 || columns_.size() < 2)
+        if (roles_[i] != Paper::Fila || lines_[i].Celdas.size() != 1 || columns_.size() < 2)
             continue;
-        const TCeldaPdf& only = lines_[i].Celdas[0];
+        const PdfCell& only = lines_[i].Celdas[0];
         const int c = ColumnOf(only, columns_);
         if (c % perFrame_ != 0 || only.X0 < columns_[static_cast<size_t>(c)].X0 - 1 ||
             Overlap(only, columns_[static_cast<size_t>(c)]) <= 0)
-            roles_[i] = TPapel::Titulo;
+            roles_[i] = Paper::Titulo;
     }
 }
 
-bool TTableBuilder::AddRow(const TLineaPdf& line, int frame) {
+bool TableBuilder::AddRow(const PdfLine& line, int frame) {
     TIERow* row = nullptr;
-    for (const TCeldaPdf& c : line.Celdas) {
+    for (const PdfCell& c : line.Celdas) {
         const int k = ColumnOf(c, columns_);
         if (k / perFrame_ != frame) continue;
         if (!row) {
@@ -458,7 +458,7 @@ bool TTableBuilder::AddRow(const TLineaPdf& line, int frame) {
     return row != nullptr;
 }
 
-void TTableBuilder::AddRows(int maxRows) {
+void TableBuilder::AddRows(int maxRows) {
     const int frames = static_cast<int>(columns_.size()) > perFrame_ ? 2 : 1;
     for (size_t pageStart = 0; pageStart < lines_.size();) {
         size_t pageEnd = pageStart;
@@ -466,7 +466,7 @@ void TTableBuilder::AddRows(int maxRows) {
             ++pageEnd;
         for (int frame = 0; frame < frames; ++frame)
             for (size_t i = pageStart; i < pageEnd; ++i) {
-                if (roles_[i] != TPapel::Fila) continue;
+                if (roles_[i] != Paper::Fila) continue;
                 AddRow(lines_[i], frame);
                 if (maxRows >= 1 && table_.RowCount() >= maxRows) return;
             }
@@ -474,26 +474,26 @@ void TTableBuilder::AddRows(int maxRows) {
     }
 }
 
-std::vector<TResumenPaginaPdf> TTableBuilder::Summaries() const {
-    std::vector<TResumenPaginaPdf> pages;
+std::vector<PdfPageSummary> TableBuilder::Summaries() const {
+    std::vector<PdfPageSummary> pages;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (pages.empty() || pages.back().Pagina != lines_[i].Pagina)
             pages.push_back({lines_[i].Pagina});
-        TResumenPaginaPdf& p = pages.back();
+        PdfPageSummary& p = pages.back();
         switch (roles_[i]) {
-            case TPapel::Fila:
+            case Paper::Fila:
                 ++p.Filas;
                 break;
-            case TPapel::Titulo:
+            case Paper::Titulo:
                 ++p.Titulos;
                 break;
-            case TPapel::Encabezado:
+            case Paper::Encabezado:
                 ++p.Encabezados;
                 break;
-            case TPapel::Pie:
+            case Paper::Pie:
                 ++p.Pies;
                 break;
-            case TPapel::Regla:
+            case Paper::Regla:
                 ++p.Reglas;
                 break;
         }
@@ -501,12 +501,12 @@ std::vector<TResumenPaginaPdf> TTableBuilder::Summaries() const {
     return pages;
 }
 
-TTablaLeidaPdf TTableBuilder::Build(int maxRows) {
+PdfReadTable TableBuilder::Build(int maxRows) {
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (IsRule(lines_[i]))
-            roles_[i] = TPapel::Regla;
+            roles_[i] = Paper::Regla;
         else if (IsFooter(lines_[i]))
-            roles_[i] = TPapel::Pie;
+            roles_[i] = Paper::Pie;
     }
     const size_t header = HeaderOverTheColumns(FindHeader());
     MarkFurniture(header);
@@ -520,7 +520,7 @@ TTablaLeidaPdf TTableBuilder::Build(int maxRows) {
 
 }  // namespace
 
-TTablaLeidaPdf BuildPdfTable(std::vector<TLineaPdf> lines, int maxRows, TIETable& table,
-                             const std::string& fileName) {
-    return TTableBuilder(std::move(lines), table, fileName).Build(maxRows);
+PdfReadTable BuildPdfTable(std::vector<PdfLine> lines, int maxRows, TIETable& table,
+                           const std::string& fileName) {
+    return TableBuilder(std::move(lines), table, fileName).Build(maxRows);
 }

@@ -9,7 +9,7 @@
 #include "formats/uiepdflineas.h"
 
 // Why the lines of one page did or did not become rows.
-struct TResumenPaginaPdf {
+struct PdfPageSummary {
     int Pagina = 0;
     int Filas = 0;
     int Titulos = 0;      // title lines above the table, notes outside its columns
@@ -29,9 +29,9 @@ struct TResumenPaginaPdf {
 // column's text). Stops after maxRows
 // rows when maxRows is 1 or more. EIEError naming fileName when there is no
 // line at all or the table would be too large to be one.
-struct TTablaLeidaPdf {
-    std::vector<TResumenPaginaPdf> Paginas;
+struct PdfReadTable {
+    std::vector<PdfPageSummary> Paginas;
     size_t LineaEncabezado = 0;  // 0-based, counted over all lines
 };
-TTablaLeidaPdf BuildPdfTable(std::vector<TLineaPdf> lines, int maxRows, TIETable& table,
-                             const std::string& fileName);
+PdfReadTable BuildPdfTable(std::vector<PdfLine> lines, int maxRows, TIETable& table,
+                           const std::string& fileName);

@@ -610,7 +610,7 @@ TEST(PdfPages, RangesReadAndRefused) {
     };
     for (const auto& c : cases) {
         try {
-            const TIEIntervaloPaginas r = ParsePageRange(c.text, 9, "f.pdf");
+            const PdfPageRange r = ParsePageRange(c.text, 9, "f.pdf");
             EXPECT_EQ(r.Desde, c.from) << c.text;
             EXPECT_EQ(r.Hasta, c.to) << c.text;
         } catch (const EIEError& e) {
