@@ -44,17 +44,17 @@ double Seconds(Clock::time_point since) {
 }
 
 // Times the computation and the drawing plus painting of its result.
-void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& ajustes) {
+void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& spec) {
     TIEVistaGrafica view;
     view.resize(900, 520);
-    view.SetSpec(&ajustes);
+    view.SetSpec(&spec);
     double calc = 0, draw = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto datos = CalcularGrafica(&rows, ajustes, nullptr, nullptr);
+        auto datos = CalcularGrafica(&rows, spec, nullptr, nullptr);
         calc += Seconds(t0);
         t0 = Clock::now();
-        DibujarGrafica(view.chart(), datos.get(), &ajustes);
+        DibujarGrafica(view.chart(), datos.get(), &spec);
         const QImage image = PintarGrafica(view.chart(), 900, 520, 1);
         benchmark::DoNotOptimize(image.constBits());
         draw += Seconds(t0);
@@ -67,23 +67,23 @@ void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& ajustes)
 
 void BM_LineaMillonDePuntos(benchmark::State& state) {
     static auto rows = Rows(1000000, 0);
-    TIEChartSpec ajustes;
-    ajustes.Tipo = ckLineas;
-    ajustes.CampoX = "fecha";
-    ajustes.CamposY = {"importe"};
-    ajustes.Agregacion = agNinguna;
-    ajustes.MaxCategorias = 0;
-    Run(state, *rows, ajustes);
+    TIEChartSpec spec;
+    spec.Tipo = ckLineas;
+    spec.CampoX = "fecha";
+    spec.CamposY = {"importe"};
+    spec.Agregacion = agNinguna;
+    spec.MaxCategorias = 0;
+    Run(state, *rows, spec);
 }
 BENCHMARK(BM_LineaMillonDePuntos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BarrasDiezMilCategorias(benchmark::State& state) {
     static auto rows = Rows(1000000, 10000);
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "fecha";
-    ajustes.CamposY = {"importe"};
-    ajustes.MaxCategorias = 0;
-    Run(state, *rows, ajustes);
+    TIEChartSpec spec;
+    spec.CampoX = "fecha";
+    spec.CamposY = {"importe"};
+    spec.MaxCategorias = 0;
+    Run(state, *rows, spec);
 }
 BENCHMARK(BM_BarrasDiezMilCategorias)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -46,9 +46,9 @@ void BM_ListAndLoadViews(benchmark::State& state) {
         for (const auto& name : names)
             columns += LoadSavedFilter(ini, "ventas", name).size();
         ListSavedCharts(ini, "ventas", names);
-        TIEChartSpec ajustes;
+        TIEChartSpec spec;
         for (const auto& name : names)
-            columns += LoadChartConfig(ini, "ventas", name, &ajustes);
+            columns += LoadChartConfig(ini, "ventas", name, &spec);
         benchmark::DoNotOptimize(columns);
     }
     state.SetComplexityN(state.range(0));

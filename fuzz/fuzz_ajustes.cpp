@@ -29,19 +29,19 @@ void ReadEverything(const std::string& path) {
     for (const std::string& section : ini.ReadSections()) {
         for (const std::string& key : ini.ReadSection(section))
             (void)ini.ReadInteger(section, key, 0);
-        TIEChartSpec ajustes;
-        ReadChartSpec(ini, section, ajustes);
+        TIEChartSpec spec;
+        ReadChartSpec(ini, section, spec);
         for (const char* index : {"FiltrosGuardados.", "GraficasGuardadas."}) {
             if (section.rfind(index, 0) != 0) continue;
             const std::string table = section.substr(std::string(index).size());
-            LoadChartSettings(ini, table, ajustes);
+            LoadChartSettings(ini, table, spec);
             TIEStringArray names;
             ListSavedFilters(ini, table, names);
             for (const std::string& name : names)
                 (void)LoadSavedFilter(ini, table, name);
             ListSavedCharts(ini, table, names);
             for (const std::string& name : names)
-                LoadChartConfig(ini, table, name, &ajustes);
+                LoadChartConfig(ini, table, name, &spec);
         }
     }
 }

@@ -170,13 +170,13 @@ void TfrmAnalisis::MarcarValores(const std::vector<std::string>& campos) {
 }
 
 void TfrmAnalisis::Cargar() {
-    TIEChartSpec& ajustes = grafica_.Spec();
+    TIEChartSpec& spec = grafica_.Spec();
     actualizando_ = true;
     std::vector<std::string> marcados;
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
             marcados.push_back(clbCamposY_->item(i)->text().toStdString());
-    if (marcados.empty()) marcados = ajustes.CamposY;
+    if (marcados.empty()) marcados = spec.CamposY;
     TIEStringArray todos, numericos;
     TIEDataset* query = host_.HasOpenTable() ? &host_.Store()->Query() : nullptr;
     if (query) {
@@ -192,25 +192,25 @@ void TfrmAnalisis::Cargar() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    if (query && ajustes.CampoX.empty() && !todos.empty()) {
-        ConfiguracionInicial(query, ajustes);
-        if (EnBlanco(ajustes.Titulo)) ajustes.Titulo = host_.OpenTableName();
-        marcados = ajustes.CamposY;
+    if (query && spec.CampoX.empty() && !todos.empty()) {
+        ConfiguracionInicial(query, spec);
+        if (EnBlanco(spec.Titulo)) spec.Titulo = host_.OpenTableName();
+        marcados = spec.CamposY;
     }
-    const int x = cmbCampoX_->findText(Q(ajustes.CampoX));
+    const int x = cmbCampoX_->findText(Q(spec.CampoX));
     cmbCampoX_->setCurrentIndex(x >= 0 ? x : (cmbCampoX_->count() > 0 ? 0 : -1));
     MarcarValores(marcados);
-    cmbTipoGraf_->setCurrentIndex(ajustes.Tipo);
-    edtMaxCat_->setText(QString::number(ajustes.MaxCategorias));
-    chkAgruparResto_->setChecked(ajustes.AgruparResto);
-    edtTituloGraf_->setText(Q(ajustes.Titulo));
-    if (ajustes.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
+    cmbTipoGraf_->setCurrentIndex(spec.Tipo);
+    edtMaxCat_->setText(QString::number(spec.MaxCategorias));
+    chkAgruparResto_->setChecked(spec.AgruparResto);
+    edtTituloGraf_->setText(Q(spec.Titulo));
+    if (spec.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
         edtTituloGraf_->setText(Q(host_.OpenTableName()));
-    chkLeyenda_->setChecked(ajustes.Leyenda);
-    chkValores_->setChecked(ajustes.Valores);
-    chkRejilla_->setChecked(ajustes.Rejilla);
-    chkApilado_->setChecked(ajustes.Apilado);
-    chkTablaDatos_->setChecked(ajustes.TablaDatos);
+    chkLeyenda_->setChecked(spec.Leyenda);
+    chkValores_->setChecked(spec.Valores);
+    chkRejilla_->setChecked(spec.Rejilla);
+    chkApilado_->setChecked(spec.Apilado);
+    chkTablaDatos_->setChecked(spec.TablaDatos);
     actualizando_ = false;
     Refrescar();
     Leer(false);
@@ -218,96 +218,95 @@ void TfrmAnalisis::Cargar() {
 }
 
 void TfrmAnalisis::Refrescar() {
-    const TIEChartSpec& ajustes = grafica_.Spec();
+    const TIEChartSpec& spec = grafica_.Spec();
     const bool antes = actualizando_;
     actualizando_ = true;
-    MarcarValores(ajustes.CamposY);
-    cmbAgregacion_->setCurrentIndex(ajustes.Agregacion);
-    cmbOrden_->setCurrentIndex(ajustes.Orden);
-    chkDescendente_->setChecked(ajustes.Descendente);
-    cmbFormato_->setCurrentIndex(ajustes.FormatoValores);
-    edtFormato_->setText(Q(ajustes.FormatoPersonal));
+    MarcarValores(spec.CamposY);
+    cmbAgregacion_->setCurrentIndex(spec.Agregacion);
+    cmbOrden_->setCurrentIndex(spec.Orden);
+    chkDescendente_->setChecked(spec.Descendente);
+    cmbFormato_->setCurrentIndex(spec.FormatoValores);
+    edtFormato_->setText(Q(spec.FormatoPersonal));
     actualizando_ = antes;
 }
 
 void TfrmAnalisis::Leer(bool conLimite) {
-    TIEChartSpec& ajustes = grafica_.Spec();
+    TIEChartSpec& spec = grafica_.Spec();
     if (cmbTipoGraf_->currentIndex() >= 0)
-        ajustes.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
+        spec.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
     if (cmbAgregacion_->currentIndex() >= 0)
-        ajustes.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
+        spec.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
     if (cmbOrden_->currentIndex() >= 0)
-        ajustes.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
+        spec.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
     if (cmbFormato_->currentIndex() >= 0)
-        ajustes.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
-    ajustes.CampoX = cmbCampoX_->currentText().toStdString();
-    ajustes.CamposY.clear();
+        spec.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
+    spec.CampoX = cmbCampoX_->currentText().toStdString();
+    spec.CamposY.clear();
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
-            ajustes.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
-    ajustes.Descendente = chkDescendente_->isChecked();
-    ajustes.AgruparResto = chkAgruparResto_->isChecked();
-    ajustes.Leyenda = chkLeyenda_->isChecked();
-    ajustes.Valores = chkValores_->isChecked();
-    ajustes.Rejilla = chkRejilla_->isChecked();
-    ajustes.Apilado = chkApilado_->isChecked();
-    ajustes.TablaDatos = chkTablaDatos_->isChecked();
+            spec.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
+    spec.Descendente = chkDescendente_->isChecked();
+    spec.AgruparResto = chkAgruparResto_->isChecked();
+    spec.Leyenda = chkLeyenda_->isChecked();
+    spec.Valores = chkValores_->isChecked();
+    spec.Rejilla = chkRejilla_->isChecked();
+    spec.Apilado = chkApilado_->isChecked();
+    spec.TablaDatos = chkTablaDatos_->isChecked();
     if (conLimite) {
         int64_t n = 0;
-        ajustes.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
-                                        n >= INT32_MIN && n <= INT32_MAX
-                                    ? static_cast<int32_t>(n)
-                                    : 20;
+        spec.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
+                                     n >= INT32_MIN && n <= INT32_MAX
+                                 ? static_cast<int32_t>(n)
+                                 : 20;
     }
-    ajustes.Titulo = Trim(edtTituloGraf_->text().toStdString());
-    ajustes.FormatoPersonal = Trim(edtFormato_->text().toStdString());
-    ajustes.TituloEjeX = ajustes.CampoX;
-    ajustes.TituloEjeY = ajustes.CamposY.size() == 1 ? ajustes.CamposY.front() : std::string();
+    spec.Titulo = Trim(edtTituloGraf_->text().toStdString());
+    spec.FormatoPersonal = Trim(edtFormato_->text().toStdString());
+    spec.TituloEjeX = spec.CampoX;
+    spec.TituloEjeY = spec.CamposY.size() == 1 ? spec.CamposY.front() : std::string();
 }
 
 void TfrmAnalisis::ActualizarEstado() {
-    const TIEChartSpec& ajustes = grafica_.Spec();
+    const TIEChartSpec& spec = grafica_.Spec();
     btnGraficar_->setEnabled(host_.HasOpenTable());
     btnGrafPdf_->setEnabled(grafica_.HayGrafica());
     btnTablaDatos_->setEnabled(grafica_.HayGrafica());
-    const bool personal = ajustes.FormatoValores == fvPersonal;
+    const bool personal = spec.FormatoValores == fvPersonal;
     edtFormato_->setEnabled(personal);
     lblAyudaFormato_->setEnabled(personal);
-    const bool areas = ajustes.Tipo == ckArea;
+    const bool areas = spec.Tipo == ckArea;
     chkApilado_->setEnabled(areas);
     chkApilado_->setToolTip(areas ? "Suma los valores de cada categoria en una sola area."
                                   : "Solo para areas. Las barras se dibujan siempre una al lado "
                                     "de otra.");
-    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&ajustes, RegionalDelSistema())));
+    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&spec, RegionalDelSistema())));
 }
 
 void TfrmAnalisis::OpcionChange(TOrigen origen) {
     if (actualizando_) return;
     Leer(false);
-    TIEChartSpec& ajustes = grafica_.Spec();
+    TIEChartSpec& spec = grafica_.Spec();
     const std::string tabla = host_.OpenTableName();
     try {
         TIEIniFile ini(host_.SettingsPath());
         bool escribir = false;
         if (origen == orFormato) {
-            for (const auto& campo : ajustes.CamposY)
-                SaveFieldFormat(ini, tabla, campo, ajustes);
+            for (const auto& campo : spec.CamposY)
+                SaveFieldFormat(ini, tabla, campo, spec);
             escribir = true;
         }
-        if (origen == orCamposY && !ajustes.CamposY.empty() &&
-            LoadFieldFormat(ini, tabla, ajustes.CamposY.front(), ajustes))
+        if (origen == orCamposY && !spec.CamposY.empty() &&
+            LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec))
             Refrescar();
         if (origen == orCamposY || origen == orAgrupar || origen == orOrden ||
             origen == orDescendente) {
-            SaveCategoryChoice(ini, tabla, ajustes.CampoX, ajustes);
+            SaveCategoryChoice(ini, tabla, spec.CampoX, spec);
             escribir = true;
         }
-        if (origen == orCampoX && !ajustes.CampoX.empty()) {
+        if (origen == orCampoX && !spec.CampoX.empty()) {
             TIEStringArray todos;
             if (host_.HasOpenTable()) TodosLosCampos(&host_.Store()->Query(), todos);
-            if (LoadCategoryChoice(ini, tabla, ajustes.CampoX, ajustes, todos)) {
-                if (!ajustes.CamposY.empty())
-                    LoadFieldFormat(ini, tabla, ajustes.CamposY.front(), ajustes);
+            if (LoadCategoryChoice(ini, tabla, spec.CampoX, spec, todos)) {
+                if (!spec.CamposY.empty()) LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec);
                 Refrescar();
                 Leer(false);
             }

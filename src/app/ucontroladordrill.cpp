@@ -27,11 +27,11 @@ constexpr double kRadioDrill = 32;
 // The fields to break the path's rows down by: every field of the data
 // except those the path already fixed and the chart's value fields.
 TIEStringArray Candidatos(const TIEDataset& datos, const TIERutaDrill& ruta,
-                          const TIEChartSpec& ajustes) {
+                          const TIEChartSpec& spec) {
     auto usado = [&](const std::string& nombre) {
         for (const TIEPasoRuta& paso : ruta)
             if (SameTextAscii(paso.Campo, nombre)) return true;
-        for (const std::string& y : ajustes.CamposY)
+        for (const std::string& y : spec.CamposY)
             if (SameTextAscii(y, nombre)) return true;
         return false;
     };
@@ -49,7 +49,7 @@ TIEProgressEvent AvisoDe(TIEProgreso& progreso) {
 
 }  // namespace
 
-void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
+void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec,
                             const TIEChartDatos& datos, const TIERutaDrill& ruta,
                             const std::string& titulo, QWidget* origen, const QPoint& pos) {
     if (!vista || vista->chart()->series().isEmpty() || !host_.HasOpenTable()) return;
@@ -58,7 +58,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
     if (indice < 0) return;
     TIEPasoRuta paso;
     try {
-        paso = PasoDeElemento(&datos, ajustes, indice);
+        paso = PasoDeElemento(&datos, spec, indice);
     } catch (const std::exception& e) {
         host_.Dialogs().Informacion(kDrill, e.what());
         return;
@@ -66,7 +66,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
     const TIERutaDrill nueva = AgregarPaso(ruta, paso);
     const std::string descripcion = DescribirRutaLarga(nueva);
     TIEDataset* query = &host_.Store()->Query();
-    const TIEStringArray campos = Candidatos(*query, nueva, ajustes);
+    const TIEStringArray campos = Candidatos(*query, nueva, spec);
     if (campos.empty()) {
         host_.Dialogs().Informacion(kDrill, descripcion +
                                                 "\r\n\r\nNo quedan campos por los que "
@@ -104,7 +104,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes,
         return;
 
     auto nuevoSpec = std::make_unique<TIEChartSpec>();
-    nuevoSpec->Assign(&ajustes);
+    nuevoSpec->Assign(&spec);
     nuevoSpec->CampoX = campo;
     nuevoSpec->TituloEjeX = campo;
     nuevoSpec->AgruparResto = true;

@@ -91,10 +91,10 @@ public:
     void ChartSpecApplied() override;
 
     // ---- Drill-down tabs (ucontroladordrill.cpp) ----
-    // A double click at pos on vista, which shows ajustes and datos after the
+    // A double click at pos on vista, which shows spec and datos after the
     // steps of ruta: the field choice and then a new tab right after origen
     // for the rows of the clicked element.
-    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIEChartDatos& datos,
                const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
                const QPoint& pos);
     // Every drill-down tab, last first; the reason, when given, is logged.

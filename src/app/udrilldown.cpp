@@ -10,11 +10,11 @@
 #include "app/uiconos.h"
 #include "chartview/uievistagrafica.h"
 
-TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> ajustes,
+TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> spec,
                                  std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
                                  std::string titulo, int altoPanel)
     : host_(host),
-      spec_(std::move(ajustes)),
+      spec_(std::move(spec)),
       datos_(std::move(datos)),
       ruta_(std::move(ruta)),
       titulo_(std::move(titulo)) {

@@ -18,10 +18,10 @@ class TIEVistaGrafica;
 class TIEPestanaDrill : public QWidget {
     Q_OBJECT
 public:
-    // Takes over ajustes and datos; the caption is the path with the new
+    // Takes over spec and datos; the caption is the path with the new
     // category field after it. The top panel is altoPanel high, that of the
     // chart tab, so that switching tabs does not move the charts.
-    TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> ajustes,
+    TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> spec,
                     std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta, std::string titulo,
                     int altoPanel);
     ~TIEPestanaDrill() override;

@@ -38,9 +38,9 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
     return b;
 }
 
-std::string ResumenDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos) {
+std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos) {
     return Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
-                  NombresTipoGrafica[ajustes.Tipo], JoinText(ajustes.CamposY, ", "), ajustes.CampoX,
+                  NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "), spec.CampoX,
                   datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
@@ -75,8 +75,8 @@ bool AceptaExceso(ChartHost& host, const TIEExceso& exceso, const char* caption,
 }  // namespace
 
 bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
-                    const TIEChartSpec& ajustes) {
-    if (datos && !AceptaExceso(host, ExcesoDeGrafica(ajustes, *datos, dcDibujo), "Gráfica",
+                    const TIEChartSpec& spec) {
+    if (datos && !AceptaExceso(host, ExcesoDeGrafica(spec, *datos, dcDibujo), "Gráfica",
                                "¿Dibujarla de todos modos?")) {
         vista->OcultarResaltado();
         VaciarGrafica(vista->chart());
@@ -86,7 +86,7 @@ bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos
     vista->SetDibujando(true);
     host.BeginBusy();
     try {
-        DibujarGrafica(vista->chart(), datos, &ajustes);
+        DibujarGrafica(vista->chart(), datos, &spec);
     } catch (...) {
         vista->SetDibujando(false);
         host.EndBusy();
@@ -97,13 +97,13 @@ bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos
     return true;
 }
 
-void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& spec, const TIEChartDatos& datos,
                        const std::string& titulo, const std::string& resumen) {
     TfrmTablaDatos ventana(host.SettingsPath(), host.Ventana());
-    ventana.Mostrar(TablaDeDatos(&datos, &ajustes, RegionalDelSistema()), titulo, resumen, true);
+    ventana.Mostrar(TablaDeDatos(&datos, &spec, RegionalDelSistema()), titulo, resumen, true);
 }
 
-TfrmGrafica::TfrmGrafica(const TIEChartSpec& ajustes, QWidget* parent) : QWidget(parent) {
+TfrmGrafica::TfrmGrafica(const TIEChartSpec& spec, QWidget* parent) : QWidget(parent) {
     setObjectName("frmGrafica");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -137,7 +137,7 @@ TfrmGrafica::TfrmGrafica(const TIEChartSpec& ajustes, QWidget* parent) : QWidget
     layout->addWidget(pnlGrafGuardadas_);
     chart_ = new TIEVistaGrafica(this);
     chart_->setObjectName("chart");
-    chart_->SetSpec(&ajustes);
+    chart_->SetSpec(&spec);
     layout->addWidget(chart_, 1);
 
     connect(btnConfigGrafica, &QPushButton::clicked, this, &TfrmGrafica::ConfigurarPulsado);
@@ -165,17 +165,17 @@ void TfrmGrafica::MostrarPestanasDrill(int abiertas) {
                       : QString::fromStdString(Format("Cerrar pestañas (%d)", abiertas)));
 }
 
-void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajustes,
+void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& spec,
                         const TIEChartDatos& datos) {
-    if (!AceptaExceso(host, ExcesoDeGrafica(ajustes, datos, dcPdf), "Gráfica a PDF",
+    if (!AceptaExceso(host, ExcesoDeGrafica(spec, datos, dcPdf), "Gráfica a PDF",
                       "¿Escribir el PDF de todos modos?"))
         return;
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
     const std::string propuesto =
-        EnBlanco(ajustes.Titulo)
+        EnBlanco(spec.Titulo)
             ? "grafica_" + SanitizeIdentifier(host.OpenTableName(), "tabla") + sello + ".pdf"
-            : SanitizeIdentifier(ajustes.Titulo, "grafica") + sello + ".pdf";
+            : SanitizeIdentifier(spec.Titulo, "grafica") + sello + ".pdf";
     const QString elegido = host.Dialogs().ElegirDestino(
         QString::fromUtf8("Guardar la gráfica como PDF"), QString::fromStdString(host.WorkFolder()),
         "Documento PDF (*.pdf)|*.pdf", ".pdf", QString::fromStdString(propuesto));
@@ -185,11 +185,10 @@ void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajus
     if (QFileInfo(elegido).suffix().compare("pdf", Qt::CaseInsensitive) != 0) archivo += ".pdf";
     host.BeginBusy();
     try {
-        const TIETablaTexto tabla = ajustes.TablaDatos
-                                        ? TablaDeDatos(&datos, &ajustes, RegionalDelSistema())
-                                        : TIETablaTexto();
-        GraficaAPdf(chart, archivo, ajustes.Titulo,
-                    PieGraficaPdf(ajustes.Titulo, host.OpenTableName()), tabla, 3, true);
+        const TIETablaTexto tabla =
+            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDelSistema()) : TIETablaTexto();
+        GraficaAPdf(chart, archivo, spec.Titulo, PieGraficaPdf(spec.Titulo, host.OpenTableName()),
+                    tabla, 3, true);
         host.EndBusy();
     } catch (const std::exception& e) {
         host.EndBusy();
@@ -197,8 +196,8 @@ void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& ajus
         host.Dialogs().Error("Gráfica a PDF", e.what());
         return;
     }
-    host.Log((ajustes.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
-                                 : "Gráfica exportada a PDF: ") +
+    host.Log((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                              : "Gráfica exportada a PDF: ") +
              archivo);
     if (host.Confirmar("Gráfica a PDF",
                        "Archivo generado:\r\n" + archivo + "\r\n\r\n¿Abrirlo ahora?", false))

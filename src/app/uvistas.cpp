@@ -317,24 +317,24 @@ bool SavedChartsRow::ApplySavedChart(const std::string& name) {
     TIEChartSpec* current = chart_.ChartSpec();
     if (!ResultOpen(host_) || !current) return false;
     const std::string table = host_.OpenTableName();
-    TIEChartSpec ajustes;
-    if (!LoadChartConfig(host_.SettingsPath(), table, name, &ajustes,
+    TIEChartSpec spec;
+    if (!LoadChartConfig(host_.SettingsPath(), table, name, &spec,
                          [this](const std::string& aviso) { host_.Log(aviso); }))
         return false;
-    if (!ResultHasField(host_, ajustes.CampoX)) {
+    if (!ResultHasField(host_, spec.CampoX)) {
         host_.Dialogs().Advertencia(
             kGraficasG, Format("La configuración «%s» grafica por «%s», que ya no está en la "
                                "tabla %s.",
-                               name, ajustes.CampoX, table));
+                               name, spec.CampoX, table));
         return false;
     }
     int removed = 0;
-    for (size_t i = ajustes.CamposY.size(); i-- > 0;)
-        if (!ResultHasField(host_, ajustes.CamposY[i])) {
-            ajustes.CamposY.erase(ajustes.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = spec.CamposY.size(); i-- > 0;)
+        if (!ResultHasField(host_, spec.CamposY[i])) {
+            spec.CamposY.erase(spec.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
             ++removed;
         }
-    current->Assign(&ajustes);
+    current->Assign(&spec);
     if (Trim(current->Titulo).empty()) current->Titulo = table;
     try {
         TIEIniFile ini(host_.SettingsPath());
@@ -365,8 +365,8 @@ void SavedChartsRow::btnAplicarGrafGClick() {
 
 void SavedChartsRow::btnGuardarGrafGClick() {
     if (!ResultOpen(host_)) return;
-    const TIEChartSpec* ajustes = chart_.ChartSpec();
-    if (!ajustes || Trim(ajustes->CampoX).empty()) {
+    const TIEChartSpec* spec = chart_.ChartSpec();
+    if (!spec || Trim(spec->CampoX).empty()) {
         host_.Dialogs().Informacion(
             kGuardarGrafica,
             "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
@@ -381,11 +381,11 @@ void SavedChartsRow::btnGuardarGrafGClick() {
         SavedChartExists);
     if (!name) return;
     try {
-        SaveChartConfig(host_.SettingsPath(), table, *name, ajustes);
+        SaveChartConfig(host_.SettingsPath(), table, *name, spec);
         RefreshSavedChartList(*name);
         host_.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", *name,
-                         table, NombresTipoGrafica[ajustes->Tipo], JoinText(ajustes->CamposY, ", "),
-                         ajustes->CampoX));
+                         table, NombresTipoGrafica[spec->Tipo], JoinText(spec->CamposY, ", "),
+                         spec->CampoX));
     } catch (const std::exception& e) {
         host_.Dialogs().Error(kGuardarGrafica, e.what());
     }

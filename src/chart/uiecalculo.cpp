@@ -134,13 +134,13 @@ bool LeerNumero(std::string_view text, double& value) {
 
 // ---- Accumulator ----
 
-TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos,
                                TIEDestinoCalculo destino)
-    : spec_(ajustes),
+    : spec_(spec),
       datos_(std::make_unique<TIEChartDatos>()),
       contarFilas_(campos.empty()),
       destino_(destino),
-      tope_(TopeDeCategorias(ajustes, destino)) {
+      tope_(TopeDeCategorias(spec, destino)) {
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
@@ -157,7 +157,7 @@ TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray
     valores_.assign(n, {});
     desbordadas_.assign(n, 0);
     for (auto& s : datos_->Series)
-        s->Exacta = !contarFilas_ && AgregacionEntera(ajustes.Agregacion);
+        s->Exacta = !contarFilas_ && AgregacionEntera(spec.Agregacion);
 }
 
 TIEAcumGrafica::~TIEAcumGrafica() = default;
@@ -320,14 +320,14 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
 
 // ---- Computation ----
 
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta,
                                                TIEDestinoCalculo destino) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
     TIEDataset& ds = *dataset;
-    int campoX = ds.FieldIndex(ajustes.CampoX);
+    int campoX = ds.FieldIndex(spec.CampoX);
     if (campoX < 0 && ds.FieldCount() > 0) campoX = 0;
     const TIEFieldKind kindX =
         campoX >= 0 ? FieldKindFromDataType(ds.Field(campoX).DataType) : fkText;
@@ -336,7 +336,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     const int columnaX = campoX >= 0 ? ColumnaDe(campos, campoX) : -1;
     std::vector<TCampoValor> valores;
     TIEStringArray nombres;
-    for (const auto& nombre : ajustes.CamposY) {
+    for (const auto& nombre : spec.CamposY) {
         const int f = ds.FieldIndex(nombre);
         if (f < 0) {
             if (onAviso)
@@ -347,7 +347,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         valores.push_back({ColumnaDe(campos, f), FieldKindFromDataType(t), EsTipoNumerico(t)});
         nombres.push_back(ds.Field(f).Name);
     }
-    if (valores.empty() && ajustes.Agregacion != agCuenta)
+    if (valores.empty() && spec.Agregacion != agCuenta)
         throw EIEError("Elija al menos un campo numérico para el eje de valores.");
 
     std::unique_ptr<TIEFiltroRuta> filtro;
@@ -355,7 +355,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
         filtro->Enlazar(ds, campos);
     }
-    TIEAcumGrafica acum(ajustes, nombres, destino);
+    TIEAcumGrafica acum(spec, nombres, destino);
     const int64_t total = ds.RecordCount();
     const std::unique_ptr<RowCursor> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
@@ -379,13 +379,13 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         }
     }
     std::unique_ptr<TIEChartDatos> datos = acum.Terminar(onAviso);
-    if (const TIEExceso exceso = ExcesoDeGrafica(ajustes, *datos, destino); exceso.Hay())
+    if (const TIEExceso exceso = ExcesoDeGrafica(spec, *datos, destino); exceso.Hay())
         throw EIEExcesoGrafica(exceso);
     return datos;
 }
 
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& ajustes,
+                                               const TIEChartSpec& spec,
                                                const TIELogEvent& onAviso) {
     if (!datos) return datos;
     const int n = datos->CategoriaCount();
@@ -399,16 +399,15 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
         pares[static_cast<size_t>(i)].Entero =
             datos->SerieCount() > 0 ? datos->Serie(0).EnteroEn(i) : 0;
     }
-    if (ajustes.Orden != ogOrigen) Ordenar(pares, ajustes.Orden, ajustes.Descendente);
-    const int limite =
-        (ajustes.MaxCategorias < 1 || ajustes.MaxCategorias > n) ? n : ajustes.MaxCategorias;
-    if (limite < n && ajustes.Orden == ogOrigen) Ordenar(pares, ogValor, true);
-    if (limite == n && ajustes.Orden == ogOrigen) return datos;
+    if (spec.Orden != ogOrigen) Ordenar(pares, spec.Orden, spec.Descendente);
+    const int limite = (spec.MaxCategorias < 1 || spec.MaxCategorias > n) ? n : spec.MaxCategorias;
+    if (limite < n && spec.Orden == ogOrigen) Ordenar(pares, ogValor, true);
+    if (limite == n && spec.Orden == ogOrigen) return datos;
 
     auto nuevos = std::make_unique<TIEChartDatos>();
     nuevos->FilasLeidas = datos->FilasLeidas;
     nuevos->FilasSinValor = datos->FilasSinValor;
-    const bool otros = limite < n && ajustes.AgruparResto;
+    const bool otros = limite < n && spec.AgruparResto;
     const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
     for (int i = 0; i < limite; ++i) {
         nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
@@ -505,24 +504,23 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
     }
 }
 
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes) {
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec) {
     if (!dataset || !dataset->Active()) return;
-    ajustes.CampoX.clear();
-    ajustes.CamposY.clear();
-    for (int i = 0; i < dataset->FieldCount() && ajustes.CampoX.empty(); ++i) {
+    spec.CampoX.clear();
+    spec.CamposY.clear();
+    for (int i = 0; i < dataset->FieldCount() && spec.CampoX.empty(); ++i) {
         const TIEFieldKind k = FieldKindFromDataType(dataset->Field(i).DataType);
         if (k == fkText || k == fkMemo || k == fkBool || k == fkDate || k == fkDateTime ||
             k == fkTime)
-            ajustes.CampoX = dataset->Field(i).Name;
+            spec.CampoX = dataset->Field(i).Name;
     }
-    if (ajustes.CampoX.empty() && dataset->FieldCount() > 0)
-        ajustes.CampoX = dataset->Field(0).Name;
+    if (spec.CampoX.empty() && dataset->FieldCount() > 0) spec.CampoX = dataset->Field(0).Name;
     TIEStringArray numericos;
     CamposNumericos(dataset, numericos);
     for (const auto& n : numericos)
-        if (n != ajustes.CampoX) {
-            ajustes.CamposY.push_back(n);
+        if (n != spec.CampoX) {
+            spec.CamposY.push_back(n);
             break;
         }
-    if (ajustes.CamposY.empty()) ajustes.Agregacion = agCuenta;
+    if (spec.CamposY.empty()) spec.Agregacion = agCuenta;
 }

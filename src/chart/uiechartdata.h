@@ -214,7 +214,7 @@ private:
     bool enlazado_ = false;
 };
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& ajustes, int indice);
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice);
 TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso);
 std::string TextoPaso(const TIEPasoRuta& paso);
 // Campo(Valor)->Campo(Valor)[->extra], for tab captions.
@@ -235,7 +235,7 @@ constexpr int kMaxPorcionesPastel = 500;
 constexpr int kMaxFilasTablaPdf = 100000;
 
 // What a chart is computed for: its data alone, a drawing, or a drawing
-// written to the chart PDF (with the data table when ajustes asks).
+// written to the chart PDF (with the data table when spec asks).
 enum TIEDestinoCalculo : int { dcDatos = 0, dcDibujo = 1, dcPdf = 2 };
 
 // What makes a chart too big to draw or to write, with the count and the
@@ -245,15 +245,14 @@ struct TIEExceso {
     int Limite = 0;  // the most categories that would do
     bool Hay() const { return !Motivo.empty(); }
 };
-// The excess of a chart of that many categories drawn as ajustes asks (a pie
+// The excess of a chart of that many categories drawn as spec asks (a pie
 // of too many slices) or written to the chart PDF (a data table of too many
 // rows).
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, int64_t categorias,
-                          TIEDestinoCalculo destino);
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, int64_t categorias, TIEDestinoCalculo destino);
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos,
                           TIEDestinoCalculo destino);
 // The most categories a chart for destino may show; 0 for no limit.
-int64_t TopeDeCategorias(const TIEChartSpec& ajustes, TIEDestinoCalculo destino);
+int64_t TopeDeCategorias(const TIEChartSpec& spec, TIEDestinoCalculo destino);
 
 // Raised by a computation for a drawing when the chart would be too big.
 class EIEExcesoGrafica : public EIEError {
@@ -282,7 +281,7 @@ public:
     // the categories pass the most it may show, the rest of the rows are
     // only counted, by a hash of each category, and Terminar raises
     // EIEExcesoGrafica naming their number.
-    TIEAcumGrafica(const TIEChartSpec& ajustes, const TIEStringArray& campos,
+    TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos,
                    TIEDestinoCalculo destino = dcDatos);
     ~TIEAcumGrafica();
     TIEAcumGrafica(const TIEAcumGrafica&) = delete;
@@ -331,12 +330,12 @@ private:
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
-// aggregates CamposY; ordered and limited as ajustes asks. The rows are
+// aggregates CamposY; ordered and limited as spec asks. The rows are
 // read in order through a walk of the fields used; the dataset's cursor
 // does not move.
 // For a drawing (destino), a chart too big for it raises EIEExcesoGrafica,
 // its categories beyond the limit counted but not kept.
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& ajustes,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta = {},
@@ -344,7 +343,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
 // Returns datos itself when there is nothing to do, else a new ordered and
 // limited object (datos is consumed either way).
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& ajustes,
+                                               const TIEChartSpec& spec,
                                                const TIELogEvent& onAviso);
 // A trimmed text that reads as a decimal number or an integer.
 bool LeerNumero(std::string_view text, double& value);
@@ -353,7 +352,7 @@ bool LeerNumero(std::string_view text, double& value);
 void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
 // Proposes CampoX, CamposY and Agregacion for a dataset.
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& ajustes);
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec);
 
 // ---- Regional settings and value masks ----
 
@@ -382,12 +381,12 @@ struct TIERegional {
 TIERegional RegionalEspanol();  // 1.234,57 and 1.234,50 €
 TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
 
-// The mask of the format ajustes names; empty for fvAuto, fvMoneda and none.
-std::string MascaraDeFormato(const TIEChartSpec* ajustes);
+// The mask of the format spec names; empty for fvAuto, fvMoneda and none.
+std::string MascaraDeFormato(const TIEChartSpec* spec);
 // The one number-to-text routine of the chart subsystem.
-std::string FormatearValor(double x, const TIEChartSpec* ajustes, const TIERegional& regional);
+std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional);
 // The same for an exact integer, every digit kept.
-std::string FormatearEntero(int64_t x, const TIEChartSpec* ajustes, const TIERegional& regional);
+std::string FormatearEntero(int64_t x, const TIEChartSpec* spec, const TIERegional& regional);
 // x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
 std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
 // Shortest general text, up to 15 significant digits.
@@ -395,12 +394,12 @@ std::string TextoGeneral(double x, const TIERegional& regional);
 // Regional currency text with 2 decimals.
 std::string TextoMoneda(double x, const TIERegional& regional);
 // 1234.5678, -25.5 and 0 formatted, joined by "   ·   ".
-std::string EjemploFormato(const TIEChartSpec* ajustes, const TIERegional& regional);
+std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional);
 
 // ---- Data table texts ----
 
 // Header, one row per category, totals row; empty without datos.
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajustes,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
                            const TIERegional& regional);
 // "Totales (No Registros 1.234)" and its kin.
 std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional& regional);

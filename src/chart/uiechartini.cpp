@@ -34,36 +34,36 @@ bool EnteroEn(std::string_view text, int lo, int hi, int& value) {
 
 // The thirteen look keys of section, each defaulting to the same field of
 // defaults; an ordinal out of range gives the key's own default.
-void LeerApariencia(const TIEIniFile& ini, const std::string& s, TIEChartSpec& ajustes,
+void LeerApariencia(const TIEIniFile& ini, const std::string& s, TIEChartSpec& spec,
                     const TIEChartSpec& defaults, const TIELogEvent& onAviso) {
     const TIEChartSpec base;
-    ajustes.Tipo = static_cast<TIEChartKind>(
+    spec.Tipo = static_cast<TIEChartKind>(
         LeerEntero(ini, s, "Tipo", defaults.Tipo, 0, kChartKindCount - 1, base.Tipo, onAviso));
-    ajustes.Agregacion =
+    spec.Agregacion =
         static_cast<TIEAgregacion>(LeerEntero(ini, s, "Agregacion", defaults.Agregacion, 0,
                                               kAgregacionCount - 1, base.Agregacion, onAviso));
-    ajustes.Orden = static_cast<TIEOrdenGrafica>(LeerEntero(
+    spec.Orden = static_cast<TIEOrdenGrafica>(LeerEntero(
         ini, s, "Orden", defaults.Orden, 0, kOrdenGraficaCount - 1, base.Orden, onAviso));
-    ajustes.Descendente = ini.ReadBool(s, "Descendente", defaults.Descendente);
-    ajustes.MaxCategorias =
+    spec.Descendente = ini.ReadBool(s, "Descendente", defaults.Descendente);
+    spec.MaxCategorias =
         static_cast<int32_t>(LeerEntero(ini, s, "MaxCategorias", defaults.MaxCategorias, INT32_MIN,
                                         INT32_MAX, base.MaxCategorias, onAviso));
-    ajustes.AgruparResto = ini.ReadBool(s, "AgruparResto", defaults.AgruparResto);
-    ajustes.Leyenda = ini.ReadBool(s, "Leyenda", defaults.Leyenda);
-    ajustes.Valores = ini.ReadBool(s, "Valores", defaults.Valores);
-    ajustes.Rejilla = ini.ReadBool(s, "Rejilla", defaults.Rejilla);
-    ajustes.Apilado = ini.ReadBool(s, "Apilado", defaults.Apilado);
-    ajustes.TablaDatos = ini.ReadBool(s, "TablaDatos", defaults.TablaDatos);
-    ajustes.FormatoValores = static_cast<TIEFormatoValor>(
+    spec.AgruparResto = ini.ReadBool(s, "AgruparResto", defaults.AgruparResto);
+    spec.Leyenda = ini.ReadBool(s, "Leyenda", defaults.Leyenda);
+    spec.Valores = ini.ReadBool(s, "Valores", defaults.Valores);
+    spec.Rejilla = ini.ReadBool(s, "Rejilla", defaults.Rejilla);
+    spec.Apilado = ini.ReadBool(s, "Apilado", defaults.Apilado);
+    spec.TablaDatos = ini.ReadBool(s, "TablaDatos", defaults.TablaDatos);
+    spec.FormatoValores = static_cast<TIEFormatoValor>(
         LeerEntero(ini, s, "FormatoValores", defaults.FormatoValores, 0, kFormatoValorCount - 1,
                    base.FormatoValores, onAviso));
-    ajustes.FormatoPersonal = ini.ReadString(s, "FormatoPersonal", defaults.FormatoPersonal);
+    spec.FormatoPersonal = ini.ReadString(s, "FormatoPersonal", defaults.FormatoPersonal);
 }
 
-void LeerCampos(const TIEIniFile& ini, const std::string& s, TIEChartSpec& ajustes) {
-    ajustes.CampoX = ini.ReadString(s, "CampoX", "");
-    ajustes.CamposY = SplitCamposY(ini.ReadString(s, "CamposY", ""));
-    ajustes.Titulo = ini.ReadString(s, "Titulo", "");
+void LeerCampos(const TIEIniFile& ini, const std::string& s, TIEChartSpec& spec) {
+    spec.CampoX = ini.ReadString(s, "CampoX", "");
+    spec.CamposY = SplitCamposY(ini.ReadString(s, "CamposY", ""));
+    spec.Titulo = ini.ReadString(s, "Titulo", "");
 }
 
 bool NecesitaComillas(std::string_view name) {
@@ -121,67 +121,66 @@ TIEStringArray SplitCamposY(std::string_view line) {
     return names;
 }
 
-void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& ajustes,
+void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& spec,
                     bool withFields) {
-    ini.WriteInteger(s, "Tipo", ajustes.Tipo);
-    ini.WriteInteger(s, "Agregacion", ajustes.Agregacion);
-    ini.WriteInteger(s, "Orden", ajustes.Orden);
-    ini.WriteBool(s, "Descendente", ajustes.Descendente);
-    ini.WriteInteger(s, "MaxCategorias", ajustes.MaxCategorias);
-    ini.WriteBool(s, "AgruparResto", ajustes.AgruparResto);
-    ini.WriteBool(s, "Leyenda", ajustes.Leyenda);
-    ini.WriteBool(s, "Valores", ajustes.Valores);
-    ini.WriteBool(s, "Rejilla", ajustes.Rejilla);
-    ini.WriteBool(s, "Apilado", ajustes.Apilado);
-    ini.WriteBool(s, "TablaDatos", ajustes.TablaDatos);
-    ini.WriteInteger(s, "FormatoValores", ajustes.FormatoValores);
-    ini.WriteString(s, "FormatoPersonal", ajustes.FormatoPersonal);
+    ini.WriteInteger(s, "Tipo", spec.Tipo);
+    ini.WriteInteger(s, "Agregacion", spec.Agregacion);
+    ini.WriteInteger(s, "Orden", spec.Orden);
+    ini.WriteBool(s, "Descendente", spec.Descendente);
+    ini.WriteInteger(s, "MaxCategorias", spec.MaxCategorias);
+    ini.WriteBool(s, "AgruparResto", spec.AgruparResto);
+    ini.WriteBool(s, "Leyenda", spec.Leyenda);
+    ini.WriteBool(s, "Valores", spec.Valores);
+    ini.WriteBool(s, "Rejilla", spec.Rejilla);
+    ini.WriteBool(s, "Apilado", spec.Apilado);
+    ini.WriteBool(s, "TablaDatos", spec.TablaDatos);
+    ini.WriteInteger(s, "FormatoValores", spec.FormatoValores);
+    ini.WriteString(s, "FormatoPersonal", spec.FormatoPersonal);
     if (!withFields) return;
-    ini.WriteString(s, "CampoX", ajustes.CampoX);
-    ini.WriteString(s, "CamposY", JoinCamposY(ajustes.CamposY));
-    ini.WriteString(s, "Titulo", ajustes.Titulo);
+    ini.WriteString(s, "CampoX", spec.CampoX);
+    ini.WriteString(s, "CamposY", JoinCamposY(spec.CamposY));
+    ini.WriteString(s, "Titulo", spec.Titulo);
 }
 
-void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& ajustes,
+void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& spec,
                    const TIELogEvent& onAviso) {
-    LeerApariencia(ini, section, ajustes, TIEChartSpec(), onAviso);
-    LeerCampos(ini, section, ajustes);
+    LeerApariencia(ini, section, spec, TIEChartSpec(), onAviso);
+    LeerCampos(ini, section, spec);
 }
 
-void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& ajustes) {
-    if (!TrimView(table).empty()) WriteChartSpec(ini, kGrafica + "." + table, ajustes, true);
-    WriteChartSpec(ini, kGrafica, ajustes, false);
+void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& spec) {
+    if (!TrimView(table).empty()) WriteChartSpec(ini, kGrafica + "." + table, spec, true);
+    WriteChartSpec(ini, kGrafica, spec, false);
     ini.UpdateFile();
 }
 
-void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& ajustes,
+void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& spec,
                        const TIELogEvent& onAviso) {
     TIEChartSpec general;
     LeerApariencia(ini, kGrafica, general, TIEChartSpec(), onAviso);
     const std::string section = kGrafica + "." + table;
     const bool propia = !table.empty() && ini.SectionExists(section);
-    LeerApariencia(ini, propia ? section : kGrafica, ajustes, general, propia ? onAviso : nullptr);
+    LeerApariencia(ini, propia ? section : kGrafica, spec, general, propia ? onAviso : nullptr);
     if (propia) {
-        LeerCampos(ini, section, ajustes);
+        LeerCampos(ini, section, spec);
     } else {
-        ajustes.CampoX.clear();
-        ajustes.CamposY.clear();
-        ajustes.Titulo = table;
+        spec.CampoX.clear();
+        spec.CamposY.clear();
+        spec.Titulo = table;
     }
 }
 
 void SaveFieldFormat(TIEIniFile& ini, const std::string& table, const std::string& field,
-                     const TIEChartSpec& ajustes) {
+                     const TIEChartSpec& spec) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return;
-    ini.WriteString(
-        "Formato." + table, key,
-        Format("%d|%s", static_cast<int>(ajustes.FormatoValores), ajustes.FormatoPersonal));
+    ini.WriteString("Formato." + table, key,
+                    Format("%d|%s", static_cast<int>(spec.FormatoValores), spec.FormatoPersonal));
     ini.UpdateFile();
 }
 
 bool LoadFieldFormat(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                     TIEChartSpec& ajustes) {
+                     TIEChartSpec& spec) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return false;
     const std::string value = ini.ReadString("Formato." + table, key, "");
@@ -190,26 +189,26 @@ bool LoadFieldFormat(const TIEIniFile& ini, const std::string& table, const std:
     if (bar == std::string::npos ||
         !EnteroEn(std::string_view(value).substr(0, bar), 0, kFormatoValorCount - 1, ordinal))
         return false;
-    ajustes.FormatoValores = static_cast<TIEFormatoValor>(ordinal);
-    ajustes.FormatoPersonal = value.substr(bar + 1);
+    spec.FormatoValores = static_cast<TIEFormatoValor>(ordinal);
+    spec.FormatoPersonal = value.substr(bar + 1);
     return true;
 }
 
 void SaveCategoryChoice(TIEIniFile& ini, const std::string& table, const std::string& field,
-                        const TIEChartSpec& ajustes) {
+                        const TIEChartSpec& spec) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return;
     std::string campos;
-    for (size_t i = 0; i < ajustes.CamposY.size(); ++i)
-        campos += (i > 0 ? ";" : "") + ajustes.CamposY[i];
+    for (size_t i = 0; i < spec.CamposY.size(); ++i)
+        campos += (i > 0 ? ";" : "") + spec.CamposY[i];
     ini.WriteString("Categoria." + table, key,
-                    Format("%d|%d|%d|%s", static_cast<int>(ajustes.Agregacion),
-                           static_cast<int>(ajustes.Orden), ajustes.Descendente ? 1 : 0, campos));
+                    Format("%d|%d|%d|%s", static_cast<int>(spec.Agregacion),
+                           static_cast<int>(spec.Orden), spec.Descendente ? 1 : 0, campos));
     ini.UpdateFile();
 }
 
 bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                        TIEChartSpec& ajustes, const TIEStringArray& tableFields) {
+                        TIEChartSpec& spec, const TIEStringArray& tableFields) {
     const std::string key = Trim(field);
     const std::string section = "Categoria." + table;
     if (TrimView(table).empty() || key.empty() || !ini.ValueExists(section, key)) return false;
@@ -217,17 +216,17 @@ bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const s
     if (parts.size() < 4) return false;
     int n = 0;
     if (EnteroEn(parts[0], 0, kAgregacionCount - 1, n))
-        ajustes.Agregacion = static_cast<TIEAgregacion>(n);
+        spec.Agregacion = static_cast<TIEAgregacion>(n);
     if (EnteroEn(parts[1], 0, kOrdenGraficaCount - 1, n))
-        ajustes.Orden = static_cast<TIEOrdenGrafica>(n);
-    ajustes.Descendente = parts[2] == "1";
-    ajustes.CamposY.clear();
+        spec.Orden = static_cast<TIEOrdenGrafica>(n);
+    spec.Descendente = parts[2] == "1";
+    spec.CamposY.clear();
     for (const auto& name : SplitText(parts[3], ';')) {
         const std::string trimmed = Trim(name);
         if (trimmed.empty()) continue;
         for (const auto& f : tableFields)
             if (SameTextAscii(f, trimmed)) {
-                ajustes.CamposY.push_back(f);
+                spec.CamposY.push_back(f);
                 break;
             }
     }

@@ -11,32 +11,32 @@
 
 // Writes Tipo to FormatoPersonal, and with withFields also CampoX, CamposY
 // and Titulo.
-void WriteChartSpec(TIEIniFile& ini, const std::string& section, const TIEChartSpec& ajustes,
+void WriteChartSpec(TIEIniFile& ini, const std::string& section, const TIEChartSpec& spec,
                     bool withFields);
 // Reads the sixteen keys; a missing key gives its default, and so does an
 // unreadable or out-of-range value, which onAviso reports.
-void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& ajustes,
+void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& spec,
                    const TIELogEvent& onAviso = nullptr);
 
 // The chart of a table: "Grafica." + table with fields, "Grafica" without;
 // the file is written. Nothing for a blank table name but the "Grafica" part.
-void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& ajustes);
+void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& spec);
 // The chart remembered for table; the settings of "Grafica" for a table
 // never charted, with no fields and the table's name as title.
-void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& ajustes,
+void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& spec,
                        const TIELogEvent& onAviso = nullptr);
 
 // "Formato." + table: field = "ordinal|custom mask".
 void SaveFieldFormat(TIEIniFile& ini, const std::string& table, const std::string& field,
-                     const TIEChartSpec& ajustes);
+                     const TIEChartSpec& spec);
 bool LoadFieldFormat(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                     TIEChartSpec& ajustes);
+                     TIEChartSpec& spec);
 // "Categoria." + table: field = "aggregation|order|descending|a;b;c".
 void SaveCategoryChoice(TIEIniFile& ini, const std::string& table, const std::string& field,
-                        const TIEChartSpec& ajustes);
+                        const TIEChartSpec& spec);
 // Value fields not among tableFields (the open table's) are dropped.
 bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                        TIEChartSpec& ajustes, const TIEStringArray& tableFields);
+                        TIEChartSpec& spec, const TIEStringArray& tableFields);
 
 // The value-field line of "CamposY": comma-separated, a name holding a
 // blank, a comma or a double quote between double quotes (inner ones

@@ -6,35 +6,34 @@
 namespace {
 
 // The limit of categories to ask for, "Otros" being one more when folded.
-TIEExceso Exceso(std::string motivo, int maximo, const TIEChartSpec& ajustes) {
-    return {std::move(motivo), maximo - (ajustes.AgruparResto ? 1 : 0)};
+TIEExceso Exceso(std::string motivo, int maximo, const TIEChartSpec& spec) {
+    return {std::move(motivo), maximo - (spec.AgruparResto ? 1 : 0)};
 }
 
-bool TablaEnPdf(const TIEChartSpec& ajustes, TIEDestinoCalculo destino) {
-    return destino == dcPdf && ajustes.TablaDatos;
+bool TablaEnPdf(const TIEChartSpec& spec, TIEDestinoCalculo destino) {
+    return destino == dcPdf && spec.TablaDatos;
 }
 
 }  // namespace
 
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, int64_t categorias,
-                          TIEDestinoCalculo destino) {
-    if (destino != dcDatos && ajustes.Tipo == ckPastel && categorias > kMaxPorcionesPastel)
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, int64_t categorias, TIEDestinoCalculo destino) {
+    if (destino != dcDatos && spec.Tipo == ckPastel && categorias > kMaxPorcionesPastel)
         return Exceso(Format("El pastel tendría %d porciones y el máximo es %d.", categorias,
                              kMaxPorcionesPastel),
-                      kMaxPorcionesPastel, ajustes);
-    if (TablaEnPdf(ajustes, destino) && categorias > kMaxFilasTablaPdf)
+                      kMaxPorcionesPastel, spec);
+    if (TablaEnPdf(spec, destino) && categorias > kMaxFilasTablaPdf)
         return Exceso(Format("La tabla de datos del PDF tendría %d filas y el máximo es %d.",
                              categorias, kMaxFilasTablaPdf),
-                      kMaxFilasTablaPdf, ajustes);
+                      kMaxFilasTablaPdf, spec);
     return {};
 }
 
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& ajustes, const TIEChartDatos& datos,
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos,
                           TIEDestinoCalculo destino) {
-    return ExcesoDeGrafica(ajustes, datos.CategoriaCount(), destino);
+    return ExcesoDeGrafica(spec, datos.CategoriaCount(), destino);
 }
 
-int64_t TopeDeCategorias(const TIEChartSpec& ajustes, TIEDestinoCalculo destino) {
-    if (destino != dcDatos && ajustes.Tipo == ckPastel) return kMaxPorcionesPastel;
-    return TablaEnPdf(ajustes, destino) ? kMaxFilasTablaPdf : 0;
+int64_t TopeDeCategorias(const TIEChartSpec& spec, TIEDestinoCalculo destino) {
+    if (destino != dcDatos && spec.Tipo == ckPastel) return kMaxPorcionesPastel;
+    return TablaEnPdf(spec, destino) ? kMaxFilasTablaPdf : 0;
 }

@@ -171,11 +171,11 @@ std::string DescribirRutaLarga(const TIERutaDrill& ruta) {
     return text;
 }
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& ajustes, int indice) {
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice) {
     if (!datos || indice < 0 || indice >= datos->CategoriaCount())
         throw EIEError("No hay ningún elemento de la gráfica en ese punto.");
     TIEPasoRuta paso;
-    paso.Campo = ajustes.CampoX;
+    paso.Campo = spec.CampoX;
     paso.Valor = TextoDeCategoria(*datos, indice);
     if (datos->HayOtros && indice == datos->CategoriaCount() - 1) {
         paso.EsOtros = true;

@@ -17,19 +17,19 @@ std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional&
 namespace {
 
 // A figure of a series: exact when the series holds it exactly.
-std::string Cifra(const TIEChartSerie& serie, double real, int64_t entero,
-                  const TIEChartSpec* ajustes, const TIERegional& regional) {
-    return serie.Exacta ? FormatearEntero(entero, ajustes, regional)
-                        : FormatearValor(real, ajustes, regional);
+std::string Cifra(const TIEChartSerie& serie, double real, int64_t entero, const TIEChartSpec* spec,
+                  const TIERegional& regional) {
+    return serie.Exacta ? FormatearEntero(entero, spec, regional)
+                        : FormatearValor(real, spec, regional);
 }
 
 }  // namespace
 
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajustes,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
                            const TIERegional& regional) {
     TIETablaTexto tabla;
     if (!datos) return tabla;
-    const std::string campo = ajustes ? Trim(ajustes->CampoX) : std::string();
+    const std::string campo = spec ? Trim(spec->CampoX) : std::string();
     TIEStringArray cabecera{campo.empty() ? "Categoría" : campo};
     for (const auto& s : datos->Series)
         cabecera.push_back(s->Nombre);
@@ -37,13 +37,13 @@ TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* ajust
     for (int i = 0; i < datos->CategoriaCount(); ++i) {
         TIEStringArray fila{datos->Categorias[static_cast<size_t>(i)]};
         for (const auto& s : datos->Series)
-            fila.push_back(Cifra(*s, s->ValorEn(i), s->EnteroEn(i), ajustes, regional));
+            fila.push_back(Cifra(*s, s->ValorEn(i), s->EnteroEn(i), spec, regional));
         tabla.push_back(std::move(fila));
     }
     TIEStringArray totales{
-        TextoTotales(ajustes ? ajustes->Agregacion : agSuma, datos->CategoriaCount(), regional)};
+        TextoTotales(spec ? spec->Agregacion : agSuma, datos->CategoriaCount(), regional)};
     for (const auto& s : datos->Series)
-        totales.push_back(Cifra(*s, s->Total, s->TotalEntero, ajustes, regional));
+        totales.push_back(Cifra(*s, s->Total, s->TotalEntero, spec, regional));
     tabla.push_back(std::move(totales));
     return tabla;
 }

@@ -195,10 +195,10 @@ void TIEFormateador::Vaciar() {
     Apilado = false;
 }
 
-TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* ajustes) {
+TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* spec) {
     auto* f = chart->findChild<TIEFormateador*>(kNombreFormateador, Qt::FindDirectChildrenOnly);
     if (!f) f = new TIEFormateador(chart);
-    f->SetSpec(ajustes);
+    f->SetSpec(spec);
     return f;
 }
 
@@ -319,8 +319,8 @@ QList<QPointF> BaseDe(const TIEFuenteSerie& f) {
 }
 
 void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
-                   const TIEChartSpec& ajustes) {
-    chart->legend()->setVisible(ajustes.Leyenda);
+                   const TIEChartSpec& spec) {
+    chart->legend()->setVisible(spec.Leyenda);
     if (datos.SerieCount() == 0) return;
     const TIEChartSerie& serie = datos.Serie(0);
     auto* pie = new QPieSeries;
@@ -343,7 +343,7 @@ void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& dato
         const QString label = Texto(datos.Categorias[static_cast<size_t>(i)]);
         const double y = serie.ValorEn(i);
         QString texto;
-        if (ajustes.Valores) {
+        if (spec.Valores) {
             texto = label + ' ' + fmt.TextoMarca(y);
         } else {
             const double pct = total > 0 ? std::max(0.0, y) * 100 / total : 0;
@@ -366,15 +366,15 @@ void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& dato
     fmt.Fuentes.push_back(std::move(f));
 }
 
-QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& ajustes) {
+QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& spec) {
     auto* eje = new QCategoryAxis;
     const int n = datos.CategoriaCount();
     eje->setStartValue(-0.5);
     eje->setRange(-0.5, std::max(0, n - 1) + 0.5);
     eje->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     eje->setGridLineVisible(false);
-    eje->setTitleText(TextoSiNoBlanco(ajustes.TituloEjeX));
-    eje->setLabelsAngle(ajustes.Tipo != ckBarrasH && n > 8 ? -90 : 0);
+    eje->setTitleText(TextoSiNoBlanco(spec.TituloEjeX));
+    eje->setLabelsAngle(spec.Tipo != ckBarrasH && n > 8 ? -90 : 0);
     const int paso = std::max(1, (n + kMaxEtiquetas - 1) / kMaxEtiquetas);
     TEtiquetasUnicas unica;
     for (int i = 0; i < n; i += paso)
@@ -382,12 +382,12 @@ QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& aju
     return eje;
 }
 
-QAbstractAxis* EjeValores(const TIEChartSpec& ajustes, const TIEFormateador& fmt, double lo,
+QAbstractAxis* EjeValores(const TIEChartSpec& spec, const TIEFormateador& fmt, double lo,
                           double hi) {
     const TEscala e = EscalaBonita(lo, hi, 8);
     const int intervalos = std::max(1, static_cast<int>(std::lround((e.Max - e.Min) / e.Paso)));
     QAbstractAxis* eje;
-    if (ajustes.FormatoValores == fvAuto) {
+    if (spec.FormatoValores == fvAuto) {
         auto* valor = new QValueAxis;
         valor->setRange(e.Min, e.Max);
         valor->setTickCount(intervalos + 1);
@@ -404,8 +404,8 @@ QAbstractAxis* EjeValores(const TIEChartSpec& ajustes, const TIEFormateador& fmt
         }
         eje = cat;
     }
-    eje->setGridLineVisible(ajustes.Rejilla);
-    eje->setTitleText(TextoSiNoBlanco(ajustes.TituloEjeY));
+    eje->setGridLineVisible(spec.Rejilla);
+    eje->setTitleText(TextoSiNoBlanco(spec.TituloEjeY));
     return eje;
 }
 
@@ -416,13 +416,13 @@ void Conectar(QChart* chart, QAbstractSeries* s, QAbstractAxis* x, QAbstractAxis
 }
 
 void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
-                 const TIEChartSpec& ajustes) {
+                 const TIEChartSpec& spec) {
     const int n = datos.CategoriaCount();
     const int m = datos.SerieCount();
-    const bool horizontal = ajustes.Tipo == ckBarrasH;
-    const bool barras = ajustes.Tipo == ckBarras || horizontal;
-    const bool area = ajustes.Tipo == ckArea;
-    fmt.Apilado = area && ajustes.Apilado && m >= 2;
+    const bool horizontal = spec.Tipo == ckBarrasH;
+    const bool barras = spec.Tipo == ckBarras || horizontal;
+    const bool area = spec.Tipo == ckArea;
+    fmt.Apilado = area && spec.Apilado && m >= 2;
 
     // The sources first: the value range depends on them.
     std::vector<double> base(static_cast<size_t>(n), 0.0);
@@ -448,8 +448,8 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
         }
     if (lo > hi) lo = hi = 0;
 
-    QCategoryAxis* ejeCat = EjeCategorias(datos, ajustes);
-    QAbstractAxis* ejeVal = EjeValores(ajustes, fmt, lo, hi);
+    QCategoryAxis* ejeCat = EjeCategorias(datos, spec);
+    QAbstractAxis* ejeVal = EjeValores(spec, fmt, lo, hi);
     chart->addAxis(ejeCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(ejeVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     QAbstractAxis* ejeX = horizontal ? ejeVal : ejeCat;
@@ -506,7 +506,7 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
             continue;
         }
         QXYSeries* s;
-        if (ajustes.Tipo == ckPuntos) {
+        if (spec.Tipo == ckPuntos) {
             auto* puntos = new QScatterSeries;
             puntos->setMarkerShape(QScatterSeries::MarkerShapeCircle);
             puntos->setMarkerSize(8);
@@ -531,27 +531,27 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
 
 }  // namespace
 
-void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* ajustes) {
-    if (!chart || !datos || !ajustes) return;
-    TIEFormateador* fmt = FormateadorDe(chart, ajustes);
+void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* spec) {
+    if (!chart || !datos || !spec) return;
+    TIEFormateador* fmt = FormateadorDe(chart, spec);
     fmt->Vaciar();
     chart->removeAllSeries();
     for (QAbstractAxis* eje : chart->axes()) {
         chart->removeAxis(eje);
         delete eje;
     }
-    chart->setTitle(TextoSiNoBlanco(ajustes->Titulo));
+    chart->setTitle(TextoSiNoBlanco(spec->Titulo));
     chart->setBackgroundBrush(Qt::white);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale::system());
     chart->legend()->setAlignment(Qt::AlignTop);
-    chart->legend()->setVisible(ajustes->Leyenda && datos->SerieCount() >= 2);
-    fmt->Tipo = ajustes->Tipo;
+    chart->legend()->setVisible(spec->Leyenda && datos->SerieCount() >= 2);
+    fmt->Tipo = spec->Tipo;
     fmt->Categorias = datos->Categorias;
-    if (ajustes->Tipo == ckPastel)
-        DibujarPastel(chart, *fmt, *datos, *ajustes);
+    if (spec->Tipo == ckPastel)
+        DibujarPastel(chart, *fmt, *datos, *spec);
     else
-        DibujarEjes(chart, *fmt, *datos, *ajustes);
+        DibujarEjes(chart, *fmt, *datos, *spec);
     fmt->CrearMarcas();
 }
 
@@ -602,14 +602,14 @@ int PuntoCercano(QChart* chart, const QPointF& punto, double radio, int* serie) 
     return hallado;
 }
 
-bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* ajustes, double radio,
+bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec, double radio,
                    QString& texto, QPointF& posicion) {
     int k = -1;
     const int c = PuntoCercano(chart, punto, radio, &k);
     if (c < 0 || k < 0) return false;
     auto* fmt = chart->findChild<TIEFormateador*>(kNombreFormateador, Qt::FindDirectChildrenOnly);
     const TIEFuenteSerie& f = fmt->Fuentes[static_cast<size_t>(k)];
-    const QString valor = Texto(FormatearValor(ValorEn(f.Valores, c), ajustes, fmt->Regional()));
+    const QString valor = Texto(FormatearValor(ValorEn(f.Valores, c), spec, fmt->Regional()));
     const QString label = static_cast<size_t>(c) < fmt->Categorias.size()
                               ? Texto(fmt->Categorias[static_cast<size_t>(c)])
                               : QString();

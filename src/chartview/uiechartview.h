@@ -40,7 +40,7 @@ struct TIEFuenteSerie {
     std::vector<int32_t> Puntos;  // category of each drawn point; empty: all
 };
 
-// Formats the value marks and the value axis of one chart with the settings it
+// Formats the value marks and the value axis of one chart with the chart spec it
 // shows (held, not owned), and keeps what the chart was built from. A child
 // of the chart named "IEFormateadorValores"; every chart has one.
 class TIEFormateador : public QObject {
@@ -49,12 +49,12 @@ public:
     explicit TIEFormateador(QChart* chart);
 
     const TIEChartSpec* Spec() const { return spec_; }
-    void SetSpec(const TIEChartSpec* ajustes) { spec_ = ajustes; }
+    void SetSpec(const TIEChartSpec* spec) { spec_ = spec; }
     const TIERegional& Regional() const { return regional_; }
     void SetRegional(const TIERegional& regional) { regional_ = regional; }
 
     // The text of a value on the axis and on the marks: FormatearValor,
-    // except with fvAuto (or no ajustes), where the chart's own number text
+    // except with fvAuto (or no spec), where the chart's own number text
     // stays.
     QString TextoMarca(double y) const;
     // The text of the highlight: always FormatearValor.
@@ -88,11 +88,11 @@ private:
     std::vector<std::pair<size_t, int32_t>> marcaDe_;  // source and category of each mark
 };
 
-TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* ajustes);
+TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* spec);
 
-// Empties the chart and builds its series from datos and ajustes; nothing when
+// Empties the chart and builds its series from datos and spec; nothing when
 // any of the three is missing.
-void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* ajustes);
+void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* spec);
 
 // Series drawn with more points than this are reduced to the first, lowest,
 // highest and last value of each of kColumnasReducidas runs of categories.
@@ -105,7 +105,7 @@ std::vector<int32_t> PuntosReducidos(const std::vector<double>& valores);
 // category, or -1. serie, when given, receives the index of its source.
 int PuntoCercano(QChart* chart, const QPointF& punto, double radio, int* serie = nullptr);
 // The highlight text of the nearest point and its chart position.
-bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* ajustes, double radio,
+bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec, double radio,
                    QString& texto, QPointF& posicion);
 
 // The chart drawn on a white image of ancho x alto pixels, its layout made

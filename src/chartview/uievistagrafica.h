@@ -14,8 +14,8 @@ class TIEVistaGrafica : public QChartView {
 public:
     explicit TIEVistaGrafica(QWidget* parent = nullptr);
 
-    // The settings the chart shows (held, not owned), for the highlight text.
-    void SetSpec(const TIEChartSpec* ajustes) { spec_ = ajustes; }
+    // The chart spec the chart shows (held, not owned), for the highlight text.
+    void SetSpec(const TIEChartSpec* spec) { spec_ = spec; }
     // The highlight switch and its font size in points.
     void SetResaltar(bool on);
     void SetTamanoResaltado(int points);

@@ -37,14 +37,14 @@ std::string Celda(std::string text) {
 
 // The remembered chart of table; a damaged settings file is a note, never
 // the end of the command.
-void GraficaRecordada(const std::string& table, TIEChartSpec& ajustes) {
+void GraficaRecordada(const std::string& table, TIEChartSpec& spec) {
     try {
         const TIEIniFile ini(DefaultSettingsFile());
-        LoadChartSettings(ini, table, ajustes, [](const std::string& l) { Nota(l); });
+        LoadChartSettings(ini, table, spec, [](const std::string& l) { Nota(l); });
     } catch (const EIEError& e) {
         Nota(Format("%s Se usa la gráfica por omisión.", e.what()));
-        ajustes = TIEChartSpec();
-        ajustes.Titulo = table;
+        spec = TIEChartSpec();
+        spec.Titulo = table;
     }
 }
 
@@ -57,46 +57,46 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
 
 }  // namespace
 
-TIEChartSpec Especificacion(const TArgumentosCli& args, TIEDataset& ds) {
+TIEChartSpec ChartSpecOf(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
-    TIEChartSpec ajustes;
+    TIEChartSpec spec;
     if (!g.Configuracion.empty()) {
-        ajustes = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
-        if (g.CampoX) ajustes.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        spec = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
+        if (g.CampoX) spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
     } else if (g.CampoX) {
-        ajustes.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
-        ajustes.Titulo = args.TablaOrigen;
+        spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        spec.Titulo = args.TablaOrigen;
     } else {
-        GraficaRecordada(args.TablaOrigen, ajustes);
-        if (TrimView(ajustes.CampoX).empty()) {
+        GraficaRecordada(args.TablaOrigen, spec);
+        if (TrimView(spec.CampoX).empty()) {
             // Never charted: what the window proposes for a new table.
-            ConfiguracionInicial(&ds, ajustes);
+            ConfiguracionInicial(&ds, spec);
             Nota(Format("La tabla \"%s\" no tiene gráfica guardada: se usa %s.", args.TablaOrigen,
-                        ajustes.CampoX));
+                        spec.CampoX));
         }
     }
     if (!g.CamposY.empty()) {
-        ajustes.CamposY.clear();
+        spec.CamposY.clear();
         for (const auto& y : g.CamposY)
-            ajustes.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
+            spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
     }
-    if (g.Agregacion) ajustes.Agregacion = *g.Agregacion;
-    if (g.Orden) ajustes.Orden = *g.Orden;
-    if (g.Descendente) ajustes.Descendente = *g.Descendente;
-    if (g.MaxCategorias) ajustes.MaxCategorias = *g.MaxCategorias;
-    if (g.AgruparResto) ajustes.AgruparResto = *g.AgruparResto;
+    if (g.Agregacion) spec.Agregacion = *g.Agregacion;
+    if (g.Orden) spec.Orden = *g.Orden;
+    if (g.Descendente) spec.Descendente = *g.Descendente;
+    if (g.MaxCategorias) spec.MaxCategorias = *g.MaxCategorias;
+    if (g.AgruparResto) spec.AgruparResto = *g.AgruparResto;
     if (g.Formato) {
-        ajustes.FormatoValores = *g.Formato;
-        if (*g.Formato == fvPersonal) ajustes.FormatoPersonal = g.Mascara;
+        spec.FormatoValores = *g.Formato;
+        if (*g.Formato == fvPersonal) spec.FormatoPersonal = g.Mascara;
     }
-    if (g.Tipo) ajustes.Tipo = *g.Tipo;
-    if (g.Apilado) ajustes.Apilado = true;
-    if (g.Valores) ajustes.Valores = true;
-    if (g.SinLeyenda) ajustes.Leyenda = false;
-    if (g.SinRejilla) ajustes.Rejilla = false;
-    if (g.Titulo) ajustes.Titulo = *g.Titulo;
-    if (g.TablaDatos) ajustes.TablaDatos = true;
-    return ajustes;
+    if (g.Tipo) spec.Tipo = *g.Tipo;
+    if (g.Apilado) spec.Apilado = true;
+    if (g.Valores) spec.Valores = true;
+    if (g.SinLeyenda) spec.Leyenda = false;
+    if (g.SinRejilla) spec.Rejilla = false;
+    if (g.Titulo) spec.Titulo = *g.Titulo;
+    if (g.TablaDatos) spec.TablaDatos = true;
+    return spec;
 }
 
 namespace {
@@ -122,10 +122,10 @@ int RunChartCommand(const TArgumentosCli& args) {
     if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     OpenSelectedRows(s.store, args);
     TIEDataset& ds = s.store.Query();
-    TIEChartSpec ajustes;
+    TIEChartSpec spec;
     TIERutaDrill ruta = args.Grafica.Ruta;
     try {
-        ajustes = Especificacion(args, ds);
+        spec = ChartSpecOf(args, ds);
         for (auto& paso : ruta)
             paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
     } catch (const EIEError& e) {
@@ -139,26 +139,26 @@ int RunChartCommand(const TArgumentosCli& args) {
     const TIEDestinoCalculo destino = !g.Pdf.empty() ? dcPdf : !g.Png.empty() ? dcDibujo : dcDatos;
     std::unique_ptr<TIEChartDatos> datos;
     try {
-        datos = CalcularGrafica(&ds, ajustes, aviso, progreso, ruta, destino);
+        datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta, destino);
     } catch (const EIEExcesoGrafica& e) {
         return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
                            e.Exceso.Motivo, e.Exceso.Limite));
     }
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
-               args.TablaOrigen, ajustes.CampoX, datos->FilasLeidas, datos->FilasSinValor,
+               args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
                datos->CategoriaCount()));
-    const int x = ds.FieldIndex(ajustes.CampoX);
+    const int x = ds.FieldIndex(spec.CampoX);
     // An unknown category field is the first field, as the computation took it.
     const std::string campoX = x >= 0                ? ds.Field(x).Name
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
     if (!g.Pdf.empty() || !g.Png.empty()) {
-        DibujarArchivos(*datos, ajustes, args.TablaOrigen, g, aviso);
+        DibujarArchivos(*datos, spec, args.TablaOrigen, g, aviso);
         return kExitOk;
     }
     if (args.Grafica.Enmascarado || args.Grafica.Html) {
-        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &ajustes, RegionalDeLaMaquina());
+        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
         const std::string text =
             args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
         WriteStandardOutput(text);

@@ -38,23 +38,21 @@ void AsegurarAplicacion() {
 
 }  // namespace
 
-void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& ajustes,
-                     const std::string& tabla, const TArgumentosGrafica& opciones,
-                     const TIELogEvent& onLog) {
+void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec, const std::string& tabla,
+                     const TArgumentosGrafica& opciones, const TIELogEvent& onLog) {
     AsegurarAplicacion();
     QChartView vista;
     QChart* chart = vista.chart();
-    DibujarGrafica(chart, &datos, &ajustes);
+    DibujarGrafica(chart, &datos, &spec);
     if (!opciones.Pdf.empty()) {
         chart->resize(kAncho, kAlto);
-        const TIETablaTexto tablaDatos = ajustes.TablaDatos
-                                             ? TablaDeDatos(&datos, &ajustes, RegionalDeLaMaquina())
-                                             : TIETablaTexto();
-        GraficaAPdf(chart, opciones.Pdf, ajustes.Titulo, PieGraficaPdf(ajustes.Titulo, tabla),
-                    tablaDatos, 3, true);
+        const TIETablaTexto tablaDatos =
+            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDeLaMaquina()) : TIETablaTexto();
+        GraficaAPdf(chart, opciones.Pdf, spec.Titulo, PieGraficaPdf(spec.Titulo, tabla), tablaDatos,
+                    3, true);
         if (onLog)
-            onLog((ajustes.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
-                                      : "Gráfica exportada a PDF: ") +
+            onLog((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                                   : "Gráfica exportada a PDF: ") +
                   opciones.Pdf);
     }
     if (!opciones.Png.empty()) {

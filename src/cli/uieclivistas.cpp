@@ -38,10 +38,10 @@ int ListViews(const std::string& table) {
         WriteStandardOutput(Format("filtro\t%s\t%d columna(s)\n", name,
                                    static_cast<int>(LoadSavedFilter(ini, table, name).size())));
     for (const auto& name : charts) {
-        TIEChartSpec ajustes;
-        LoadChartConfig(ini, table, name, &ajustes);
-        WriteStandardOutput(Format("grafica\t%s\t%s por %s\n", name,
-                                   NombresTipoGrafica[ajustes.Tipo], ajustes.CampoX));
+        TIEChartSpec spec;
+        LoadChartConfig(ini, table, name, &spec);
+        WriteStandardOutput(
+            Format("grafica\t%s\t%s por %s\n", name, NombresTipoGrafica[spec.Tipo], spec.CampoX));
     }
     FlushStandardOutput();
     return kExitOk;
@@ -62,11 +62,11 @@ int SaveChartView(Session& s, const TArgumentosCli& args) {
     const std::string& table = args.TablaOrigen;
     const std::string name = Trim(args.NombreVista);
     s.store.OpenTable(table);
-    const TIEChartSpec ajustes = Especificacion(args, s.store.Query());
-    SaveChartConfig(DefaultSettingsFile(), table, name, &ajustes);
+    const TIEChartSpec spec = ChartSpecOf(args, s.store.Query());
+    SaveChartConfig(DefaultSettingsFile(), table, name, &spec);
     s.log.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", name,
-                     table, NombresTipoGrafica[ajustes.Tipo], JoinText(ajustes.CamposY, ", "),
-                     ajustes.CampoX));
+                     table, NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "),
+                     spec.CampoX));
     return kExitOk;
 }
 
@@ -185,33 +185,33 @@ TIEFiltrosColumna SavedFilterOf(const std::string& table, const std::string& nam
 TIEChartSpec SavedChartOf(const std::string& table, const std::string& name,
                           const TIEDataset& columns) {
     const std::string ini = DefaultSettingsFile();
-    TIEChartSpec ajustes;
-    if (!LoadChartConfig(ini, table, name, &ajustes, Nota)) {
+    TIEChartSpec spec;
+    if (!LoadChartConfig(ini, table, name, &spec, Nota)) {
         TIEStringArray saved;
         ListSavedCharts(ini, table, saved);
         throw EIEError(UnknownName("una configuración de gráfica llamada", name, table, saved));
     }
     const std::string stored = FindSavedChart(ini, table, name);
-    const int x = columns.FieldIndex(ajustes.CampoX);
+    const int x = columns.FieldIndex(spec.CampoX);
     if (x < 0)
         throw EIEError(
             Format("La configuración «%s» grafica por «%s», que ya no está en la tabla %s.", stored,
-                   ajustes.CampoX, table));
-    ajustes.CampoX = columns.Field(x).Name;
+                   spec.CampoX, table));
+    spec.CampoX = columns.Field(x).Name;
     int removed = 0;
-    for (size_t i = ajustes.CamposY.size(); i-- > 0;) {
-        const int y = columns.FieldIndex(ajustes.CamposY[i]);
+    for (size_t i = spec.CamposY.size(); i-- > 0;) {
+        const int y = columns.FieldIndex(spec.CamposY[i]);
         if (y < 0) {
-            ajustes.CamposY.erase(ajustes.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
+            spec.CamposY.erase(spec.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
             ++removed;
         } else {
-            ajustes.CamposY[i] = columns.Field(y).Name;
+            spec.CamposY[i] = columns.Field(y).Name;
         }
     }
     if (removed > 0)
         Nota(
             Format("Configuración «%s»: %d campo(s) de valores ya no están en %s y se han quitado.",
                    stored, removed, table));
-    if (TrimView(ajustes.Titulo).empty()) ajustes.Titulo = table;
-    return ajustes;
+    if (TrimView(spec.Titulo).empty()) spec.Titulo = table;
+    return spec;
 }

@@ -104,12 +104,12 @@ struct TDrill {
     QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     // The main chart of importe by campo.
     void Graficar(const std::string& campo, int maxCategorias = 20) {
-        TIEChartSpec& ajustes = G().Spec();
-        ajustes.CampoX = campo;
-        ajustes.CamposY = {"importe"};
-        ajustes.Agregacion = agSuma;
-        ajustes.MaxCategorias = maxCategorias;
-        ajustes.Titulo = "Ventas";
+        TIEChartSpec& spec = G().Spec();
+        spec.CampoX = campo;
+        spec.CamposY = {"importe"};
+        spec.Agregacion = agSuma;
+        spec.MaxCategorias = maxCategorias;
+        spec.Titulo = "Ventas";
         G().Graficar();
         QCoreApplication::processEvents();
         QVERIFY(G().HayGrafica());
@@ -194,10 +194,10 @@ private slots:
         QCOMPARE(t.Paginas()->currentWidget(), tab);
         QCOMPARE(t.Paginas()->indexOf(tab), t.Paginas()->indexOf(t.TabGrafica()) + 1);
         QCOMPARE(t.Paginas()->tabText(t.Paginas()->indexOf(tab)), QString("zona(Norte)->producto"));
-        const TIEChartSpec& ajustes = tab->Spec();
-        QCOMPARE(ajustes.CampoX, std::string("producto"));
-        QCOMPARE(ajustes.TituloEjeX, std::string("producto"));
-        QCOMPARE(ajustes.Titulo, std::string("Ventas  ·  zona = Norte"));
+        const TIEChartSpec& spec = tab->Spec();
+        QCOMPARE(spec.CampoX, std::string("producto"));
+        QCOMPARE(spec.TituloEjeX, std::string("producto"));
+        QCOMPARE(spec.Titulo, std::string("Ventas  ·  zona = Norte"));
         QCOMPARE(tab->Vista()->chart()->title(), QString::fromUtf8("Ventas  ·  zona = Norte"));
 
         // Only the bar's rows, totals as SQL finds them.

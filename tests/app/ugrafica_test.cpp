@@ -79,10 +79,10 @@ private slots:
         QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
-        const TIEChartSpec& ajustes = t.G().Spec();
-        QCOMPARE(ajustes.CampoX, std::string("zona"));
-        QCOMPARE(ajustes.CamposY, TIEStringArray{"importe"});
-        QCOMPARE(ajustes.Titulo, std::string("zonas"));
+        const TIEChartSpec& spec = t.G().Spec();
+        QCOMPARE(spec.CampoX, std::string("zona"));
+        QCOMPARE(spec.CamposY, TIEStringArray{"importe"});
+        QCOMPARE(spec.Titulo, std::string("zonas"));
         QVERIFY(Logged(*t.w, "Gráfica Barras: 3 categoría(s), 1 serie(s), 5 fila(s) leídas."));
         QVERIFY(Logged(*t.w, "1 fila(s) sin valor numérico no se han sumado."));
         QCOMPARE(t.Resumen(),
@@ -199,13 +199,13 @@ private slots:
                 }
             }
             t.w->OpenTable("zonas");
-            const TIEChartSpec& ajustes = t.G().Spec();
-            QCOMPARE(ajustes.CampoX, std::string("zona"));
-            QCOMPARE(ajustes.Agregacion, c.agregacion);
-            QCOMPARE(ajustes.Orden, c.orden);
-            QCOMPARE(ajustes.CamposY, c.camposY);
-            QCOMPARE(ajustes.FormatoValores, c.formato);
-            QCOMPARE(ajustes.FormatoPersonal, c.personal);
+            const TIEChartSpec& spec = t.G().Spec();
+            QCOMPARE(spec.CampoX, std::string("zona"));
+            QCOMPARE(spec.Agregacion, c.agregacion);
+            QCOMPARE(spec.Orden, c.orden);
+            QCOMPARE(spec.CamposY, c.camposY);
+            QCOMPARE(spec.FormatoValores, c.formato);
+            QCOMPARE(spec.FormatoPersonal, c.personal);
         }
     }
 

@@ -79,24 +79,24 @@ struct TVentana : TControlesPorNombre {
 };
 
 TIEChartSpec Spec(const std::string& x, const TIEStringArray& y, TIEChartKind kind = ckBarras) {
-    TIEChartSpec ajustes;
-    ajustes.Tipo = kind;
-    ajustes.CampoX = x;
-    ajustes.CamposY = y;
-    return ajustes;
+    TIEChartSpec spec;
+    spec.Tipo = kind;
+    spec.CampoX = x;
+    spec.CamposY = y;
+    return spec;
 }
 
-void SaveChart(const std::string& ini, const std::string& name, const TIEChartSpec& ajustes) {
-    SaveChartConfig(ini, "ventas", name, &ajustes);
+void SaveChart(const std::string& ini, const std::string& name, const TIEChartSpec& spec) {
+    SaveChartConfig(ini, "ventas", name, &spec);
 }
 
 // The data table of a chart as the command-line tool prints it under LC_ALL=C.
-std::string TablaC(const TIEChartDatos* datos, const TIEChartSpec& ajustes) {
+std::string TablaC(const TIEChartDatos* datos, const TIEChartSpec& spec) {
     TIERegional c;
     c.Decimal = ".";
     c.Miles = "";
     c.Moneda = "";
-    return TablaComoTexto(TablaDeDatos(datos, &ajustes, c));
+    return TablaComoTexto(TablaDeDatos(datos, &spec, c));
 }
 
 }  // namespace

@@ -18,20 +18,20 @@ struct Resultado {
     std::vector<std::string> avisos;
 };
 
-Resultado Calcular(ChartStore& s, const TIEChartSpec& ajustes, const TIERutaDrill& ruta = {}) {
+Resultado Calcular(ChartStore& s, const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
     Resultado r;
     r.datos = CalcularGrafica(
-        &s.Query(), ajustes, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
+        &s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
     return r;
 }
 
 TIEChartSpec Spec(std::function<void(TIEChartSpec&)> edit) {
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "cat";
-    ajustes.CamposY = {"v"};
-    ajustes.MaxCategorias = 0;
-    edit(ajustes);
-    return ajustes;
+    TIEChartSpec spec;
+    spec.CampoX = "cat";
+    spec.CamposY = {"v"};
+    spec.MaxCategorias = 0;
+    edit(spec);
+    return spec;
 }
 
 struct Caso {
@@ -280,10 +280,10 @@ TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
     ChartStore s(
         "CREATE TABLE t (cat VARCHAR(9), a DOUBLE, b INTEGER);"
         "INSERT INTO t VALUES ('x',1.5,2),('y',2.5,NULL),('x',NULL,7);");
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "CAT";
-    ajustes.CamposY = {"B", "falta", "A"};
-    const Resultado r = Calcular(s, ajustes);
+    TIEChartSpec spec;
+    spec.CampoX = "CAT";
+    spec.CamposY = {"B", "falta", "A"};
+    const Resultado r = Calcular(s, spec);
     EXPECT_EQ(r.avisos,
               std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
     ASSERT_EQ(r.datos->SerieCount(), 2);
@@ -305,11 +305,11 @@ TEST(Grafica, Errors) {
     }
     // Without value fields only the count of rows has something to show.
     for (const TIEAgregacion ag : {agNinguna, agSuma, agPromedio, agMinimo, agMaximo}) {
-        const TIEChartSpec ajustes = Spec([ag](TIEChartSpec& sp) {
+        const TIEChartSpec spec = Spec([ag](TIEChartSpec& sp) {
             sp.Agregacion = ag;
             sp.CamposY.clear();
         });
-        EXPECT_THROW(Calcular(s, ajustes), EIEError) << NombresAgregacion[ag];
+        EXPECT_THROW(Calcular(s, spec), EIEError) << NombresAgregacion[ag];
     }
     s.store->CloseQuery();
     try {
@@ -346,10 +346,10 @@ TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
         "CREATE TABLE t (cat BOOLEAN, i INTEGER, g BIGINT, d DOUBLE, n NUMERIC, f DATE);"
         "INSERT INTO t VALUES (1, 3, 9007199254740993, 0.25, '1,5', '2024-01-02'),"
         "(0, 'x', 1, 1e300, 2, NULL);");
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "cat";
-    ajustes.CamposY = {"i", "g", "d", "n", "f"};
-    const Resultado r = Calcular(s, ajustes);
+    TIEChartSpec spec;
+    spec.CampoX = "cat";
+    spec.CamposY = {"i", "g", "d", "n", "f"};
+    const Resultado r = Calcular(s, spec);
     EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"1", "0"}));
     EXPECT_EQ(r.datos->Serie(0).ValoresY, (std::vector<double>{3, 0}));
     EXPECT_EQ(r.datos->Serie(1).ValoresY, (std::vector<double>{9007199254740992.0, 1}));
@@ -462,12 +462,12 @@ TEST(Enteros, SumsMinimaAndMaximaStayExact) {
         ChartStore s(std::string("CREATE TABLE t (cat TEXT, v INTEGER, txt TEXT);"
                                  "INSERT INTO t VALUES ") +
                      c.filas + ";");
-        TIEChartSpec ajustes = Spec(c.edit);
-        ajustes.FormatoValores = fvAuto;
-        const Resultado r = Calcular(s, ajustes);
+        TIEChartSpec spec = Spec(c.edit);
+        spec.FormatoValores = fvAuto;
+        const Resultado r = Calcular(s, spec);
         const TIEChartSerie& serie = r.datos->Serie(0);
         EXPECT_EQ(serie.Exacta, c.exacta) << c.nombre;
-        const TIETablaTexto tabla = TablaDeDatos(r.datos.get(), &ajustes, RegionalEspanol());
+        const TIETablaTexto tabla = TablaDeDatos(r.datos.get(), &spec, RegionalEspanol());
         ASSERT_EQ(tabla.size(), c.cifras.size() + 2) << c.nombre;
         for (size_t i = 0; i < c.cifras.size(); ++i)
             EXPECT_EQ(tabla[i + 1][1], c.cifras[i]) << c.nombre << " " << i;
@@ -485,33 +485,33 @@ TEST(Enteros, OrderByValueAndMasksSeeEveryDigit) {
     ChartStore s(
         "CREATE TABLE t (cat TEXT, v INTEGER);"
         "INSERT INTO t VALUES ('y',9223372036854775807),('x',9223372036854775806);");
-    TIEChartSpec ajustes = Spec([](TIEChartSpec& a) {
+    TIEChartSpec spec = Spec([](TIEChartSpec& a) {
         a.Agregacion = agMaximo;  // their sum would pass 64 bits
         a.Orden = ogValor;
         a.Descendente = false;
     });
-    const Resultado r = Calcular(s, ajustes);
+    const Resultado r = Calcular(s, spec);
     EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"x", "y"}));  // as doubles both are 2^63
-    ajustes.FormatoValores = fvMiles;
-    EXPECT_EQ(TablaDeDatos(r.datos.get(), &ajustes, RegionalIngles())[1][1],
+    spec.FormatoValores = fvMiles;
+    EXPECT_EQ(TablaDeDatos(r.datos.get(), &spec, RegionalIngles())[1][1],
               "9,223,372,036,854,775,806");
-    EXPECT_EQ(FormatearEntero(-9007199254740993, &ajustes, RegionalEspanol()),
+    EXPECT_EQ(FormatearEntero(-9007199254740993, &spec, RegionalEspanol()),
               "-9.007.199.254.740.993");
-    ajustes.FormatoValores = fvMoneda;
-    EXPECT_EQ(FormatearEntero(9007199254740993, &ajustes, RegionalIngles()),
+    spec.FormatoValores = fvMoneda;
+    EXPECT_EQ(FormatearEntero(9007199254740993, &spec, RegionalIngles()),
               "$9,007,199,254,740,993.00");
 }
 
 TEST(Ordenar, EmptyAndUnchangedDataAreTheSameObject) {
     auto datos = std::make_unique<TIEChartDatos>();
     TIEChartDatos* before = datos.get();
-    TIEChartSpec ajustes;
-    EXPECT_EQ(OrdenarYLimitar(std::move(datos), ajustes, nullptr).get(), before);
+    TIEChartSpec spec;
+    EXPECT_EQ(OrdenarYLimitar(std::move(datos), spec, nullptr).get(), before);
     auto one = std::make_unique<TIEChartDatos>();
     one->Categorias = {"a"};
     one->AgregarSerie("v").Redimensionar(1);
     before = one.get();
-    EXPECT_EQ(OrdenarYLimitar(std::move(one), ajustes, nullptr).get(), before);
+    EXPECT_EQ(OrdenarYLimitar(std::move(one), spec, nullptr).get(), before);
 }
 
 TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
@@ -531,7 +531,7 @@ TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
     EXPECT_EQ(s.ValorEn(2), 0);
 }
 
-// Every field of chart settings, in order: the binding names exactly as many
+// Every field of the chart spec, in order: the binding names exactly as many
 // as the class has, so a field added to the class stops this file from
 // compiling until it is named here, and so compared below.
 auto Fields(const TIEChartSpec& s) {
@@ -656,12 +656,12 @@ TEST(ConfiguracionInicial, ProposesCategoryAndFirstOtherNumericField) {
     };
     for (const Caso& c : casos) {
         ChartStore s(c.sql);
-        TIEChartSpec ajustes;
-        ajustes.CamposY = {"viejo"};
-        ConfiguracionInicial(&s.Query(), ajustes);
-        EXPECT_EQ(ajustes.CampoX, c.campoX) << c.sql;
-        EXPECT_EQ(ajustes.CamposY, c.camposY) << c.sql;
-        EXPECT_EQ(ajustes.Agregacion, c.agregacion) << c.sql;
+        TIEChartSpec spec;
+        spec.CamposY = {"viejo"};
+        ConfiguracionInicial(&s.Query(), spec);
+        EXPECT_EQ(spec.CampoX, c.campoX) << c.sql;
+        EXPECT_EQ(spec.CamposY, c.camposY) << c.sql;
+        EXPECT_EQ(spec.Agregacion, c.agregacion) << c.sql;
     }
 }
 

@@ -1,4 +1,4 @@
-// Chart settings in the settings file: the keys as written, the chart of a
+// Chart specs in the settings file: the keys as written, the chart of a
 // table, damaged values read as defaults, and the two per-table memories.
 #include <gtest/gtest.h>
 
@@ -84,19 +84,19 @@ TEST(ChartIni, ATableNeverChartedTakesTheLastLookWithoutFields) {
     TempDir dir;
     TIEIniFile ini(dir.File("k.ini"));
     SaveChartSettings(ini, "ventas", Ejemplo());
-    TIEChartSpec ajustes = Ejemplo();
-    LoadChartSettings(ini, "clientes", ajustes);
-    EXPECT_EQ(ajustes.Tipo, ckPastel);
-    EXPECT_EQ(ajustes.FormatoPersonal, "0.0 \"kg\"");
-    EXPECT_EQ(ajustes.CampoX, "");
-    EXPECT_TRUE(ajustes.CamposY.empty());
-    EXPECT_EQ(ajustes.Titulo, "clientes");
+    TIEChartSpec spec = Ejemplo();
+    LoadChartSettings(ini, "clientes", spec);
+    EXPECT_EQ(spec.Tipo, ckPastel);
+    EXPECT_EQ(spec.FormatoPersonal, "0.0 \"kg\"");
+    EXPECT_EQ(spec.CampoX, "");
+    EXPECT_TRUE(spec.CamposY.empty());
+    EXPECT_EQ(spec.Titulo, "clientes");
     // A file without any chart gives the plain defaults.
     TIEIniFile empty(dir.File("vacio.ini"));
-    LoadChartSettings(empty, "clientes", ajustes);
+    LoadChartSettings(empty, "clientes", spec);
     TIEChartSpec defaults;
     defaults.Titulo = "clientes";
-    ExpectSameStored(ajustes, defaults);
+    ExpectSameStored(spec, defaults);
 }
 
 TEST(ChartIni, DamagedValuesReadAsDefaultsAndAreReported) {
@@ -108,15 +108,15 @@ TEST(ChartIni, DamagedValuesReadAsDefaultsAndAreReported) {
              "Descendente=0\nCampoX=Zona\n");
     const TIEIniFile ini(file);
     std::vector<std::string> avisos;
-    TIEChartSpec ajustes;
-    LoadChartSettings(ini, "t", ajustes, [&](const std::string& l) { avisos.push_back(l); });
-    EXPECT_EQ(ajustes.Tipo, ckBarras);
-    EXPECT_EQ(ajustes.Agregacion, agSuma);
-    EXPECT_EQ(ajustes.Orden, ogOrigen);
-    EXPECT_EQ(ajustes.FormatoValores, fvMiles);
-    EXPECT_EQ(ajustes.MaxCategorias, 5);  // empty: the general section's value
-    EXPECT_FALSE(ajustes.Descendente);
-    EXPECT_EQ(ajustes.CampoX, "Zona");
+    TIEChartSpec spec;
+    LoadChartSettings(ini, "t", spec, [&](const std::string& l) { avisos.push_back(l); });
+    EXPECT_EQ(spec.Tipo, ckBarras);
+    EXPECT_EQ(spec.Agregacion, agSuma);
+    EXPECT_EQ(spec.Orden, ogOrigen);
+    EXPECT_EQ(spec.FormatoValores, fvMiles);
+    EXPECT_EQ(spec.MaxCategorias, 5);  // empty: the general section's value
+    EXPECT_FALSE(spec.Descendente);
+    EXPECT_EQ(spec.CampoX, "Zona");
     EXPECT_EQ(avisos, (std::vector<std::string>{
                           "Ajuste no válido en [Grafica.t] Tipo=9: se usa 0.",
                           "Ajuste no válido en [Grafica.t] Agregacion=-1: se usa 1.",
@@ -141,10 +141,10 @@ TEST(ChartIni, FieldFormatMemory) {
     TempDir dir;
     const std::string file = dir.File("k.ini");
     TIEIniFile ini(file);
-    TIEChartSpec ajustes;
-    ajustes.FormatoValores = fvPersonal;
-    ajustes.FormatoPersonal = "0|0";
-    SaveFieldFormat(ini, "t", "  Importe ", ajustes);
+    TIEChartSpec spec;
+    spec.FormatoValores = fvPersonal;
+    spec.FormatoPersonal = "0|0";
+    SaveFieldFormat(ini, "t", "  Importe ", spec);
     EXPECT_NE(ReadAll(file).find("[Formato.t]\nImporte=6|0|0\n"), std::string::npos);
     TIEChartSpec back;
     EXPECT_TRUE(LoadFieldFormat(ini, "t", "Importe", back));
@@ -164,12 +164,12 @@ TEST(ChartIni, CategoryChoiceMemory) {
     TempDir dir;
     const std::string file = dir.File("k.ini");
     TIEIniFile ini(file);
-    TIEChartSpec ajustes;
-    ajustes.Agregacion = agPromedio;
-    ajustes.Orden = ogCategoria;
-    ajustes.Descendente = false;
-    ajustes.CamposY = {"Importe", "Kilos"};
-    SaveCategoryChoice(ini, "t", "Zona", ajustes);
+    TIEChartSpec spec;
+    spec.Agregacion = agPromedio;
+    spec.Orden = ogCategoria;
+    spec.Descendente = false;
+    spec.CamposY = {"Importe", "Kilos"};
+    SaveCategoryChoice(ini, "t", "Zona", spec);
     EXPECT_NE(ReadAll(file).find("[Categoria.t]\nZona=2|1|0|Importe;Kilos\n"), std::string::npos);
 
     TIEChartSpec back;

@@ -35,27 +35,26 @@ TEST(Limite, PiesAndDataTablesBeyondTheirMaximum) {
          "La tabla de datos del PDF tendría 100001 filas y el máximo es 100000."},
     };
     for (const Caso& c : casos) {
-        TIEChartSpec ajustes;
-        ajustes.Tipo = c.tipo;
-        ajustes.TablaDatos = c.tablaDatos;
-        const TIEExceso exceso = ExcesoDeGrafica(ajustes, ConCategorias(c.categorias), c.destino);
+        TIEChartSpec spec;
+        spec.Tipo = c.tipo;
+        spec.TablaDatos = c.tablaDatos;
+        const TIEExceso exceso = ExcesoDeGrafica(spec, ConCategorias(c.categorias), c.destino);
         EXPECT_EQ(exceso.Motivo, c.motivo) << c.categorias;
         EXPECT_EQ(exceso.Hay(), *c.motivo != '\0');
         // The computation stops keeping categories at the same count.
-        EXPECT_EQ(TopeDeCategorias(ajustes, c.destino) > 0 &&
-                      c.categorias > TopeDeCategorias(ajustes, c.destino),
+        EXPECT_EQ(TopeDeCategorias(spec, c.destino) > 0 &&
+                      c.categorias > TopeDeCategorias(spec, c.destino),
                   exceso.Hay())
             << c.categorias;
     }
 }
 
 TEST(Limite, TheWayOnLeavesRoomForOtros) {
-    TIEChartSpec ajustes;
-    ajustes.Tipo = ckPastel;
-    EXPECT_EQ(ExcesoDeGrafica(ajustes, ConCategorias(9999), dcDibujo).Limite,
-              kMaxPorcionesPastel - 1);
-    ajustes.AgruparResto = false;
-    EXPECT_EQ(ExcesoDeGrafica(ajustes, ConCategorias(9999), dcDibujo).Limite, kMaxPorcionesPastel);
+    TIEChartSpec spec;
+    spec.Tipo = ckPastel;
+    EXPECT_EQ(ExcesoDeGrafica(spec, ConCategorias(9999), dcDibujo).Limite, kMaxPorcionesPastel - 1);
+    spec.AgruparResto = false;
+    EXPECT_EQ(ExcesoDeGrafica(spec, ConCategorias(9999), dcDibujo).Limite, kMaxPorcionesPastel);
 }
 
 // 1,200 codes, two rows each in two spellings, and rows without a value:
@@ -80,16 +79,16 @@ TEST(Limite, AComputationForADrawingCountsWhatItRefuses) {
         {agSuma, 499, true, ""},
     };
     for (const Caso& c : casos) {
-        TIEChartSpec ajustes;
-        ajustes.CampoX = "codigo";
-        ajustes.CamposY = {"importe"};
-        ajustes.Tipo = ckPastel;
-        ajustes.Agregacion = c.agregacion;
-        ajustes.MaxCategorias = c.max;
-        ajustes.AgruparResto = c.otros;
+        TIEChartSpec spec;
+        spec.CampoX = "codigo";
+        spec.CamposY = {"importe"};
+        spec.Tipo = ckPastel;
+        spec.Agregacion = c.agregacion;
+        spec.MaxCategorias = c.max;
+        spec.AgruparResto = c.otros;
         std::string motivo;
         try {
-            const auto datos = CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr, {}, dcDibujo);
+            const auto datos = CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcDibujo);
             EXPECT_LE(datos->CategoriaCount(), kMaxPorcionesPastel);
         } catch (const EIEExcesoGrafica& e) {
             motivo = e.Exceso.Motivo;
@@ -97,7 +96,7 @@ TEST(Limite, AComputationForADrawingCountsWhatItRefuses) {
         }
         EXPECT_EQ(motivo, c.motivo) << c.max;
         // For its data alone the same chart is computed in full.
-        EXPECT_NO_THROW(CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr));
+        EXPECT_NO_THROW(CalcularGrafica(&s.Query(), spec, nullptr, nullptr));
     }
 }
 
@@ -107,16 +106,15 @@ TEST(Limite, ADataTableOfTooManyRowsIsRefusedForThePdfAlone) {
         "CREATE TABLE t (codigo TEXT, importe DOUBLE);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100050)"
         " INSERT INTO t SELECT 'c' || i, i FROM n;");
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "codigo";
-    ajustes.CamposY = {"importe"};
-    ajustes.MaxCategorias = 0;
-    ajustes.TablaDatos = true;
-    EXPECT_EQ(
-        CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr, {}, dcDibujo)->CategoriaCount(),
-        100050);
+    TIEChartSpec spec;
+    spec.CampoX = "codigo";
+    spec.CamposY = {"importe"};
+    spec.MaxCategorias = 0;
+    spec.TablaDatos = true;
+    EXPECT_EQ(CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcDibujo)->CategoriaCount(),
+              100050);
     try {
-        CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr, {}, dcPdf);
+        CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcPdf);
         FAIL();
     } catch (const EIEExcesoGrafica& e) {
         EXPECT_EQ(e.Exceso.Motivo,

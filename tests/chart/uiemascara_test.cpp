@@ -10,10 +10,10 @@
 namespace {
 
 TIEChartSpec Formato(TIEFormatoValor f, const std::string& personal = "") {
-    TIEChartSpec ajustes;
-    ajustes.FormatoValores = f;
-    ajustes.FormatoPersonal = personal;
-    return ajustes;
+    TIEChartSpec spec;
+    spec.FormatoValores = f;
+    spec.FormatoPersonal = personal;
+    return spec;
 }
 
 struct CasoMascara {
@@ -99,10 +99,10 @@ const CasoFormato kFormatos[] = {
 
 TEST(Formato, EachFormatUnderSpanishAndEnglishSettings) {
     for (const auto& c : kFormatos) {
-        const TIEChartSpec ajustes = Formato(c.formato, c.personal);
-        EXPECT_EQ(FormatearValor(c.valor, &ajustes, RegionalEspanol()), c.espanol)
+        const TIEChartSpec spec = Formato(c.formato, c.personal);
+        EXPECT_EQ(FormatearValor(c.valor, &spec, RegionalEspanol()), c.espanol)
             << NombresFormato[c.formato] << " " << c.valor;
-        EXPECT_EQ(FormatearValor(c.valor, &ajustes, RegionalIngles()), c.ingles)
+        EXPECT_EQ(FormatearValor(c.valor, &spec, RegionalIngles()), c.ingles)
             << NombresFormato[c.formato] << " " << c.valor;
     }
     EXPECT_EQ(FormatearValor(1234.5678, nullptr, RegionalEspanol()), "1234,5678");
@@ -120,8 +120,8 @@ TEST(Formato, MascaraOfEachFormat) {
         {fvEntero, "#,##0"}, {fvPorcentaje, "#,##0.# %"}, {fvPersonal, "0.0"},
     };
     for (const auto& [f, mask] : casos) {
-        const TIEChartSpec ajustes = Formato(f, " 0.0 ");
-        EXPECT_EQ(MascaraDeFormato(&ajustes), mask) << NombresFormato[f];
+        const TIEChartSpec spec = Formato(f, " 0.0 ");
+        EXPECT_EQ(MascaraDeFormato(&spec), mask) << NombresFormato[f];
     }
     EXPECT_EQ(MascaraDeFormato(nullptr), "");
 }
@@ -174,11 +174,11 @@ TIEChartDatos Datos() {
 
 TEST(TablaDatos, HeaderRowsAndTotalsFormatted) {
     const TIEChartDatos d = Datos();
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "  Zona ";
-    ajustes.Agregacion = agPromedio;
-    ajustes.FormatoValores = fvEntero;
-    const TIETablaTexto t = TablaDeDatos(&d, &ajustes, RegionalEspanol());
+    TIEChartSpec spec;
+    spec.CampoX = "  Zona ";
+    spec.Agregacion = agPromedio;
+    spec.FormatoValores = fvEntero;
+    const TIETablaTexto t = TablaDeDatos(&d, &spec, RegionalEspanol());
     const TIETablaTexto esperada = {
         {"Zona", "Importe", "Unidades"},
         {"Norte\tSur", "1.500", "1"},
@@ -187,13 +187,13 @@ TEST(TablaDatos, HeaderRowsAndTotalsFormatted) {
         {"Promedio general (No Registros 3)", "12.346", "4"},
     };
     EXPECT_EQ(t, esperada);
-    ajustes.CampoX = " ";
-    EXPECT_EQ(TablaDeDatos(&d, &ajustes, RegionalEspanol())[0][0], "Categoría");
+    spec.CampoX = " ";
+    EXPECT_EQ(TablaDeDatos(&d, &spec, RegionalEspanol())[0][0], "Categoría");
     const TIETablaTexto sinSpec = TablaDeDatos(&d, nullptr, RegionalIngles());
     EXPECT_EQ(sinSpec[0][0], "Categoría");
     EXPECT_EQ(sinSpec[1][1], "1500.25");
     EXPECT_EQ(sinSpec[4][0], "Totales (No Registros 3)");
-    EXPECT_TRUE(TablaDeDatos(nullptr, &ajustes, RegionalEspanol()).empty());
+    EXPECT_TRUE(TablaDeDatos(nullptr, &spec, RegionalEspanol()).empty());
 }
 
 TEST(TablaDatos, TotalsLabels) {

@@ -104,11 +104,10 @@ void ExpectSame(const TIEChartDatos& held, const TIEChartDatos& query) {
     if (held.CategoriaCount() > 500) return;
     const TIERegional regional = RegionalEspanol();
     for (const TIEFormatoValor f : {fvAuto, fvMoneda, fvPersonal}) {
-        TIEChartSpec ajustes;
-        ajustes.FormatoValores = f;
-        ajustes.FormatoPersonal = "0.000E+00;(#,##0.0)";
-        EXPECT_EQ(TablaDeDatos(&query, &ajustes, regional),
-                  TablaDeDatos(&held, &ajustes, regional));
+        TIEChartSpec spec;
+        spec.FormatoValores = f;
+        spec.FormatoPersonal = "0.000E+00;(#,##0.0)";
+        EXPECT_EQ(TablaDeDatos(&query, &spec, regional), TablaDeDatos(&held, &spec, regional));
     }
 }
 
@@ -116,13 +115,13 @@ class HeldAndQuery : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { held = Held(s, s.Query()); }
 
-    void ExpectSameChart(const TIEChartSpec& ajustes, const TIERutaDrill& ruta = {}) {
+    void ExpectSameChart(const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
         std::vector<std::string> avisosHeld, avisosQuery;
         const auto datosHeld = CalcularGrafica(
-            held.get(), ajustes, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
+            held.get(), spec, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
             ruta);
         const auto datosQuery = CalcularGrafica(
-            &s.Query(), ajustes, [&](const std::string& l) { avisosQuery.push_back(l); }, nullptr,
+            &s.Query(), spec, [&](const std::string& l) { avisosQuery.push_back(l); }, nullptr,
             ruta);
         EXPECT_EQ(avisosQuery, avisosHeld);
         ExpectSame(*datosHeld, *datosQuery);
@@ -145,20 +144,20 @@ TEST_P(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
     int k = 0;
     for (const char* categoria : kCategorias)
         for (int a = 0; a < kAgregacionCount; ++a, ++k) {
-            TIEChartSpec ajustes;
-            ajustes.CampoX = categoria;
-            ajustes.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
-            ajustes.Agregacion = static_cast<TIEAgregacion>(a);
-            ajustes.Orden = ordenes[k % 3];
-            ajustes.Descendente = k % 2 == 0;
-            ajustes.MaxCategorias = limites[k % 3].max;
-            ajustes.AgruparResto = limites[k % 3].otros;
+            TIEChartSpec spec;
+            spec.CampoX = categoria;
+            spec.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
+            spec.Agregacion = static_cast<TIEAgregacion>(a);
+            spec.Orden = ordenes[k % 3];
+            spec.Descendente = k % 2 == 0;
+            spec.MaxCategorias = limites[k % 3].max;
+            spec.AgruparResto = limites[k % 3].otros;
             SCOPED_TRACE(std::string(categoria) + " " + NombresAgregacion[a]);
-            ExpectSameChart(ajustes);
+            ExpectSameChart(spec);
             // Counting rows, without value fields.
-            ajustes.CamposY.clear();
-            ajustes.Agregacion = agCuenta;
-            ExpectSameChart(ajustes);
+            spec.CamposY.clear();
+            spec.Agregacion = agCuenta;
+            ExpectSameChart(spec);
         }
 }
 
@@ -175,13 +174,13 @@ TEST_P(HeldAndQuery, EveryKindOfDrillDownPath) {
         SCOPED_TRACE(DescribirRuta(ruta, ""));
         for (const char* categoria : {"zona", "f", "libre", "n"})
             for (const TIEAgregacion a : {agSuma, agPromedio, agMaximo}) {
-                TIEChartSpec ajustes;
-                ajustes.CampoX = categoria;
-                ajustes.CamposY = {"r", "n", "txtnum"};
-                ajustes.Agregacion = a;
-                ajustes.Orden = ogValor;
-                ajustes.MaxCategorias = 5;
-                ExpectSameChart(ajustes, ruta);
+                TIEChartSpec spec;
+                spec.CampoX = categoria;
+                spec.CamposY = {"r", "n", "txtnum"};
+                spec.Agregacion = a;
+                spec.Orden = ogValor;
+                spec.MaxCategorias = 5;
+                ExpectSameChart(spec, ruta);
             }
         // The counts the drill-down dialog offers.
         TIEConteos conteosHeld, conteosQuery;

@@ -15,11 +15,11 @@ const char* const kVentas =
     " ('','sal',2,50),('Ñandú','sal',3,3),('ÑANDÚ','SAL',1,6),('ñandu','sal',1,8);";
 
 TIEChartSpec PorCampo(const std::string& campo) {
-    TIEChartSpec ajustes;
-    ajustes.CampoX = campo;
-    ajustes.CamposY = {"importe"};
-    ajustes.MaxCategorias = 0;
-    return ajustes;
+    TIEChartSpec spec;
+    spec.CampoX = campo;
+    spec.CamposY = {"importe"};
+    spec.MaxCategorias = 0;
+    return spec;
 }
 
 double Suma(const TIEChartDatos& d) {
@@ -32,27 +32,27 @@ double Suma(const TIEChartDatos& d) {
 TEST(Ruta, StepOfAClickedCategory) {
     TIEChartDatos d;
     d.Categorias = {"Norte", "Sur", "Otros (2)"};
-    const TIEChartSpec ajustes = PorCampo("zona");
-    const TIEPasoRuta norte = PasoDeElemento(&d, ajustes, 0);
+    const TIEChartSpec spec = PorCampo("zona");
+    const TIEPasoRuta norte = PasoDeElemento(&d, spec, 0);
     EXPECT_EQ(norte.Campo, "zona");
     EXPECT_EQ(norte.Valor, "Norte");
     EXPECT_FALSE(norte.EsOtros);
     // Without HayOtros the last category is an ordinary one.
-    EXPECT_FALSE(PasoDeElemento(&d, ajustes, 2).EsOtros);
+    EXPECT_FALSE(PasoDeElemento(&d, spec, 2).EsOtros);
     d.HayOtros = true;
-    const TIEPasoRuta otros = PasoDeElemento(&d, ajustes, 2);
+    const TIEPasoRuta otros = PasoDeElemento(&d, spec, 2);
     EXPECT_TRUE(otros.EsOtros);
     EXPECT_EQ(otros.Valor, "Otros (2)");
     EXPECT_EQ(otros.Excluir, (TIEStringArray{"Norte", "Sur"}));
     for (const int fuera : {-1, 3}) {
         try {
-            PasoDeElemento(&d, ajustes, fuera);
+            PasoDeElemento(&d, spec, fuera);
             FAIL();
         } catch (const EIEError& e) {
             EXPECT_STREQ(e.what(), "No hay ningún elemento de la gráfica en ese punto.");
         }
     }
-    EXPECT_THROW(PasoDeElemento(nullptr, ajustes, 0), EIEError);
+    EXPECT_THROW(PasoDeElemento(nullptr, spec, 0), EIEError);
 }
 
 TEST(Ruta, Descriptions) {
@@ -100,11 +100,11 @@ TEST(Ruta, ChartOnAPathCoversExactlyItsRows) {
 // chart did not show.
 TEST(Ruta, OtrosOfALimitedChartIsTheRestOfTheRows) {
     ChartStore s(kVentas);
-    TIEChartSpec ajustes = PorCampo("zona");
-    ajustes.MaxCategorias = 2;
-    const auto d = CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr);
+    TIEChartSpec spec = PorCampo("zona");
+    spec.MaxCategorias = 2;
+    const auto d = CalcularGrafica(&s.Query(), spec, nullptr, nullptr);
     ASSERT_TRUE(d->HayOtros);
-    const TIEPasoRuta paso = PasoDeElemento(d.get(), ajustes, d->CategoriaCount() - 1);
+    const TIEPasoRuta paso = PasoDeElemento(d.get(), spec, d->CategoriaCount() - 1);
     const auto dentro = CalcularGrafica(&s.Query(), PorCampo("producto"), nullptr, nullptr, {paso});
     EXPECT_DOUBLE_EQ(dentro->Serie(0).Total, d->Serie(0).ValoresY.back());
     EXPECT_EQ(dentro->FilasLeidas, d->Serie(0).Cuentas.back());
@@ -166,12 +166,12 @@ const char* const kTextoSinValor =
 
 TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
     ChartStore s(kTextoSinValor);
-    const TIEChartSpec ajustes = PorCampo("zona");
-    const auto d = CalcularGrafica(&s.Query(), ajustes, nullptr, nullptr);
+    const TIEChartSpec spec = PorCampo("zona");
+    const auto d = CalcularGrafica(&s.Query(), spec, nullptr, nullptr);
     ASSERT_EQ(d->Categorias, (TIEStringArray{"(sin valor)", "(sin valor)", "Norte"}));
     EXPECT_EQ(d->SinValor, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(d->Serie(0).ValoresY, (std::vector<double>{10001, 101010, 100}));
-    const TIETablaTexto tabla = TablaDeDatos(d.get(), &ajustes, RegionalIngles());
+    const TIETablaTexto tabla = TablaDeDatos(d.get(), &spec, RegionalIngles());
     ASSERT_EQ(tabla.size(), 5u);  // header, three categories, totals
     EXPECT_EQ(tabla[1], (TIEStringArray{"(sin valor)", "10,001"}));
     EXPECT_EQ(tabla[2], (TIEStringArray{"(sin valor)", "101,010"}));
@@ -185,7 +185,7 @@ TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
         {1, "trim(coalesce(zona, '')) = ''"},
     };
     for (const auto& c : casos) {
-        const TIEPasoRuta paso = PasoDeElemento(d.get(), ajustes, c.indice);
+        const TIEPasoRuta paso = PasoDeElemento(d.get(), spec, c.indice);
         EXPECT_EQ(TextoPaso(paso), "(sin valor)");
         const auto dentro = CalcularGrafica(&s.Query(), PorCampo("mes"), nullptr, nullptr, {paso});
         const std::string where = std::string(" FROM t WHERE ") + c.where;
@@ -195,7 +195,7 @@ TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
     }
 
     // "Otros" of a chart that showed only the empty rows holds the text.
-    TIEChartSpec limitado = ajustes;
+    TIEChartSpec limitado = spec;
     limitado.MaxCategorias = 1;
     const auto corto = CalcularGrafica(&s.Query(), limitado, nullptr, nullptr);
     ASSERT_TRUE(corto->EsSinValor(0));

@@ -47,23 +47,23 @@ std::vector<std::string> Nombres(int n) {
 // from it match the image.
 struct TGrafica {
     TIEVistaGrafica vista;
-    TIEChartSpec ajustes;
+    TIEChartSpec spec;
     std::unique_ptr<TIEChartDatos> datos;
 
     TGrafica() {
         vista.resize(900, 520);
         vista.show();
-        ajustes.Titulo.clear();
+        spec.Titulo.clear();
     }
     QChart* Chart() { return vista.chart(); }
     QImage Dibujar(std::unique_ptr<TIEChartDatos> d) {
         datos = std::move(d);
-        vista.SetSpec(&ajustes);
-        DibujarGrafica(Chart(), datos.get(), &ajustes);
+        vista.SetSpec(&spec);
+        DibujarGrafica(Chart(), datos.get(), &spec);
         QCoreApplication::processEvents();
         return PintarGrafica(Chart(), 900, 520, 1);
     }
-    TIEFormateador* Fmt() { return FormateadorDe(Chart(), &ajustes); }
+    TIEFormateador* Fmt() { return FormateadorDe(Chart(), &spec); }
     QPointF Posicion(double x, double y) {
         return Chart()->mapToPosition(QPointF(x, y), Chart()->series().first());
     }
@@ -203,8 +203,8 @@ void TestChartView::BarsOfSeveralSeriesStandSideBySide() {
 void TestChartView::PieLabelsUpToEightCategories() {
     for (int n : {8, 9}) {
         TGrafica g;
-        g.ajustes.Tipo = ckPastel;
-        g.ajustes.Leyenda = false;
+        g.spec.Tipo = ckPastel;
+        g.spec.Leyenda = false;
         std::vector<double> values;
         for (int i = 0; i < n; ++i)
             values.push_back(i + 1);
@@ -229,8 +229,8 @@ void TestChartView::PieLabelsUpToEightCategories() {
 
 void TestChartView::StackedAreasCoverEachOther() {
     TGrafica g;
-    g.ajustes.Tipo = ckArea;
-    g.ajustes.Apilado = true;
+    g.spec.Tipo = ckArea;
+    g.spec.Apilado = true;
     const QImage img = g.Dibujar(Datos({"A", "B", "C"}, {{"Uno", {4, 4, 4}}, {"Dos", {2, 2, 2}}}));
     QCOMPARE(g.Chart()->series().size(), 2);
     const auto markers = g.Chart()->legend()->markers();
@@ -250,7 +250,7 @@ void TestChartView::StackedAreasCoverEachOther() {
     // Without stacking both areas start at zero: the second covers the
     // first below its own top.
     TGrafica plain;
-    plain.ajustes.Tipo = ckArea;
+    plain.spec.Tipo = ckArea;
     const QImage img2 =
         plain.Dibujar(Datos({"A", "B", "C"}, {{"Uno", {4, 4, 4}}, {"Dos", {2, 2, 2}}}));
     const int x2 = static_cast<int>(plain.Posicion(1, 0).x());
@@ -262,7 +262,7 @@ void TestChartView::StackedAreasCoverEachOther() {
 
     // Bars ignore stacking.
     TGrafica bars;
-    bars.ajustes.Apilado = true;
+    bars.spec.Apilado = true;
     bars.Dibujar(Datos({"A"}, {{"Uno", {4}}, {"Dos", {2}}}));
     QCOMPARE(bars.Fmt()->AnchoBarras, 0.7);
     QVERIFY(bars.Fmt()->Fuentes[1].Base.empty());
@@ -278,7 +278,7 @@ void TestChartView::CategoryLabelsTurnPastEightCategories() {
         {ckLineas, 8, 0}, {ckLineas, 9, -90}, {ckBarras, 30, -90}, {ckBarrasH, 30, 0}};
     for (const Case& c : cases) {
         TGrafica g;
-        g.ajustes.Tipo = c.kind;
+        g.spec.Tipo = c.kind;
         g.Dibujar(Datos(Nombres(c.categories), {{"V", std::vector<double>(c.categories, 1)}}));
         const Qt::Orientation o = c.kind == ckBarrasH ? Qt::Vertical : Qt::Horizontal;
         auto* axis = qobject_cast<QCategoryAxis*>(g.Chart()->axes(o).first());
@@ -303,8 +303,8 @@ void TestChartView::LegendRules() {
                           {ckPastel, 1, false, false}};
     for (const Case& c : cases) {
         TGrafica g;
-        g.ajustes.Tipo = c.kind;
-        g.ajustes.Leyenda = c.leyenda;
+        g.spec.Tipo = c.kind;
+        g.spec.Leyenda = c.leyenda;
         std::vector<std::pair<std::string, std::vector<double>>> series;
         for (int j = 0; j < c.series; ++j)
             series.push_back({"S" + std::to_string(j), {1, 2, 3}});
@@ -313,7 +313,7 @@ void TestChartView::LegendRules() {
     }
     // A pie's legend has one entry per slice, named after its category.
     TGrafica pie;
-    pie.ajustes.Tipo = ckPastel;
+    pie.spec.Tipo = ckPastel;
     pie.Dibujar(Datos({"Norte", "Sur"}, {{"V", {1, 3}}}));
     const auto markers = pie.Chart()->legend()->markers();
     QCOMPARE(markers.size(), 2);
@@ -322,9 +322,9 @@ void TestChartView::LegendRules() {
 
 void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
     TGrafica g;
-    g.ajustes.FormatoValores = fvAuto;
-    g.ajustes.TituloEjeY = "Importe";
-    g.ajustes.TituloEjeX = "  ";
+    g.spec.FormatoValores = fvAuto;
+    g.spec.TituloEjeY = "Importe";
+    g.spec.TituloEjeX = "  ";
     g.Dibujar(Datos({"a", "b"}, {{"V", {1500, 3000}}}));
     auto* value = qobject_cast<QValueAxis*>(g.Chart()->axes(Qt::Vertical).first());
     QVERIFY(value);
@@ -334,8 +334,8 @@ void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
     QCOMPARE(g.Chart()->axes(Qt::Horizontal).first()->titleText(), QString());
 
     TGrafica f;
-    f.ajustes.FormatoValores = fvEntero;
-    f.ajustes.Rejilla = false;
+    f.spec.FormatoValores = fvEntero;
+    f.spec.Rejilla = false;
     f.Fmt()->SetRegional(RegionalEspanol());
     f.Dibujar(Datos({"a", "b"}, {{"V", {1500, 3000}}}));
     auto* marks = qobject_cast<QCategoryAxis*>(f.Chart()->axes(Qt::Vertical).first());
@@ -347,29 +347,29 @@ void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
 
 void TestChartView::HighlightTextAndPosition() {
     TGrafica g;
-    g.ajustes.FormatoValores = fvMiles;
+    g.spec.FormatoValores = fvMiles;
     g.Fmt()->SetRegional(RegionalEspanol());
     g.Dibujar(Datos({"Norte", "Sur"}, {{"Ventas", {1234.5, 20}}, {"Costes", {300, 10}}}));
     QString text;
     QPointF pos;
     // On the first bar of "Norte", a little below its top.
     const QPointF top = g.Fmt()->PosicionDe(g.Fmt()->Fuentes[0], 0);
-    QVERIFY(TextoDelPunto(g.Chart(), top + QPointF(0, 20), &g.ajustes, 48, text, pos));
+    QVERIFY(TextoDelPunto(g.Chart(), top + QPointF(0, 20), &g.spec, 48, text, pos));
     QCOMPARE(text, QString("Ventas · Norte:  1.234,5"));
     QVERIFY(std::fabs(pos.x() - top.x()) < 1 && std::fabs(pos.y() - top.y()) < 1);
     QCOMPARE(PuntoCercano(g.Chart(), top, 48), 0);
     // Far from every point.
-    QVERIFY(!TextoDelPunto(g.Chart(), QPointF(5, 5), &g.ajustes, 48, text, pos));
+    QVERIFY(!TextoDelPunto(g.Chart(), QPointF(5, 5), &g.spec, 48, text, pos));
 
     // One series: no series name in front.
     TGrafica one;
-    one.ajustes.Tipo = ckLineas;
-    one.ajustes.FormatoValores = fvAuto;
+    one.spec.Tipo = ckLineas;
+    one.spec.FormatoValores = fvAuto;
     one.Dibujar(Datos({"Norte", "Sur"}, {{"Ventas", {2.5, 4}}}));
     const QPointF p = one.Fmt()->PosicionDe(one.Fmt()->Fuentes[0], 1);
-    QVERIFY(TextoDelPunto(one.Chart(), p + QPointF(10, 10), &one.ajustes, 48, text, pos));
-    QCOMPARE(text, "Sur:  " + QString::fromStdString(
-                                  FormatearValor(4, &one.ajustes, one.Fmt()->Regional())));
+    QVERIFY(TextoDelPunto(one.Chart(), p + QPointF(10, 10), &one.spec, 48, text, pos));
+    QCOMPARE(text, "Sur:  " +
+                       QString::fromStdString(FormatearValor(4, &one.spec, one.Fmt()->Regional())));
 }
 
 void TestChartView::HighlightPanelFollowsTheMouse() {
@@ -444,7 +444,7 @@ void TestChartView::LargeSeriesAreDrawnReduced() {
     QVERIFY(PuntosReducidos(std::vector<double>(kMaxPuntosSerie, 1)).empty());
 
     TGrafica g;
-    g.ajustes.Tipo = ckLineas;
+    g.spec.Tipo = ckLineas;
     std::vector<std::string> cats(values.size(), "x");
     g.Dibujar(Datos(cats, {{"V", values}}));
     auto* line = qobject_cast<QLineSeries*>(g.Chart()->series().first());
@@ -459,14 +459,14 @@ void TestChartView::NothingToDrawIsANoOp() {
     TGrafica g;
     g.Dibujar(Datos({"a"}, {{"V", {1}}}));
     QCOMPARE(g.Chart()->series().size(), 1);
-    DibujarGrafica(g.Chart(), nullptr, &g.ajustes);
+    DibujarGrafica(g.Chart(), nullptr, &g.spec);
     DibujarGrafica(g.Chart(), g.datos.get(), nullptr);
     QCOMPARE(g.Chart()->series().size(), 1);
     QChart empty;
     QCOMPARE(PuntoCercano(&empty, QPointF(1, 1), 48), -1);
     // A pie of no series shows no axes and no series.
     TGrafica pie;
-    pie.ajustes.Tipo = ckPastel;
+    pie.spec.Tipo = ckPastel;
     pie.Dibujar(Datos({"a"}, {}));
     QVERIFY(pie.Chart()->series().isEmpty());
     QVERIFY(pie.Chart()->axes().isEmpty());

@@ -188,16 +188,16 @@ TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
 
 // A chart saved as the window saves it comes back whole from the settings.
 TEST_F(ChartCli, SavedChartIsReproduced) {
-    TIEChartSpec ajustes;
-    ajustes.CampoX = "Zona";
-    ajustes.CamposY = {"Kilos", "Importe"};
-    ajustes.Agregacion = agPromedio;
-    ajustes.Orden = ogValor;
-    ajustes.MaxCategorias = 2;
-    ajustes.FormatoValores = fvEntero;
+    TIEChartSpec spec;
+    spec.CampoX = "Zona";
+    spec.CamposY = {"Kilos", "Importe"};
+    spec.Agregacion = agPromedio;
+    spec.Orden = ogValor;
+    spec.MaxCategorias = 2;
+    spec.FormatoValores = fvEntero;
     {
         TIEIniFile ini(dir.File("korvane.ini"));
-        SaveChartSettings(ini, "ventas", ajustes);
+        SaveChartSettings(ini, "ventas", spec);
     }
     const CliOutcome saved = Run("chart ventas");
     ASSERT_EQ(saved.status, 0) << saved.err;

@@ -54,9 +54,9 @@ std::unique_ptr<TIETable> MakeTable(const std::vector<ColumnSpec>& columns, cons
         TIERow& row = table->AddRow();
         int i = 0;
         for (const auto& cell : cells) {
-            const CellSpec ajustes(cell);
-            if (ajustes.Text())
-                row.SetValue(i, *ajustes.Text());
+            const CellSpec spec(cell);
+            if (spec.Text())
+                row.SetValue(i, *spec.Text());
             else
                 row.SetNull(i);
             ++i;
