@@ -54,6 +54,7 @@ struct TArgumentosCli {
     // export
     std::string TablaOrigen;
     std::string Busqueda;
+    bool BusquedaRegex = false;  // --search-regex: Busqueda is a regular expression
     // Each filter as given: field, operator and its values; the kind comes
     // from the table's column when the export runs.
     struct Filtro {

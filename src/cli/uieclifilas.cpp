@@ -61,6 +61,6 @@ bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     for (const auto& f : FiltersFor(args, fields))
         filters.push_back(f);
     std::string sql;
-    store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
+    store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex);
     return true;
 }

@@ -63,6 +63,9 @@ std::vector<TFilaOpcion> RowSelectionRows() {
     return {
         {"--search", "TEXTO", "solo las filas con TEXTO en algún campo", filas,
          [](auto& r, const auto& v) { r.Busqueda = v.Texto(); }},
+        {"--search-regex", "",
+         "el texto de --search es una expresión regular (sin distinguir mayúsculas)", filas,
+         [](auto& r, const auto&) { r.BusquedaRegex = true; }},
         {"--view", "FILTRO_GUARDADO", "un filtro guardado de la tabla, antes que los de --filter",
          filas, [](auto& r, const auto& v) { r.Vista = v.Texto(); }},
         {"--filter", "CAMPO OPERADOR [VALOR [HASTA]]",
