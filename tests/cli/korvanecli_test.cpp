@@ -108,6 +108,10 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         {"--filter Importe rango 15 ''", 3, "40.25"},
         {"--filter Importe norango '' 30", 3, "40.25"},  // a negated filter keeps NULL cells
         {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 3, "Luis"},
+        {"--filter Cliente coincide '^(ana|luis)$'", 4, "Luis"},
+        {"--filter Cliente nocoincide 'o.neil$'", 4, "Luis"},
+        {"--search '^ana$' --search-regex", 3, "40.25"},
+        {"--search '^ana$'", 1, "Cliente"},  // without the switch, the text itself
         {"--sql 'SELECT Cliente FROM ventas WHERE Importe > 15'", 3, "Luis"},
     };
     int n = 0;
@@ -118,6 +122,20 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         const std::string text = ReadAll(target);
         EXPECT_EQ(LineCount(text), c.lines) << c.args << "\n" << text;
         EXPECT_NE(text.find(c.mustHave), std::string::npos) << c.args;
+    }
+}
+
+// A pattern that does not compile stops the export before its file is made.
+TEST_F(Cli, BadPatternIsAnErrorAndWritesNothing) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    for (const std::string args :
+         {"--filter Cliente coincide '(ana'", "--search '[a-' --search-regex"}) {
+        const std::string target = dir.File("malo.csv");
+        const CliOutcome o = Run("export ventas " + ShellQuote(target) + " " + args);
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_NE(o.err.find("ERROR: La expresión regular"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("no es válida"), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(target)) << args;
     }
 }
 
@@ -145,6 +163,7 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
         {"import x.csv --max-rows lots", 2, "--max-rows"},
         {"export t f.csv --filter A raro 1", 2, "Operador desconocido en --filter: \"raro\"."},
         {"export t f.csv --filter A rango 1", 2, "Falta el valor de --filter rango."},
+        {"export t f.csv --filter A coincide", 2, "Falta el valor de --filter coincide."},
         {"tables --search x", 2, "--search"},
         {"import " + ShellQuote(dir.File("no-esta.csv")), 1, "ERROR: No existe el archivo"},
         {"export nada " + ShellQuote(dir.File("f.csv")), 1, "ERROR: No existe la tabla \"nada\"."},
