@@ -4,10 +4,25 @@
 // inside a query.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "store/uieregex.h"
 #include "storesupport.h"
+
+namespace {
+
+// The message of the EIEError that run raises; "" when it raises none.
+std::string MessageOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const EIEError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
 
 TEST(RegexPattern, MatchesAnywhereCaseBlind) {
     struct Case {
@@ -57,17 +72,12 @@ TEST(RegexPattern, BadPatternsSayWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        try {
-            RegexPattern regex(c.pattern);
-            ADD_FAILURE() << "compiled";
-        } catch (const EIEError& e) {
-            const std::string message = e.what();
-            EXPECT_EQ(message.rfind(std::string("La expresión regular \"") + c.pattern +
-                                        "\" no es válida: " + c.reason,
-                                    0),
-                      0u)
-                << message;
-        }
+        const std::string message = MessageOf([&] { RegexPattern regex(c.pattern); });
+        EXPECT_EQ(message.rfind(std::string("La expresión regular \"") + c.pattern +
+                                    "\" no es válida: " + c.reason,
+                                0),
+                  0u)
+            << message;
     }
 }
 
@@ -83,12 +93,8 @@ const std::string kAlmost = std::string(40, 'a') + "!";
 TEST(RegexPattern, BacktrackingWithoutEndIsStopped) {
     RegexPattern regex(kPathological);
     EXPECT_TRUE(regex.Matches("aaaa"));
-    try {
-        regex.Matches(kAlmost);
-        ADD_FAILURE() << "no error";
-    } catch (const EIEError& e) {
-        EXPECT_NE(std::string(e.what()).find("tarda demasiado"), std::string::npos) << e.what();
-    }
+    const std::string message = MessageOf([&] { regex.Matches(kAlmost); });
+    EXPECT_NE(message.find("tarda demasiado"), std::string::npos) << message;
     // The same pattern still works after being stopped.
     EXPECT_FALSE(regex.Matches("b"));
 }
@@ -96,12 +102,8 @@ TEST(RegexPattern, BacktrackingWithoutEndIsStopped) {
 TEST_F(StoreTest, AStoppedPatternEndsTheQueryWithItsMessage) {
     store->ExecSQL("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('aaa'), ('" + kAlmost + "')");
     TIEFiltroColumna filter{"x", ofCoincide, kPathological, "", fkText};
-    try {
-        store->CountFiltered("t", "", {filter});
-        ADD_FAILURE() << "no error";
-    } catch (const EIEError& e) {
-        EXPECT_NE(std::string(e.what()).find("tarda demasiado"), std::string::npos) << e.what();
-    }
+    const std::string message = MessageOf([&] { store->CountFiltered("t", "", {filter}); });
+    EXPECT_NE(message.find("tarda demasiado"), std::string::npos) << message;
     // The connection goes on: another pattern over the same rows.
     EXPECT_EQ(store->CountFiltered("t", "", {{"x", ofCoincide, "^a{3}$", "", fkText}}), 1);
 }
