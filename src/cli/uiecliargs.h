@@ -64,7 +64,10 @@ struct TArgumentosCli {
     };
     std::vector<Filtro> Filtros;
     std::string Vista;  // --view: a saved filter of the table, before --filter's
-    std::string Sql;    // export --sql; the statement of sql
+    // export --order-by CAMPO [--desc]: the rows in that field's order
+    std::string OrdenarPor;
+    bool OrdenDescendente = false;
+    std::string Sql;  // export --sql; the statement of sql
     // sql
     TSalidaSql SalidaSql = TSalidaSql::Tsv;
     // --yes: a statement that is not a query may run (sql); restore and

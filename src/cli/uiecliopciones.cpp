@@ -91,6 +91,12 @@ std::vector<TFilaOpcion> ExportRows() {
          [](auto& r, const auto&) { r.Opciones.CreateTable = false; }},
         {"--rows-per-insert", "N", "filas de cada INSERT del script SQL", exportar,
          [](auto& r, const auto& v) { r.Opciones.RowsPerInsert = Entero(v, 1); }},
+        {"--order-by", "CAMPO",
+         "las filas en el orden del campo: textos por orden alfabético sin distinguir "
+         "mayúsculas ni acentos, números y fechas por su valor, vacíos al final",
+         exportar, [](auto& r, const auto& v) { r.OrdenarPor = v.Texto(); }},
+        {"--desc", "", "con --order-by, de mayor a menor", exportar,
+         [](auto& r, const auto&) { r.OrdenDescendente = true; }},
         {"--portrait", "", "el PDF en vertical", exportar,
          [](auto& r, const auto&) { r.Opciones.Landscape = false; }},
     };

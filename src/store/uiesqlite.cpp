@@ -14,6 +14,7 @@
 #include "core/uietexto.h"
 #include "core/uietypes.h"
 #include "core/uievalor.h"
+#include "store/uieorden.h"
 #include "store/uieregex.h"
 
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
@@ -352,6 +353,14 @@ void Configure(sqlite3* db, int busyTimeoutMs) {
     // A double-quoted name is always a name: a filter on a column that no
     // longer exists must fail rather than compare against a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_create_collation_v2(
+        db, kSpanishCollation, SQLITE_UTF8, new SpanishCollator,
+        [](void* collator, int na, const void* a, int nb, const void* b) {
+            return static_cast<SpanishCollator*>(collator)->Compare(
+                {static_cast<const char*>(a), static_cast<size_t>(na)},
+                {static_cast<const char*>(b), static_cast<size_t>(nb)});
+        },
+        [](void* collator) { delete static_cast<SpanishCollator*>(collator); });
     sqlite3_create_function_v2(db, kMatchesFunction, 2,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                MatchesFunction, nullptr, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "clirun.h"
@@ -123,6 +124,38 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         EXPECT_EQ(LineCount(text), c.lines) << c.args << "\n" << text;
         EXPECT_NE(text.find(c.mustHave), std::string::npos) << c.args;
     }
+}
+
+// --order-by: texts in Spanish order, blind to case; numbers by value, the
+// empty ones last in either direction; with a filter, the rows it leaves.
+TEST_F(Cli, ExportInTheOrderOfAField) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    struct Case {
+        std::string args;
+        std::vector<std::string> dates;  // the first field of each row after the header
+    };
+    const Case cases[] = {
+        {"--order-by cliente", {"2024-03-05", "2024-03-08", "2024-03-06", "2024-03-07"}},
+        {"--order-by Importe", {"2024-03-05", "2024-03-06", "2024-03-08", "2024-03-07"}},
+        {"--order-by Importe --desc", {"2024-03-08", "2024-03-06", "2024-03-05", "2024-03-07"}},
+        {"--order-by Importe --desc --filter Cliente igual Ana", {"2024-03-08", "2024-03-05"}},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome o = Run("export ventas - --format csv " + c.args);
+        ASSERT_EQ(o.status, 0) << c.args << "\n" << o.err;
+        std::vector<std::string> dates;
+        std::istringstream lines(o.out);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            dates.push_back(line.substr(0, line.find(';')));
+        EXPECT_EQ(dates, c.dates) << c.args << "\n" << o.out;
+    }
+    const CliOutcome o = Run("export ventas - --order-by nada");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--order-by: la tabla \"ventas\" no tiene el campo \"nada\"."),
+              std::string::npos)
+        << o.err;
 }
 
 // A pattern that does not compile stops the export before its file is made.
