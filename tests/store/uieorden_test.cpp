@@ -48,15 +48,9 @@ protected:
             "(3, NULL, -2, '2023-12-31'), (4, 'Ñu', NULL, '2024-01-15'), (5, 'nube', 100, "
             "'2024-03-01'), (6, 'Avila', 10, '2022-06-30'), (7, 'oso', 2, '2024-01-02')");
     }
+    // The ids in the order of field, read through the store's grid query.
     std::vector<std::string> Ids(const char* field, TIEFieldKind kind, bool descending) {
-        const std::string sql = "SELECT id FROM t" + OrderByToSQL(field, kind, descending);
-        std::vector<std::string> ids;
-        for (const auto& row : RawQueryOnStore(sql))
-            ids.push_back(row);
-        return ids;
-    }
-    std::vector<std::string> RawQueryOnStore(const std::string& sql) {
-        store->OpenSQL(sql);
+        store->OpenSQL("SELECT id FROM t" + OrderByToSQL(field, kind, descending));
         std::vector<std::string> out;
         TIEDataset& q = store->Query();
         for (q.First(); !q.Eof(); q.Next())
