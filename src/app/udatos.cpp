@@ -1,6 +1,7 @@
 #include "app/udatos.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -60,6 +61,7 @@ TfrmDatos::TfrmDatos(DataFormHost& host, QWidget* parent) : QWidget(parent), hos
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnlBuscar_);
+    layout->addWidget(lblErrorBusqueda_);
     layout->addWidget(pnlNav_);
     layout->addWidget(pnlFiltros_);
     layout->addWidget(grid_, 1);
@@ -96,6 +98,7 @@ void TfrmDatos::BuildSearchPanel() {
     row->setContentsMargins(8, 4, 8, 4);
     row->addWidget(lblBuscarPor_);
     row->addWidget(buscarPor_, 1);
+    row->addWidget(BuildRegexSwitch());
     row->addWidget(btnBuscar_);
     row->addWidget(btnQuitarFiltro_);
     row->addSpacing(6);
@@ -232,8 +235,9 @@ void TfrmDatos::ApplySearch(const QString& text) {
         std::string sql;
         {
             TIEEsperaCancelable wait(this, *store, "Buscar", QString::fromStdString(table));
-            store->OpenFiltered(sql, table, trimmed.toStdString(), filters);
+            store->OpenFiltered(sql, table, trimmed.toStdString(), filters, SearchIsRegex());
         }
+        ShowPatternError(QString());
         searchText_ = trimmed;
         activeFilters_ = CountActiveFilters(filters);
         showingSql_ = false;
@@ -253,7 +257,10 @@ void TfrmDatos::ApplySearch(const QString& text) {
     } catch (const std::exception& e) {
         host_.Log(std::string("ERROR en la búsqueda: ") + e.what());
         GridReset();
-        host_.Dialogs().Error("Buscar", e.what());
+        if (UsesPatterns(filters))
+            ShowPatternError(QString::fromUtf8(e.what()));
+        else
+            host_.Dialogs().Error("Buscar", e.what());
     }
     host_.EndBusy();
     host_.UpdateStatus();
@@ -489,6 +496,13 @@ void TfrmDatos::UpdateFilterHints(int index) {
         return;
     }
     e.Valor->setEnabled(true);
+    if (OperadorBase(op) == ofCoincide) {
+        e.Valor->setPlaceholderText("expresión regular");
+        e.Valor->setToolTip(
+            "Expresión regular que se busca en el valor, sin distinguir mayúsculas; (?-i) al "
+            "principio las distingue. (Entrar para aplicar)");
+        return;
+    }
     if (OperadorBase(op) == ofLista) {
         e.Valor->setPlaceholderText("valor, valor, ...");
         e.Valor->setToolTip(
@@ -611,6 +625,43 @@ int TfrmDatos::PutColumnFilters(const TIEFiltrosColumna& filters, int& skipped) 
     LayoutFilterBar();
     HighlightFilteredTitles();
     return put;
+}
+
+// ---- Regular expressions in the search and the filters ----
+
+QCheckBox* TfrmDatos::BuildRegexSwitch() {
+    chkBusquedaRegex_ = new QCheckBox("Expresión regular", pnlBuscar_);
+    chkBusquedaRegex_->setObjectName("chkBusquedaRegex");
+    chkBusquedaRegex_->setToolTip(
+        "Busca el texto como expresión regular en todos los campos, sin distinguir mayúsculas");
+    connect(chkBusquedaRegex_, &QCheckBox::toggled, this, [this] {
+        if (!buscarPor_->text().trimmed().isEmpty()) ApplySearch(buscarPor_->text());
+    });
+    // Under the search box: what is wrong with a pattern, until the next
+    // search that works.
+    lblErrorBusqueda_ = new QLabel(this);
+    lblErrorBusqueda_->setObjectName("lblErrorBusqueda");
+    lblErrorBusqueda_->setWordWrap(true);
+    lblErrorBusqueda_->setContentsMargins(8, 0, 8, 4);
+    lblErrorBusqueda_->setStyleSheet("color: #b00020;");
+    lblErrorBusqueda_->hide();
+    return chkBusquedaRegex_;
+}
+
+bool TfrmDatos::SearchIsRegex() const {
+    return chkBusquedaRegex_->isChecked();
+}
+
+bool TfrmDatos::UsesPatterns(const TIEFiltrosColumna& filters) const {
+    if (SearchIsRegex() && !buscarPor_->text().trimmed().isEmpty()) return true;
+    for (const TIEFiltroColumna& f : filters)
+        if (OperadorBase(f.Operador) == ofCoincide) return true;
+    return false;
+}
+
+void TfrmDatos::ShowPatternError(const QString& message) {
+    lblErrorBusqueda_->setText(message);
+    lblErrorBusqueda_->setVisible(!message.isEmpty());
 }
 
 // ---- Saved state ----
@@ -767,6 +818,7 @@ void TfrmDatos::ShowGridMenu(const QPoint& pos) {
 void TfrmDatos::SetSearchBarVisible(bool visible) {
     lblBuscarPor_->setVisible(visible);
     buscarPor_->setVisible(visible);
+    chkBusquedaRegex_->setVisible(visible);
     btnBuscar_->setVisible(visible);
     if (!visible && !searchText_.isEmpty()) {
         buscarPor_->clear();

@@ -11,6 +11,7 @@
 #include "app/uanfitrion.h"
 #include "core/uietypes.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -98,6 +99,13 @@ private:
     };
 
     void BuildSearchPanel();
+    // The search's "Expresión regular" switch, and the line under the
+    // search box that tells what is wrong with a pattern.
+    QCheckBox* BuildRegexSwitch();
+    bool SearchIsRegex() const;
+    // The search or one of filters is a regular expression.
+    bool UsesPatterns(const TIEFiltrosColumna& filters) const;
+    void ShowPatternError(const QString& message);
     void BuildNavPanel();
     void BuildGrid();
     void WidenRangeColumns();
@@ -120,6 +128,8 @@ private:
     QWidget* pnlBuscar_ = nullptr;
     QLabel* lblBuscarPor_ = nullptr;
     QLineEdit* buscarPor_ = nullptr;
+    QCheckBox* chkBusquedaRegex_ = nullptr;
+    QLabel* lblErrorBusqueda_ = nullptr;
     QPushButton* btnBuscar_ = nullptr;
     QPushButton* btnQuitarFiltro_ = nullptr;
     QLabel* lblRegistros_ = nullptr;

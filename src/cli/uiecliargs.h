@@ -57,6 +57,7 @@ struct TArgumentosCli {
     // export
     std::string TablaOrigen;
     std::string Busqueda;
+    bool BusquedaRegex = false;  // --search-regex: Busqueda is a regular expression
     // Each filter as given: field, operator and its values; the kind comes
     // from the table's column when the export runs.
     struct Filtro {
@@ -66,7 +67,10 @@ struct TArgumentosCli {
     };
     std::vector<Filtro> Filtros;
     std::string Vista;  // --view: a saved filter of the table, before --filter's
-    std::string Sql;    // export --sql; the statement of sql
+    // export --order-by CAMPO [--desc]: the rows in that field's order
+    std::string OrdenarPor;
+    bool OrdenDescendente = false;
+    std::string Sql;  // export --sql; the statement of sql
     // sql
     TSalidaSql SalidaSql = TSalidaSql::Tsv;
     // --yes: a statement that is not a query may run (sql); restore and

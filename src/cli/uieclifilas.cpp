@@ -3,6 +3,7 @@
 #include "cli/uieclivistas.h"
 #include "core/uieformato.h"
 #include "engine/uiedataset.h"
+#include "store/uieorden.h"
 
 namespace {
 
@@ -57,20 +58,39 @@ TIEFiltrosColumna FiltersOf(const TArgumentosCli& args, const TIEDataset& fields
     return filters;
 }
 
+// " ORDER BY ..." of --order-by, by the kind the grid gives its field; ""
+// without one.
+std::string OrderOf(const TArgumentosCli& args, const TIEDataset& fields) {
+    if (args.OrdenarPor.empty()) return {};
+    const int field = fields.FieldIndex(args.OrdenarPor);
+    if (field < 0)
+        throw EUsoIncorrecto(Format("--order-by: la tabla \"%s\" no tiene el campo \"%s\".",
+                                    args.TablaOrigen, args.OrdenarPor));
+    return OrderByToSQL(fields.Field(field).Name,
+                        FieldKindFromDataType(fields.Field(field).DataType), args.OrdenDescendente);
+}
+
 }  // namespace
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
-    if (args.Busqueda.empty() && args.Filtros.empty() && args.Vista.empty()) {
+    const bool filtered = !args.Busqueda.empty() || !args.Filtros.empty() || !args.Vista.empty();
+    if (!filtered && args.OrdenarPor.empty()) {
         store.OpenTable(args.TablaOrigen);
         return false;
     }
     // Only the query that is exported is opened.
     TIEDataset catalogue;
-    const TIEFiltrosColumna filters =
-        FiltersOf(args, TableFields(store, args.TablaOrigen, catalogue));
+    const TIEDataset& fields = TableFields(store, args.TablaOrigen, catalogue);
+    const TIEFiltrosColumna filters = FiltersOf(args, fields);
+    const std::string order = OrderOf(args, fields);
     std::string sql;
-    store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters);
-    return true;
+    if (order.empty())
+        store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex);
+    else
+        store.OpenSQL(
+            store.FilteredSQL(args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex) +
+            order);
+    return filtered;
 }
 
 TIEFiltrosColumna SelectedFilters(TIEStore& store, const TArgumentosCli& args) {

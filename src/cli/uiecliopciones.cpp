@@ -71,6 +71,9 @@ std::vector<TFilaOpcion> RowSelectionRows() {
     return {
         {"--search", "TEXTO", "solo las filas con TEXTO en algún campo", filas,
          [](auto& r, const auto& v) { r.Busqueda = v.Texto(); }},
+        {"--search-regex", "",
+         "el texto de --search es una expresión regular (sin distinguir mayúsculas)", filas,
+         [](auto& r, const auto&) { r.BusquedaRegex = true; }},
         {"--view", "FILTRO_GUARDADO", "un filtro guardado de la tabla, antes que los de --filter",
          filas, [](auto& r, const auto& v) { r.Vista = v.Texto(); }},
         {"--filter", "CAMPO OPERADOR [VALOR [HASTA]]",
@@ -96,6 +99,12 @@ std::vector<TFilaOpcion> ExportRows() {
          [](auto& r, const auto&) { r.Opciones.CreateTable = false; }},
         {"--rows-per-insert", "N", "filas de cada INSERT del script SQL", exportar,
          [](auto& r, const auto& v) { r.Opciones.RowsPerInsert = Entero(v, 1); }},
+        {"--order-by", "CAMPO",
+         "las filas en el orden del campo: textos por orden alfabético sin distinguir "
+         "mayúsculas ni acentos, números y fechas por su valor, vacíos al final",
+         exportar, [](auto& r, const auto& v) { r.OrdenarPor = v.Texto(); }},
+        {"--desc", "", "con --order-by, de mayor a menor", exportar,
+         [](auto& r, const auto&) { r.OrdenDescendente = true; }},
         {"--portrait", "", "el PDF en vertical", exportar,
          [](auto& r, const auto&) { r.Opciones.Landscape = false; }},
         {"--json-lines", "",

@@ -65,6 +65,8 @@ inline constexpr TPalabraCli<TIEOperadorFiltro> kOperadores[] = {
     {"nolista", ofNoLista},
     {"vacio", ofVacio},
     {"novacio", ofNoVacio},
+    {"coincide", ofCoincide},
+    {"nocoincide", ofNoCoincide},
 };
 inline constexpr TPalabraCli<TIEAgregacion> kAgregaciones[] = {
     {"ninguna", agNinguna}, {"suma", agSuma},     {"promedio", agPromedio},

@@ -10,15 +10,29 @@ const char* const NombresTipo[kFieldKindCount] = {
 };
 
 const char* const NombresOperador[kOperadorCount] = {
-    "(sin filtro)",   "Contiene",  "Empieza con", "Igual",       "Rango", "En lista", "No contiene",
-    "No empieza con", "Diferente", "No en rango", "No en lista", "Vacío", "No vacío",
+    "(sin filtro)",
+    "Contiene",
+    "Empieza con",
+    "Igual",
+    "Rango",
+    "En lista",
+    "No contiene",
+    "No empieza con",
+    "Diferente",
+    "No en rango",
+    "No en lista",
+    "Vacío",
+    "No vacío",
+    "Coincide con expresión",
+    "No coincide con expresión",
 };
 
 TIEOperadorFiltro OperadorBase(TIEOperadorFiltro op) {
+    if (op == ofNoCoincide) return ofCoincide;
     return EsNegado(op) ? static_cast<TIEOperadorFiltro>(op - 5) : op;
 }
 bool EsNegado(TIEOperadorFiltro op) {
-    return op >= ofNoContiene && op <= ofNoLista;
+    return (op >= ofNoContiene && op <= ofNoLista) || op == ofNoCoincide;
 }
 bool SinValor(TIEOperadorFiltro op) {
     return op == ofVacio || op == ofNoVacio;

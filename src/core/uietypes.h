@@ -41,8 +41,11 @@ enum TIEOperadorFiltro : int {
     ofNoLista = 10,
     ofVacio = 11,
     ofNoVacio = 12,
+    // A regular expression found somewhere in the value, and its negation.
+    ofCoincide = 13,
+    ofNoCoincide = 14,
 };
-constexpr int kOperadorCount = 13;
+constexpr int kOperadorCount = 15;
 extern const char* const NombresOperador[kOperadorCount];
 
 TIEOperadorFiltro OperadorBase(TIEOperadorFiltro op);

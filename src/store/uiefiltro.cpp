@@ -9,6 +9,7 @@
 #include "core/uieparseo.h"
 #include "core/uietexto.h"
 #include "store/uieconsulta.h"
+#include "store/uieregex.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
 #include "store/uiestore.h"
@@ -76,6 +77,13 @@ const char* const kEscape = " ESCAPE '\\'";
 
 std::string Cast(std::string_view col) {
     return "CAST(" + std::string(col) + " AS TEXT)";
+}
+
+// A pattern that does not compile is refused here, with its message, rather
+// than by the first row that the query reads (or never, on an empty table).
+std::string MatchesToSQL(std::string_view col, std::string_view pattern) {
+    RegexPattern{pattern};
+    return std::string(kMatchesFunction) + "(" + Cast(col) + ", " + QuoteSQL(pattern) + ")";
 }
 
 }  // namespace
@@ -200,6 +208,9 @@ std::string FilterToSQL(const TIEFiltroColumna& filter) {
         case ofLista:
             cond = ListToSQL(col, filter);
             break;
+        case ofCoincide:
+            cond = MatchesToSQL(col, low);
+            break;
         default:
             break;
     }
@@ -226,8 +237,14 @@ int CountActiveFilters(const TIEFiltrosColumna& filters) {
     return n;
 }
 
-std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text) {
+std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text, bool regex) {
     if (fieldNames.empty() || TrimView(text).empty()) return {};
+    std::string cond;
+    if (regex) {
+        for (const std::string& name : fieldNames)
+            cond += (cond.empty() ? "" : " OR ") + MatchesToSQL(QuotedIdent(name), text);
+        return cond;
+    }
     const std::string escaped = EscapeLike(text);
     const std::string pattern = "'%" + escaped + "%'";
     // An ESCAPE clause costs SQLite a look at it for every cell of every
@@ -235,7 +252,6 @@ std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text)
     // escaping gets one, and without an escape in the pattern it would
     // change nothing.
     const std::string escape = escaped.find('\\') == std::string::npos ? "" : kEscape;
-    std::string cond;
     for (const std::string& name : fieldNames) {
         if (!cond.empty()) cond += " OR ";
         cond += Cast(QuotedIdent(name)) + " LIKE " + pattern + escape;
@@ -246,10 +262,10 @@ std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text)
 // ---- Filtered grid query ----
 
 std::string TIEStore::FilterCondition(std::string_view table, std::string_view searchText,
-                                      const TIEFiltrosColumna& filters) {
+                                      const TIEFiltrosColumna& filters, bool searchIsRegex) {
     TIEStringArray names;
     GetFieldNames(table, names);
-    const std::string search = SearchToSQL(names, searchText);
+    const std::string search = SearchToSQL(names, searchText, searchIsRegex);
     const std::string where = FiltersToWhere(filters);
     std::string cond;
     if (!search.empty()) cond = "(" + search + ")";
@@ -261,29 +277,31 @@ std::string TIEStore::FilterCondition(std::string_view table, std::string_view s
 }
 
 std::string TIEStore::FilteredSQL(std::string_view table, std::string_view searchText,
-                                  const TIEFiltrosColumna& filters) {
-    return TablePlan(table, FilterCondition(table, searchText, filters)).Sql;
+                                  const TIEFiltrosColumna& filters, bool searchIsRegex) {
+    return TablePlan(table, FilterCondition(table, searchText, filters, searchIsRegex)).Sql;
 }
 
 void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
-                            const TIEFiltrosColumna& filters) {
-    TIEPlanConsulta plan = TablePlan(table, FilterCondition(table, searchText, filters));
+                            const TIEFiltrosColumna& filters, bool searchIsRegex) {
+    TIEPlanConsulta plan =
+        TablePlan(table, FilterCondition(table, searchText, filters, searchIsRegex));
     sql = plan.Sql;
     OpenGrid(std::move(plan));
 }
 
 std::unique_ptr<TIEDataset> TIEStore::OpenFilteredQuery(std::string_view table,
                                                         std::string_view searchText,
-                                                        const TIEFiltrosColumna& filters) {
+                                                        const TIEFiltrosColumna& filters,
+                                                        bool searchIsRegex) {
     Connect();
     auto dataset = std::make_unique<TIEDataset>();
-    Open(*dataset, TablePlan(table, FilterCondition(table, searchText, filters)));
+    Open(*dataset, TablePlan(table, FilterCondition(table, searchText, filters, searchIsRegex)));
     return dataset;
 }
 
 int64_t TIEStore::CountFiltered(std::string_view table, std::string_view searchText,
-                                const TIEFiltrosColumna& filters) {
-    const std::string cond = FilterCondition(table, searchText, filters);
+                                const TIEFiltrosColumna& filters, bool searchIsRegex) {
+    const std::string cond = FilterCondition(table, searchText, filters, searchIsRegex);
     if (cond.empty()) return CountRows(table);
     return QueryInt("SELECT COUNT(*) FROM " + QuoteIdent(table) + " WHERE " + cond);
 }

@@ -14,6 +14,8 @@
 #include "core/uienumtexto.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
+#include "store/uieorden.h"
+#include "store/uieregex.h"
 
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -319,6 +321,30 @@ bool OthersReadTheSame(sqlite3* db) {
 
 namespace {
 
+// coincide(text, pattern): 1 when the regular expression occurs in the text,
+// 0 when not, NULL when either is NULL. The compiled pattern is kept with the
+// statement for as long as the pattern argument stays the same, so that a
+// filter over a million rows compiles it once.
+void MatchesFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto textOf = [](sqlite3_value* v) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(v)));
+    };
+    try {
+        const std::string_view text = textOf(argv[0]);
+        if (auto* cached = static_cast<RegexPattern*>(sqlite3_get_auxdata(ctx, 1)))
+            return sqlite3_result_int(ctx, cached->Matches(text));
+        auto compiled = std::make_unique<RegexPattern>(textOf(argv[1]));
+        sqlite3_result_int(ctx, compiled->Matches(text));
+        sqlite3_set_auxdata(ctx, 1, compiled.release(),
+                            [](void* p) { delete static_cast<RegexPattern*>(p); });
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 // The settings every connection of ours has, so that the same SQL text means
 // the same on each.
 void Configure(sqlite3* db, int busyTimeoutMs) {
@@ -327,6 +353,17 @@ void Configure(sqlite3* db, int busyTimeoutMs) {
     // A double-quoted name is always a name: a filter on a column that no
     // longer exists must fail rather than compare against a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_create_collation_v2(
+        db, kSpanishCollation, SQLITE_UTF8, new SpanishCollator,
+        [](void* collator, int na, const void* a, int nb, const void* b) {
+            return static_cast<SpanishCollator*>(collator)->Compare(
+                {static_cast<const char*>(a), static_cast<size_t>(na)},
+                {static_cast<const char*>(b), static_cast<size_t>(nb)});
+        },
+        [](void* collator) { delete static_cast<SpanishCollator*>(collator); });
+    sqlite3_create_function_v2(db, kMatchesFunction, 2,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               MatchesFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

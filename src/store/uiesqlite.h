@@ -22,6 +22,10 @@
 
 #include "store/uieesperabloqueo.h"
 
+// The SQL function of every connection of ours that tells whether a regular
+// expression occurs in a text: coincide(text, pattern) (store/uieregex.h).
+inline constexpr const char* kMatchesFunction = "coincide";
+
 class TIESqlStatement {
 public:
     // Prepares the first statement of sql; rest (when given) receives what

@@ -42,8 +42,10 @@ std::string EqualsToSQL(std::string_view col, std::string_view value, bool parti
 std::string FilterToSQL(const TIEFiltroColumna& filter);
 std::string FiltersToWhere(const TIEFiltrosColumna& filters);
 int CountActiveFilters(const TIEFiltrosColumna& filters);
-// One LIKE per field joined with OR; empty for no fields or a blank text.
-std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text);
+// One LIKE per field joined with OR (with regex, one match of the text as a
+// regular expression per field); empty for no fields or a blank text.
+std::string SearchToSQL(const TIEStringArray& fieldNames, std::string_view text,
+                        bool regex = false);
 
 // CREATE TABLE name (\r\n  Field TYPE,\r\n ... \r\n) for the imported columns.
 std::string CreateTableSQL(const TIETable& table, std::string_view tableName);

@@ -151,19 +151,21 @@ public:
     // ---- Filters ----
     // SELECT * FROM table [WHERE ...]: the rows of a table that a search
     // text and column filters select. The grid, the exports and the command
-    // line all reach a table's rows through it.
+    // line all reach a table's rows through it. With searchIsRegex the
+    // search text is a regular expression.
     std::string FilteredSQL(std::string_view table, std::string_view searchText,
-                            const TIEFiltrosColumna& filters);
+                            const TIEFiltrosColumna& filters, bool searchIsRegex = false);
     // Opens FilteredSQL in the grid query; returns the statement in sql.
     void OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
-                      const TIEFiltrosColumna& filters);
+                      const TIEFiltrosColumna& filters, bool searchIsRegex = false);
     // FilteredSQL as a query of the caller's own (OpenQuery).
     std::unique_ptr<TIEDataset> OpenFilteredQuery(std::string_view table,
                                                   std::string_view searchText,
-                                                  const TIEFiltrosColumna& filters);
+                                                  const TIEFiltrosColumna& filters,
+                                                  bool searchIsRegex = false);
     // The rows the same statement would return; the grid query is untouched.
     int64_t CountFiltered(std::string_view table, std::string_view searchText,
-                          const TIEFiltrosColumna& filters);
+                          const TIEFiltrosColumna& filters, bool searchIsRegex = false);
 
     // ---- Table operations ----
     void DropTable(std::string_view table);  // a missing table is not an error
@@ -224,7 +226,7 @@ private:
     // Refuses, before anything is written, a table wider than SQLite allows.
     void CheckColumnLimit(const TIETable& table, const std::string& tableName, TIEModoCarga mode);
     std::string FilterCondition(std::string_view table, std::string_view searchText,
-                                const TIEFiltrosColumna& filters);
+                                const TIEFiltrosColumna& filters, bool searchIsRegex);
     // The statement's fields, its count and a source of pages, or all its
     // rows when it cannot be paged.
     void Open(TIEDataset& dataset, TIEPlanConsulta plan);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -46,7 +47,8 @@ private slots:
         QCOMPARE(t.Rows(), 4);
         QCOMPARE(t.Label(), QString("Registros: 4 totales · 4 filtrados"));
         QVERIFY(!t.Get<QPushButton>("btnQuitarFiltro")->isEnabled());
-        QCOMPARE(t.Op(fNombre)->count(), 13);
+        QCOMPARE(t.Op(fNombre)->count(), int(kOperadorCount));
+        QCOMPARE(t.Op(fNombre)->itemText(ofNoCoincide), QString("No coincide con expresión"));
         QCOMPARE(t.Op(fNombre)->toolTip(), QString("Filtro de la columna nombre"));
     }
 
@@ -63,6 +65,37 @@ private slots:
         QTest::mouseClick(t.Get<QPushButton>("btnQuitarFiltro"), Qt::LeftButton);
         QCOMPARE(t.Rows(), 4);
         QCOMPARE(box->text(), QString());
+    }
+
+    // The switch makes the search text a regular expression; a pattern that
+    // does not compile is said under the search box, without a dialog, and
+    // leaves the grid as it was until a search that works.
+    void RegexSearchAndItsErrors() {
+        TDatos t;
+        auto* box = t.Get<QLineEdit>("BuscarPor");
+        auto* regex = t.Get<QCheckBox>("chkBusquedaRegex");
+        auto* error = t.Get<QLabel>("lblErrorBusqueda");
+        QVERIFY(!regex->isChecked());
+        box->setText("^(ana|pedro)$");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(t.Rows(), 0);
+        regex->setChecked(true);  // applies again at once
+        QCOMPARE(t.Rows(), 2);
+        QVERIFY(error->isHidden());
+        box->setText("(ana");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!error->isHidden());
+        QVERIFY2(error->text().startsWith("La expresión regular \"(ana\" no es válida"),
+                 qPrintable(error->text()));
+        QCOMPARE(t.Rows(), 2);
+        box->clear();
+        t.Filter(fNombre, ofCoincide, "[x-a]");
+        QVERIFY(error->text().contains("\"[x-a]\""));
+        t.Filter(fNombre, ofCoincide, "");
+        box->setText("^luis$");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(t.Rows(), 1);
+        QVERIFY(error->isHidden());
     }
 
     void EachOperatorNarrowsTheGrid_data() {
@@ -91,6 +124,10 @@ private slots:
                                   << "3" << 2;
         QTest::newRow("No lista") << int(fId) << int(ofNoLista) << "1,2,3"
                                   << "" << 1;
+        QTest::newRow("Coincide") << int(fNombre) << int(ofCoincide) << "^ana( |$)"
+                                  << "" << 2;
+        QTest::newRow("No coincide") << int(fNombre) << int(ofNoCoincide) << "^(ana|luis)$"
+                                     << "" << 2;
         QTest::newRow("Rango de fechas") << int(fFecha) << int(ofRango) << "01/02/2024"
                                          << "31/03/2024" << 2;
     }

@@ -195,6 +195,9 @@ private slots:
                                << "";
         QTest::newRow("barra y contrabarra") << int(fNombre) << int(ofNoContiene) << "a|b\\"
                                              << "";
+        QTest::newRow("expresión regular")
+            << int(fNombre) << int(ofNoCoincide) << "^(luis|pedro)$|\\d"
+            << "";
     }
     void AppliedFilterEqualsTypedFilter() {
         QFETCH(int, field);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "clirun.h"
@@ -116,6 +117,10 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         {"--filter Importe rango 15 ''", 3, "40.25"},
         {"--filter Importe norango '' 30", 3, "40.25"},  // a negated filter keeps NULL cells
         {"--filter Cliente lista 'Ana, Luis' --filter Importe rango 15 ''", 3, "Luis"},
+        {"--filter Cliente coincide '^(ana|luis)$'", 4, "Luis"},
+        {"--filter Cliente nocoincide 'o.neil$'", 4, "Luis"},
+        {"--search '^ana$' --search-regex", 3, "40.25"},
+        {"--search '^ana$'", 1, "Cliente"},  // without the switch, the text itself
         {"--sql 'SELECT Cliente FROM ventas WHERE Importe > 15'", 3, "Luis"},
     };
     int n = 0;
@@ -126,6 +131,52 @@ TEST_F(Cli, ExportWithSearchFiltersAndSql) {
         const std::string text = ReadAll(target);
         EXPECT_EQ(LineCount(text), c.lines) << c.args << "\n" << text;
         EXPECT_NE(text.find(c.mustHave), std::string::npos) << c.args;
+    }
+}
+
+// --order-by: texts in Spanish order, blind to case; numbers by value, the
+// empty ones last in either direction; with a filter, the rows it leaves.
+TEST_F(Cli, ExportInTheOrderOfAField) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    struct Case {
+        std::string args;
+        std::vector<std::string> dates;  // the first field of each row after the header
+    };
+    const Case cases[] = {
+        {"--order-by cliente", {"2024-03-05", "2024-03-08", "2024-03-06", "2024-03-07"}},
+        {"--order-by Importe", {"2024-03-05", "2024-03-06", "2024-03-08", "2024-03-07"}},
+        {"--order-by Importe --desc", {"2024-03-08", "2024-03-06", "2024-03-05", "2024-03-07"}},
+        {"--order-by Importe --desc --filter Cliente igual Ana", {"2024-03-08", "2024-03-05"}},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome o = Run("export ventas - --format csv " + c.args);
+        ASSERT_EQ(o.status, 0) << c.args << "\n" << o.err;
+        std::vector<std::string> dates;
+        std::istringstream lines(o.out);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            dates.push_back(line.substr(0, line.find(';')));
+        EXPECT_EQ(dates, c.dates) << c.args << "\n" << o.out;
+    }
+    const CliOutcome o = Run("export ventas - --order-by nada");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--order-by: la tabla \"ventas\" no tiene el campo \"nada\"."),
+              std::string::npos)
+        << o.err;
+}
+
+// A pattern that does not compile stops the export before its file is made.
+TEST_F(Cli, BadPatternIsAnErrorAndWritesNothing) {
+    ASSERT_EQ(Run("import " + Ventas()).status, 0);
+    for (const std::string args :
+         {"--filter Cliente coincide '(ana'", "--search '[a-' --search-regex"}) {
+        const std::string target = dir.File("malo.csv");
+        const CliOutcome o = Run("export ventas " + ShellQuote(target) + " " + args);
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_NE(o.err.find("ERROR: La expresión regular"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("no es válida"), std::string::npos) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(target)) << args;
     }
 }
 
@@ -154,6 +205,7 @@ TEST_F(Cli, ExitStatusesAndMessagesNameTheProblem) {
         {"import x.pdf --pages 5-2", 2, "Valor no válido para --pages: \"5-2\""},
         {"export t f.csv --filter A raro 1", 2, "Operador desconocido en --filter: \"raro\"."},
         {"export t f.csv --filter A rango 1", 2, "Falta el valor de --filter rango."},
+        {"export t f.csv --filter A coincide", 2, "Falta el valor de --filter coincide."},
         {"tables --search x", 2, "--search"},
         {"import " + ShellQuote(dir.File("no-esta.csv")), 1, "ERROR: No existe el archivo"},
         {"export nada " + ShellQuote(dir.File("f.csv")), 1, "ERROR: No existe la tabla \"nada\"."},

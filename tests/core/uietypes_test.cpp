@@ -106,6 +106,11 @@ TEST(TIEOperadorFiltro, Classification) {
     EXPECT_EQ(OperadorBase(ofVacio), ofVacio);
     EXPECT_FALSE(EsNegado(ofVacio));
     EXPECT_TRUE(EsNegado(ofDiferente));
+    EXPECT_EQ(OperadorBase(ofNoCoincide), ofCoincide);
+    EXPECT_EQ(OperadorBase(ofCoincide), ofCoincide);
+    EXPECT_TRUE(EsNegado(ofNoCoincide));
+    EXPECT_FALSE(EsNegado(ofCoincide));
+    EXPECT_FALSE(SinValor(ofCoincide));
     EXPECT_TRUE(SinValor(ofNoVacio));
     EXPECT_FALSE(SinValor(ofIgual));
 }

@@ -71,6 +71,8 @@ TEST_F(CuentaParalelaTest, GivesTheRowOfOneStatementOverTheWholeTable) {
         {"dense rowids", "", ""},
         {"a condition", "", "n % 3 = 0 OR v > 20000"},
         {"a condition no row meets", "", "n > 5000"},
+        // The readers' connections have the regular expression function.
+        {"a regular expression", "", "coincide(CAST(v AS TEXT), '^1[0-9]{3}$|x{300}')"},
         {"rowids with gaps", "DELETE FROM t WHERE rowid % 4000 < 2500", ""},
         {"huge and negative rowids",
          "INSERT INTO t (rowid, n, v) VALUES (4611686018427387904, 1, 'lejos'), "

@@ -92,14 +92,16 @@ protected:
             "INSERT INTO t VALUES (8, 'ñandú', 4, 0.5, NULL, NULL);"
             "INSERT INTO t VALUES (9, 'a\\b', 4, 0.5, NULL, NULL);");
     }
-    std::vector<int> Ids(const TIEFiltrosColumna& filters, const char* search = "") {
+    std::vector<int> Ids(const TIEFiltrosColumna& filters, const char* search = "",
+                         bool regex = false) {
         std::string sql;
-        store->OpenFiltered(sql, "t", search, filters);
+        store->OpenFiltered(sql, "t", search, filters, regex);
         std::vector<int> ids;
         TIEDataset& q = store->Query();
         for (q.First(); !q.Eof(); q.Next())
             ids.push_back(std::stoi(std::string(q.AsText(0))));
-        EXPECT_EQ(store->CountFiltered("t", search, filters), static_cast<int64_t>(ids.size()));
+        EXPECT_EQ(store->CountFiltered("t", search, filters, regex),
+                  static_cast<int64_t>(ids.size()));
         return ids;
     }
 };
@@ -166,6 +168,20 @@ TEST_F(FilterTable, EachFilterAsSqlAndAsRows) {
         {F("Fecha", ofDiferente, "x", fkDate),
          "(NOT (UPPER(CAST(\"Fecha\" AS TEXT)) = UPPER('x')) OR \"Fecha\" IS NULL)",
          {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // A regular expression, case-blind also beyond ASCII, on any kind.
+        {F("Nombre", ofCoincide, "^a", fkText),
+         "coincide(CAST(\"Nombre\" AS TEXT), '^a')",
+         {1, 2, 4, 5, 9}},
+        {F("Nombre", ofCoincide, "^ÑAND[UÚ]$", fkText),
+         "coincide(CAST(\"Nombre\" AS TEXT), '^ÑAND[UÚ]$')",
+         {8}},
+        {F("Nombre", ofCoincide, "o'n", fkText), "coincide(CAST(\"Nombre\" AS TEXT), 'o''n')", {3}},
+        {F("Estado", ofCoincide, "^[0-3]$", fkInteger),
+         "coincide(CAST(\"Estado\" AS TEXT), '^[0-3]$')",
+         {1, 2, 7}},
+        {F("Nombre", ofNoCoincide, "^a", fkText),
+         "(NOT (coincide(CAST(\"Nombre\" AS TEXT), '^a')) OR \"Nombre\" IS NULL)",
+         {3, 6, 7, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -219,6 +235,51 @@ TEST_F(FilterTable, SearchIsOneLikePerFieldAndTakesWildcardsLiterally) {
     EXPECT_EQ(Ids({}, "ANA"), std::vector<int>({1, 2}));
     EXPECT_EQ(Ids({}, "ÑAN"), std::vector<int>({}));  // ASCII case only
     EXPECT_EQ(Ids({}, "ñan"), std::vector<int>({8}));
+}
+
+// As a regular expression the search text is one match per column, joined
+// with OR, over every kind of column.
+TEST_F(FilterTable, SearchAsRegularExpression) {
+    EXPECT_EQ(SearchToSQL({"a", "b c"}, "^x.$", true),
+              "coincide(CAST(\"a\" AS TEXT), '^x.$') OR coincide(CAST(\"b c\" AS TEXT), '^x.$')");
+    EXPECT_EQ(SearchToSQL({"a"}, "  ", true), "");
+    struct Case {
+        const char* pattern;
+        std::vector<int> ids;
+    } cases[] = {
+        {"^ab.c$", {4, 5}},
+        {"ÑAN", {8}},
+        {"^10(\\.5)?$", {3, 6}},  // Estado 10 and Importe 10.5
+        {"a\\\\b", {9}},
+        {"2023-12", {5}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(Ids({}, c.pattern, true), c.ids);
+    }
+    // The same text without the switch is looked for literally.
+    EXPECT_EQ(Ids({}, "^ab.c$"), std::vector<int>({}));
+}
+
+// A pattern that does not compile is refused before any query, whatever the
+// table holds, and the grid keeps what it showed.
+TEST_F(FilterTable, BadPatternIsRefusedBeforeTheQuery) {
+    store->ExecSQL("CREATE TABLE vacia (x TEXT)");
+    std::string sql;
+    store->OpenFiltered(sql, "t", "", {});
+    for (const char* table : {"t", "vacia"}) {
+        SCOPED_TRACE(table);
+        try {
+            store->OpenFiltered(sql, table, "", {F("Nombre", ofCoincide, "(ab", fkText)});
+            ADD_FAILURE() << "no error";
+        } catch (const EIEError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"(ab\" no es válida"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(store->CountFiltered(table, "[a-", {}, true), EIEError);
+    }
+    EXPECT_EQ(store->Query().RecordCount(), 9);
 }
 
 TEST_F(FilterTable, SearchAndFiltersCombine) {

@@ -158,7 +158,8 @@ TEST_F(Views, DamagedFilterLinesAreSkipped) {
         TIEIniFile file(ini);
         const std::string section = "FiltroGuardado.ventas.f";
         file.WriteString(section, "cero", "0|x|");
-        file.WriteString(section, "trece", "13|x|");
+        // The first number past the operators.
+        file.WriteString(section, "fuera", std::to_string(kOperadorCount) + "|x|");
         file.WriteString(section, "letra", "a|x|");
         file.WriteString(section, "sinbarra", "3");
         file.WriteString(section, "sinhasta", "3|solo");
