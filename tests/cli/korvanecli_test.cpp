@@ -82,10 +82,21 @@ TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
     CliOutcome o = Run("import " + Ventas());
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(
-        o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
+        o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append, new o "
+                   "replace-file."),
         std::string::npos);
     EXPECT_EQ(Rows("ventas"), 4);
-    EXPECT_EQ(Run("import " + Ventas() + " --mode append").status, 0);
+    // The same file again is refused, naming the earlier load, unless --again.
+    o = Run("import " + Ventas() + " --mode append");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("ERROR: El archivo \"ventas.csv\" ya se cargó en la tabla \"ventas\" el "),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(" (4 fila(s)). Indique --again para añadirlo otra vez."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Rows("ventas"), 4);
+    EXPECT_EQ(Run("import " + Ventas() + " --mode append --again").status, 0);
     EXPECT_EQ(Rows("ventas"), 8);
     EXPECT_EQ(Run("import " + Ventas() + " --mode new").status, 0);
     EXPECT_EQ(Rows("ventas_2"), 4);
