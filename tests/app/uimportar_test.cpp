@@ -270,6 +270,18 @@ private slots:
         if (answer == rtNinguna) QVERIFY(d.bench.Logged("Importación cancelada por el usuario."));
     }
 
+    void SeveralFilesChosenAreImportedInTheirOrder() {
+        Dialogo d;
+        d.bench.dialogs.FileLists.push_back(
+            {QString::fromStdString(d.bench.Write("enero.csv", SalesCsv(3))),
+             QString::fromStdString(d.bench.Write("febrero.csv", SalesCsv(2)))});
+        QTest::mouseClick(d.Get<QPushButton>("btnImportar"), Qt::LeftButton);
+        QCOMPARE(d.results.size(), size_t(2));
+        QCOMPARE(d.results[0].Carga.Tabla, std::string("enero"));
+        QCOMPARE(d.results[1].Carga.Tabla, std::string("febrero"));
+        QCOMPARE(d.bench.store.CountRows("febrero"), int64_t(2));
+    }
+
     void AcumularAppendsEqualStructuresAndRefusesOthers() {
         Dialogo d;
         QCOMPARE(d.Import(d.bench.Write("enero.csv", SalesCsv(3))).Fin, ffCompletado);
