@@ -103,11 +103,8 @@ int Import(const TArgumentosCli& args) {
     ImportBatch batch(files.size());
     std::optional<std::string> sharedTable;
     int status = kExitOk;
+    // Ctrl+C between two files cancels the next one as soon as it starts.
     for (const std::string& file : files) {
-        if (InterruptRequested()) {
-            batch.Add(file, TIEResultadoImportacion{ffCancelado, {}, {}});
-            break;
-        }
         std::string target =
             args.Tabla.empty() ? TableNameFromFile(file) : ProposedTableName(args.Tabla);
         std::optional<TIEModoCarga> mode = args.Modo;
