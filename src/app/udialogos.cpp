@@ -129,6 +129,9 @@ TIERespuestaTabla TIEDialogosQt::TablaExistente(const std::string& caption,
     QPushButton* replace = box.addButton("Reemplazar", QMessageBox::YesRole);
     QPushButton* append = box.addButton("Añadir", QMessageBox::NoRole);
     QPushButton* fresh = box.addButton("Tabla nueva", QMessageBox::ActionRole);
+    QPushButton* ownRows =
+        box.addButton("Reemplazar las filas de este archivo", QMessageBox::ActionRole);
+    ownRows->setObjectName("btnReemplazarArchivo");
     // Escape and the close button choose none of the three: nothing is loaded.
     QPushButton* none = box.addButton("Cancelar", QMessageBox::RejectRole);
     box.setEscapeButton(none);
@@ -136,6 +139,7 @@ TIERespuestaTabla TIEDialogosQt::TablaExistente(const std::string& caption,
     if (box.clickedButton() == replace) return rtReemplazar;
     if (box.clickedButton() == append) return rtAnadir;
     if (box.clickedButton() == fresh) return rtNueva;
+    if (box.clickedButton() == ownRows) return rtReemplazarArchivo;
     return rtNinguna;
 }
 
@@ -151,19 +155,36 @@ void TIEDialogosQt::AbrirArchivo(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }
 
-QString TIEDialogosQt::ElegirArchivo(const QString& title, const QString& folder,
-                                     const QString& filter, int& filterIndex) {
-    QFileDialog dlg(parent_, title, folder);
+namespace {
+
+// The open dialog in mode (one existing file, or several).
+QStringList ChooseToOpen(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter, int& filterIndex, QFileDialog::FileMode mode) {
+    QFileDialog dlg(parent, title, folder);
     SetUp(dlg);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setFileMode(mode);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = QtFilters(filter);
     dlg.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dlg.selectNameFilter(filters[filterIndex - 1]);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    if (dlg.exec() != QDialog::Accepted) return QStringList();
     filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
-    return dlg.selectedFiles().first();
+    return dlg.selectedFiles();
+}
+
+}  // namespace
+
+QString TIEDialogosQt::ElegirArchivo(const QString& title, const QString& folder,
+                                     const QString& filter, int& filterIndex) {
+    const QStringList files =
+        ChooseToOpen(parent_, title, folder, filter, filterIndex, QFileDialog::ExistingFile);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList TIEDialogosQt::ElegirArchivos(const QString& title, const QString& folder,
+                                          const QString& filter, int& filterIndex) {
+    return ChooseToOpen(parent_, title, folder, filter, filterIndex, QFileDialog::ExistingFiles);
 }
 
 QString TIEDialogosQt::ElegirDestino(const QString& title, const QString& folder,

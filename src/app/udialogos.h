@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "flujo/uieprogreso.h"
@@ -15,6 +16,13 @@ public:
     // entry selected at first and, on return, the one chosen.
     virtual QString ElegirArchivo(const QString& title, const QString& folder,
                                   const QString& filter, int& filterIndex) = 0;
+    // The same dialog choosing one file or several: the chosen paths in the
+    // dialog's order, or none.
+    virtual QStringList ElegirArchivos(const QString& title, const QString& folder,
+                                       const QString& filter, int& filterIndex) {
+        const QString file = ElegirArchivo(title, folder, filter, filterIndex);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     // Save dialog (asks before overwriting): the chosen path, or empty.
     virtual QString ElegirDestino(const QString& title, const QString& folder,
                                   const QString& filter, const QString& defaultExt,
@@ -47,6 +55,8 @@ public:
     void AbrirArchivo(const std::string& path) override;
     QString ElegirArchivo(const QString& title, const QString& folder, const QString& filter,
                           int& filterIndex) override;
+    QStringList ElegirArchivos(const QString& title, const QString& folder, const QString& filter,
+                               int& filterIndex) override;
     QString ElegirDestino(const QString& title, const QString& folder, const QString& filter,
                           const QString& defaultExt, const QString& proposedName) override;
     QString ElegirCarpeta(const QString& title, const QString& folder) override;

@@ -189,11 +189,14 @@ TIEOptions TfrmImportar::Options() const {
 
 void TfrmImportar::ChooseAndImport() {
     int filterIndex = 1;  // "Todos los soportados"
-    const QString file =
-        dialogs_.ElegirArchivo("Seleccione el archivo a importar", workFolder_,
-                               QString::fromStdString(ImportFilter()), filterIndex);
-    if (file.isEmpty()) return;
-    workFolder_ = QFileInfo(file).absolutePath();
+    const QStringList chosen =
+        dialogs_.ElegirArchivos("Seleccione el archivo a importar", workFolder_,
+                                QString::fromStdString(ImportFilter()), filterIndex);
+    if (chosen.isEmpty()) return;
+    workFolder_ = QFileInfo(chosen.first()).absolutePath();
     const TIEFormat format = FormatAtPosition(filterIndex, false);
-    if (importFile_) importFile_(file.toStdString(), format, Options());
+    TIEStringArray files;
+    for (const QString& file : chosen)
+        files.push_back(file.toStdString());
+    if (importFile_) importFile_(files, format, Options());
 }

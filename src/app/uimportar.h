@@ -16,10 +16,10 @@ class QComboBox;
 class QLineEdit;
 class TIEDialogosApp;
 
-// Runs one import (the main window fills its workflow context and calls
-// ImportarArchivo).
-using TIEImportarArchivo =
-    std::function<void(const std::string& fileName, TIEFormat format, const TIEOptions& options)>;
+// Runs the import of the chosen files, one after another (the main window
+// fills its workflow context and calls ImportarArchivos).
+using TIEImportarArchivo = std::function<void(const TIEStringArray& fileNames, TIEFormat format,
+                                              const TIEOptions& options)>;
 
 class TfrmImportar : public QDialog {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     void SetWorkFolder(const QString& folder) { workFolder_ = folder; }
     QString WorkFolder() const { return workFolder_; }
 
-    // "Importar archivo...": the open dialog, then the import of the chosen file.
+    // "Importar archivo...": the open dialog, then the import of the chosen files.
     void ChooseAndImport();
 
 private:

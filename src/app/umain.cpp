@@ -548,8 +548,8 @@ TIEContextoFlujo TfrmMain::Contexto() {
 void TfrmMain::ShowImportDialog() {
     TfrmImportar dialog(
         this, *dialogs_,
-        [this](const std::string& file, TIEFormat format, const TIEOptions& options) {
-            ImportarArchivo(file, format, options);
+        [this](const TIEStringArray& files, TIEFormat format, const TIEOptions& options) {
+            ImportarArchivos(files, format, options);
         });
     dialog.SetOptions(importOptions_);
     dialog.SetWorkFolder(QString::fromStdString(workFolder_));
@@ -587,15 +587,26 @@ void TfrmMain::ShowExportDialog() {
 
 void TfrmMain::ImportarArchivo(const std::string& fileName, TIEFormat format,
                                const TIEOptions& options) {
+    ImportarArchivos({fileName}, format, options);
+}
+
+void TfrmMain::ImportarArchivos(const TIEStringArray& fileNames, TIEFormat format,
+                                const TIEOptions& options) {
     if (!IsConnected()) {
         dialogs_->Error("Importar", "No hay conexión con la base de datos.");
         return;
     }
-    workFolder_ = FolderOf(fileName);
+    if (fileNames.empty()) return;
+    workFolder_ = FolderOf(fileNames.front());
     importOptions_ = options;
-    TIEContextoFlujo ctx = Contexto();
+    // Each file sees the table the one before it opened ("Acumular").
     try {
-        ::ImportarArchivo(ctx, fileName, format, options);
+        ImportBatch batch(fileNames.size());
+        for (const std::string& file : fileNames) {
+            TIEContextoFlujo ctx = Contexto();
+            if (!batch.Add(file, ::ImportarArchivo(ctx, file, format, options))) break;
+        }
+        if (fileNames.size() > 1) batch.Report(log_);
     } catch (const std::exception& e) {
         // The workflow reports its own failures; this is the last guard.
         Log(std::string("ERROR de importación: ") + e.what());

@@ -102,6 +102,8 @@ public:
     void ShowExportDialog();
     // The workflows, with this window's store, log, questions and progress.
     void ImportarArchivo(const std::string& fileName, TIEFormat format, const TIEOptions& options);
+    void ImportarArchivos(const TIEStringArray& fileNames, TIEFormat format,
+                          const TIEOptions& options);
     void ExportarTabla(const std::string& fileName, TIEFormat format, const TIEOptions& options,
                        bool onlyFiltered);
     // Tests run the work without progress windows; null restores the real one.

@@ -1,5 +1,6 @@
 #include "cli/uiecli.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/uiedataset.h"
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
+#include "engine/uieformat.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
@@ -35,26 +37,90 @@ TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
             return rtAnadir;
         case mcNueva:
             return rtNueva;
+        case mcReemplazarArchivo:
+            return rtReemplazarArchivo;
         default:
             return rtReemplazar;
     }
 }
 
+// Each file given, and for a folder its files of the formats the program
+// reads, by name (hidden ones left out).
+TIEStringArray FilesToImport(const TIEStringArray& given) {
+    namespace fs = std::filesystem;
+    TIEStringArray files;
+    for (const std::string& path : given) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            files.push_back(path);
+            continue;
+        }
+        TIEStringArray inFolder;
+        for (const auto& entry : fs::directory_iterator(path, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file(ec) && !name.starts_with(".") &&
+                FormatFromExtension(name) != ifUnknown)
+                inFolder.push_back(entry.path().string());
+        }
+        if (ec)
+            throw EIEError(Format("No se puede leer la carpeta \"%s\": %s.", path, ec.message()));
+        if (inFolder.empty())
+            throw EIEError(Format(
+                "La carpeta \"%s\" no tiene archivos de los formatos que se importan.", path));
+        std::ranges::sort(inFolder);
+        files.insert(files.end(), inFolder.begin(), inFolder.end());
+    }
+    return files;
+}
+
+// One file into target: a script never replaces a table by accident, so an
+// existing table needs a mode.
+TIEResultadoImportacion ImportOne(Session& s, const TArgumentosCli& args, const std::string& file,
+                                  const std::string& target, std::optional<TIEModoCarga> mode) {
+    s.dialogos.UltimoError.clear();
+    if (!mode && s.store.TableExists(target)) {
+        TIEResultadoImportacion refused;
+        refused.Fin = ffError;
+        s.dialogos.UltimoError =
+            Format("La tabla \"%s\" ya existe: indique --mode replace, append, new o replace-file.",
+                   target);
+        return refused;
+    }
+    s.dialogos.TablaDestino = target;
+    s.dialogos.RespuestaTabla.reset();
+    if (mode) s.dialogos.RespuestaTabla = AnswerOf(*mode);
+    s.dialogos.OtraVez = args.OtraVez;
+    return ImportarArchivo(s.ctx, file, args.Formato, args.Opciones);
+}
+
+// The name the import workflow proposes is the sanitized file name. With
+// --table every file goes to that table: after the first one loaded, the
+// others are appended (or replace their own rows) there.
 int Import(const TArgumentosCli& args) {
     Session s(args);
     s.store.Connect();
-    // The name the import workflow proposes is the sanitized file name; a
-    // script never replaces a table by accident.
-    const std::string target =
-        args.Tabla.empty() ? TableNameFromFile(args.Archivo) : ProposedTableName(args.Tabla);
-    if (!args.Modo && s.store.TableExists(target))
-        return Fail(
-            Format("La tabla \"%s\" ya existe: indique --mode replace, append o new.", target));
-    s.dialogos.TablaDestino = target;
-    if (args.Modo) s.dialogos.RespuestaTabla = AnswerOf(*args.Modo);
-    const TIEResultadoImportacion r =
-        ImportarArchivo(s.ctx, args.Archivo, args.Formato, args.Opciones);
-    return s.ExitOf(r.Fin);
+    const TIEStringArray files = FilesToImport(args.Archivos);
+    ImportBatch batch(files.size());
+    std::optional<std::string> sharedTable;
+    int status = kExitOk;
+    // Ctrl+C between two files cancels the next one as soon as it starts.
+    for (const std::string& file : files) {
+        std::string target =
+            args.Tabla.empty() ? TableNameFromFile(file) : ProposedTableName(args.Tabla);
+        std::optional<TIEModoCarga> mode = args.Modo;
+        if (sharedTable) {
+            target = *sharedTable;
+            mode = args.Modo == mcReemplazarArchivo ? mcReemplazarArchivo : mcAnadir;
+        }
+        const TIEResultadoImportacion r = ImportOne(s, args, file, target, mode);
+        if (r.Fin == ffCompletado && !args.Tabla.empty()) sharedTable = r.Carga.Tabla;
+        if (r.Fin != ffCompletado) status = s.ExitOf(r.Fin);
+        if (!batch.Add(file, r)) break;
+    }
+    if (files.size() == 1) return status;
+    batch.Report(s.log);
+    if (batch.Cancelled()) return kExitCancelled;
+    return batch.AllImported() ? kExitOk : kExitError;
 }
 
 int Export(const TArgumentosCli& args) {

@@ -30,10 +30,14 @@ const TFilaOpcion& OptionNamed(const std::string& name, TOrdenCli orden) {
 void PlacePositionals(const TFilaOrden& c, const std::vector<std::string>& words,
                       TArgumentosCli& r) {
     if (words.size() < c.Obligatorios) throw EUsoIncorrecto(Format("Falta %s.", c.Falta));
-    if (words.size() > c.Posicionales.size())
-        throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", words[c.Posicionales.size()]));
-    for (size_t i = 0; i < words.size(); ++i)
+    const size_t fixed = c.Posicionales.size();
+    const bool repeats = fixed > 0 && c.Posicionales.back().Resto;
+    if (words.size() > fixed && !repeats)
+        throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", words[fixed]));
+    for (size_t i = 0; i < std::min(words.size(), fixed); ++i)
         r.*c.Posicionales[i].Destino = words[i];
+    if (repeats && words.size() >= fixed)
+        r.*c.Posicionales.back().Resto = TIEStringArray(words.begin() + (fixed - 1), words.end());
 }
 
 constexpr size_t kHelpColumn = 26;
@@ -73,7 +77,8 @@ std::string OptionLines(const TFilaOpcion& o) {
 std::string Synopsis(const TFilaOrden& c) {
     std::string text = c.Palabra;
     for (size_t i = 0; i < c.Posicionales.size(); ++i) {
-        const std::string name = c.Posicionales[i].Nombre;
+        const std::string name =
+            c.Posicionales[i].Nombre + std::string(c.Posicionales[i].Resto ? "..." : "");
         text += " " + (i < c.Obligatorios ? name : "[" + name + "]");
     }
     return text;

@@ -52,8 +52,10 @@ struct TArgumentosCli {
     TIEFormat Formato = ifUnknown;
     // import; the target of backup, the backup of restore
     std::string Archivo;
+    TIEStringArray Archivos;  // import: every file or folder given, Archivo first
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
+    bool OtraVez = false;  // --again: an append takes a file the table already has
     // export
     std::string TablaOrigen;
     std::string Busqueda;

@@ -34,8 +34,11 @@ std::vector<TFilaOpcion> ImportRows() {
         {"--table", "NOMBRE", "la tabla de destino (por omisión, la del nombre del archivo)",
          importar, [](auto& r, const auto& v) { r.Tabla = v.Texto(); }},
         {"--mode", Alternativas(kModos),
-         "si la tabla ya existe: la reemplaza, le añade las filas o crea otra", importar,
-         [](auto& r, const auto& v) { r.Modo = Palabra(v, kModos, " o "); }},
+         "si la tabla ya existe: la reemplaza, le añade las filas, crea otra o reemplaza las "
+         "filas que ya trajo el mismo archivo",
+         importar, [](auto& r, const auto& v) { r.Modo = Palabra(v, kModos, " o "); }},
+        {"--again", "", "con --mode append, añade también un archivo que la tabla ya tiene",
+         importar, [](auto& r, const auto&) { r.OtraVez = true; }},
         {"--no-header", "", "la primera fila es de datos, no de títulos", importar,
          [](auto& r, const auto&) { r.Opciones.HasHeader = false; }},
         {"--no-infer", "", "todos los campos como texto, sin deducir su tipo", importar,
@@ -239,7 +242,14 @@ std::vector<TFilaOpcion> AllRows() {
 const std::vector<TFilaOrden>& TablaOrdenes() {
     using A = TArgumentosCli;
     static const std::vector<TFilaOrden> ordenes = {
-        {"import", TOrdenCli::Importar, {{"ARCHIVO", &A::Archivo}}, 1, "el archivo a importar", ""},
+        {"import",
+         TOrdenCli::Importar,
+         {{"ARCHIVO", &A::Archivo, &A::Archivos}},
+         1,
+         "el archivo a importar",
+         "(varios archivos, o una carpeta con los suyos de los formatos conocidos por orden de "
+         "nombre, se importan uno tras otro: con --table todos a esa tabla, sin ella cada uno a "
+         "la suya)"},
         {"export",
          TOrdenCli::Exportar,
          {{"TABLA", &A::TablaOrigen}, {"ARCHIVO", &A::Archivo}},

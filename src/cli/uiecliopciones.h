@@ -14,6 +14,9 @@
 struct TPosicionalCli {
     const char* Nombre;  // its placeholder in the usage text
     std::string TArgumentosCli::*Destino;
+    // Set on the last one: it may be repeated, and every word given for it,
+    // the first one too, goes here.
+    TIEStringArray TArgumentosCli::*Resto = nullptr;
 };
 
 struct TFilaOrden {

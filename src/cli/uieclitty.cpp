@@ -120,3 +120,10 @@ std::optional<std::string> TCliDialogos::Entrada(const std::string&, const std::
 TIERespuestaTabla TCliDialogos::TablaExistente(const std::string&, const std::string&) {
     return RespuestaTabla.value_or(rtNinguna);
 }
+
+bool TCliDialogos::AnadirOtraVez(const std::string&, const std::string& text) {
+    if (OtraVez) return true;
+    // The question's first line names the earlier load; the second asks.
+    UltimoError = text.substr(0, text.find("\r\n")) + " Indique --again para añadirlo otra vez.";
+    return false;
+}

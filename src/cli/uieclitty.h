@@ -47,6 +47,8 @@ public:
     // when given, the answer to "Tabla existente".
     std::string TablaDestino;
     std::optional<TIERespuestaTabla> RespuestaTabla;
+    // --again: a file the table already holds is appended once more.
+    bool OtraVez = false;
     // The last error shown, for the final "ERROR" line.
     std::string UltimoError;
 
@@ -54,6 +56,7 @@ public:
     std::optional<std::string> Entrada(const std::string&, const std::string&,
                                        const std::string& value) override;
     TIERespuestaTabla TablaExistente(const std::string&, const std::string&) override;
+    bool AnadirOtraVez(const std::string&, const std::string& text) override;
     void Error(const std::string&, const std::string& text) override { UltimoError = text; }
     void Informacion(const std::string&, const std::string& text) override { UltimoError = text; }
     void AbrirArchivo(const std::string&) override {}

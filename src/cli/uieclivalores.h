@@ -48,8 +48,10 @@ inline constexpr TPalabraCli<TIEFormat> kFormatos[] = {
     {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls}, {"dbf", ifDbf}, {"access", ifAccess},
     {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf}, {"json", ifJson},
 };
-inline constexpr TPalabraCli<TIEModoCarga> kModos[] = {
-    {"replace", mcReemplazar}, {"append", mcAnadir}, {"new", mcNueva}};
+inline constexpr TPalabraCli<TIEModoCarga> kModos[] = {{"replace", mcReemplazar},
+                                                       {"append", mcAnadir},
+                                                       {"new", mcNueva},
+                                                       {"replace-file", mcReemplazarArchivo}};
 inline constexpr TPalabraCli<TSalidaSql> kSalidasSql[] = {
     {"tsv", TSalidaSql::Tsv}, {"csv", TSalidaSql::Csv}, {"markdown", TSalidaSql::Markdown}};
 inline constexpr TPalabraCli<TIEOperadorFiltro> kOperadores[] = {

@@ -156,10 +156,55 @@ bool ChooseMode(TIEContextoFlujo& ctx, const TIETable& table, const TIEOptions& 
     return true;
 }
 
+// The file as the source column names its rows, with its size.
+FileIdentity IdentityOf(const std::string& fileName) {
+    return FileIdentity{ValorArchivoOrigen(fileName), FileSizeOf(fileName)};
+}
+
+// True when this import marks its rows with the source column, so that the
+// load can be recorded and the file's rows found again.
+bool MarksSource(const TIETable& table, const TIEOptions& options) {
+    const int source = table.IndexOfColumn(kSourceColumn);
+    return options.AddSourceColumn && source >= 0 &&
+           table.Column(source).FieldName == kSourceColumn;
+}
+
+// An append of a file the table already holds goes on only when the user
+// says so; false when it is not to be loaded (logged, and the reason kept).
+bool ConfirmAppendAgain(TIEContextoFlujo& ctx, const std::string& fileName,
+                        const std::string& target, TIEResultadoImportacion& res) {
+    TIEStore& store = *ctx.Store;
+    TIEBitacora& log = *ctx.Bitacora;
+    if (!store.TableExists(target)) return true;
+    const FileIdentity file = IdentityOf(fileName);
+    const EarlierLoad earlier = store.FindEarlierLoad(target, file);
+    if (!earlier.Checkable) {
+        log.Log(
+            Format("AVISO: la tabla \"%s\" no tiene la columna %s: no se puede comprobar "
+                   "si el archivo ya estaba cargado.",
+                   target, kSourceColumn));
+        return true;
+    }
+    if (earlier.Rows == 0) return true;
+    const std::string when = earlier.Date.empty() ? "" : " el " + earlier.Date;
+    const std::string loaded =
+        Format("El archivo \"%s\" ya se cargó en la tabla \"%s\"%s (%s fila(s)).", file.Name,
+               target, when, GroupThousands(earlier.Rows));
+    if (ctx.Dialogos->AnadirOtraVez("Importar", loaded + "\r\n¿Añadirlo otra vez?")) {
+        log.Log(loaded + " Se añade otra vez.");
+        return true;
+    }
+    log.Log(loaded + " No se añade otra vez.");
+    res.Fin = ffDesistido;
+    res.Error = loaded;
+    return false;
+}
+
 // Writes the rows under the second progress window; false when the workflow
 // ends here (cancelled or failed; already logged and shown).
 bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, ImportSource& import,
-               const std::string& target, TIEModoCarga mode, TIEResultadoImportacion& res) {
+               const std::string& target, TIEModoCarga mode, const TIEOptions& options,
+               TIEResultadoImportacion& res) {
     TIEStore& store = *ctx.Store;
     TIEBitacora& log = *ctx.Bitacora;
     // A new table gets its free name at the load; the window shows that name.
@@ -172,7 +217,9 @@ bool WriteRows(TIEContextoFlujo& ctx, const std::string& fileName, ImportSource&
                     Format("Grabando %d fila(s) en la tabla \"%s\"...", import.RowCount(), shown));
                 StoreProgressGuard guard(store, p);
                 std::unique_ptr<LoadRowSource> rows = import.OpenRows();
-                store.LoadRows(res.Carga, *rows, target, mode);
+                const FileIdentity file = IdentityOf(fileName);
+                const bool marks = MarksSource(import.Table(), options);
+                store.LoadRows(res.Carga, *rows, target, mode, marks ? &file : nullptr);
             });
         if (!ok) {
             log.Log("Grabación cancelada por el usuario.");
@@ -196,10 +243,7 @@ void ReportLoadedSources(TIEContextoFlujo& ctx, const TIETable& table, const TIE
                          const TIEResultadoCarga& load) {
     TIEBitacora& log = *ctx.Bitacora;
     const TIELogEvent onLog = [&log](const std::string& s) { log.Log(s); };
-    const int source = table.IndexOfColumn(kSourceColumn);
-    const bool known = options.AddSourceColumn && !load.SqlTabla.empty() && source >= 0 &&
-                       table.Column(source).FieldName == kSourceColumn;
-    if (!known) {
+    if (load.SqlTabla.empty() || !MarksSource(table, options)) {
         ReportSourceFiles(*ctx.Store, load.Tabla, onLog);
         return;
     }
@@ -232,7 +276,9 @@ bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName
         "La tabla \"%s\" ya existe (%d fila(s)).\r\n\r\n"
         "Reemplazar  = se borra y se vuelve a crear\r\n"
         "Añadir      = las filas se suman a la tabla actual\r\n"
-        "Tabla nueva = se crea otra con distinto nombre",
+        "Tabla nueva = se crea otra con distinto nombre\r\n"
+        "Reemplazar las filas de este archivo = se borran las que trajo antes y se añaden "
+        "las nuevas",
         tableName, store.CountRows(tableName));
     switch (ctx.Dialogos->TablaExistente("Tabla existente", text)) {
         case rtReemplazar:
@@ -243,6 +289,9 @@ bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName
             return true;
         case rtNueva:
             mode = mcNueva;
+            return true;
+        case rtReemplazarArchivo:
+            mode = mcReemplazarArchivo;
             return true;
         default:
             return false;
@@ -302,9 +351,10 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     }
     TIEModoCarga mode = mcReemplazar;
     if (!ChooseMode(ctx, *table, options, target, mode, res)) return res;
+    if (mode == mcAnadir && !ConfirmAppendAgain(ctx, fileName, target, res)) return res;
 
     InformarEstructura(ctx, *table, "");
-    if (!WriteRows(ctx, fileName, *import, target, mode, res)) return res;
+    if (!WriteRows(ctx, fileName, *import, target, mode, options, res)) return res;
 
     InformarEstructura(ctx, *table, res.Carga.SqlTabla);
     log.Log(Format("Resultado: tabla \"%s\", %d fila(s) insertadas.", res.Carga.Tabla,
@@ -313,6 +363,54 @@ TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string
     Refresh(ctx, res.Carga.Tabla);
     res.Fin = ffCompletado;
     return res;
+}
+
+bool ImportBatch::Add(const std::string& fileName, const TIEResultadoImportacion& result) {
+    const std::string name = ExtractFileName(fileName);
+    switch (result.Fin) {
+        case ffCompletado:
+            ++imported_;
+            break;
+        case ffCancelado:
+            cancelled_ = true;
+            break;
+        case ffError:
+            failed_.push_back(name);
+            break;
+        case ffDesistido:
+            skipped_.push_back(name);
+            break;
+    }
+    return !cancelled_;
+}
+
+void ImportBatch::Report(TIEBitacora& log) const {
+    const auto named = [](const TIEStringArray& names) {
+        std::string text;
+        for (const std::string& n : names)
+            text += (text.empty() ? ": " : ", ") + n;
+        return text;
+    };
+    std::string line = Format("Importación de %d archivo(s): %d importado(s), %d con error%s",
+                              files_, imported_, failed_.size(), named(failed_));
+    if (!skipped_.empty()) line += Format("; %d sin importar%s", skipped_.size(), named(skipped_));
+    log.Log(line + ".");
+    if (cancelled_) {
+        const size_t done = imported_ + failed_.size() + skipped_.size() + 1;
+        log.Log(
+            Format("Importación cancelada por el usuario: no se importan los %d archivo(s) "
+                   "que quedaban.",
+                   files_ - done));
+    }
+}
+
+ImportBatch ImportarArchivos(TIEContextoFlujo& ctx, const TIEStringArray& fileNames,
+                             TIEFormat format, const TIEOptions& options) {
+    ImportBatch batch(fileNames.size());
+    for (const std::string& file : fileNames)
+        if (!batch.Add(file, ImportarArchivo(ctx, file, format, options))) break;
+    if (fileNames.size() > 1) batch.Report(*ctx.Bitacora);
+    return batch;
 }
 
 TIEResultadoExportacion ExportarTabla(TIEContextoFlujo& ctx, const std::string& fileName,

@@ -45,8 +45,33 @@ struct TIEResultadoExportacion {
 TIEResultadoImportacion ImportarArchivo(TIEContextoFlujo& ctx, const std::string& fileName,
                                         TIEFormat format, const TIEOptions& options);
 
+// Several files one after another, each with its own result in the log; a
+// failure stops nothing but a cancel stops the rest. The summary says how
+// many were imported and names the others.
+class ImportBatch {
+public:
+    explicit ImportBatch(size_t files) : files_(files) {}
+    // Counts a file's result; false once the batch is to stop.
+    bool Add(const std::string& fileName, const TIEResultadoImportacion& result);
+    // The summary line (and, after a cancel, the files left), to the log.
+    void Report(TIEBitacora& log) const;
+    bool Cancelled() const { return cancelled_; }
+    bool AllImported() const { return failed_.empty() && skipped_.empty() && !cancelled_; }
+
+private:
+    size_t files_;
+    int imported_ = 0;
+    TIEStringArray failed_, skipped_;
+    bool cancelled_ = false;
+};
+
+// The files in order through ImportarArchivo, with the summary when more
+// than one.
+ImportBatch ImportarArchivos(TIEContextoFlujo& ctx, const TIEStringArray& fileNames,
+                             TIEFormat format, const TIEOptions& options);
+
 // The "Tabla existente" question: mode replace without asking when the table
-// does not exist; false when the answer is none of the three.
+// does not exist; false when the answer is none of the four.
 bool PreguntarTablaExistente(TIEContextoFlujo& ctx, const std::string& tableName,
                              TIEModoCarga& mode);
 

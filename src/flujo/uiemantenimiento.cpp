@@ -236,7 +236,10 @@ std::string NamesLine(const TIEStringArray& names) {
 void DropAll(TIEContextoMantto& ctx, const TIEStringArray& names) {
     TIEStore& store = *ctx.Store;
     store.Disconnect();
-    TIEUsoExclusivo(store.FileName(), "reiniciar").DropTables(names);
+    // The record of the files loaded goes with the tables it speaks of.
+    TIEStringArray every = names;
+    every.push_back(kLoadsTable);
+    TIEUsoExclusivo(store.FileName(), "reiniciar").DropTables(every);
     store.Connect();
     for (const std::string& name : names)
         if (ctx.BorrarEstadoFiltro) ctx.BorrarEstadoFiltro(name);

@@ -29,7 +29,7 @@ public:
                                  const std::function<void(TIEProgreso&)>& work) = 0;
 };
 
-enum TIERespuestaTabla { rtReemplazar, rtAnadir, rtNueva, rtNinguna };
+enum TIERespuestaTabla { rtReemplazar, rtAnadir, rtNueva, rtReemplazarArchivo, rtNinguna };
 
 class TIEDialogos {
 public:
@@ -40,9 +40,15 @@ public:
     virtual std::optional<std::string> Entrada(const std::string& caption,
                                                const std::string& prompt,
                                                const std::string& value) = 0;
-    // The three-button "Tabla existente" question.
+    // The "Tabla existente" question: replace, append, new table, or
+    // replace the rows of this file.
     virtual TIERespuestaTabla TablaExistente(const std::string& caption,
                                              const std::string& text) = 0;
+    // Whether a file the table already holds goes in once more: a question
+    // like any other in a window; the command line answers from its options.
+    virtual bool AnadirOtraVez(const std::string& caption, const std::string& text) {
+        return Pregunta(caption, text);
+    }
     virtual void Error(const std::string& caption, const std::string& text) = 0;
     virtual void Informacion(const std::string& caption, const std::string& text) = 0;
     // Opens a file with the program the system associates with it.

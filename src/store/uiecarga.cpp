@@ -180,6 +180,7 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
             Log(Format("Tabla \"%s\" creada con %d campo(s).", name, columns));
             return true;
         case mcAnadir:
+        case mcReemplazarArchivo:
             break;
     }
     if (!work.existed) {
@@ -209,7 +210,7 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
 
 void TIEStore::PublishWorkTable(TIEResultadoCarga& result, const TIETable& table,
                                 const std::string& requested, TIEModoCarga mode,
-                                const TLoadWork& work) {
+                                const TLoadWork& work, const FileIdentity* source) {
     conn_->Begin();
     try {
         std::string& name = result.Tabla;
@@ -230,6 +231,7 @@ void TIEStore::PublishWorkTable(TIEResultadoCarga& result, const TIETable& table
         conn_->Exec("PRAGMA legacy_alter_table=ON");
         conn_->Exec("ALTER TABLE " + QuoteIdent(work.table) + " RENAME TO " + QuoteIdent(name));
         conn_->Exec("PRAGMA legacy_alter_table=OFF");
+        if (source) RecordLoad(name, *source, result.Filas, mode, true);
         conn_->Commit();
         result.SqlTabla = CreateTableSQL(table, name);
     } catch (...) {
@@ -251,7 +253,7 @@ void TIEStore::DropWorkTable(const std::string& work) {
 }
 
 bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& into,
-                          const TLoadTargets& targets, int32_t& committed) {
+                          const TLoadTargets& targets, bool inBlocks, int32_t& committed) {
     std::string columns, params;
     for (const auto& [column, name] : targets) {
         if (!columns.empty()) columns += ", ", params += ", ";
@@ -281,13 +283,11 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const 
         if (!conn_->InTransaction()) conn_->Begin();
         st.Step();
         st.Reset();
-        if (++result.Filas % 2000 == 0) {
+        if (++result.Filas % 2000 == 0 && inBlocks) {
             conn_->Commit();  // the statement stays prepared
             committed = result.Filas;
         }
     }
-    conn_->Commit();
-    committed = result.Filas;
     return true;
 }
 
@@ -310,7 +310,8 @@ void TIEStore::LoadTable(TIEResultadoCarga& result, const TIETable& table,
 }
 
 void TIEStore::LoadRows(TIEResultadoCarga& result, LoadRowSource& rows,
-                        const std::string& tableName, TIEModoCarga mode) {
+                        const std::string& tableName, TIEModoCarga mode,
+                        const FileIdentity* source) {
     const TIETable& table = rows.Columns();
     result = TIEResultadoCarga{tableName, 0, "", 0};
     if (table.ColumnCount() == 0) throw EIEError("La tabla importada no tiene columnas.");
@@ -319,6 +320,9 @@ void TIEStore::LoadRows(TIEResultadoCarga& result, LoadRowSource& rows,
             Format("El nombre \"%s\" está reservado para SQLite (empieza por "
                    "\"sqlite_\"); elija otro nombre de tabla.",
                    tableName));
+    if (SameTextAscii(tableName, kLoadsTable))
+        throw EIEError(Format(
+            "El nombre \"%s\" lo usa el programa para sí; elija otro nombre de tabla.", tableName));
     Connect();
     CloseQuery();
     CheckColumnLimit(table, tableName, mode);
@@ -330,11 +334,23 @@ void TIEStore::LoadRows(TIEResultadoCarga& result, LoadRowSource& rows,
     if (targets.empty())
         throw EIEError(Format("Ninguna columna del archivo coincide con la tabla \"%s\".", name));
 
+    // Replacing a file's rows is one transaction from the delete to the last
+    // row; any other load commits in blocks.
+    const bool replacing = mode == mcReemplazarArchivo && !created;
     int32_t committed = 0;
     bool finished = false;
     try {
-        finished = InsertRows(result, rows, work.table, targets, committed);
-        if (finished && created) PublishWorkTable(result, table, tableName, mode, work);
+        if (replacing) DeleteRowsOfFile(name, source);
+        finished = InsertRows(result, rows, work.table, targets, !replacing, committed);
+        if (finished && created) {
+            conn_->Commit();
+            PublishWorkTable(result, table, tableName, mode, work, source);
+        } else if (finished) {
+            conn_->Begin();
+            if (source) RecordLoad(name, *source, result.Filas, mode, false);
+            conn_->Commit();
+        }
+        if (finished) committed = result.Filas;
     } catch (...) {
         // Only what was committed stays: a later commit must not make the
         // rows of a half-done block permanent. A work table goes entirely.
@@ -356,7 +372,9 @@ void TIEStore::LoadRows(TIEResultadoCarga& result, LoadRowSource& rows,
     }
 
     conn_->Rollback();
-    if (created) {
+    if (replacing) {
+        Log(Format("Carga cancelada: la tabla \"%s\" se conserva como estaba.", name));
+    } else if (created) {
         DropWorkTable(work.table);
         committed = 0;
         if (work.existed && mode == mcReemplazar)

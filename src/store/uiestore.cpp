@@ -182,7 +182,8 @@ void TIEStore::GetTableNames(TIEStringArray& list) {
                        "'sqlite_%' ORDER BY name",
                        fileName_);
     while (st.Step())
-        if (!IsWorkTableName(st.ColumnText(0))) list.emplace_back(st.ColumnText(0));
+        if (!IsWorkTableName(st.ColumnText(0)) && !SameTextAscii(st.ColumnText(0), kLoadsTable))
+            list.emplace_back(st.ColumnText(0));
 }
 
 void TIEStore::GetFieldNames(std::string_view table, TIEStringArray& list) {

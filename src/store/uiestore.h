@@ -31,7 +31,28 @@ enum TIEModoCarga : int {
     mcReemplazar = 0,  // drop any table of that name and create it again
     mcAnadir = 1,      // append; create the table when it does not exist
     mcNueva = 2,       // create under the first free name (ventas, ventas_2, ...)
+    // Append, after deleting the rows the source column marks as the same
+    // file's, all in one transaction: a failure leaves the table as it was.
+    mcReemplazarArchivo = 3,
 };
+
+// The file a load's rows come from as its source column marks them, and its
+// size: a load given one records itself in the table of loads, which is how a
+// later import of the same file into the table is recognised.
+struct FileIdentity {
+    std::string Name;  // what the source column holds for its rows
+    int64_t Bytes = -1;
+};
+
+// What the table already holds of a file.
+struct EarlierLoad {
+    bool Checkable = false;  // the table has the source column
+    int64_t Rows = 0;        // its rows of that name; 0 when the file is not in it
+    std::string Date;        // "dd/mm/yyyy hh:nn" of the last load of that size; "" unknown
+};
+
+// The table where loads are recorded; never listed among the user's tables.
+inline constexpr const char* kLoadsTable = "korvane_archivos_cargados";
 
 struct TIEResultadoCarga {
     std::string Tabla;     // the table actually loaded
@@ -140,8 +161,15 @@ public:
     // The same load with its rows taken from rows as they come (the
     // columns are rows.Columns()): an error raised by rows on the way
     // ends the load as any other error does.
+    // source, when given, is recorded with the load; mcReemplazarArchivo
+    // needs it.
     void LoadRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& tableName,
-                  TIEModoCarga mode);
+                  TIEModoCarga mode, const FileIdentity* source = nullptr);
+    // Whether the table already holds rows of that file: rows of its name in
+    // the source column, and a recorded load of that name with that size or
+    // none recorded at all (rows loaded before loads were recorded, or
+    // written otherwise), which is taken as the same file.
+    EarlierLoad FindEarlierLoad(std::string_view table, const FileIdentity& file);
     // True when the table has the imported columns in order with matching
     // names and kind groups; differences (may be null) gets one line each.
     bool CheckStructure(const TIETable* table, std::string_view tableName,
@@ -212,14 +240,22 @@ private:
     // mode (result.Tabla may change); true when this load creates the table.
     bool PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& table, TIEModoCarga mode,
                            TLoadTargets& targets, TLoadWork& work);
-    // Inserts the rows into table into, committing every 2000; false when
-    // cancelled.
+    // Inserts the rows into table into, committing every 2000 when inBlocks;
+    // the last block is left to the caller to commit. False when cancelled.
     bool InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const std::string& into,
-                    const TLoadTargets& targets, int32_t& committed);
+                    const TLoadTargets& targets, bool inBlocks, int32_t& committed);
+    // Deletes, in the open transaction, the target's rows of that file.
+    void DeleteRowsOfFile(const std::string& table, const FileIdentity* source);
+    // Records the load in the open transaction. A table the load created
+    // forgets the loads recorded under its name before; a file whose rows
+    // were replaced forgets its own.
+    void RecordLoad(const std::string& table, const FileIdentity& file, int64_t rows,
+                    TIEModoCarga mode, bool created);
     // One transaction: drops the former table (replace) and renames the
     // work table to the final name.
     void PublishWorkTable(TIEResultadoCarga& result, const TIETable& table,
-                          const std::string& requested, TIEModoCarga mode, const TLoadWork& work);
+                          const std::string& requested, TIEModoCarga mode, const TLoadWork& work,
+                          const FileIdentity* source);
     void DropWorkTable(const std::string& work);
     // Drops work tables whose process is gone.
     void DropStaleWorkTables();

@@ -19,6 +19,7 @@ public:
     std::deque<TIERespuestaTabla> Tables;  // TablaExistente; none when exhausted
     std::deque<QString> Files;             // ElegirArchivo/Destino/Carpeta; "" when exhausted
     std::deque<int> FilterIndexes;         // the filter chosen in ElegirArchivo
+    std::deque<QStringList> FileLists;     // ElegirArchivos; else one of Files
     std::vector<std::string> Opened;
     std::vector<std::string> Warned;  // the boxes of Advertencia, also in Asked
 
@@ -64,6 +65,14 @@ public:
             FilterIndexes.pop_front();
         }
         return NextFile();
+    }
+    QStringList ElegirArchivos(const QString& title, const QString& folder, const QString& filter,
+                               int& index) override {
+        if (FileLists.empty()) return TIEDialogosApp::ElegirArchivos(title, folder, filter, index);
+        Asked.push_back("archivos|" + title.toStdString());
+        QStringList files = FileLists.front();
+        FileLists.pop_front();
+        return files;
     }
     QString ElegirDestino(const QString& title, const QString&, const QString&, const QString&,
                           const QString& proposed) override {

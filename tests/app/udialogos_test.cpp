@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -86,6 +89,7 @@ private slots:
         } cases[] = {{"Reemplazar", rtReemplazar},
                      {"Añadir", rtAnadir},
                      {"Tabla nueva", rtNueva},
+                     {"Reemplazar las filas de este archivo", rtReemplazarArchivo},
                      {"Cancelar", rtNinguna},
                      {"", rtNinguna}};
         for (const auto& c : cases) {
@@ -98,6 +102,47 @@ private slots:
             QCOMPARE(dialogs.TablaExistente("Tabla existente", "La tabla \"t\" ya existe."),
                      c.answer);
         }
+    }
+
+    void ExistingTableQuestionNamesItsFourthButton() {
+        TIEDialogosQt dialogs(nullptr);
+        QStringList order;
+        WhenModalShown([&order](QWidget* box) {
+            for (auto* b : box->findChildren<QPushButton*>())
+                order << b->text();
+            auto* ownRows = box->findChild<QPushButton*>("btnReemplazarArchivo");
+            QVERIFY(ownRows);
+            QCOMPARE(ownRows->text(), QString("Reemplazar las filas de este archivo"));
+            ownRows->click();
+        });
+        QCOMPARE(dialogs.TablaExistente("Tabla existente", "La tabla \"t\" ya existe."),
+                 rtReemplazarArchivo);
+        // The three of before keep their places, ahead of the new one.
+        QCOMPARE(order.mid(0, 3), QStringList({"Reemplazar", "Añadir", "Tabla nueva"}));
+    }
+
+    void SeveralFilesChosenAtOnce() {
+        TIEDialogosQt dialogs(nullptr);
+        QTemporaryDir dir;
+        for (const char* name : {"enero.csv", "febrero.csv"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        WhenModalShown([](QWidget* box) {
+            auto* dialog = static_cast<QFileDialog*>(box);
+            QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+            dialog->selectFile("\"enero.csv\" \"febrero.csv\"");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        int index = 1;
+        const QStringList files =
+            dialogs.ElegirArchivos("Abrir", dir.path(), "Todos (*.*)|*.*", index);
+        QCOMPARE(files.size(), 2);
+        QStringList names;
+        for (const QString& f : files)
+            names << QFileInfo(f).fileName();
+        names.sort();
+        QCOMPARE(names, QStringList({"enero.csv", "febrero.csv"}));
     }
 
     void NamePromptGivesTheTextOrNothingWhenCancelled() {

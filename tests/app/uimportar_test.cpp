@@ -32,8 +32,9 @@ class ImportarTest : public QObject {
         BancoFlujo bench;
         std::vector<TIEResultadoImportacion> results;
         TfrmImportar form{nullptr, bench.dialogs,
-                          [this](const std::string& f, TIEFormat fmt, const TIEOptions& o) {
-                              results.push_back(ImportarArchivo(bench.ctx, f, fmt, o));
+                          [this](const TIEStringArray& files, TIEFormat fmt, const TIEOptions& o) {
+                              for (const std::string& f : files)
+                                  results.push_back(ImportarArchivo(bench.ctx, f, fmt, o));
                           }};
 
         template <class W>
@@ -234,16 +235,23 @@ private slots:
 
     void SecondImportOfTheSameFile_data() {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("again");  // the answer to "¿Añadirlo otra vez?"; -1: not asked
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rowsOfVentas");
         QTest::addColumn<int>("fin");
-        QTest::newRow("Reemplazar") << int(rtReemplazar) << "ventas" << 3 << int(ffCompletado);
-        QTest::newRow("Añadir") << int(rtAnadir) << "ventas" << 6 << int(ffCompletado);
-        QTest::newRow("Tabla nueva") << int(rtNueva) << "ventas_2" << 3 << int(ffCompletado);
-        QTest::newRow("closed") << int(rtNinguna) << "" << 3 << int(ffDesistido);
+        QTest::newRow("Reemplazar")
+            << int(rtReemplazar) << -1 << "ventas" << 3 << int(ffCompletado);
+        QTest::newRow("Añadir, otra vez: Sí")
+            << int(rtAnadir) << 1 << "ventas" << 6 << int(ffCompletado);
+        QTest::newRow("Añadir, otra vez: No") << int(rtAnadir) << 0 << "" << 3 << int(ffDesistido);
+        QTest::newRow("Tabla nueva") << int(rtNueva) << -1 << "ventas_2" << 3 << int(ffCompletado);
+        QTest::newRow("Reemplazar las filas de este archivo")
+            << int(rtReemplazarArchivo) << -1 << "ventas" << 3 << int(ffCompletado);
+        QTest::newRow("closed") << int(rtNinguna) << -1 << "" << 3 << int(ffDesistido);
     }
     void SecondImportOfTheSameFile() {
         QFETCH(int, answer);
+        QFETCH(int, again);
         QFETCH(QString, table);
         QFETCH(int, rowsOfVentas);
         QFETCH(int, fin);
@@ -252,13 +260,29 @@ private slots:
         QCOMPARE(d.Import(file).Fin, ffCompletado);
         QVERIFY(!d.bench.Asked("Tabla existente|"));
         d.bench.dialogs.Tables.push_back(static_cast<TIERespuestaTabla>(answer));
-        const auto again = d.Import(file);
-        QCOMPARE(int(again.Fin), fin);
+        if (again >= 0) d.bench.dialogs.Answers.push_back(again == 1);
+        const auto second = d.Import(file);
+        QCOMPARE(int(second.Fin), fin);
         QVERIFY(d.bench.Asked("Tabla existente|La tabla \"ventas\" ya existe (3 fila(s))."));
-        QCOMPARE(QString::fromStdString(again.Carga.Tabla), table);
+        QCOMPARE(d.bench.Asked("Importar|El archivo \"ventas.csv\" ya se cargó en la tabla "
+                               "\"ventas\" el "),
+                 again >= 0);
+        QCOMPARE(QString::fromStdString(second.Carga.Tabla), table);
         QCOMPARE(d.bench.store.CountRows("ventas"), int64_t(rowsOfVentas));
         if (answer == rtNueva) QCOMPARE(d.bench.store.CountRows("ventas_2"), int64_t(3));
         if (answer == rtNinguna) QVERIFY(d.bench.Logged("Importación cancelada por el usuario."));
+    }
+
+    void SeveralFilesChosenAreImportedInTheirOrder() {
+        Dialogo d;
+        d.bench.dialogs.FileLists.push_back(
+            {QString::fromStdString(d.bench.Write("enero.csv", SalesCsv(3))),
+             QString::fromStdString(d.bench.Write("febrero.csv", SalesCsv(2)))});
+        QTest::mouseClick(d.Get<QPushButton>("btnImportar"), Qt::LeftButton);
+        QCOMPARE(d.results.size(), size_t(2));
+        QCOMPARE(d.results[0].Carga.Tabla, std::string("enero"));
+        QCOMPARE(d.results[1].Carga.Tabla, std::string("febrero"));
+        QCOMPARE(d.bench.store.CountRows("febrero"), int64_t(2));
     }
 
     void AcumularAppendsEqualStructuresAndRefusesOthers() {

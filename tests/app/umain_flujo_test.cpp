@@ -101,6 +101,31 @@ private slots:
         QCOMPARE(t.w->Datos()->Model()->rowCount(), 2);
     }
 
+    void SeveralFilesAccumulateIntoTheOpenTableAndAFailureStopsNothing() {
+        TFlujo t;
+        const std::string enero = WriteFile(t.app, "enero.csv", "a;b\n1;x\n");
+        t.w->ImportarArchivo(enero, ifUnknown, TIEOptions());
+        QCOMPARE(t.w->OpenTableName(), std::string("enero"));
+        TIEOptions accumulate;
+        accumulate.AppendToOpen = true;
+        const std::string missing = t.app.dir.path().toStdString() + "/no-esta.csv";
+        t.w->ImportarArchivos({WriteFile(t.app, "febrero.csv", "a;b\n2;y\n3;z\n"), missing,
+                               WriteFile(t.app, "marzo.csv", "a;b\n4;w\n")},
+                              ifUnknown, accumulate);
+        QCOMPARE(t.w->OpenTableName(), std::string("enero"));
+        QCOMPARE(t.w->Store()->CountRows("enero"), int64_t(4));
+        QVERIFY(Logged(*t.w,
+                       "Importación de 3 archivo(s): 2 importado(s), 1 con error: "
+                       "no-esta.csv."));
+        // enero itself again, into its own table: asked, and "No" adds nothing.
+        t.app.dialogs.Answers = {false};
+        t.w->ImportarArchivos({enero}, ifUnknown, accumulate);
+        QCOMPARE(t.w->Store()->CountRows("enero"), int64_t(4));
+        QVERIFY(t.app.dialogs.Asked.back().rfind(
+                    "Importar|El archivo \"enero.csv\" ya se cargó en la tabla \"enero\" el ", 0) ==
+                0);
+    }
+
     void ImportWithoutConnectionSaysSo() {
         TAppFolder app;
         app.WriteSettings("[General]\nBaseDatos=/no/existe/carpeta/x.sqlite\n");

@@ -38,6 +38,16 @@ protected:
                    "07/03/2024;;Marta O'Neil;sí\r\n"
                    "08/03/2024;40,25;Ana;no\r\n");
     }
+    // 400,000 rows: long enough to load that an interrupt lands in the load.
+    std::string BigCsv() {
+        std::string text = "Id;Nombre;Importe\n";
+        for (int i = 0; i < 400000; ++i)
+            text += std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) +
+                    ",25\n";
+        const std::string csv = dir.File("grande.csv");
+        WriteAll(csv, text);
+        return csv;
+    }
     int64_t Rows(const std::string& table) {
         TIEStore store(Db());
         store.Connect();
@@ -91,15 +101,68 @@ TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
     CliOutcome o = Run("import " + Ventas());
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(
-        o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append o new."),
+        o.err.find("ERROR: La tabla \"ventas\" ya existe: indique --mode replace, append, new o "
+                   "replace-file."),
         std::string::npos);
     EXPECT_EQ(Rows("ventas"), 4);
-    EXPECT_EQ(Run("import " + Ventas() + " --mode append").status, 0);
+    // The same file again is refused, naming the earlier load, unless --again.
+    o = Run("import " + Ventas() + " --mode append");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("ERROR: El archivo \"ventas.csv\" ya se cargó en la tabla \"ventas\" el "),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(" (4 fila(s)). Indique --again para añadirlo otra vez."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Rows("ventas"), 4);
+    EXPECT_EQ(Run("import " + Ventas() + " --mode append --again").status, 0);
     EXPECT_EQ(Rows("ventas"), 8);
     EXPECT_EQ(Run("import " + Ventas() + " --mode new").status, 0);
     EXPECT_EQ(Rows("ventas_2"), 4);
     EXPECT_EQ(Run("import " + Ventas() + " --mode replace --table Otra").status, 0);
     EXPECT_EQ(Rows("Otra"), 4);
+}
+
+TEST_F(Cli, SeveralFilesFromAListOrAFolder) {
+    const std::string folder = dir.File("meses");
+    std::filesystem::create_directories(folder);
+    WriteAll(folder + "/02_febrero.csv", "Id;Mes\n3;febrero\n");
+    WriteAll(folder + "/01_enero.csv", "Id;Mes\n1;enero\n2;enero\n");
+    WriteAll(folder + "/notas.docx", "no es de un formato que se importe");
+    WriteAll(folder + "/.oculto.csv", "Id;Mes\n9;oculto\n");
+    CliOutcome o = Run("import " + ShellQuote(folder) + " --table meses");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Rows("meses"), 3);
+    EXPECT_LT(o.err.find("01_enero.csv"), o.err.find("02_febrero.csv"));  // in name order
+    EXPECT_NE(o.err.find("Importación de 2 archivo(s): 2 importado(s), 0 con error."),
+              std::string::npos)
+        << o.err;
+    // Again with replace-file: each file's rows are replaced, nothing doubles.
+    o = Run("import " + ShellQuote(folder) + " --table meses --mode replace-file");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Rows("meses"), 3);
+    // Again as an append: both are refused as already loaded, and named.
+    o = Run("import " + ShellQuote(folder) + " --table meses --mode append");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(Rows("meses"), 3);
+    EXPECT_NE(o.err.find("2 sin importar: 01_enero.csv, 02_febrero.csv."), std::string::npos)
+        << o.err;
+
+    // A list without --table: each to its own table; a failure stops nothing.
+    o = Run("import " + Csv("uno.csv", "a;b\n1;x\n") + " " + ShellQuote(dir.File("no-esta.csv")) +
+            " " + Csv("dos.csv", "a;b\n2;y\n3;z\n"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(Rows("uno"), 1);
+    EXPECT_EQ(Rows("dos"), 2);
+    EXPECT_NE(o.err.find("ERROR: No existe el archivo"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Importación de 3 archivo(s): 2 importado(s), 1 con error: no-esta.csv."),
+              std::string::npos)
+        << o.err;
+    const std::string empty = dir.File("vacia");
+    std::filesystem::create_directories(empty);
+    o = Run("import " + ShellQuote(empty));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("no tiene archivos de los formatos que se importan"), std::string::npos);
 }
 
 TEST_F(Cli, ExportWithSearchFiltersAndSql) {
@@ -263,12 +326,7 @@ TEST_F(Cli, PdfImportReadsThePagesAskedAndKeepsTheLibraryQuiet) {
 }
 
 TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
-    std::string text = "Id;Nombre;Importe\n";
-    for (int i = 0; i < 400000; ++i)
-        text +=
-            std::to_string(i) + ";Nombre " + std::to_string(i) + ";" + std::to_string(i) + ",25\n";
-    const std::string csv = dir.File("grande.csv");
-    WriteAll(csv, text);
+    const std::string csv = BigCsv();
     struct Case {
         const char* name;
         bool existing;     // a table "grande" of 2 rows is there before
@@ -294,6 +352,21 @@ TEST_F(Cli, InterruptDuringTheLoadLeavesTheDatabaseAsItWas) {
         EXPECT_NE(o.err.find("Grabación cancelada por el usuario."), std::string::npos) << o.err;
         EXPECT_EQ(Rows("grande"), c.existing ? 2 : -1);
     }
+}
+
+TEST_F(Cli, InterruptStopsTheWholeBatch) {
+    const std::string big = BigCsv();
+    const std::string small = dir.Write("dos.csv", "Id;Nombre\n1;a\n2;b\n");
+    const CliOutcome o =
+        InterruptCli(KORVANE_CLI, Db(), {"import", big, small, small}, "Grabando", dir);
+    ASSERT_NE(o.status, -1) << o.err;
+    if (o.err.find("Resultado: tabla \"grande\"") != std::string::npos)
+        GTEST_SKIP() << "the load finished before the interrupt arrived";
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(Rows("grande"), -1);
+    EXPECT_EQ(Rows("dos"), -1);
+    EXPECT_NE(o.err.find("no se importan los 2 archivo(s) que quedaban."), std::string::npos)
+        << o.err;
 }
 
 // The open database, its companions and what the user may not mean as a

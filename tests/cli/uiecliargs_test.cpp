@@ -117,7 +117,7 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
         {{"backup", "a", "b"}, "Argumento de más: \"b\"."},
         {{"import", "x", "--table"}, "Falta el valor de --table."},
         {{"import", "x", "--mode", "a veces"},
-         "Valor no válido para --mode: \"a veces\" (replace, append o new)."},
+         "Valor no válido para --mode: \"a veces\" (replace, append, new o replace-file)."},
         {{"import", "x", "--max-rows", "-1"}, "Valor no válido para --max-rows: \"-1\"."},
         {{"import", "x", "--table-index", "0"}, "Valor no válido para --table-index: \"0\"."},
         {{"import", "x", "--max-rows", "5 filas"}, "Valor no válido para --max-rows: \"5 filas\"."},

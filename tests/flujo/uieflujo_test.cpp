@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "core/uieformato.h"
 #include "engine/uieengine.h"
@@ -95,20 +96,26 @@ TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
 
     struct Case {
         TIERespuestaTabla answer;
+        std::optional<bool> again;  // the answer to "¿Añadirlo otra vez?", when asked
         TIEFinFlujo fin;
         std::string table;
         int64_t rows;
     };
     const Case cases[] = {
-        {rtAnadir, ffCompletado, "ventas", 6},
-        {rtReemplazar, ffCompletado, "ventas", 3},
-        {rtNueva, ffCompletado, "ventas_2", 3},
-        {rtNinguna, ffDesistido, "ventas", 3},
+        {rtAnadir, true, ffCompletado, "ventas", 6},
+        {rtAnadir, false, ffDesistido, "ventas", 6},
+        {rtReemplazar, {}, ffCompletado, "ventas", 3},
+        {rtReemplazarArchivo, {}, ffCompletado, "ventas", 3},
+        {rtNueva, {}, ffCompletado, "ventas_2", 3},
+        {rtNinguna, {}, ffDesistido, "ventas", 3},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
         dialogs.Asked.clear();
         runner.Statuses.clear();
         dialogs.Table = c.answer;
+        if (c.again) dialogs.Answers = {*c.again};
+        const std::string shown = std::to_string(Rows("ventas"));
         const auto r = Import(path);
         EXPECT_EQ(r.Fin, c.fin);
         EXPECT_EQ(Rows(c.table), c.rows) << c.table;
@@ -116,10 +123,93 @@ TEST_F(Workflow, SecondImportAsksAndObeysEachAnswer) {
             EXPECT_EQ(runner.Statuses.back(),
                       "Grabando 3 fila(s) en la tabla \"" + c.table + "\"...");
         }
-        ASSERT_EQ(dialogs.Asked.size(), 2u);
+        ASSERT_EQ(dialogs.Asked.size(), c.again ? 3u : 2u);
         EXPECT_EQ(dialogs.Asked[1].rfind("Tabla existente|La tabla \"ventas\" ya existe (", 0), 0u);
+        if (c.again) {
+            const std::regex question(
+                "Importar\\|El archivo \"ventas\\.csv\" ya se cargó en la tabla \"ventas\" el "
+                "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d \\(" +
+                shown + " fila\\(s\\)\\)\\.\r\n¿Añadirlo otra vez\\?");
+            EXPECT_TRUE(std::regex_match(dialogs.Asked[2], question)) << dialogs.Asked[2];
+        }
     }
     EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
+    EXPECT_TRUE(Logged(" No se añade otra vez."));
+}
+
+TEST_F(Workflow, OnlyTheSameFileIsAskedAboutAndATableWithoutItsSourceColumnIsNotChecked) {
+    dialogs.Table = rtAnadir;
+    const std::string path = Csv("ventas.csv", SalesCsv(3));
+    ASSERT_EQ(Import(path).Fin, ffCompletado);
+    // The same name with other contents (another size) is another file.
+    Csv("ventas.csv", SalesCsv(4));
+    dialogs.Asked.clear();
+    ASSERT_EQ(Import(path).Fin, ffCompletado);
+    EXPECT_EQ(Rows("ventas"), 7);
+    EXPECT_EQ(dialogs.Asked.size(), 2u);  // the name and "Tabla existente" only
+
+    TIEOptions unmarked;
+    unmarked.AddSourceColumn = false;
+    dialogs.Name = "sin_origen";
+    ASSERT_EQ(Import(path, unmarked).Fin, ffCompletado);
+    dialogs.Asked.clear();
+    const size_t before = log.Lines().size();
+    ASSERT_EQ(Import(path, unmarked).Fin, ffCompletado);
+    EXPECT_EQ(Rows("sin_origen"), 8);
+    EXPECT_EQ(dialogs.Asked.size(), 2u);
+    const auto warned = std::count_if(log.Lines().begin() + before, log.Lines().end(), [](auto& l) {
+        return l.find(
+                   "AVISO: la tabla \"sin_origen\" no tiene la columna Archivo_Origen: no se "
+                   "puede comprobar si el archivo ya estaba cargado.") != std::string::npos;
+    });
+    EXPECT_EQ(warned, 1);
+}
+
+TEST_F(Workflow, ReplacingAFilesRowsKeepsTheOtherFilesAndACancelKeepsEverything) {
+    dialogs.Name = "ventas";
+    dialogs.Table = rtAnadir;
+    const std::string enero = Csv("enero.csv", SalesCsv(3));
+    ASSERT_EQ(Import(enero).Fin, ffCompletado);
+    ASSERT_EQ(Import(Csv("febrero.csv", SalesCsv(2))).Fin, ffCompletado);
+    Csv("enero.csv", SalesCsv(5));  // enero corrected: five rows now
+    dialogs.Table = rtReemplazarArchivo;
+    const auto r = Import(enero);
+    ASSERT_EQ(r.Fin, ffCompletado) << r.Error;
+    const auto files = [this] {
+        TIEStringArray list;
+        store.CountSourceFiles("ventas", list);
+        return list;
+    };
+    EXPECT_EQ(files(), (TIEStringArray{"enero.csv=5", "febrero.csv=2"}));
+
+    Csv("enero.csv", SalesCsv(6));
+    runner.CancelRun = static_cast<int>(runner.Captions.size()) + 2;  // the next write
+    runner.CancelAt = 3;
+    EXPECT_EQ(Import(enero).Fin, ffCancelado);
+    EXPECT_EQ(files(), (TIEStringArray{"enero.csv=5", "febrero.csv=2"}));
+}
+
+TEST_F(Workflow, SeveralFilesGoOnPastAFailureAndStopAtACancel) {
+    const TIEStringArray paths = {Csv("a.csv", SalesCsv(2)), dir.File("no-esta.csv"),
+                                  Csv("b.csv", SalesCsv(3))};
+    const ImportBatch batch = ImportarArchivos(ctx, paths, ifUnknown, TIEOptions());
+    EXPECT_FALSE(batch.AllImported());
+    EXPECT_EQ(Rows("a"), 2);
+    EXPECT_EQ(Rows("b"), 3);
+    EXPECT_TRUE(Logged("Importación de 3 archivo(s): 2 importado(s), 1 con error: no-esta.csv."));
+
+    // A cancel while the first file is written stops the rest.
+    runner.CancelRun = static_cast<int>(runner.Captions.size()) + 2;
+    runner.CancelAt = 1;
+    const TIEStringArray more = {Csv("c.csv", SalesCsv(2)), Csv("d.csv", SalesCsv(2)),
+                                 Csv("e.csv", SalesCsv(2))};
+    const ImportBatch cancelled = ImportarArchivos(ctx, more, ifUnknown, TIEOptions());
+    EXPECT_TRUE(cancelled.Cancelled());
+    EXPECT_FALSE(store.TableExists("c"));
+    EXPECT_FALSE(store.TableExists("d"));
+    EXPECT_TRUE(
+        Logged("Importación cancelada por el usuario: no se importan los 2 archivo(s) que "
+               "quedaban."));
 }
 
 TEST_F(Workflow, AcumularAppendsWithoutAskingOnlyWhenStructureMatches) {

@@ -528,6 +528,7 @@ TEST_F(Mantto, ResetOfAnEmptyDatabaseAsksNothing) {
 
 TEST_F(Mantto, ResetAsksTwiceAndDropsEveryTable) {
     Sample();
+    store->ExecSQL("CREATE TABLE " + std::string(kLoadsTable) + " (Tabla TEXT)");
     const struct {
         std::deque<bool> answers;
         size_t questions;
@@ -547,6 +548,7 @@ TEST_F(Mantto, ResetAsksTwiceAndDropsEveryTable) {
     EXPECT_EQ(boxes[1].Text, "Última confirmación: ¿eliminar TODAS las tablas de\r\n" + db + "?");
     EXPECT_EQ(boxes[2].Text, "Listo: se eliminaron 2 tabla(s).");
     EXPECT_EQ(erased, (std::vector<std::string>{"mis datos", "ventas"}));
+    EXPECT_FALSE(store->TableExists(kLoadsTable));
     EXPECT_EQ(forgotten, 1);
     EXPECT_EQ(refreshed, std::vector<std::string>{""});
     EXPECT_TRUE(Logged("Base de datos reiniciada: 2 tabla(s) eliminada(s)."));
