@@ -12,8 +12,8 @@
 #include "core/uiecerrojo.h"
 #include "core/uiecopia.h"
 #include "core/uieformato.h"
-#include "core/uienumtexto.h"
 #include "core/uieiniescape.h"
+#include "core/uienumtexto.h"
 #include "core/uietexto.h"
 #include "core/uietypes.h"
 

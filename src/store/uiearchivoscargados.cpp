@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/uieformato.h"
-#include "core/uievalor.h"
 #include "engine/uiederiva.h"
 #include "store/uiesqlite.h"
 #include "store/uiesqltexto.h"
