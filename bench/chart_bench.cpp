@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
 #include "heldrows.h"
 #include "provincechart.h"

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uievistagrafica.h"

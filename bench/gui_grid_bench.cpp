@@ -31,6 +31,7 @@
 #include <string>
 
 #include "app/umodelo.h"
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
 #include "core/uietypes.h"
 #include "engine/uiedataset.h"

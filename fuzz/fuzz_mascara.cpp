@@ -8,6 +8,7 @@
 
 #include "chart/uiechartdata.h"
 #include "chart/uiechartini.h"
+#include "chart/uiemascara.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double value = 0;

@@ -12,6 +12,8 @@
 #include "app/udrilldown.h"
 #include "app/ugrafica.h"
 #include "app/upestanas.h"
+#include "chart/uiecalculo.h"
+#include "chart/uieruta.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uieformato.h"

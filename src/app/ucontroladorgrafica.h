@@ -12,6 +12,7 @@
 #include "app/uanalisis.h"
 #include "app/uvistas.h"
 #include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 
 class QPoint;
 class QWidget;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 
 class QLabel;
 class QListWidget;

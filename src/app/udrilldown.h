@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 
 class QLabel;
 class QPushButton;

@@ -16,6 +16,7 @@
 #include "app/uiconos.h"
 #include "app/uventanas.h"
 #include "chart/uiechartdata.h"
+#include "chart/uietabladatos.h"
 #include "core/uieformato.h"
 
 namespace {

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "chart/uiechartdata.h"
+#include "chart/uiecalculo.h"
+#include "chart/uielimite.h"
 #include "chart/uierecorrido.h"
+#include "chart/uieruta.h"
 #include "core/uieformato.h"
 #include "core/uieparseo.h"
 

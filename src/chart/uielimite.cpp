@@ -1,6 +1,6 @@
 // The bounds of what a chart may become: checked on the categories counted,
 // before the chart view draws a slice or the PDF writer a row.
-#include "chart/uiechartdata.h"
+#include "chart/uielimite.h"
 #include "core/uieformato.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Drill-down path: its steps, their descriptions, the record filter and the
 // distinct-value counts of the candidate fields.
-#include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 
 #include <unordered_set>
 
 #include "chart/uierecorrido.h"
+#include "chart/uiesincaso.h"
 #include "core/uieformato.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // letters ("a" and "á") stay apart.
 #include <unicode/ucasemap.h>
 
-#include "chart/uiechartdata.h"
+#include "chart/uiesincaso.h"
 
 namespace {
 

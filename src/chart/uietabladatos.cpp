@@ -1,6 +1,7 @@
 // The chart's numbers as a table of texts, and that table as tab-separated
 // text and as HTML for the clipboard.
-#include "chart/uiechartdata.h"
+#include "chart/uietabladatos.h"
+#include "chart/uiemascara.h"
 
 std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional& regional) {
     const char* label = "Totales";

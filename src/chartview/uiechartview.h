@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
 
 class QAbstractSeries;
 class QChart;

@@ -3,7 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartini.h"
+#include "chart/uielimite.h"
+#include "chart/uieruta.h"
+#include "chart/uietabladatos.h"
 #include "cli/uieclifilas.h"
 #include "cli/uiecligrafico.h"
 #include "cli/uiecliregional.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 
 struct TArgumentosGrafica {
     std::optional<std::string> CampoX;

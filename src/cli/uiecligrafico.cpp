@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "chart/uiepdfimg.h"
+#include "chart/uietabladatos.h"
 #include "chartview/uiechartview.h"
 #include "chartview/uiegraficapdf.h"
 #include "cli/uiecliregional.h"

@@ -6,5 +6,6 @@
 #pragma once
 
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
 
 TIERegional RegionalDeLaMaquina();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/uiechartdata.h"
+#include "chart/uieruta.h"
 #include "cli/uiecliargs.h"
 
 // The command line's words, in order.

@@ -19,6 +19,7 @@
 #include "app_fixture.h"
 #include "banco_flujo.h"
 #include "chart/uiechartini.h"
+#include "chart/uielimite.h"
 #include "chartview/uievistagrafica.h"
 #include "core/uienombres.h"
 #include "qtcontrols.h"

@@ -16,6 +16,8 @@
 #include "app_fixture.h"
 #include "banco_flujo.h"
 #include "chart/uiechartini.h"
+#include "chart/uiemascara.h"
+#include "chart/uietabladatos.h"
 #include "core/uieini.h"
 #include "qtcontrols.h"
 #include "views/uievistas.h"

@@ -8,7 +8,11 @@
 #include <tuple>
 #include <utility>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
+#include "chart/uieruta.h"
+#include "chart/uietabladatos.h"
 #include "chartsupport.h"
 
 namespace {

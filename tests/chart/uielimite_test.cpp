@@ -3,7 +3,9 @@
 // refuses them without keeping their categories.
 #include <gtest/gtest.h>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
+#include "chart/uielimite.h"
 #include "chartsupport.h"
 
 namespace {

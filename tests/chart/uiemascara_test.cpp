@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
+#include "chart/uietabladatos.h"
 
 namespace {
 

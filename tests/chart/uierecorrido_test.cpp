@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
+#include "chart/uieruta.h"
+#include "chart/uietabladatos.h"
 #include "chartsupport.h"
 #include "store/uiesqlite.h"
 

@@ -2,7 +2,11 @@
 // record filter against SQL on the same table, and the distinct-value counts.
 #include <gtest/gtest.h>
 
+#include "chart/uiecalculo.h"
 #include "chart/uiechartdata.h"
+#include "chart/uiemascara.h"
+#include "chart/uieruta.h"
+#include "chart/uietabladatos.h"
 #include "chartsupport.h"
 
 namespace {

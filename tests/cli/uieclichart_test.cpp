@@ -9,6 +9,7 @@
 #include <map>
 
 #include "chart/uiechartini.h"
+#include "chart/uielimite.h"
 #include "clirun.h"
 #include "sqlnumber.h"
 #include "testsupport.h"
