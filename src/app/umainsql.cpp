@@ -95,6 +95,9 @@ bool TfrmMain::RunStatement(const std::string& caption, const std::string& sql,
     } repaint{datos_};
     const bool done = ejecutor_->RunWithProgress(caption, sql, "", [&](TIEProgreso& p) {
         p.SetStatus("Ejecutando la sentencia...");
+        // How long a statement runs is never known: the bar runs from the start.
+        bool cancel = false;
+        p.Progress(0, 0, cancel);
         store_->RunInterruptible([&p](int64_t current, int64_t total,
                                       bool& cancel) { p.Progress(current, total, cancel); },
                                  work);

@@ -73,14 +73,20 @@ thread_local TIEInterruptor* gInterruptor = nullptr;  // the innermost one
 }  // namespace
 
 TIEInterruptor::TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps)
-    : db_(db), outer_(gInterruptor), onSteps_(std::move(onSteps)) {
-    sqlite3_progress_handler(db_, steps, &TIEInterruptor::OnSteps, this);
+    : db_(db), steps_(steps), outer_(gInterruptor), onSteps_(std::move(onSteps)) {
+    sqlite3_progress_handler(db_, steps_, &TIEInterruptor::OnSteps, this);
     gInterruptor = this;
 }
 
 TIEInterruptor::~TIEInterruptor() {
     gInterruptor = outer_;
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    // One watching the same connection from further out (the statement
+    // around a count) goes on watching the rest of its statement.
+    TIEInterruptor* outer = EnCurso(db_);
+    if (outer)
+        sqlite3_progress_handler(db_, outer->steps_, &TIEInterruptor::OnSteps, outer);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
 }
 
 TIEInterruptor* TIEInterruptor::EnCurso(sqlite3* db) {
