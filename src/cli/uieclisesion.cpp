@@ -13,17 +13,39 @@ std::string DatabasePath(const TArgumentosCli& args) {
     return settings.ReadString("General", "BaseDatos", DefaultDatabaseFile());
 }
 
+std::string LogsFolder(const TArgumentosCli& args) {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        args.BaseDatos.empty() ? std::filesystem::path(DataFolder())
+                               : std::filesystem::absolute(args.BaseDatos, ec).parent_path();
+    return (folder / "logs").string();
+}
+
+namespace {
+
+LogDetail DetailOf(const TArgumentosCli& args) {
+    if (args.Silencioso) return LogDetail::WarningsOnly;
+    return args.Verbose ? LogDetail::Everything : LogDetail::Course;
+}
+
+}  // namespace
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "ERROR: %s\n", message.c_str());
     return kExitError;
 }
 
 Session::Session(const TArgumentosCli& args)
-    : terminal(!args.Silencioso),
-      log((std::filesystem::path(DataFolder()) / "logs").string()),
+    : terminal(args.Silencioso),
+      shown(DetailOf(args)),
+      log(LogsFolder(args)),
       ejecutor(terminal),
       store(DatabasePath(args)) {
-    log.OnLine = [this](const std::string& line, const std::string&) { terminal.Line(line); };
+    if (!args.LogFile.empty()) log.UseProcessLogFile(args.LogFile);
+    if (args.NoLogFile) log.WriteNoProcessLogs();
+    log.OnLine = [this](const std::string& line, const std::string& text) {
+        if (shown.Shows(text)) terminal.Line(line);
+    };
     store.OnLog = [this](const std::string& s) { log.Log(s); };
     ctx.Store = &store;
     ctx.Bitacora = &log;
