@@ -115,3 +115,34 @@ TEST_F(SqliteTest, AStepThatFailsRaisesItsErrorInTheWaitingThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement's failure says in Spanish what kind of trouble it is, then
+// SQLite's own words.
+TEST_F(SqliteTest, StatementErrorsBeginWithASpanishSentence) {
+    conn.Exec("CREATE TABLE u (a INTEGER UNIQUE); INSERT INTO u VALUES (1)");
+    conn.Commit();
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELEC 1", "Error en la sentencia SQL: near \"SELEC\": syntax error"},
+        {"SELECT * FROM falta", "Error en la sentencia SQL: no such table: falta"},
+        {"INSERT INTO u VALUES (1)",
+         "La sentencia incumple una restricción de la base de datos: UNIQUE constraint failed: "
+         "u.a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            conn.Exec(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const EIEError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        conn.Rollback();
+    }
+}
+
+}  // namespace
