@@ -85,7 +85,7 @@ void MeasureRow(const TIECursorFilas& walk, const std::vector<int>& columns, TIE
     }
 }
 
-constexpr const char kCancelled[] = "Exportacion cancelada por el usuario.";
+constexpr const char kCancelled[] = "Exportación cancelada por el usuario.";
 
 }  // namespace
 

@@ -240,7 +240,7 @@ void TIEPdfExporter::ExportRows(TIEFilasExport& rows, const std::string& fileNam
     }
     if (made < g.Pages) pdf.RewriteObject(pagesObject, PagesObject(made));
     pdf.Finish(Format("<< /Size %d /Root 1 0 R /Info 5 0 R >>", pdf.NextObject()));
-    LogFmt("PDF de %d pagina(s), %d fila(s) por pagina.", made, g.RowsPerPage);
+    LogFmt("PDF de %d página(s), %d fila(s) por página.", made, g.RowsPerPage);
 }
 
 // ==== Import ====
@@ -357,7 +357,7 @@ void TIEPdfImporter::BuildTable(std::vector<TFragmento>& f, TIETable& table,
 
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!Progress(static_cast<int64_t>(i), static_cast<int64_t>(lines.size()))) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             break;
         }
         const TIELinea& line = lines[i];
