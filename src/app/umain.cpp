@@ -134,7 +134,7 @@ void TfrmMain::BuildPages() {
     auto* datosLayout = new QVBoxLayout(tabDatos);
     datosLayout->setContentsMargins(0, 0, 0, 0);
     datos_ = new TfrmDatos(*this, tabDatos);
-    datosLayout->addWidget(datos_);
+    datosLayout->addWidget(ScrollsWhenNarrow(datos_));
     pcCentro_->addTab(tabDatos, "Datos");
     grafica_ = std::make_unique<ChartController>(*this, *pcCentro_);
     setCentralWidget(pcCentro_);

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
@@ -254,6 +256,38 @@ private slots:
         QTest::mouseClick(w->LogWindow()->findChild<QPushButton*>("btnLimpiar"), Qt::LeftButton);
         QVERIFY(w->Bitacora().Lines().empty());
         QCOMPARE(PanelText(*w, 2), QString());
+    }
+
+    void TheLogWindowOpensAtTheLastLinesStart() {
+        TAppFolder app;
+        auto w = app.Open();
+        for (int i = 0; i < 200; ++i)
+            w->Log("linea " + std::to_string(i) + " " + std::string(400, 'x'));
+        Action(*w, "mnuLog")->trigger();
+        QCoreApplication::processEvents();
+        auto* memo = w->LogWindow()->findChild<QPlainTextEdit*>("memLog");
+        QVERIFY(memo->horizontalScrollBar()->maximum() > 0);  // the lines are wider
+        QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+        QCOMPARE(memo->textCursor().blockNumber(), memo->blockCount() - 1);
+        w->Log("otra " + std::string(400, 'y'));  // followed, still at the left
+        QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    }
+
+    void TheWindowNarrowsTo800Pixels() {
+        TAppFolder app;
+        auto w = app.Open();
+        w->show();
+        w->resize(800, 600);
+        QCoreApplication::processEvents();
+        QVERIFY(w->minimumSizeHint().width() <= 800);
+        QCOMPARE(w->width(), 800);
+        // What does not fit scrolls sideways: every button stays reachable.
+        auto* datos = w->findChild<QScrollArea*>("frmDatosDesplazable");
+        QVERIFY(datos);
+        QVERIFY(datos->widget()->width() >= datos->widget()->minimumSizeHint().width());
     }
 
     void ProcessLogFilesTakeSuffixes() {
