@@ -8,6 +8,7 @@
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "app/umantto.h"
+#include "app/uprogreso.h"
 #include "app/utabla.h"
 #include "app/uventanas.h"
 #include "core/uieformato.h"
@@ -141,8 +142,8 @@ void TfrmMain::RunSqlPrompt() {
             GridDataChanged();
             Log("Consulta ejecutada: " + sql);
             UpdateStatus();
-            panels_[1]->setText(QString::fromStdString(
-                Format("Consulta: %d fila(s)", store_->Query().RecordCount())));
+            panels_[1]->setText("Consulta: " + ThousandsText(store_->Query().RecordCount()) +
+                                " fila(s)");
         } else if (kind == csCambio && ConfirmStatement(caption, sql)) {
             RunStatement(caption, sql, [&] { ExecLogged(sql); });
             RefreshAndOpen();
