@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "core/uieformato.h"
 #include "core/uietypes.h"
 
 namespace {
@@ -23,9 +24,10 @@ constexpr int kExposeCheckMs = 10;
 }  // namespace
 
 QString ThousandsText(int64_t value) {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(static_cast<qlonglong>(value));
+    // The machine's separator, grouped from the fourth digit on as the
+    // chart's masks group (some locales leave four digits ungrouped).
+    return QString::fromStdString(
+        GroupThousands(value, QLocale::system().groupSeparator().toStdString()));
 }
 
 QString TIEProgresoForm::ShortText(const QString& text) {

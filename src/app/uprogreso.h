@@ -76,5 +76,5 @@ private:
     QWidget* parent_;
 };
 
-// "%.0n": an integer with the system's thousands separator.
+// An integer with the system's thousands separator.
 QString ThousandsText(int64_t value);

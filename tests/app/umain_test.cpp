@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -288,6 +289,42 @@ private slots:
         auto* datos = w->findChild<QScrollArea*>("frmDatosDesplazable");
         QVERIFY(datos);
         QVERIFY(datos->widget()->width() >= datos->widget()->minimumSizeHint().width());
+    }
+
+    // QLocale::system() is read once per process: each locale gets a run of
+    // its own, the function below under KORVANE_LOCALE_CASE.
+    void CountsFollowTheMachinesLocale() {
+        const struct {
+            const char* locale;
+            const char* counts;
+        } cases[] = {{"es_ES.UTF-8", "grande: 1.234 fila(s), 1 campo(s)"},
+                     {"C.UTF-8", "grande: 1,234 fila(s), 1 campo(s)"}};
+        for (const auto& c : cases) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LC_ALL", c.locale);
+            env.insert("LANG", c.locale);
+            env.insert("KORVANE_LOCALE_CASE", c.counts);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {"CountsInTheLocaleOfThisRun"});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAllStandardOutput();
+            QVERIFY2(child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : MainTest::CountsInTheLocaleOfThisRun"), c.locale);
+        }
+    }
+
+    void CountsInTheLocaleOfThisRun() {
+        const QString expected = qEnvironmentVariable("KORVANE_LOCALE_CASE");
+        if (expected.isEmpty()) QSKIP("run by CountsFollowTheMachinesLocale");
+        TAppFolder app;
+        app.Sql(
+            "CREATE TABLE grande (n INTEGER);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1234) "
+            "INSERT INTO grande SELECT x FROM c");
+        app.WriteSettings("[General]\nTabla=grande\n");
+        auto w = app.Open();
+        QCOMPARE(PanelText(*w, 1), expected);
     }
 
     void ProcessLogFilesTakeSuffixes() {
