@@ -6,6 +6,7 @@
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uierutas.h"
+#include "core/uietypes.h"
 
 std::string DatabasePath(const TArgumentosCli& args) {
     if (!args.BaseDatos.empty()) return args.BaseDatos;
@@ -22,6 +23,20 @@ std::string LogsFolder(const TArgumentosCli& args) {
 }
 
 namespace {
+
+// --log replaces what its file held: never the database's files or the
+// settings.
+void CheckLogFile(const std::string& logFile, const std::string& database) {
+    for (const std::string& kept : {database, database + "-wal", database + "-journal",
+                                    database + "-shm", DefaultSettingsFile()}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(logFile, kept, ec))
+            throw EIEError(
+                Format("El registro no se escribe en \"%s\": es la base de datos, uno "
+                       "de sus archivos o el archivo de configuración.",
+                       logFile));
+    }
+}
 
 LogDetail DetailOf(const TArgumentosCli& args) {
     if (args.Silencioso) return LogDetail::WarningsOnly;
@@ -41,7 +56,10 @@ Session::Session(const TArgumentosCli& args)
       log(LogsFolder(args)),
       ejecutor(terminal),
       store(DatabasePath(args)) {
-    if (!args.LogFile.empty()) log.UseProcessLogFile(args.LogFile);
+    if (!args.LogFile.empty()) {
+        CheckLogFile(args.LogFile, store.FileName());
+        log.UseProcessLogFile(args.LogFile);
+    }
     if (args.NoLogFile) log.WriteNoProcessLogs();
     log.OnLine = [this](const std::string& line, const std::string& text) {
         if (shown.Shows(text)) terminal.Line(line);

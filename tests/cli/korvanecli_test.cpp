@@ -366,6 +366,13 @@ TEST_F(Cli, TheProcessLogGoesBesideTheDatabaseOrWhereAsked) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
     EXPECT_NE(ReadAll(asked).find("=== Importación: ventas.csv ==="), std::string::npos);
     EXPECT_NE(o.err.find("Registro del proceso guardado en: " + asked), std::string::npos);
+    // Never over the database itself.
+    const std::string before = ReadAll(Db());
+    o = Run("import " + csv + " --mode replace --log " + ShellQuote(Db()));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("El registro no se escribe en"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadAll(Db()), before);
+    EXPECT_EQ(Rows("ventas"), 4);
     o = Run("import " + csv + " --mode replace");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("Registro del proceso guardado en: " + dir.File("logs") + "/"),
