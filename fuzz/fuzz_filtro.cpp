@@ -1,12 +1,15 @@
 // Column filters and the search box with arbitrary values: whatever the user
 // types, the statement must still parse and run (a value that could change
-// the SQL would show up here as a syntax error).
+// the SQL would show up here as a syntax error). A regular expression that
+// does not compile is the user's own mistake, refused with its reason: such
+// inputs are left out.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "store/uiestore.h"
 
@@ -29,6 +32,14 @@ struct TFuzzStore {
         std::remove(file.c_str());
     }
 };
+
+// The refusal of a pattern of the regular-expression operators, as the
+// store words it (the value as the filter takes it, trimmed, may differ from
+// the input's bytes).
+bool IsPatternRefusal(const TIEFiltroColumna& filter, const EIEError& e) {
+    return OperadorBase(filter.Operador) == ofCoincide &&
+           std::string_view(e.what()).starts_with("La expresión regular");
+}
 
 TIEStore& Store() {
     static TFuzzStore fuzzStore;
@@ -55,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Store().CountFiltered("t", search, {filter});
         Store().OpenFiltered(sql, "t", search, {filter, filter});
     } catch (const EIEError& e) {
+        if (IsPatternRefusal(filter, e)) return 0;
         std::fprintf(stderr, "statement refused: %s\n", e.what());
         std::abort();
     }

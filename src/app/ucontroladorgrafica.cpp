@@ -36,7 +36,7 @@ ChartController::ChartController(ChartHost& host, TPageControl& paginas)
     auto* layout = new QVBoxLayout(tab_);
     layout->setContentsMargins(0, 0, 0, 0);
     frm_ = new TfrmGrafica(spec_, tab_);
-    layout->addWidget(frm_);
+    layout->addWidget(ScrollsWhenNarrow(frm_));
     paginas_.addTab(tab_, "Gráfica");
 
     connect(&paginas_, &QTabWidget::currentChanged, this, [this] {

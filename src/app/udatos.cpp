@@ -870,10 +870,19 @@ bool TfrmDatos::eventFilter(QObject* watched, QEvent* event) {
         ApplySearch(buscarPor_->text());
         return true;
     }
-    for (const auto& e : editors_)
+    for (auto& e : editors_)
         if (watched == e.Valor || watched == e.Hasta) {
+            if (watched == e.Valor) ChooseOperatorForEnteredValue(e);
             ApplySearch(buscarPor_->text());
             return true;
         }
     return false;
+}
+
+void TfrmDatos::ChooseOperatorForEnteredValue(TEditorFiltro& e) {
+    // A value entered under "(sin filtro)" asks for the filter that the
+    // placeholder promises: "contiene" for texts, "igual" for the rest.
+    if (e.Operador->currentIndex() != ofNinguno || e.Valor->text().trimmed().isEmpty()) return;
+    const bool text = e.Tipo == fkText || e.Tipo == fkMemo;
+    e.Operador->setCurrentIndex(text ? ofContiene : ofIgual);
 }

@@ -115,6 +115,7 @@ private:
     void UpdateFilterHints(int index);
     void HighlightFilteredTitles();
     bool EntryFilters(const TEditorFiltro& e) const;
+    void ChooseOperatorForEnteredValue(TEditorFiltro& e);
     void QueueLayout();
     void QueueFilterReapply();
     bool AnyFilterCondition() const;

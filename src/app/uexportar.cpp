@@ -15,6 +15,7 @@
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/uimportar.h"
+#include "app/uprogreso.h"
 #include "core/uieformato.h"
 #include "core/uietexto.h"
 
@@ -114,9 +115,10 @@ void TfrmExportar::RefreshSource() {
     table_ = src.Tabla;
     const bool hasTable = !table_.empty();
     if (hasTable) {
-        lblTablaActual_->setText(
-            QString::fromStdString(Format("%s   (%d fila(s), %d campo(s))  ·  %s", table_,
-                                          src.Filas, src.Campos, ExtractFileName(src.BaseDatos))));
+        lblTablaActual_->setText(QString::fromUtf8("%1   (%2 fila(s), %3 campo(s))  ·  %4")
+                                     .arg(QString::fromStdString(table_), ThousandsText(src.Filas),
+                                          ThousandsText(src.Campos),
+                                          QString::fromStdString(ExtractFileName(src.BaseDatos))));
         if (edtTitulo_->text().trimmed().isEmpty())
             edtTitulo_->setText(QString::fromStdString(table_));
     } else {
@@ -125,11 +127,10 @@ void TfrmExportar::RefreshSource() {
     btnExportar_->setEnabled(hasTable);
     chkSoloFiltrado_->setChecked(false);
     chkSoloFiltrado_->setEnabled(src.FiltroActivo);
-    chkSoloFiltrado_->setText(QString::fromStdString(
-        src.FiltroActivo
-            ? Format("Exportar sólo lo que se ve filtrado en la rejilla (%d fila(s))", src.Filas)
-            : std::string(
-                  "Exportar sólo lo que se ve filtrado en la rejilla (ahora no hay filtro)")));
+    chkSoloFiltrado_->setText(
+        QString::fromUtf8("Exportar sólo lo que se ve filtrado en la rejilla (") +
+        (src.FiltroActivo ? ThousandsText(src.Filas) + " fila(s))"
+                          : QString("ahora no hay filtro)")));
 }
 
 TIEFormat TfrmExportar::SelectedFormat() const {

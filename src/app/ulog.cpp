@@ -48,10 +48,17 @@ TfrmLog::TfrmLog(TIEBitacora& log, TIEDialogosApp& dialogs, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TfrmLog::FollowEnd() {
-    if (!follow_->isChecked()) return;
+void TfrmLog::ShowLastLine() {
+    // At the last line's start: each line's time stays in sight, however
+    // long the line that ends the log.
     memo_->moveCursor(QTextCursor::End);
+    memo_->moveCursor(QTextCursor::StartOfBlock);
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+    memo_->horizontalScrollBar()->setValue(0);
+}
+
+void TfrmLog::FollowEnd() {
+    if (follow_->isChecked()) ShowLastLine();
 }
 
 void TfrmLog::SetLines(const std::deque<std::string>& lines) {
@@ -71,6 +78,7 @@ void TfrmLog::AddLine(const std::string& line) {
 void TfrmLog::ShowLog() {
     SetLines(log_.Lines());
     show();
+    ShowLastLine();
     raise();
     activateWindow();
 }

@@ -22,6 +22,7 @@ public:
 private:
     void SaveAs();
     void ClearAll();
+    void ShowLastLine();
     void FollowEnd();
 
     TIEBitacora& log_;

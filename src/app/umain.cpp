@@ -29,6 +29,7 @@
 #include "app/uprogreso.h"
 #include "app/uventanas.h"
 #include "chart/uiechartini.h"
+#include "chartview/uiechartview.h"
 #include "core/uieformato.h"
 #include "core/uieini.h"
 #include "core/uieparseo.h"
@@ -134,7 +135,7 @@ void TfrmMain::BuildPages() {
     auto* datosLayout = new QVBoxLayout(tabDatos);
     datosLayout->setContentsMargins(0, 0, 0, 0);
     datos_ = new TfrmDatos(*this, tabDatos);
-    datosLayout->addWidget(datos_);
+    datosLayout->addWidget(ScrollsWhenNarrow(datos_));
     pcCentro_->addTab(tabDatos, "Datos");
     grafica_ = std::make_unique<ChartController>(*this, *pcCentro_);
     setCentralWidget(pcCentro_);
@@ -301,6 +302,7 @@ void TfrmMain::LoadSettings() {
         FontSizeOrDefault(ini->ReadInteger(kVentana, "ResaltarValorFuente", 36)));
     workFolder_ = ini->ReadString(kGeneral, "Carpeta", workFolder_);
     currentTable_ = ini->ReadString(kGeneral, "Tabla", "");
+    SetFallbackCurrency(ini->ReadString(kGeneral, "Moneda", ""));
     LoadImportOptions(*ini, importOptions_);
 }
 
@@ -481,8 +483,9 @@ void TfrmMain::UpdateStatus() {
     SetPanelText(
         0, IsConnected() ? "BD: " + QString::fromStdString(store_->FileName()) : "Sin conexión");
     SetPanelText(1, HasOpenTable()
-                        ? QString::fromStdString(Format("%s: %d fila(s), %d campo(s)",
-                                                        currentTable_, RowsShown(), FieldsShown()))
+                        ? QString("%1: %2 fila(s), %3 campo(s)")
+                              .arg(QString::fromStdString(currentTable_),
+                                   ThousandsText(RowsShown()), ThousandsText(FieldsShown()))
                         : "Ninguna tabla abierta");
     const bool open = HasOpenTable();
     mnuExportar_->setEnabled(open);

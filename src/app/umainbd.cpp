@@ -12,6 +12,7 @@
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "app/umodelo.h"
+#include "chartview/uiechartview.h"
 #include "flujo/uiemantenimiento.h"
 #include "store/uiestore.h"
 
@@ -31,6 +32,10 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.Ui = dialogs_->Comandos([this](const std::string& t) { Log(t); });
     ctx.SettingsFile = paths_.SettingsFile;
     ctx.TablaAbierta = currentTable_;
+    // Sizes and counts in the machine's style, as every number the window shows.
+    const TIERegional regional = RegionalDelSistema();
+    ctx.SeparadorMiles = regional.Miles;
+    ctx.SeparadorDecimal = regional.Decimal;
     ctx.ElegirRespaldo = [this](const std::string& folder, const std::string& name) {
         const std::string free = FreeCopyName(folder + "/" + name);
         return dialogs_

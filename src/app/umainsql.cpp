@@ -8,6 +8,7 @@
 #include "app/udialogos.h"
 #include "app/umain.h"
 #include "app/umantto.h"
+#include "app/uprogreso.h"
 #include "app/utabla.h"
 #include "app/uventanas.h"
 #include "core/uieformato.h"
@@ -95,6 +96,9 @@ bool TfrmMain::RunStatement(const std::string& caption, const std::string& sql,
     } repaint{datos_};
     const bool done = ejecutor_->RunWithProgress(caption, sql, "", [&](TIEProgreso& p) {
         p.SetStatus("Ejecutando la sentencia...");
+        // How long a statement runs is never known: the bar runs from the start.
+        bool cancel = false;
+        p.Progress(0, 0, cancel);
         store_->RunInterruptible([&p](int64_t current, int64_t total,
                                       bool& cancel) { p.Progress(current, total, cancel); },
                                  work);
@@ -138,8 +142,8 @@ void TfrmMain::RunSqlPrompt() {
             GridDataChanged();
             Log("Consulta ejecutada: " + sql);
             UpdateStatus();
-            panels_[1]->setText(QString::fromStdString(
-                Format("Consulta: %d fila(s)", store_->Query().RecordCount())));
+            panels_[1]->setText("Consulta: " + ThousandsText(store_->Query().RecordCount()) +
+                                " fila(s)");
         } else if (kind == csCambio && ConfirmStatement(caption, sql)) {
             RunStatement(caption, sql, [&] { ExecLogged(sql); });
             RefreshAndOpen();

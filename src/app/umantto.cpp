@@ -15,6 +15,7 @@
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
 #include "app/umodelo.h"
+#include "app/uprogreso.h"
 #include "core/uieformato.h"
 #include "store/uiecomandos.h"
 #include "store/uiesentencia.h"
@@ -283,8 +284,7 @@ void TfrmMantto::RunQuery(const std::string& sql) {
     result_ = std::move(result);
     dsRes_->SetDataset(result_.get());
     gridRes_->resizeColumnsToContents();
-    lblResultado_->setText(
-        QString("Registros: %1").arg(result_ ? static_cast<qlonglong>(result_->RecordCount()) : 0));
+    lblResultado_->setText("Registros: " + ThousandsText(result_ ? result_->RecordCount() : 0));
     main_.Log("ManttoDB: " + sql);
 }
 
@@ -293,7 +293,8 @@ void TfrmMantto::RunChange(const std::string& sql) {
     ReleaseResult();
     int64_t changed = 0;
     const bool done = main_.RunStatement(kCaption, sql, [&] { changed = main_.ExecLogged(sql); });
-    lblResultado_->setText(done ? Q(Format("Sentencia ejecutada: %d fila(s) afectada(s).", changed))
+    lblResultado_->setText(done ? "Sentencia ejecutada: " + ThousandsText(changed) +
+                                      " fila(s) afectada(s)."
                                 : QString(kSentenciaCancelada));
     FillTables();
     main_.RefreshAfterSQL();

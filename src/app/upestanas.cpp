@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
@@ -87,4 +88,13 @@ TPageControl::TPageControl(QWidget* parent)
 
 void TPageControl::ShowTabMenu(const QPoint& globalPos) {
     barra_->BuildTabMenu()->popup(globalPos);
+}
+
+QWidget* ScrollsWhenNarrow(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setObjectName(content->objectName() + "Desplazable");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
 }

@@ -40,3 +40,8 @@ public:
 private:
     TIEBarraPestanas* barra_;
 };
+
+// content inside a scroll area of its own, to be laid out in a page: a row
+// of buttons wider than the window scrolls sideways instead of holding the
+// window wide.
+QWidget* ScrollsWhenNarrow(QWidget* content);

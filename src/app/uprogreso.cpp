@@ -9,19 +9,25 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
+#include "core/uieformato.h"
 #include "core/uietypes.h"
 
 namespace {
 constexpr int kMaxLabel = 78;
 constexpr qint64 kRepaintMs = 60;
+// How long the work waits for the window to be mapped on the display.
+constexpr int kExposeChecks = 50;
+constexpr int kExposeCheckMs = 10;
 }  // namespace
 
 QString ThousandsText(int64_t value) {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(static_cast<qlonglong>(value));
+    // The machine's separator, grouped from the fourth digit on as the
+    // chart's masks group (some locales leave four digits ungrouped).
+    return QString::fromStdString(
+        GroupThousands(value, QLocale::system().groupSeparator().toStdString()));
 }
 
 QString TIEProgresoForm::ShortText(const QString& text) {
@@ -182,10 +188,21 @@ void TIEProgresoForm::StartWork() {
     done(result);
 }
 
+void TIEProgresoForm::StartWhenShown() {
+    // A display maps the window some time after exec() shows it; work that
+    // started before would run behind a window that never painted.
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed() && exposeChecks_++ < kExposeChecks) {
+        QTimer::singleShot(kExposeCheckMs, this, &TIEProgresoForm::StartWhenShown);
+        return;
+    }
+    repaint();
+    StartWork();
+}
+
 bool TIEProgresoForm::Run(const std::function<void(TIEProgreso&)>& work) {
     work_ = work;
-    // The work starts once the window is on screen, so that it paints first.
-    QTimer::singleShot(0, this, &TIEProgresoForm::StartWork);
+    QTimer::singleShot(0, this, &TIEProgresoForm::StartWhenShown);
     const int result = exec();
     if (pendingError_) {
         try {

@@ -48,6 +48,7 @@ protected:
 
 private:
     QLabel* AddLabel(const QString& text, bool bold);
+    void StartWhenShown();
     void StartWork();
 
     std::function<void(TIEProgreso&)> work_;
@@ -60,6 +61,7 @@ private:
     qint64 lastUpdate_ = 0;
     bool running_ = false;
     bool cancelRequested_ = false;
+    int exposeChecks_ = 0;
 };
 
 // RunWithProgress over TIEProgresoForm, for the workflows.
@@ -74,5 +76,5 @@ private:
     QWidget* parent_;
 };
 
-// "%.0n": an integer with the system's thousands separator.
+// An integer with the system's thousands separator.
 QString ThousandsText(int64_t value);

@@ -11,6 +11,7 @@
 
 #include "app/ucontroles.h"
 #include "app/udialogos.h"
+#include "app/uprogreso.h"
 #include "core/uieformato.h"
 
 namespace {
@@ -181,8 +182,9 @@ void TfrmTabla::btnEliminarFilasClick() {
                                                   edtValor_->text().toStdString());
         if (n >= 1) {
             edtValor_->clear();
-            main_.Dialogs().Informacion("Eliminar registros",
-                                        Format("Eliminada(s) %d fila(s).", n));
+            main_.Dialogs().Informacion(
+                "Eliminar registros",
+                ("Eliminada(s) " + ThousandsText(n) + " fila(s).").toStdString());
         }
     }
     UpdateSummary();

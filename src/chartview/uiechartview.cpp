@@ -125,13 +125,30 @@ QColor ColorSerie(int i) {
     return QColor(kPaleta[std::max(0, i) % 10]);
 }
 
+namespace {
+
+std::string& FallbackCurrency() {
+    static std::string symbol = TIERegional().Moneda;
+    return symbol;
+}
+
+}  // namespace
+
+void SetFallbackCurrency(const std::string& symbol) {
+    FallbackCurrency() = symbol.empty() ? TIERegional().Moneda : symbol;
+}
+
 TIERegional RegionalDeLocale(const QLocale& locale) {
     TIERegional r;
     r.Decimal = locale.decimalPoint().toStdString();
     r.Miles = locale.groupSeparator().toStdString();
     const QString simbolo = locale.currencySymbol();
+    if (simbolo.isEmpty()) {
+        r.Moneda = FallbackCurrency();
+        r.PosicionMoneda = pmDetrasEspacio;
+        return r;
+    }
     r.Moneda = simbolo.toStdString();
-    if (simbolo.isEmpty()) return r;
     // The layout is read off the locale's own currency texts of 1 and -1.
     const QString uno = locale.toCurrencyString(1.0);
     const int at = uno.indexOf(simbolo);

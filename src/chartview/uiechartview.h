@@ -24,9 +24,12 @@ class QImage;
 QColor ColorSerie(int i);
 
 // Decimal and thousands separators, currency symbol and layout of a locale
-// (the system's by default).
+// (the system's by default). A locale without a currency of its own (C,
+// C.UTF-8) gets the fallback symbol after the amount.
 TIERegional RegionalDeLocale(const class QLocale& locale);
 TIERegional RegionalDelSistema();
+// The symbol for such locales: the euro unless the settings name another.
+void SetFallbackCurrency(const std::string& symbol);
 
 // What the chart was built from, kept with the chart: one entry per drawn
 // series (per bar set for bars, per slice set for the pie), with the values

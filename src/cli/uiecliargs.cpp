@@ -85,14 +85,26 @@ std::string Synopsis(const TFilaOrden& c) {
 }
 
 std::string GlobalOptions() {
-    std::string synopsis, lines;
+    // The synopsis goes on under itself when it outgrows the line.
+    const std::string start = "Uso: korvane-cli ";
+    std::string synopsis = start, lines;
+    size_t lineStart = 0;
+    const auto add = [&](const std::string& word) {
+        if (synopsis.size() - lineStart + word.size() > 79) {
+            synopsis.back() = '\n';
+            lineStart = synopsis.size();
+            synopsis += std::string(start.size(), ' ');
+        }
+        synopsis += word + " ";
+    };
     for (const auto& o : TablaOpciones())
         if (o.Ordenes.empty()) {
-            synopsis += "[" + NameAndPlaceholder(o) + "] ";
+            add("[" + NameAndPlaceholder(o) + "]");
             lines += OptionLines(o);
         }
-    return "Uso: korvane-cli " + synopsis + "ORDEN [OPCIONES]\n" +
-           "     korvane-cli --help | --version\n" + lines;
+    add("ORDEN [OPCIONES]");
+    synopsis.back() = '\n';
+    return synopsis + "     korvane-cli --help | --version\n" + lines;
 }
 
 std::string BuildUsage() {

@@ -47,7 +47,10 @@ struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
     TOrdenCli AyudaDe = TOrdenCli::Ninguna;  // COMMAND --help: that command's usage
     std::string BaseDatos;                   // empty: the GUI's database
-    bool Silencioso = false;
+    bool Silencioso = false;                 // only warnings and errors, no bar
+    bool Verbose = false;                    // the whole log on standard error
+    std::string LogFile;                     // the process logs into this file
+    bool NoLogFile = false;                  // no process log is written
     TIEOptions Opciones;
     TIEFormat Formato = ifUnknown;
     // import; the target of backup, the backup of restore

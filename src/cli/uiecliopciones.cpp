@@ -9,8 +9,16 @@ std::vector<TFilaOpcion> EveryCommandRows() {
     return {
         {"--db", "ARCHIVO", "la base de datos (por omisión, la del programa)", todas,
          [](auto& r, const auto& v) { r.BaseDatos = v.Texto(); }},
-        {"--quiet", "", "sin barra de progreso", todas,
+        {"--quiet", "", "solo los avisos y los errores, sin barra de progreso", todas,
          [](auto& r, const auto&) { r.Silencioso = true; }},
+        {"-v", "", "el registro completo, con la estructura deducida", todas,
+         [](auto& r, const auto&) { r.Verbose = true; }},
+        {"--log", "ARCHIVO",
+         "el registro del proceso en ARCHIVO (por omisión, en la carpeta logs junto a la base "
+         "de datos)",
+         todas, [](auto& r, const auto& v) { r.LogFile = v.Texto(); }},
+        {"--no-log", "", "sin archivo de registro", todas,
+         [](auto& r, const auto&) { r.NoLogFile = true; }},
     };
 }
 

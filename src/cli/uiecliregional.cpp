@@ -6,6 +6,9 @@
 #include <climits>
 #include <string>
 
+#include "core/uieini.h"
+#include "core/uierutas.h"
+
 namespace {
 
 char Item(nl_item item, locale_t loc) {
@@ -48,5 +51,12 @@ TIERegional RegionalDeLaMaquina() {
             r.NegativoMoneda = nmSignoDelante;
     }
     freelocale(loc);
+    // A locale without a currency (C, C.UTF-8): the settings' symbol after
+    // the amount, the euro when they name none.
+    if (r.Moneda.empty()) {
+        r.Moneda = TIEIniFile(DefaultSettingsFile()).ReadString("General", "Moneda", "");
+        if (r.Moneda.empty()) r.Moneda = TIERegional().Moneda;
+        r.PosicionMoneda = pmDetrasEspacio;
+    }
     return r;
 }

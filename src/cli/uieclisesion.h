@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/uiecliargs.h"
+#include "cli/uieclilineas.h"
 #include "cli/uieclitty.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
@@ -18,6 +19,9 @@ inline constexpr int kExitCancelled = 130;
 
 // --db, else the GUI's database.
 std::string DatabasePath(const TArgumentosCli& args);
+// Where the process logs go: the "logs" folder beside --db's database, else
+// the program's own.
+std::string LogsFolder(const TArgumentosCli& args);
 // "ERROR: message" on standard error; returns kExitError.
 int Fail(const std::string& message);
 
@@ -29,6 +33,7 @@ struct Session {
     bool ConnectWithTable(const std::string& table);
 
     TTerminal terminal;
+    LogLineFilter shown;
     TIEBitacora log;
     TCliEjecutor ejecutor;
     TCliDialogos dialogos;

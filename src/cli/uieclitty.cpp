@@ -23,7 +23,7 @@ class BarProgress : public TIEProgreso {
 public:
     explicit BarProgress(TTerminal& t) : terminal_(t), start_(Clock::now()) {}
 
-    void SetStatus(const std::string& text) override { terminal_.Line(text); }
+    void SetStatus(const std::string& text) override { terminal_.Status(text); }
 
     void Progress(int64_t current, int64_t total, bool& cancel) override {
         cancel = InterruptRequested();
@@ -65,7 +65,11 @@ private:
 
 }  // namespace
 
-TTerminal::TTerminal(bool showBar) : showBar_(showBar && isatty(STDERR_FILENO)) {}
+TTerminal::TTerminal(bool quiet) : quiet_(quiet), showBar_(!quiet && isatty(STDERR_FILENO)) {}
+
+void TTerminal::Status(const std::string& text) {
+    if (!quiet_) Line(text);
+}
 
 void TTerminal::Line(const std::string& text) {
     EndBar();

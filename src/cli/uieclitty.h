@@ -12,13 +12,16 @@
 // Standard error, shared by log lines and the bar so that they do not mix.
 class TTerminal {
 public:
-    explicit TTerminal(bool showBar);
+    // quiet: neither the bar nor the status lines of the work.
+    explicit TTerminal(bool quiet);
     void Line(const std::string& text);  // clears the bar first
+    void Status(const std::string& text);
     void Bar(const std::string& text);
     void EndBar();
     bool ShowsBar() const { return showBar_; }
 
 private:
+    bool quiet_;
     bool showBar_;
     bool barShown_ = false;
 };

@@ -233,7 +233,7 @@ void RellenarAlternos(TIERow& row, const TIEAlternos& twins) {
 
 void InformarAlternos(const TIEAlternos& twins, const TIELogEvent& onLog) {
     if (onLog && !twins.empty())
-        onLog(Format("Logicos: %d columna(s) alterna(s) con 1/0.", static_cast<int>(twins.size())));
+        onLog(Format("Lógicos: %d columna(s) alterna(s) con 1/0.", static_cast<int>(twins.size())));
 }
 
 int AgregarAlternosLogicos(TIETable* table, const TIELogEvent& onLog) {

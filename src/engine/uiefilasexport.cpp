@@ -85,7 +85,7 @@ void MeasureRow(const RowCursor& walk, const std::vector<int>& columns, TIETable
     }
 }
 
-constexpr const char kCancelled[] = "Exportacion cancelada por el usuario.";
+constexpr const char kCancelled[] = "Exportación cancelada por el usuario.";
 
 }  // namespace
 

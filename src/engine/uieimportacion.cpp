@@ -113,12 +113,12 @@ const char* const kDeclaredTypes = "El origen declara los tipos de campo; no se 
 void LogRead(const TIETable& table, int64_t rows, std::chrono::steady_clock::time_point start,
              const TIELogEvent& onLog) {
     if (onLog)
-        onLog(Format("Leidas %d fila(s) y %d columna(s) en %.2f s.", rows, table.ColumnCount(),
+        onLog(Format("Leídas %d fila(s) y %d columna(s) en %.2f s.", rows, table.ColumnCount(),
                      SecondsSince(start)));
 }
 
 void LogDiscarded(int64_t removed, const TIELogEvent& onLog) {
-    if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacia(s).", removed));
+    if (removed > 0 && onLog) onLog(Format("Descartadas %d fila(s) vacía(s).", removed));
 }
 
 // ---- A whole table ----
@@ -505,7 +505,7 @@ private:
                 bool cancel = false;
                 onProgress(next.EndOffset, chunks_->Length(), cancel);
                 if (cancel) {
-                    if (onLog) onLog("Importacion cancelada por el usuario.");
+                    if (onLog) onLog("Importación cancelada por el usuario.");
                     RaiseCancelled();
                 }
             }

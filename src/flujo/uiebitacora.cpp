@@ -52,13 +52,24 @@ void TIEBitacora::Clear() {
     lines_.clear();
 }
 
-void TIEBitacora::BeginProcessLog(const std::string& title, const std::string& detail) {
+void TIEBitacora::UseProcessLogFile(std::string file) {
+    onlyFile_ = std::move(file);
+    onlyFileWritten_ = false;
+}
+
+std::string TIEBitacora::NextProcessLogFile() const {
+    if (noProcessLogs_) return "";
+    if (!onlyFile_.empty()) return onlyFile_;
     const std::string base = (fs::path(logsFolder_) / StampText(Now())).string();
     std::string name = base + ".log";
     std::error_code ec;
     for (int n = 2; fs::exists(name, ec); ++n)
         name = Format("%s_%d.log", base, n);
-    processLogFile_ = name;
+    return name;
+}
+
+void TIEBitacora::BeginProcessLog(const std::string& title, const std::string& detail) {
+    processLogFile_ = NextProcessLogFile();
     processStart_ = dropped_ + lines_.size();
     processRunning_ = true;
     Log(std::string(62, '-'));
@@ -69,17 +80,21 @@ void TIEBitacora::SaveProcessLog() {
     if (!processLogFile_.empty()) {
         try {
             std::error_code ec;
-            fs::create_directories(logsFolder_, ec);
-            if (!fs::is_directory(logsFolder_, ec))
-                throw std::runtime_error("no se pudo crear la carpeta " + logsFolder_);
+            const fs::path folder = fs::absolute(processLogFile_, ec).parent_path();
+            fs::create_directories(folder, ec);
+            if (!fs::is_directory(folder, ec))
+                throw std::runtime_error("no se pudo crear la carpeta " + folder.string());
             std::string text;
             const uint64_t first = processStart_ > dropped_ ? processStart_ - dropped_ : 0;
             for (size_t i = static_cast<size_t>(first); i < lines_.size(); ++i)
                 text += lines_[i] + "\r\n";
-            std::ofstream out(processLogFile_, std::ios::binary | std::ios::trunc);
+            const bool adds = processLogFile_ == onlyFile_ && onlyFileWritten_;
+            std::ofstream out(processLogFile_,
+                              std::ios::binary | (adds ? std::ios::app : std::ios::trunc));
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             out.close();
             if (!out) throw std::runtime_error("no se pudo escribir " + processLogFile_);
+            if (processLogFile_ == onlyFile_) onlyFileWritten_ = true;
             Log("Registro del proceso guardado en: " + processLogFile_);
         } catch (const std::exception& e) {
             Log(std::string("AVISO: no se pudo guardar el registro del proceso: ") + e.what());

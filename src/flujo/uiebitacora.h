@@ -30,6 +30,11 @@ public:
     // Writes every line logged since BeginProcessLog that is still in memory.
     // Never throws: a failure becomes a warning line.
     void SaveProcessLog();
+    // Every process log into file instead of one file each in the logs
+    // folder (the first replaces what file held, the others add to it).
+    void UseProcessLogFile(std::string file);
+    // No process log is written at all.
+    void WriteNoProcessLogs() { noProcessLogs_ = true; }
     bool ProcessRunning() const { return processRunning_; }
     const std::string& ProcessLogFile() const { return processLogFile_; }
     const std::string& LogsFolder() const { return logsFolder_; }
@@ -48,6 +53,11 @@ private:
     uint64_t processStart_ = 0;  // absolute number of the process's first line
     std::string processLogFile_;
     bool processRunning_ = false;
+    std::string onlyFile_;
+    bool onlyFileWritten_ = false;
+    bool noProcessLogs_ = false;
+
+    std::string NextProcessLogFile() const;
 };
 
 // "hh:nn:ss", "yyyymmdd_hhnnss" and "yyyymmdd_hhnn" of a local time.

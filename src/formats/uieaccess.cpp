@@ -373,11 +373,11 @@ void ReadAccess(const std::string& driver, const std::string& fileName, const TI
             ++count;
             if (!sink.Row(std::move(row))) return;
             if (limit > 0 && count >= limit) {
-                sink.Log(Format("Se alcanzo el limite de %d fila(s).", limit));
+                sink.Log(Format("Se alcanzó el límite de %d fila(s).", limit));
                 break;
             }
         }
-        sink.Log(Format("Leidas %d fila(s) y %d campo(s) de \"%s\".", count, fields, chosen));
+        sink.Log(Format("Leídas %d fila(s) y %d campo(s) de \"%s\".", count, fields, chosen));
     });
 }
 
@@ -520,7 +520,7 @@ void TIEAccessImporter::Import(const std::string& fileName, TIETable& table,
     const auto keep = [&](std::unique_ptr<TIERow> row) {
         table.Rows.push_back(std::move(row));
         if (Progress(++count, 0)) return true;
-        Log("Importacion cancelada por el usuario.");
+        Log("Importación cancelada por el usuario.");
         return false;
     };
     if (!CanRunInChild()) {
@@ -665,7 +665,7 @@ void TIEAccessExporter::ExportRows(ExportRowSource& rows, const std::string& fil
             if (!SameTextAscii(existing, name)) continue;
             database.ExecDirect("DROP TABLE " + Bracketed(existing));
             database.Commit();
-            LogFmt("La tabla \"%s\" ya existia: se reemplaza.", existing);
+            LogFmt("La tabla \"%s\" ya existía: se reemplaza.", existing);
             break;
         }
         std::string definitions;

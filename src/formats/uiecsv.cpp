@@ -213,7 +213,7 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
         table.Rows.push_back(std::move(row));
         if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
         if (Progress(int64_t(end), int64_t(text.size()))) return true;
-        Log("Importacion cancelada por el usuario.");
+        Log("Importación cancelada por el usuario.");
         return false;
     });
 

@@ -299,7 +299,7 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
     TDbfFile file(fileName);
     const TDbfCabecera cabecera = ReadHeader(file);
     const char* codePage = DbfCodePage(cabecera.Idioma);
-    LogFmt("DBF version 0x%s, %d registro(s) declarados, codificacion %s.",
+    LogFmt("DBF versión 0x%s, %d registro(s) declarados, codificación %s.",
            HexByte(cabecera.Version), int64_t(cabecera.Registros), codePage);
     const TDbfDecoder decoder(codePage);
     const std::vector<TDbfCampo> campos = ReadDescriptors(file, cabecera, decoder);
@@ -361,13 +361,13 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
                 reader.Fill(record, *row);
                 table.Rows.push_back(std::move(row));
                 if (limit > 0 && table.RowCount() >= limit) {
-                    LogFmt("Se alcanzo el limite de %d fila(s).", limit);
+                    LogFmt("Se alcanzó el límite de %d fila(s).", limit);
                     stopped = true;
                     break;
                 }
             }
             if (!Progress(j + 1, total)) {
-                Log("Importacion cancelada por el usuario.");
+                Log("Importación cancelada por el usuario.");
                 stopped = true;
                 break;
             }
@@ -378,7 +378,7 @@ void TIEDbfImporter::Import(const std::string& fileName, TIETable& table,
                complete, total);
     Progress(total, total);
     if (deleted > 0) LogFmt("%d registro(s) marcados como borrados: no se importan.", deleted);
-    LogFmt("Leidos %d registro(s) y %d campo(s).", table.RowCount(), table.ColumnCount());
+    LogFmt("Leídos %d registro(s) y %d campo(s).", table.RowCount(), table.ColumnCount());
 }
 
 void RegisterDbfFormat() {

@@ -317,7 +317,7 @@ void TIEDbfExporter::ExportRows(ExportRowSource& rows, const std::string& fileNa
     if (writer.TextsCut() > 0)
         LogFmt("AVISO: %d texto(s) no cabian en su campo y se han recortado.", writer.TextsCut());
     if (writer.NumbersDropped() > 0)
-        LogFmt("AVISO: %d numero(s) no cabian en su campo y se han dejado vacios.",
+        LogFmt("AVISO: %d número(s) no cabían en su campo y se han dejado vacíos.",
                writer.NumbersDropped());
     LogFmt("Escritas %d fila(s) y %d campo(s) en \"%s\".", written, header.ColumnCount(), fileName);
 }

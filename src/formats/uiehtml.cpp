@@ -173,7 +173,7 @@ void TIEHtmlImporter::Import(const std::string& fileName, TIETable& table,
     }
     const TIETableText extent = TableExtent(text, start, opens, closes, tagEnds);
     const std::string_view tableText = text.substr(extent.Start, extent.End - extent.Start);
-    LogFmt("Tabla HTML numero %d del documento (%d bytes).", wanted + 1, tableText.size());
+    LogFmt("Tabla HTML número %d del documento (%d bytes).", wanted + 1, tableText.size());
 
     TIETagFinder rowOpens(tableText, "tr", false), rowCloses(tableText, "tr", true);
     TIETagEndFinder rowTagEnds(tableText);
@@ -197,7 +197,7 @@ void TIEHtmlImporter::Import(const std::string& fileName, TIETable& table,
         cells.ReadRow(contentStart, contentEnd);
         if (limit > 0 && table.RowCount() >= limit) break;
         if (!Progress(table.RowCount(), total)) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             break;
         }
         tr = rowOpens.Find(contentEnd);

@@ -148,7 +148,7 @@ void TIEJsonImporter::Import(const std::string& fileName, TIETable& table,
             return going;
         });
         if (going && !Progress(chunk.EndOffset, total)) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             going = false;
         }
     }

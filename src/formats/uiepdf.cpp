@@ -244,7 +244,7 @@ void TIEPdfExporter::ExportRows(ExportRowSource& rows, const std::string& fileNa
     }
     if (made < g.Pages) pdf.RewriteObject(pagesObject, PagesObject(made));
     pdf.Finish(Format("<< /Size %d /Root 1 0 R /Info 5 0 R >>", pdf.NextObject()));
-    LogFmt("PDF de %d pagina(s), %d fila(s) por pagina.", made, g.RowsPerPage);
+    LogFmt("PDF de %d página(s), %d fila(s) por página.", made, g.RowsPerPage);
 }
 
 // ==== Import ====
@@ -294,7 +294,7 @@ void TIEPdfImporter::Import(const std::string& fileName, TIETable& table,
     size_t words = 0;
     for (int page = range.Desde; page <= range.Hasta; ++page) {
         if (!Progress(page - range.Desde, range.Hasta - range.Desde + 1)) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             break;
         }
         if (std::chrono::steady_clock::now() - start > kMaxReadingTime)

@@ -224,7 +224,7 @@ void TIESqlImporter::Import(const std::string& fileName, TIETable& table,
     for (int i = 0; i < statements.Count(); ++i) {
         if (!ReadInsert(statements[i], budget)) break;
         if (!Progress(i + 1, statements.Count())) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             break;
         }
     }

@@ -139,7 +139,7 @@ public:
         if (rowLimit_ && table_.RowCount() > *rowLimit_)
             table_.TruncateRows(static_cast<int>(*rowLimit_));
         if (options_.HasHeader && table_.RowCount() > 0) table_.PromoteHeaderRow(0);
-        log_(Format("Leidas %d fila(s) y %d columna(s).", table_.RowCount(), table_.ColumnCount()));
+        log_(Format("Leídas %d fila(s) y %d columna(s).", table_.RowCount(), table_.ColumnCount()));
     }
 
 private:
@@ -198,7 +198,7 @@ private:
                 throw EIEError("El libro no declara ninguna hoja.");
             sheets_.push_back({TableNameFromFile(fileName_), 0, true, true});
             loose_ = true;
-            log_("El archivo es una hoja suelta (sin catalogo de hojas).");
+            log_("El archivo es una hoja suelta (sin catálogo de hojas).");
         }
     }
 
@@ -251,7 +251,7 @@ private:
             ReadSheetRecord();
             if (rowLimit_ && highestRow_ + 1 > *rowLimit_) break;
             if (highestRow_ >= 0 && !progress_(highestRow_ + 1, declaredRows_)) {
-                log_("Importacion cancelada por el usuario.");
+                log_("Importación cancelada por el usuario.");
                 break;
             }
         }
@@ -464,7 +464,7 @@ void TIEXlsImporter::Import(const std::string& fileName, TIETable& table,
             throw EIEError(
                 "El archivo no contiene un libro de Excel (no hay stream \"Workbook\").");
         stream = std::move(*found);
-        LogFmt("Contenedor OLE2 leido: %d byte(s) de registros BIFF.", stream.size());
+        LogFmt("Contenedor OLE2 leído: %d byte(s) de registros BIFF.", stream.size());
     } else if (IsBiffFile(fileName)) {
         stream = ReadFileBytes(fileName);
         LogFmt("Flujo BIFF sin contenedor: %d byte(s) de registros.", stream.size());
@@ -488,7 +488,7 @@ void TIEXlsImporter::ImportOther(const std::string& fileName, TIETable& table,
             "El archivo no es un libro .xls: no empieza ni por la firma de un contenedor OLE2 ni "
             "por "
             "un registro BIFF, y su contenido no se reconoce como ningun otro formato.");
-    LogFmt("El archivo tiene extension .xls, pero su contenido es %s: se importa con ese formato.",
+    LogFmt("El archivo tiene extensión .xls, pero su contenido es %s: se importa con ese formato.",
            FormatNames[format]);
     std::unique_ptr<TIEImporter> other = cls->Create();
     other->OnLog = OnLog;

@@ -476,7 +476,7 @@ void TIEXlsxReading::ReadSheet(const std::string& member) {
         rowCount = index + 1;
         if (limit > 0 && rowCount >= limit) return false;
         if (!progress_(rowCount, total)) {
-            log_("Importacion cancelada por el usuario.");
+            log_("Importación cancelada por el usuario.");
             return false;
         }
         return true;

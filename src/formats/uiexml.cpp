@@ -295,7 +295,7 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
 
     const TIERowElement rows = FindRowElement(root);
     if (!rows.Container || rows.Count == 0) {
-        Log("No se detectaron elementos repetidos; se importa una unica fila.");
+        Log("No se detectaron elementos repetidos; se importa una única fila.");
         FlattenRow(table.AddRow(), root);
         table.NormalizeRows();
         return;
@@ -312,7 +312,7 @@ void TIEXmlImporter::Import(const std::string& fileName, TIETable& table,
         ++count;
         if (options.MaxRows > 0 && count >= options.MaxRows) break;
         if (!Progress(count, rows.Count)) {
-            Log("Importacion cancelada por el usuario.");
+            Log("Importación cancelada por el usuario.");
             break;
         }
     }

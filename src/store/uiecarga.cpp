@@ -185,7 +185,7 @@ bool TIEStore::PrepareLoadTarget(TIEResultadoCarga& result, const TIETable& tabl
     }
     if (!work.existed) {
         create();
-        Log(Format("La tabla \"%s\" no existia: se ha creado.", name));
+        Log(Format("La tabla \"%s\" no existía: se ha creado.", name));
         return true;
     }
     work.table = name;

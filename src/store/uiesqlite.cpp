@@ -17,6 +17,31 @@
 #include "store/uieorden.h"
 #include "store/uieregex.h"
 
+namespace {
+
+const char* StatementTrouble(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT:
+            return "La sentencia incumple una restricción de la base de datos";
+        case SQLITE_MISMATCH:
+            return "Un valor no es del tipo que la base de datos espera";
+        case SQLITE_TOOBIG:
+            return "Un valor o la sentencia es demasiado grande";
+        case SQLITE_NOMEM:
+            return "No hay memoria suficiente para la sentencia";
+        case SQLITE_INTERRUPT:
+            return "La sentencia se interrumpió";
+        case SQLITE_ABORT:
+            return "La sentencia se anuló";
+        case SQLITE_RANGE:
+            return "Un parámetro de la sentencia está fuera de rango";
+        default:
+            return "Error en la sentencia SQL";
+    }
+}
+
+}  // namespace
+
 void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
     const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (rc & 0xff) {
@@ -43,7 +68,9 @@ void RaiseSqliteError(sqlite3* db, int rc, const std::string& fileName) {
             throw EIEError(
                 Format("La base de datos \"%s\" es de solo lectura: %s", fileName, text));
         default:
-            throw EIEError(text);
+            // SQLite's own words name what went wrong in the statement; a
+            // Spanish sentence says first what kind of trouble it is.
+            throw EIEError(std::string(StatementTrouble(rc)) + ": " + text);
     }
 }
 
@@ -75,14 +102,20 @@ thread_local TIEInterruptor* gInterruptor = nullptr;  // the innermost one
 }  // namespace
 
 TIEInterruptor::TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps)
-    : db_(db), outer_(gInterruptor), onSteps_(std::move(onSteps)) {
-    sqlite3_progress_handler(db_, steps, &TIEInterruptor::OnSteps, this);
+    : db_(db), steps_(steps), outer_(gInterruptor), onSteps_(std::move(onSteps)) {
+    sqlite3_progress_handler(db_, steps_, &TIEInterruptor::OnSteps, this);
     gInterruptor = this;
 }
 
 TIEInterruptor::~TIEInterruptor() {
     gInterruptor = outer_;
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    // One watching the same connection from further out (the statement
+    // around a count) goes on watching the rest of its statement.
+    TIEInterruptor* outer = EnCurso(db_);
+    if (outer)
+        sqlite3_progress_handler(db_, outer->steps_, &TIEInterruptor::OnSteps, outer);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
 }
 
 TIEInterruptor* TIEInterruptor::EnCurso(sqlite3* db) {

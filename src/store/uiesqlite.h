@@ -229,7 +229,8 @@ private:
 // While one lives, SQLite calls onSteps every `steps` steps of its engine on
 // db, also in the middle of one statement; onSteps answering true, or
 // raising, interrupts the running statement (which fails with SQLITE_INTERRUPT
-// and is undone). The connection is marked in use meanwhile.
+// and is undone). The connection is marked in use meanwhile. One made inside
+// another on the same connection watches in its place until it goes.
 class TIEInterruptor {
 public:
     TIEInterruptor(sqlite3* db, int steps, std::function<bool()> onSteps);
@@ -252,6 +253,7 @@ private:
     static int OnSteps(void* self);
 
     sqlite3* db_;
+    int steps_;
     TIEInterruptor* outer_;
     std::function<bool()> onSteps_;
     bool interrupted_ = false;

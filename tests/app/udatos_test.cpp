@@ -145,6 +145,27 @@ private slots:
         QVERIFY(t.w->Datos()->Model()->ColumnFiltered(field));
     }
 
+    void EnterUnderNoFilterChoosesTheOperatorOfTheKind() {
+        const struct {
+            int field;
+            const char* value;
+            TIEOperadorFiltro op;
+            int rows;
+        } cases[] = {{fNombre, "an", ofContiene, 2}, {fId, "3", ofIgual, 1}};
+        for (const auto& c : cases) {
+            TDatos t;
+            QCOMPARE(t.Op(c.field)->currentIndex(), int(ofNinguno));
+            t.Value(c.field)->setText(c.value);
+            QTest::keyClick(t.Value(c.field), Qt::Key_Return);
+            QCOMPARE(t.Op(c.field)->currentIndex(), int(c.op));
+            QCOMPARE(t.Rows(), c.rows);
+        }
+        TDatos t;  // nothing typed: nothing chosen
+        QTest::keyClick(t.Value(fNombre), Qt::Key_Return);
+        QCOMPARE(t.Op(fNombre)->currentIndex(), int(ofNinguno));
+        QCOMPARE(t.Rows(), 4);
+    }
+
     void EmptyAndNotEmptyApplyAtOnce() {
         TDatos t;
         t.Op(fImporte)->setCurrentIndex(ofVacio);

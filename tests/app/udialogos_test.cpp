@@ -1,13 +1,17 @@
 #include "app/udialogos.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,6 +19,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "app/utraduccion.h"
 #include "otroprograma.h"
 #include "store/uiestore.h"
 
@@ -157,6 +162,47 @@ private slots:
         QCOMPARE(dialogs.Entrada("Tabla destino", "Nombre:", "ventas"), std::nullopt);
         WhenModalShown([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
         QCOMPARE(dialogs.Entrada("Tabla destino", "Nombre:", "ventas"), std::nullopt);
+    }
+
+    // Last: Qt's translation stays installed for the rest of the process.
+    void FileDialogsSpeakSpanishToTheKindsOfTheirEntries() {
+        if (!InstalarTraduccionQt(*QCoreApplication::instance()))
+            QSKIP("qtbase_es.qm not found (package qt6-translations-l10n)");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        QFile file(dir.filePath("a.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QStringList texts, kinds;
+        WhenModalShown([&](QWidget* dialog) {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex root = model->index(dir.path());
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 5000 && model->rowCount(root) < 2)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (int r = 0; r < model->rowCount(root); ++r)
+                kinds << model->index(r, 0, root).data().toString() + "=" +
+                             model->index(r, 2, root).data().toString();
+            for (auto* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (auto* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text() << button->toolTip();
+            for (auto* header : dialog->findChildren<QHeaderView*>())
+                for (int i = 0; i < header->count(); ++i)
+                    texts << header->model()->headerData(i, header->orientation()).toString();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        int index = 1;
+        TIEDialogosQt(nullptr).ElegirArchivo("Abrir", dir.path(), "Todos (*.*)|*.*", index);
+        kinds.sort();
+        QCOMPARE(kinds, QStringList({"a.csv=Archivo CSV", "sub=Carpeta"}));
+        QVERIFY(texts.contains("Ver en:"));
+        QVERIFY(texts.contains("Tipo"));
+        for (const char* english : {"Folder", "Look in:", "Files of type:", "File &name:", "&Open",
+                                    "Cancel", "Name", "Size", "Type", "Date Modified", "Back",
+                                    "Parent Directory", "Create New Folder", "Detail View"})
+            QVERIFY2(!texts.contains(english), english);
     }
 };
 

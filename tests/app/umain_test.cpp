@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
@@ -254,6 +257,74 @@ private slots:
         QTest::mouseClick(w->LogWindow()->findChild<QPushButton*>("btnLimpiar"), Qt::LeftButton);
         QVERIFY(w->Bitacora().Lines().empty());
         QCOMPARE(PanelText(*w, 2), QString());
+    }
+
+    void TheLogWindowOpensAtTheLastLinesStart() {
+        TAppFolder app;
+        auto w = app.Open();
+        for (int i = 0; i < 200; ++i)
+            w->Log("linea " + std::to_string(i) + " " + std::string(400, 'x'));
+        Action(*w, "mnuLog")->trigger();
+        QCoreApplication::processEvents();
+        auto* memo = w->LogWindow()->findChild<QPlainTextEdit*>("memLog");
+        QVERIFY(memo->horizontalScrollBar()->maximum() > 0);  // the lines are wider
+        QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+        QCOMPARE(memo->textCursor().blockNumber(), memo->blockCount() - 1);
+        w->Log("otra " + std::string(400, 'y'));  // followed, still at the left
+        QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    }
+
+    void TheWindowNarrowsTo800Pixels() {
+        TAppFolder app;
+        auto w = app.Open();
+        w->show();
+        w->resize(800, 600);
+        QCoreApplication::processEvents();
+        QVERIFY(w->minimumSizeHint().width() <= 800);
+        QCOMPARE(w->width(), 800);
+        // What does not fit scrolls sideways: every button stays reachable.
+        auto* datos = w->findChild<QScrollArea*>("frmDatosDesplazable");
+        QVERIFY(datos);
+        QVERIFY(datos->widget()->width() >= datos->widget()->minimumSizeHint().width());
+    }
+
+    // QLocale::system() is read once per process: each locale gets a run of
+    // its own, the function below under KORVANE_LOCALE_CASE.
+    void CountsFollowTheMachinesLocale() {
+        const struct {
+            const char* locale;
+            const char* counts;
+        } cases[] = {{"es_ES.UTF-8", "grande: 1.234 fila(s), 1 campo(s)"},
+                     {"C.UTF-8", "grande: 1,234 fila(s), 1 campo(s)"}};
+        for (const auto& c : cases) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LC_ALL", c.locale);
+            env.insert("LANG", c.locale);
+            env.insert("KORVANE_LOCALE_CASE", c.counts);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {"CountsInTheLocaleOfThisRun"});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAllStandardOutput();
+            QVERIFY2(child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : MainTest::CountsInTheLocaleOfThisRun"), c.locale);
+        }
+    }
+
+    void CountsInTheLocaleOfThisRun() {
+        const QString expected = qEnvironmentVariable("KORVANE_LOCALE_CASE");
+        if (expected.isEmpty()) QSKIP("run by CountsFollowTheMachinesLocale");
+        TAppFolder app;
+        app.Sql(
+            "CREATE TABLE grande (n INTEGER);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1234) "
+            "INSERT INTO grande SELECT x FROM c");
+        app.WriteSettings("[General]\nTabla=grande\n");
+        auto w = app.Open();
+        QCOMPARE(PanelText(*w, 1), expected);
     }
 
     void ProcessLogFilesTakeSuffixes() {

@@ -222,9 +222,11 @@ private slots:
         TfrmMantto console(*w);
         console.show();
         Run(console, "SELECT * FROM falta");
-        QCOMPARE(Resultado(console), QString("ERROR: no such table: falta"));
-        QVERIFY(Logged(*w, "ERROR en ManttoDB: no such table: falta"));
-        QCOMPARE(app.dialogs.Asked.back(), std::string("Mantenimiento|no such table: falta"));
+        QCOMPARE(Resultado(console),
+                 QString("ERROR: Error en la sentencia SQL: no such table: falta"));
+        QVERIFY(Logged(*w, "ERROR en ManttoDB: Error en la sentencia SQL: no such table: falta"));
+        QCOMPARE(app.dialogs.Asked.back(),
+                 std::string("Mantenimiento|Error en la sentencia SQL: no such table: falta"));
         app.dialogs.Answers = {true};
         Run(console, "INSERT INTO clientes VALUES (3, 'Bogotá'), (1)");
         QVERIFY(Resultado(console).startsWith("ERROR: "));

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/uietypes.h"
@@ -42,6 +43,15 @@ private slots:
         QCOMPARE(counter, ThousandsText(1234567) + " de " + ThousandsText(2000000) + "   (62 %)");
         QCOMPARE(maximum, 2000000);
         QCOMPARE(ThousandsText(1234567), QLocale::system().toString(1234567));
+    }
+
+    void TheWorkStartsOnceTheWindowIsOnScreen() {
+        TIEProgresoForm form(nullptr, "Leer", "a", "");
+        bool shown = false;
+        form.Run([&](TIEProgreso&) {
+            shown = form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
+        });
+        QVERIFY(shown);
     }
 
     void UnknownTotalRunsAMarquee() {

@@ -228,9 +228,11 @@ private slots:
                              "la rejilla):|SELECT * FROM \"mis datos\""));
         QVERIFY(!Logged(*w, "Consulta ejecutada"));
         w->RunSqlPrompt();
-        QCOMPARE(app.dialogs.Asked.back(),
-                 std::string("Consulta SQL|near \"SELEC\": syntax error"));
-        QVERIFY(Logged(*w, "ERROR de SQL: near \"SELEC\": syntax error"));
+        QCOMPARE(
+            app.dialogs.Asked.back(),
+            std::string("Consulta SQL|Error en la sentencia SQL: near \"SELEC\": syntax error"));
+        QVERIFY(
+            Logged(*w, "ERROR de SQL: Error en la sentencia SQL: near \"SELEC\": syntax error"));
         QCOMPARE(w->OpenTableName(), std::string("mis datos"));
         QVERIFY(w->HasOpenTable());
         app.dialogs.Names = {""};  // the proposal is the whole table

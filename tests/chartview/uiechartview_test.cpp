@@ -128,6 +128,7 @@ private slots:
     void RenderSizes();
     void LargeSeriesAreDrawnReduced();
     void NothingToDrawIsANoOp();
+    void LocalesGiveTheirStyleAndACurrencyAlways();
 };
 
 void TestChartView::PaletteAndFormatterObject() {
@@ -473,4 +474,27 @@ void TestChartView::NothingToDrawIsANoOp() {
 }
 
 QTEST_MAIN(TestChartView)
+// Spanish numbers and euros from es_ES; from C its separators and, as it has
+// no currency, the fallback symbol after the amount.
+void TestChartView::LocalesGiveTheirStyleAndACurrencyAlways() {
+    const struct {
+        QLocale locale;
+        const char* fallback;
+        const char* number;
+        const char* money;
+    } cases[] = {
+        {QLocale(QLocale::Spanish, QLocale::Spain), "", "1.234,57", "1.234,50 €"},
+        {QLocale::c(), "", "1,234.57", "1,234.50 €"},
+        {QLocale::c(), "$", "1,234.57", "1,234.50 $"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "$", "1.234,57", "1.234,50 €"},
+    };
+    for (const auto& c : cases) {
+        SetFallbackCurrency(c.fallback);
+        const TIERegional r = RegionalDeLocale(c.locale);
+        QCOMPARE(FormatearConMascara(1234.567, "#,##0.00", r), std::string(c.number));
+        QCOMPARE(TextoMoneda(1234.5, r), std::string(c.money));
+    }
+    SetFallbackCurrency("");
+}
+
 #include "uiechartview_test.moc"

@@ -74,7 +74,7 @@ size_t LineCount(const std::string& text) {
 }  // namespace
 
 TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
-    const CliOutcome o = Run("import " + Ventas() + " --quiet");
+    const CliOutcome o = Run("import " + Ventas() + " -v");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("Resultado: tabla \"ventas\", 4 fila(s) insertadas."), std::string::npos);
     EXPECT_NE(o.err.find("Estructura deducida ("), std::string::npos);
@@ -517,4 +517,59 @@ TEST_F(Cli, JsonImportAndExportWithTheirOptions) {
         "export pedidos - --format json --json-lines --sql 'SELECT id FROM pedidos ORDER BY id'");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "{\"id\":1}\n{\"id\":2}\n");
+}
+
+// How much of the log reaches standard error: --quiet only warnings and
+// errors, by default the work's course, -v all of it with the deduced
+// structure once (the log file holds it before and after the load).
+TEST_F(Cli, TheTerminalShowsAsMuchOfTheLogAsAsked) {
+    const std::string csv =
+        Csv("zonas.csv", "Id;Hora\n1;2020-02-03 08:30:00+01:00\n2;2020-02-04 09:00:00+01:00\n");
+    struct Case {
+        const char* options;
+        size_t results, structures, ddl, columns, statuses;
+    };
+    for (const Case& c : {Case{"--quiet", 0, 0, 0, 0, 0}, Case{"", 1, 0, 0, 0, 1},
+                          Case{"-v", 1, 1, 1, 1, 1}, Case{"-v --quiet", 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.options);
+        const CliOutcome o = Run("import " + csv + " --mode replace " + c.options);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "AVISO: las horas de la columna \"Hora\""), 1u) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "Resultado: tabla \"zonas\""), c.results) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "Estructura deducida ("), c.structures) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "DDL ejecutado: CREATE TABLE"), c.ddl) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "\"Hora\" -> Hora"), c.columns) << o.err;
+        EXPECT_EQ(Occurrences(o.err, "Leyendo y analizando el archivo..."), c.statuses) << o.err;
+    }
+    // The file keeps the whole log, both reports included.
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dir.File("logs")))
+        files.push_back(f.path().string());
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(Occurrences(ReadAll(files.front()), "Estructura deducida ("), 2u);
+}
+
+// The process log goes beside the database, to the file asked for, or nowhere.
+TEST_F(Cli, TheProcessLogGoesBesideTheDatabaseOrWhereAsked) {
+    const std::string csv = Ventas();
+    const std::string asked = dir.File("registros/importacion.log");
+    ASSERT_EQ(Run("import " + csv + " --no-log").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
+    CliOutcome o = Run("import " + csv + " --mode replace --log " + ShellQuote(asked));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
+    EXPECT_NE(ReadAll(asked).find("=== Importación: ventas.csv ==="), std::string::npos);
+    EXPECT_NE(o.err.find("Registro del proceso guardado en: " + asked), std::string::npos);
+    // Never over the database itself.
+    const std::string before = ReadAll(Db());
+    o = Run("import " + csv + " --mode replace --log " + ShellQuote(Db()));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("El registro no se escribe en"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadAll(Db()), before);
+    EXPECT_EQ(Rows("ventas"), 4);
+    o = Run("import " + csv + " --mode replace");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Registro del proceso guardado en: " + dir.File("logs") + "/"),
+              std::string::npos)
+        << o.err;
 }

@@ -115,9 +115,11 @@ TEST_F(CliSql, ErrorsAreTheStoresMessagesWithStatusOne) {
         int status;
         const char* message;
     } cases[] = {
-        {"sql 'SELEC * FROM ventas'", 1, "ERROR: near \"SELEC\": syntax error"},
-        {"sql 'SELECT * FROM falta'", 1, "ERROR: no such table: falta"},
-        {"sql --yes 'INSERT INTO falta VALUES (1)'", 1, "ERROR: no such table: falta"},
+        {"sql 'SELEC * FROM ventas'", 1,
+         "ERROR: Error en la sentencia SQL: near \"SELEC\": syntax error"},
+        {"sql 'SELECT * FROM falta'", 1, "ERROR: Error en la sentencia SQL: no such table: falta"},
+        {"sql --yes 'INSERT INTO falta VALUES (1)'", 1,
+         "ERROR: Error en la sentencia SQL: no such table: falta"},
         {"sql '  -- nada'", 1, "ERROR: Escriba una sentencia SQL."},
         {"sql", 2, "Falta la sentencia SQL."},
         {"sql 'SELECT 1' 'SELECT 2'", 2, "Argumento de más"},

@@ -175,7 +175,7 @@ TEST(AgregarAlternosLogicos, TwinHoldsOneOrZeroOrNull) {
     for (const auto& row : TableCells(*table))
         twin.push_back(row[1]);
     EXPECT_EQ(twin, (std::vector<Cell>{"1", "0", "1", "1", "0", Null, Null}));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Logicos: 1 columna(s) alterna(s) con 1/0."});
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Lógicos: 1 columna(s) alterna(s) con 1/0."});
 }
 
 TEST(AgregarAlternosLogicos, NoLogicalOrTakenTwin) {

@@ -160,14 +160,14 @@ TEST_F(Drivers, ImportRunsTheWholeRoad) {
     ASSERT_GE(log_.size(), 7u);
     EXPECT_EQ(log_[0], "Formato detectado: CSV / texto");
     EXPECT_EQ(log_[1], "Separador detectado: \";\"");
-    EXPECT_EQ(log_[2], "Descartadas 3 fila(s) vacia(s).");
+    EXPECT_EQ(log_[2], "Descartadas 3 fila(s) vacía(s).");
     EXPECT_EQ(
         log_[3],
         "Fechas y horas desglosadas: 4 columna(s) nueva(s) a partir de 1 de fecha y 0 de hora.");
-    EXPECT_EQ(log_[4], "Logicos: 1 columna(s) alterna(s) con 1/0.");
+    EXPECT_EQ(log_[4], "Lógicos: 1 columna(s) alterna(s) con 1/0.");
     EXPECT_EQ(log_[5], "Columna Archivo_Origen: 3 fila(s) marcadas con \"ventas.csv\".");
     EXPECT_TRUE(std::regex_match(
-        log_[6], std::regex(R"(Leidas 3 fila\(s\) y 10 columna\(s\) en \d+\.\d\d s\.)")))
+        log_[6], std::regex(R"(Leídas 3 fila\(s\) y 10 columna\(s\) en \d+\.\d\d s\.)")))
         << log_[6];
 }
 
@@ -235,7 +235,7 @@ TEST_F(Drivers, ImportCancelledAtRowNRaisesCancelado) {
         EXPECT_STREQ(e.what(), "Importación cancelada por el usuario.");
     }
     EXPECT_EQ(calls, 5);
-    EXPECT_TRUE(Logged("Importacion cancelada por el usuario."));
+    EXPECT_TRUE(Logged("Importación cancelada por el usuario."));
 }
 
 TEST_F(Drivers, ImportErrorsNameTheFile) {

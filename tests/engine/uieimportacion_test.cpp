@@ -365,7 +365,7 @@ TEST_F(StreamedImport, CancellingEitherPassLeavesTheDatabaseAsItWas) {
     const TIEProgressEvent cancelAtOnce = [](int64_t, int64_t, bool& cancel) { cancel = true; };
     EXPECT_THROW(AbrirImportacion(file, ifUnknown, nullptr, Collect(run), cancelAtOnce),
                  EIECancelado);
-    EXPECT_EQ(run.log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(run.log.back(), "Importación cancelada por el usuario.");
 
     auto import = AbrirImportacion(file, ifUnknown, nullptr, nullptr, nullptr);
     auto rows = import->OpenRows();

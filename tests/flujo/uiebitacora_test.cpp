@@ -88,3 +88,30 @@ TEST(TIEBitacora, ProcessKeepsItsLinesWhenOldOnesAreDropped) {
     EXPECT_NE(text.find("=== Importación: a.csv ==="), std::string::npos);
     EXPECT_EQ(text.find("vieja"), std::string::npos);
 }
+
+TEST(TIEBitacora, OneFileForEveryProcessOrNoneAtAll) {
+    TempDir dir;
+    testsupport::WriteAll(dir.File("registro/run.log"), "de otra vez\r\n");
+    TIEBitacora log(dir.File("logs"));
+    log.Now = FixedMoment;
+    log.UseProcessLogFile(dir.File("registro/run.log"));
+    for (const char* work : {"primero", "segundo"}) {
+        log.BeginProcessLog("Importación", work);
+        EXPECT_EQ(log.ProcessLogFile(), dir.File("registro/run.log"));
+        log.SaveProcessLog();
+    }
+    const std::string text = ReadAll(dir.File("registro/run.log"));
+    EXPECT_EQ(text.find("de otra vez"), std::string::npos);  // the run's first replaces it
+    EXPECT_NE(text.find("=== Importación: primero ==="), std::string::npos);
+    EXPECT_NE(text.find("=== Importación: segundo ==="), std::string::npos);
+
+    TIEBitacora none(dir.File("ninguno"));
+    none.WriteNoProcessLogs();
+    none.BeginProcessLog("Exportación", "t -> f.csv");
+    EXPECT_TRUE(none.ProcessRunning());
+    none.Log("trabajo");
+    none.SaveProcessLog();
+    EXPECT_FALSE(none.ProcessRunning());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ninguno")));
+    EXPECT_TRUE(none.Lines().back().ends_with("  trabajo"));
+}

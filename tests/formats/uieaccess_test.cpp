@@ -160,7 +160,7 @@ TEST_P(AccessFiles, FirstTableReadsAsDescribed) {
     ASSERT_FALSE(r->log.empty());
     EXPECT_THAT(r->log.front(), HasSubstr(std::string("Tabla \"") + c.firstTable + "\" de " +
                                           std::to_string(c.tables) + " disponible(s): "));
-    EXPECT_THAT(r->log, testing::Contains("Leidas " + std::to_string(c.rows) + " fila(s) y " +
+    EXPECT_THAT(r->log, testing::Contains("Leídas " + std::to_string(c.rows) + " fila(s) y " +
                                           std::to_string(c.columns) + " campo(s) de \"" +
                                           c.firstTable + "\"."));
     for (const auto& [column, value] : c.firstRow)
@@ -221,7 +221,7 @@ TEST_F(AccessFixtures, TableByNameByPositionAndLimit) {
     limited.MaxRows = 10;
     auto r = Import(Path("testEmoticonsV2010.accdb"), limited);
     EXPECT_EQ(r->table.RowCount(), 10);
-    EXPECT_THAT(r->log, testing::Contains("Se alcanzo el limite de 10 fila(s)."));
+    EXPECT_THAT(r->log, testing::Contains("Se alcanzó el límite de 10 fila(s)."));
 }
 
 TEST_F(AccessFixtures, MissingTableNamesTheOnesThereAre) {
@@ -250,7 +250,7 @@ TEST_F(AccessFixtures, CancelStopsReading) {
     importer.Import(Path("testEmoticonsV2010.accdb"), table, TIEOptions());
     EXPECT_TRUE(importer.Cancelled());
     EXPECT_EQ(table.RowCount(), 3);
-    EXPECT_THAT(log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_THAT(log, testing::Contains("Importación cancelada por el usuario."));
 }
 
 TEST_F(AccessFixtures, NotAnAccessFileIsAnError) {
@@ -433,7 +433,7 @@ TEST_F(AccessSqlite, ExistingTableIsReplaced) {
     TIEOptions options;
     options.TableName = " previa ";
     const auto log = Export(*table, options);
-    EXPECT_THAT(log, testing::Contains("La tabla \"Previa\" ya existia: se reemplaza."));
+    EXPECT_THAT(log, testing::Contains("La tabla \"Previa\" ya existía: se reemplaza."));
     EXPECT_THAT(Sql("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
                 testing::ElementsAre("1"));
     EXPECT_THAT(Sql("SELECT count(*), sum(Entero = 42) FROM previa"), testing::ElementsAre("5|1"));
@@ -464,7 +464,7 @@ TEST_F(AccessSqlite, CancelStopsWritingRows) {
     };
     exporter.Export(*Sample(), path_, TIEOptions());
     EXPECT_TRUE(exporter.Cancelled());
-    EXPECT_THAT(log, testing::Contains("Exportacion cancelada por el usuario."));
+    EXPECT_THAT(log, testing::Contains("Exportación cancelada por el usuario."));
 }
 
 TEST_F(AccessSqlite, NoColumnsIsAnError) {

@@ -218,7 +218,7 @@ TEST(CsvImport, ReportsProgressAtLineEndsAndStopsWhenCancelled) {
     EXPECT_TRUE(importer.Cancelled());
     EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{4, 16}, {8, 16}}));
     EXPECT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(log.back(), "Importación cancelada por el usuario.");
 }
 
 TEST(CsvImport, DecodesTheFileBeforeSplitting) {
@@ -421,7 +421,7 @@ TEST(CsvExport, StopsAndLogsWhenCancelled) {
     exporter.Export(*SampleTable(), path, TIEOptions());
     EXPECT_TRUE(exporter.Cancelled());
     EXPECT_EQ(rows, std::vector<int64_t>{0});
-    EXPECT_EQ(log, std::vector<std::string>{"Exportacion cancelada por el usuario."});
+    EXPECT_EQ(log, std::vector<std::string>{"Exportación cancelada por el usuario."});
 }
 
 // ---- Through the drivers ----

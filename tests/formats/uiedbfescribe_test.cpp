@@ -182,7 +182,7 @@ TEST(DbfExport, ValuesThatDoNotFitAreCountedNotMangled) {
     EXPECT_THAT(w.log,
                 testing::Contains("AVISO: 1 texto(s) no cabian en su campo y se han recortado."));
     EXPECT_THAT(w.log, testing::Contains(
-                           "AVISO: 2 numero(s) no cabian en su campo y se han dejado vacios."));
+                           "AVISO: 2 número(s) no cabían en su campo y se han dejado vacíos."));
 }
 
 TEST(DbfExport, RefusesWhatTheFormatCannotHold) {
@@ -236,7 +236,7 @@ TEST(DbfExport, CancelStopsWritingRows) {
     const std::string bytes = ReadAll(dir.File("c.dbf"));
     EXPECT_EQ(LE(bytes, 4, 4), 3u);  // the header declares the whole table
     EXPECT_EQ(bytes.size(), 65u + 1 * 5 + 1);
-    EXPECT_THAT(log, testing::Contains("Exportacion cancelada por el usuario."));
+    EXPECT_THAT(log, testing::Contains("Exportación cancelada por el usuario."));
 }
 
 // ---- Round trips ----
@@ -279,7 +279,7 @@ TEST(DbfRoundTrip, EveryKindComesBack) {
             EXPECT_EQ(got, want) << "row " << row << " column " << back.Column(c).Name;
         }
     }
-    EXPECT_TRUE(r.Logged("DBF version 0x03, 3 registro(s) declarados, codificacion cp1252."));
+    EXPECT_TRUE(r.Logged("DBF versión 0x03, 3 registro(s) declarados, codificación cp1252."));
 }
 
 // An independent reader sees the same values in what we write.

@@ -117,8 +117,8 @@ TEST(DbfImport, NamesTableAndColumnsAndDeclaresTypes) {
     EXPECT_TRUE(r.table->TypesDeclared);
     EXPECT_EQ(r.table->Column(0).Name, "NOMBRE");
     EXPECT_EQ(r.table->Column(1).Name, "CAMPO_2");
-    EXPECT_TRUE(r.Logged("DBF version 0x03, 1 registro(s) declarados, codificacion cp1252."));
-    EXPECT_TRUE(r.Logged("Leidos 1 registro(s) y 2 campo(s)."));
+    EXPECT_TRUE(r.Logged("DBF versión 0x03, 1 registro(s) declarados, codificación cp1252."));
+    EXPECT_TRUE(r.Logged("Leídos 1 registro(s) y 2 campo(s)."));
 }
 
 TEST(DbfImport, DeletedRecordsAreSkippedAndCounted) {
@@ -131,7 +131,7 @@ TEST(DbfImport, DeletedRecordsAreSkippedAndCounted) {
     EXPECT_EQ(r.table->Row(1).GetValue(0), "2");
     EXPECT_EQ(r.table->Row(6).GetValue(0), "9");
     EXPECT_TRUE(r.Logged("3 registro(s) marcados como borrados: no se importan."));
-    EXPECT_TRUE(r.Logged("Leidos 7 registro(s) y 1 campo(s)."));
+    EXPECT_TRUE(r.Logged("Leídos 7 registro(s) y 1 campo(s)."));
 }
 
 // The header may be longer than its descriptors (a Visual FoxPro database
@@ -167,7 +167,7 @@ TEST_P(CodePages, TextsAndNamesAreDecoded) {
     ASSERT_EQ(r.table->RowCount(), 1);
     EXPECT_EQ(r.table->Row(0).GetValue(0), std::string(c.utf8) + "x");
     EXPECT_EQ(r.table->Column(0).Name, std::string("N") + c.utf8);
-    EXPECT_THAT(r.log.front(), HasSubstr(std::string("codificacion ") + c.name + "."));
+    EXPECT_THAT(r.log.front(), HasSubstr(std::string("codificación ") + c.name + "."));
 }
 
 // Each byte decodes differently in every other code page of the list.
@@ -277,7 +277,7 @@ TEST(DbfImport, MaxRowsStopsReading) {
     auto r = ImportBytes(dbfbytes::Table({{"N", 'N', 1}}, records), options);
     ASSERT_EQ(r.table->RowCount(), 2);
     EXPECT_EQ(r.table->Row(1).GetValue(0), "3");
-    EXPECT_TRUE(r.Logged("Se alcanzo el limite de 2 fila(s)."));
+    EXPECT_TRUE(r.Logged("Se alcanzó el límite de 2 fila(s)."));
 }
 
 TEST(DbfImport, ProgressReportsEachRecordAndCancels) {
@@ -298,7 +298,7 @@ TEST(DbfImport, ProgressReportsEachRecordAndCancels) {
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2}));
     EXPECT_TRUE(importer.Cancelled());
     EXPECT_EQ(table.RowCount(), 2);
-    EXPECT_THAT(log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_THAT(log, testing::Contains("Importación cancelada por el usuario."));
 }
 
 // ---- Memo files ----

@@ -32,7 +32,7 @@ TEST(HtmlImport, HeaderRowAndCells) {
     // The table's text runs from its "<" to just before its end tag.
     const size_t length = html.find("</TABLE>") - html.find("<TABLE");
     EXPECT_TRUE(
-        r.HasLog("Tabla HTML numero 1 del documento (" + std::to_string(length) + " bytes)."));
+        r.HasLog("Tabla HTML número 1 del documento (" + std::to_string(length) + " bytes)."));
 }
 
 TEST(HtmlImport, TablesAreCountedInDocumentOrderNestedIncluded) {
@@ -176,7 +176,7 @@ TEST(HtmlImport, MaxRowsCountsTheHeaderAndCancelStops) {
     TIETable table;
     importer.Import(dir.File("pagina.html"), table, NoHeader());
     EXPECT_EQ(table.RowCount(), 4);
-    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(log.back(), "Importación cancelada por el usuario.");
 }
 
 // A table that never closes, with rows and cells that never close either:

@@ -213,8 +213,8 @@ TEST(PdfExport, PaginatesAndRepeatsTheHeader) {
             EXPECT_EQ(Count(p, " l S\r\n"),
                       c.perPage[static_cast<size_t>(j)] + (c.header ? 1 : 0) + 1 + 4);
         }
-        EXPECT_EQ(e.log.back(), "PDF de " + std::to_string(pages) + " pagina(s), " +
-                                    std::to_string(c.perPage[0]) + " fila(s) por pagina.");
+        EXPECT_EQ(e.log.back(), "PDF de " + std::to_string(pages) + " página(s), " +
+                                    std::to_string(c.perPage[0]) + " fila(s) por página.");
     }
 }
 
@@ -268,7 +268,7 @@ TEST(PdfExport, CancelKeepsAValidFileOfThePagesMade) {
     auto t = NumberedTable(200);
     const Exported e = Export(dir, *t, Portrait(), 2);
     EXPECT_EQ(e.pages.size(), 2u);
-    EXPECT_THAT(e.log, testing::Contains("Exportacion cancelada por el usuario."));
+    EXPECT_THAT(e.log, testing::Contains("Exportación cancelada por el usuario."));
     EXPECT_THAT(e.bytes, HasSubstr("/Kids [6 0 R 8 0 R] /Count 2 >>"));
     std::string out;
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(e.file) + " 2>&1", &out), 0) << out;
@@ -414,7 +414,7 @@ TEST(PdfImport, MaxRowsAndCancellationStopEarly) {
     imp.OnProgress = [](int64_t current, int64_t, bool& cancel) { cancel = current == 1; };
     imp.Import(Export(dir, *NumberedTable(120), Portrait()).file, into, {});
     EXPECT_TRUE(imp.Cancelled());
-    EXPECT_THAT(log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_THAT(log, testing::Contains("Importación cancelada por el usuario."));
     EXPECT_EQ(into.RowCount(), 56);
 }
 
@@ -588,7 +588,7 @@ TEST(PdfFormat, RegisteredForExportAndImportByExtension) {
     std::vector<std::string> log;
     auto onLog = [&](const std::string& s) { log.push_back(s); };
     ExportTable(t.get(), file, ifUnknown, nullptr, onLog, nullptr);
-    EXPECT_THAT(log, testing::Contains("PDF de 1 pagina(s), 37 fila(s) por pagina."));
+    EXPECT_THAT(log, testing::Contains("PDF de 1 página(s), 37 fila(s) por página."));
     TIEOptions o;
     o.DeriveDates = o.DeriveLogicals = o.AddSourceColumn = false;
     auto back = ImportFile(file, ifUnknown, &o, onLog, nullptr);

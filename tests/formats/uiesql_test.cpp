@@ -212,7 +212,7 @@ TEST(SqlImport, CancelAfterAStatement) {
     importer.Import(dir.File("c.sql"), table, TIEOptions{});
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(log.back(), "Importación cancelada por el usuario.");
 }
 
 TEST(SqlImport, OneInsertOfManyTuplesIsReadInLinearTime) {

@@ -255,7 +255,7 @@ TEST(TIEXlsImporter, ReadsALooseSheetNamedAfterTheFile) {
     Imported r = ImportBytes(loose, NoHeader(), "ventas 2024.xls");
     EXPECT_EQ(r.Cell(0, 0), "suelta");
     EXPECT_EQ(r.table->Name, TableNameFromFile("ventas 2024.xls"));
-    EXPECT_THAT(r.log, testing::Contains("El archivo es una hoja suelta (sin catalogo de hojas)."));
+    EXPECT_THAT(r.log, testing::Contains("El archivo es una hoja suelta (sin catálogo de hojas)."));
     EXPECT_THAT(r.log, testing::Contains("Flujo BIFF sin contenedor: 43 byte(s) de registros."));
 
     EXPECT_EQ(ErrorOf(Bof8(0x0005) + Eof()), "El libro no declara ninguna hoja.");
@@ -493,7 +493,7 @@ TEST(TIEXlsImporter, StopsAtTheRowLimitAndPromotesTheHeader) {
     EXPECT_EQ(r.table->Column(0).Name, "Nombre");
     EXPECT_EQ(r.table->Column(1).Name, "Valor");
     EXPECT_EQ(r.Cell(4, 1), "5");
-    EXPECT_EQ(r.log.back(), "Leidas 5 fila(s) y 2 columna(s).");
+    EXPECT_EQ(r.log.back(), "Leídas 5 fila(s) y 2 columna(s).");
 }
 
 TEST(TIEXlsImporter, TrimsValuesAndTurnsEmptyTextsIntoNulls) {
@@ -515,10 +515,10 @@ TEST(TIEXlsImporter, LogsWhatItRead) {
                               Rec(0x00FD, Body().u16(0).u16(0).u16(0).u32(0)) + Number(2, 0, 0, 7);
     Imported r = ImportBytes(OneSheet(cells, sst));
     EXPECT_THAT(r.log,
-                ElementsAre("Contenedor OLE2 leido: 4096 byte(s) de registros BIFF.",
+                ElementsAre("Contenedor OLE2 leído: 4096 byte(s) de registros BIFF.",
                             "1 cadena(s) compartida(s) en el libro.", "Hoja(s) en el libro: Hoja1",
                             "Hoja: Hoja1", "La hoja declara 3 fila(s).",
-                            "Leidas 3 fila(s) y 1 columna(s)."));
+                            "Leídas 3 fila(s) y 1 columna(s)."));
 }
 
 TEST(TIEXlsImporter, StopsWhenTheUserCancels) {
@@ -536,7 +536,7 @@ TEST(TIEXlsImporter, StopsWhenTheUserCancels) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(calls, 10);
     EXPECT_EQ(r.table->RowCount(), 10);
-    EXPECT_THAT(r.log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_THAT(r.log, testing::Contains("Importación cancelada por el usuario."));
 }
 
 // ---- Other content behind the .xls extension ----
@@ -567,7 +567,7 @@ TEST(TIEXlsImporter, HandsOtherContentToItsImporter) {
     Imported r = ImportPath(dir.File("datos.xls"));
     EXPECT_EQ(r.Cell(0, 0), "otro formato");
     EXPECT_THAT(r.log, testing::Contains(testing::StartsWith(
-                           "El archivo tiene extension .xls, pero su contenido es ")));
+                           "El archivo tiene extensión .xls, pero su contenido es ")));
 
     // A cancellation inside the other importer reaches this importer's flag.
     Imported cancelled =
@@ -601,7 +601,7 @@ TEST(TIEXlsImporter, DelimitedTextNamedXlsIsImportedAsCsv) {
     EXPECT_EQ(table->Column(1).Name, "Edad");
     EXPECT_EQ(table->Row(1).GetValue(0), "Luis");
     EXPECT_THAT(log, testing::Contains(
-                         std::string("El archivo tiene extension .xls, pero su contenido es ") +
+                         std::string("El archivo tiene extensión .xls, pero su contenido es ") +
                          FormatNames[ifCsv] + ": se importa con ese formato."));
 }
 
@@ -625,7 +625,7 @@ TEST(TIEXlsImporter, MarkupNamedXlsIsImportedByItsOwnImporter) {
             [&log](const std::string& line) { log.push_back(line); }, nullptr);
         auto direct = ImportFile(original, c.format, &options, nullptr, nullptr);
         EXPECT_THAT(log, testing::Contains(
-                             std::string("El archivo tiene extension .xls, pero su contenido es ") +
+                             std::string("El archivo tiene extensión .xls, pero su contenido es ") +
                              FormatNames[c.format] + ": se importa con ese formato."));
         ASSERT_GT(direct->RowCount(), 0);
         ASSERT_EQ(viaXls->RowCount(), direct->RowCount());

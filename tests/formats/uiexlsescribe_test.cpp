@@ -298,8 +298,8 @@ TEST(TIEXlsExporter, CancellingCreatesNoFile) {
                      EIECancelado);
     EXPECT_FALSE(std::filesystem::exists(dir.File("nuevo.xls")));
     EXPECT_EQ(testsupport::ReadAll(dir.File("previo.xls")), "contenido anterior");
-    EXPECT_THAT(log, ElementsAre("Exportacion cancelada por el usuario.",
-                                 "Exportacion cancelada por el usuario."));
+    EXPECT_THAT(log, ElementsAre("Exportación cancelada por el usuario.",
+                                 "Exportación cancelada por el usuario."));
 }
 
 TEST(TIEXlsExporter, ReportsATargetThatCannotBeCreated) {

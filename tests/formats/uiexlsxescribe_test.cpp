@@ -285,7 +285,7 @@ TEST(XlsxWriter, CancelStopsAddingRowsButClosesTheSheet) {
                            cancel = current == 1;
                        });
     EXPECT_TRUE(w.cancelled);
-    EXPECT_THAT(w.log, testing::Contains("Exportacion cancelada por el usuario."));
+    EXPECT_THAT(w.log, testing::Contains("Exportación cancelada por el usuario."));
     const std::string sheet = Sheet(w);
     EXPECT_THAT(sheet, testing::HasSubstr("<row r=\"3\">"));
     EXPECT_THAT(sheet, testing::Not(testing::HasSubstr("<row r=\"4\">")));

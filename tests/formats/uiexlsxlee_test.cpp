@@ -348,7 +348,7 @@ TEST(XlsxReader, CancelStopsReading) {
     });
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.table->RowCount(), 2);
-    EXPECT_THAT(r.log, testing::Contains("Importacion cancelada por el usuario."));
+    EXPECT_THAT(r.log, testing::Contains("Importación cancelada por el usuario."));
 }
 
 TEST(XlsxReader, BrokenPackagesRaiseErrorsNamingTheFile) {

@@ -151,7 +151,7 @@ TEST(XmlImport, DocumentWithOnlyTextIsOneRow) {
     Imported r = ImportXml(dir, "<saludo> hola </saludo>");
     EXPECT_EQ(ColumnNames(*r.Table), (std::vector<std::string>{"saludo"}));
     EXPECT_EQ(TableCells(*r.Table), (Cells{{"hola"}}));
-    EXPECT_TRUE(r.HasLog("No se detectaron elementos repetidos; se importa una unica fila."));
+    EXPECT_TRUE(r.HasLog("No se detectaron elementos repetidos; se importa una única fila."));
 }
 
 TEST(XmlImport, NamesDifferingInCaseCountTogetherButOnlyFirstSpellingIsRow) {
@@ -195,7 +195,7 @@ TEST(XmlImport, MaxRowsStopsEarlyAndCancelStops) {
     importer.Import(dir.File("datos.xml"), table, TIEOptions{});
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_TRUE(importer.Cancelled());
-    EXPECT_EQ(log.back(), "Importacion cancelada por el usuario.");
+    EXPECT_EQ(log.back(), "Importación cancelada por el usuario.");
 }
 
 // No entity that a DOCTYPE declares is ever resolved or expanded.
@@ -361,7 +361,7 @@ TEST(XmlExport, CancelStopsAddingRows) {
     for (size_t at = text.find("<row>"); at != std::string::npos; at = text.find("<row>", at + 1))
         ++rows;
     EXPECT_EQ(rows, 2u);
-    EXPECT_EQ(log, (std::vector<std::string>{"Exportacion cancelada por el usuario."}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Exportación cancelada por el usuario."}));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(StoreTest, AppendCreatesAMissingTable) {
     store->LoadTable(result, *Numbered(3), "nueva", mcAnadir);
     EXPECT_EQ(result.Filas, 3);
     EXPECT_FALSE(result.SqlTabla.empty());
-    EXPECT_TRUE(Logged("La tabla \"nueva\" no existia: se ha creado."));
+    EXPECT_TRUE(Logged("La tabla \"nueva\" no existía: se ha creado."));
     EXPECT_EQ(store->CountRows("nueva"), 3);
 }
 

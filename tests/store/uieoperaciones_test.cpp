@@ -86,9 +86,11 @@ TEST_F(DeleteRows, TheCommandCountsAsksAndDeletes) {
                          "0:No hay ninguna tabla abierta.",
                          "0:Elija el campo y escriba el valor por el que se eliminan las filas.",
                          "0:Ninguna fila de \"t\" tiene Nombre = pepe.",
-                         "2:no such column: NoHay",
+                         "2:Error en la sentencia SQL: no such column: NoHay",
                      }));
-    EXPECT_TRUE(Logged("cmd: ERROR al contar las filas a eliminar: no such column: NoHay"));
+    EXPECT_TRUE(
+        Logged("cmd: ERROR al contar las filas a eliminar: Error en la sentencia SQL: no such "
+               "column: NoHay"));
 
     answer = false;
     EXPECT_EQ(DeleteRowsByValue(*store, "t", "Nombre", " ana ", ui), -1);

@@ -1,6 +1,6 @@
 // The connection's reader and a step on a thread of its own: when a second
-// connection may stand in for the store's, and interrupting a step from the
-// thread that waits for it.
+// connection may stand in for the store's, interrupting a step from the
+// thread that waits for it, and interruptors one inside another.
 #include "store/uiesqlite.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +89,60 @@ TEST_F(SqliteTest, AStepOnItsOwnThreadIsInterruptedFromTheWaitingOne) {
     EXPECT_EQ(conn.QueryInt("SELECT COUNT(*) FROM t"), 3);
 }
 
+TEST_F(SqliteTest, AnInnerInterruptorHandsTheConnectionBackToTheOuterOne) {
+    int outerLooks = 0;
+    TIEInterruptor outer(conn.Handle(), 1000, [&] { return ++outerLooks > 3; });
+    {
+        int innerLooks = 0;
+        TIEInterruptor inner(conn.Handle(), 1000, [&] { return ++innerLooks > 3; });
+        EXPECT_THROW(conn.QueryInt(kNeverEnds), EIEError);
+        EXPECT_TRUE(inner.Interrupted());
+        EXPECT_EQ(outerLooks, 0);
+    }
+    // The outer one stops what runs after the inner one has gone (a
+    // statement that would end on its own after a million steps).
+    EXPECT_THROW(conn.QueryInt("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                               "WHERE x < 200000) SELECT count(*) FROM c"),
+                 EIEError);
+    EXPECT_TRUE(outer.Interrupted());
+}
+
 TEST_F(SqliteTest, AStepThatFailsRaisesItsErrorInTheWaitingThread) {
     TIESqlStatement st(conn.Lector(), "SELECT abs(-9223372036854775807 - 1)", path);
     TIEPasoAparte paso(st);
     EXPECT_THROW(paso.Result(), EIEError);
     EXPECT_FALSE(paso.Interrupted());
+}
+
+}  // namespace
+
+namespace {
+
+// A statement's failure says in Spanish what kind of trouble it is, then
+// SQLite's own words.
+TEST_F(SqliteTest, StatementErrorsBeginWithASpanishSentence) {
+    conn.Exec("CREATE TABLE u (a INTEGER UNIQUE); INSERT INTO u VALUES (1)");
+    conn.Commit();
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELEC 1", "Error en la sentencia SQL: near \"SELEC\": syntax error"},
+        {"SELECT * FROM falta", "Error en la sentencia SQL: no such table: falta"},
+        {"INSERT INTO u VALUES (1)",
+         "La sentencia incumple una restricción de la base de datos: UNIQUE constraint failed: "
+         "u.a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            conn.Exec(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const EIEError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        conn.Rollback();
+    }
 }
 
 }  // namespace
