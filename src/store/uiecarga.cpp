@@ -266,6 +266,7 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
     for (const auto& target : targets)
         index.push_back(st.ParameterIndex(":p" + std::to_string(target.first)));
     const int64_t total = rows.Cuenta();
+    RejectedValues rejected;
     for (int64_t r = 0;; ++r) {
         if (OnProgress && r < total) {
             bool cancel = false;
@@ -273,8 +274,11 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
             if (cancel) return false;
         }
         if (!rows.Siguiente()) break;
-        for (size_t i = 0; i < targets.size(); ++i)
-            BindValue(st, index[i], rows.Valor(targets[i].first));
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const TIEValorCarga value = rows.Valor(targets[i].first);
+            if (value.NotOfKind) rejected.Note(targets[i].first, r + 1);
+            BindValue(st, index[i], value);
+        }
         // Each block takes the write lock when it starts writing: between
         // blocks, and while the progress callback runs at a block's start,
         // other processes may write.
@@ -288,6 +292,8 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, TIEFilasCarga& rows, const 
     }
     conn_->Commit();
     committed = result.Filas;
+    for (const std::string& line : rejected.Warnings(rows.Columnas()))
+        Log(line);
     return true;
 }
 
