@@ -40,6 +40,10 @@ std::vector<TFilaOpcion> ImportRows() {
          [](auto& r, const auto&) { r.Opciones.HasHeader = false; }},
         {"--no-infer", "", "todos los campos como texto, sin deducir su tipo", importar,
          [](auto& r, const auto&) { r.Opciones.InferTypes = false; }},
+        {"--encoding", "CODIFICACION",
+         "la codificación del texto (cp850, cp437, latin9, windows-1252, utf-16le...; por "
+         "omisión, la que muestran su marca o su contenido)",
+         importar, [](auto& r, const auto& v) { r.Opciones.Encoding = Codificacion(v); }},
         {"--quote", "CAR", "las comillas de los campos del CSV", importar,
          [](auto& r, const auto& v) { r.Opciones.QuoteChar = Caracter(v); }},
         {"--max-rows", "N", "como mucho N filas (0: todas)", importar,

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/uiecodificacion.h"
 #include "core/uieformato.h"
 
 namespace {
@@ -50,6 +51,13 @@ TIEFormat FormatoDeArchivo(const TValorCli& v) {
     const std::string text = v.Texto();
     if (const auto f = PalabraDe(text, kFormatos)) return *f;
     throw EUsoIncorrecto(Format("Formato desconocido en %s: \"%s\".", v.Opcion(), text));
+}
+
+std::string Codificacion(const TValorCli& v) {
+    std::string text = v.Texto();
+    if (!KnownEncoding(text))
+        throw EUsoIncorrecto(Format("Codificación desconocida en %s: \"%s\".", v.Opcion(), text));
+    return text;
 }
 
 std::string OperadoresDeFiltro() {

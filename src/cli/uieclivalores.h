@@ -125,6 +125,8 @@ int32_t Entero(const TValorCli& v, int32_t minimum);
 // One character, or "tab" (also "\t") for the tab.
 char Caracter(const TValorCli& v);
 TIEFormat FormatoDeArchivo(const TValorCli& v);
+// The name of a text encoding, as given: any name of one that ICU knows.
+std::string Codificacion(const TValorCli& v);
 // The operators of --filter by how many values they take, for the usage text.
 std::string OperadoresDeFiltro();
 // CAMPO OPERADOR and as many values as the operator takes.

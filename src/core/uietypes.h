@@ -178,6 +178,9 @@ public:
     bool DeriveLogicals = true;
     bool AddSourceColumn = true;
     bool AppendToOpen = false;
+    // The encoding of a text file as ICU names it ("ibm-850", "latin9"...);
+    // empty: found from the file's mark or content.
+    std::string Encoding;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

@@ -153,6 +153,13 @@ void LogSeparator(char detected, const TIELogEvent& log) {
         log("No se detecto separador; se asume \";\" (una sola columna).");
 }
 
+void LogEncoding(const EncodingGuess& encoding, const TIELogEvent& log) {
+    // UTF-8 and a marked file are no guess: only a code page found or given
+    // is worth a line.
+    if (encoding.Reason == kMarkReason || encoding.Reason == kValidUtf8Reason) return;
+    if (log) log(Format("Codificación: %s (%s).", encoding.Label, encoding.Reason));
+}
+
 bool SeparatorSampleComplete(std::string_view text, char quote) {
     return SampleSeparators(text, quote).complete;
 }
@@ -192,7 +199,8 @@ std::string QuoteField(std::string_view text, char separator, char quote) {
 
 void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
-    const std::string text = ReadTextFile(fileName);
+    const DecodedText decoded = DecodeTextFile(ReadFileBytes(fileName), options.Encoding);
+    const std::string& text = decoded.Text;
     RequireText(text, fileName);
     if (text.empty()) {
         Log("El archivo esta vacio.");
@@ -200,6 +208,7 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
     }
     const char quote = CsvQuoteOf(options);
     const char separator = CsvSeparatorOf(text, quote, options, OnLog);
+    LogEncoding(decoded.Encoding, OnLog);
     const int64_t rowLimit =
         options.MaxRows > 0 ? int64_t(options.MaxRows) + (options.HasHeader ? 1 : 0) : 0;
 

@@ -21,8 +21,10 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
     };
     const Case cases[] = {
         {{"import", "a.csv", "--table", "t", "--mode", "append", "--no-header", "--quote", "'",
-          "--max-rows", "0", "--table-index", "2", "--delimiter", "tab", "--format", "xls"},
+          "--max-rows", "0", "--table-index", "2", "--delimiter", "tab", "--format", "xls",
+          "--encoding", "cp850"},
          [](const TArgumentosCli& r) {
+             EXPECT_EQ(r.Opciones.Encoding, "cp850");
              EXPECT_EQ(r.Archivo, "a.csv");
              EXPECT_EQ(r.Tabla, "t");
              EXPECT_EQ(r.Modo, mcAnadir);
@@ -127,6 +129,8 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
          "--delimiter espera un solo carácter o \"tab\", no \"ab\"."},
         {{"import", "x", "--quote", ""}, "--quote espera un solo carácter o \"tab\", no \"\"."},
         {{"import", "x", "--format", "docx"}, "Formato desconocido en --format: \"docx\"."},
+        {{"import", "x", "--encoding", "klingon-7"},
+         "Codificación desconocida en --encoding: \"klingon-7\"."},
         {{"export", "t", "f", "--filter", "A", "raro"},
          "Operador desconocido en --filter: \"raro\"."},
         {{"export", "t", "f", "--filter", "A", "rango", "1"}, "Falta el valor de --filter rango."},

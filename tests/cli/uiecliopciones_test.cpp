@@ -27,6 +27,7 @@ std::vector<Args> SampleValues(const std::string& placeholder) {
         {"CAR", {";"}},
         {"CAMPO=VALOR", {"zona=Norte"}},
         {"ANCHOxALTO", {"640x480"}},
+        {"CODIFICACION", {"cp850"}},
         {"CAMPO OPERADOR [VALOR [HASTA]]", {"importe", "rango", "1", "9"}},
     };
     std::vector<Args> values;
