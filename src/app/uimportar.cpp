@@ -22,6 +22,20 @@ namespace {
 const char* const kSeparatorCaptions[5] = {"Automático", "Punto y coma  ;", "Coma  ,", "Tabulador",
                                            "Barra vertical  |"};
 
+// The encodings offered for text files: the caption and the name the
+// engine takes ("" detects it).
+const std::pair<const char*, const char*> kEncodings[] = {
+    {"Automática", ""},       {"UTF-8", "UTF-8"},       {"Windows-1252", "windows-1252"},
+    {"DOS 850", "ibm-850"},   {"DOS 437", "ibm-437"},   {"ISO-8859-15", "ISO-8859-15"},
+    {"UTF-16LE", "UTF-16LE"}, {"UTF-16BE", "UTF-16BE"},
+};
+
+int EncodingPosition(const std::string& encoding) {
+    for (int i = 0; i < int(std::size(kEncodings)); ++i)
+        if (encoding == kEncodings[i].second) return i;
+    return 0;
+}
+
 int SeparatorPosition(char delimiter) {
     for (int i = 0; i < 5; ++i)
         if (kImportSeparators[i] == delimiter) return i;
@@ -76,6 +90,10 @@ void TfrmImportar::BuildControls() {
     cmbSeparador_->setObjectName("cmbSeparador");
     for (const char* caption : kSeparatorCaptions)
         cmbSeparador_->addItem(caption);
+    cmbCodificacion_ = new QComboBox(group);
+    cmbCodificacion_->setObjectName("cmbCodificacion");
+    for (const auto& [caption, name] : kEncodings)
+        cmbCodificacion_->addItem(caption);
     edtHoja_ = new QLineEdit(group);
     edtHoja_->setObjectName("edtHoja");
     edtHoja_->setPlaceholderText("1ª hoja / tabla");
@@ -84,6 +102,7 @@ void TfrmImportar::BuildControls() {
     edtMaxFilas_ = new QLineEdit(group);
     edtMaxFilas_->setObjectName("edtMaxFilas");
     const std::pair<const char*, QWidget*> rows[] = {{"Separador CSV:", cmbSeparador_},
+                                                     {"Codificación:", cmbCodificacion_},
                                                      {"Hoja / tabla:", edtHoja_},
                                                      {"Tabla HTML nº:", edtTablaHtml_},
                                                      {"Máx. filas (0 = todas):", edtMaxFilas_}};
@@ -156,6 +175,7 @@ void TfrmImportar::SetOptions(const TIEOptions& options) {
     chkEncabezado_->setChecked(options.HasHeader);
     chkInferir_->setChecked(options.InferTypes);
     cmbSeparador_->setCurrentIndex(SeparatorPosition(options.Delimiter));
+    cmbCodificacion_->setCurrentIndex(EncodingPosition(options.Encoding));
     edtHoja_->setText(QString::fromStdString(options.SheetName));
     edtTablaHtml_->setText(QString::number(options.HtmlTableIndex + 1));
     edtMaxFilas_->setText(QString::number(options.MaxRows));
@@ -170,6 +190,7 @@ TIEOptions TfrmImportar::Options() const {
     o.HasHeader = chkEncabezado_->isChecked();
     o.InferTypes = chkInferir_->isChecked();
     o.Delimiter = kImportSeparators[std::max(0, cmbSeparador_->currentIndex())];
+    o.Encoding = kEncodings[std::max(0, cmbCodificacion_->currentIndex())].second;
     o.SheetName = edtHoja_->text().trimmed().toStdString();
     // Table numbers start at 1; anything else means the first table.
     o.HtmlTableIndex = std::max(1, IntegerOr(edtTablaHtml_, 1)) - 1;

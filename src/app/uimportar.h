@@ -46,6 +46,7 @@ private:
     QCheckBox* chkEncabezado_ = nullptr;
     QCheckBox* chkInferir_ = nullptr;
     QComboBox* cmbSeparador_ = nullptr;
+    QComboBox* cmbCodificacion_ = nullptr;
     QLineEdit* edtHoja_ = nullptr;
     QLineEdit* edtTablaHtml_ = nullptr;
     QLineEdit* edtMaxFilas_ = nullptr;

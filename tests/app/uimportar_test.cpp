@@ -173,6 +173,42 @@ private slots:
         }
     }
 
+    // "Automática" detects the encoding; any other entry forces its own.
+    void EncodingEntriesGiveTheirEncoding() {
+        Dialogo d;
+        auto* encodings = d.Get<QComboBox>("cmbCodificacion");
+        QCOMPARE(encodings->itemText(0), QString("Automática"));
+        QCOMPARE(encodings->currentIndex(), 0);
+        QCOMPARE(d.form.Options().Encoding, std::string());
+        encodings->setCurrentText("DOS 850");
+        QCOMPARE(d.form.Options().Encoding, std::string("ibm-850"));
+        TIEOptions o;
+        o.Encoding = "ISO-8859-15";
+        d.form.SetOptions(o);
+        QCOMPARE(encodings->currentText(), QString("ISO-8859-15"));
+    }
+
+    // A DOS file read with the choice forced: the ñ stays an ñ.
+    void AForcedEncodingReadsTheFileInIt() {
+        Dialogo d;
+        d.Get<QComboBox>("cmbCodificacion")->setCurrentText("Windows-1252");
+        const std::string file = d.bench.Write("dos.csv",
+                                               "nombre;n\r\nPe\xA4"
+                                               "a;1\r\n");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        d.Get<QComboBox>("cmbCodificacion")->setCurrentText("DOS 850");
+        d.bench.dialogs.Names.push_back("dos850");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        const auto name = [&](const char* table) {
+            return std::string(
+                d.bench.store.OpenQuery(std::string("SELECT nombre FROM ") + table)->Cell(0, 0));
+        };
+        QCOMPARE(name("dos"), std::string("Pe\xC2\xA4"
+                                          "a"));
+        QCOMPARE(name("dos850"), std::string("Pe\xC3\xB1"
+                                             "a"));
+    }
+
     void ImportsSeveralFilesWhileStayingOpen() {
         Dialogo d;
         d.form.SetWorkFolder("/nowhere");
