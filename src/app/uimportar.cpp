@@ -101,11 +101,15 @@ void TfrmImportar::BuildControls() {
     edtTablaHtml_->setObjectName("edtTablaHtml");
     edtMaxFilas_ = new QLineEdit(group);
     edtMaxFilas_->setObjectName("edtMaxFilas");
+    edtSaltarFilas_ = new QLineEdit(group);
+    edtSaltarFilas_->setObjectName("edtSaltarFilas");
+    edtSaltarFilas_->setPlaceholderText("Automático");
     const std::pair<const char*, QWidget*> rows[] = {{"Separador CSV:", cmbSeparador_},
                                                      {"Codificación:", cmbCodificacion_},
                                                      {"Hoja / tabla:", edtHoja_},
                                                      {"Tabla HTML nº:", edtTablaHtml_},
-                                                     {"Máx. filas (0 = todas):", edtMaxFilas_}};
+                                                     {"Máx. filas (0 = todas):", edtMaxFilas_},
+                                                     {"Saltar filas:", edtSaltarFilas_}};
     int row = 0;
     for (const auto& [caption, editor] : rows) {
         auto* label = new QLabel(caption, group);
@@ -179,6 +183,7 @@ void TfrmImportar::SetOptions(const TIEOptions& options) {
     edtHoja_->setText(QString::fromStdString(options.SheetName));
     edtTablaHtml_->setText(QString::number(options.HtmlTableIndex + 1));
     edtMaxFilas_->setText(QString::number(options.MaxRows));
+    edtSaltarFilas_->setText(options.SkipRows < 0 ? QString() : QString::number(options.SkipRows));
     chkFechas_->setChecked(options.DeriveDates);
     chkLogicos_->setChecked(options.DeriveLogicals);
     chkOrigen_->setChecked(options.AddSourceColumn);
@@ -195,6 +200,8 @@ TIEOptions TfrmImportar::Options() const {
     // Table numbers start at 1; anything else means the first table.
     o.HtmlTableIndex = std::max(1, IntegerOr(edtTablaHtml_, 1)) - 1;
     o.MaxRows = std::max(0, IntegerOr(edtMaxFilas_, 0));
+    // Empty (or not a count): the lines above the table are found.
+    o.SkipRows = std::max(-1, IntegerOr(edtSaltarFilas_, -1));
     o.DeriveDates = chkFechas_->isChecked();
     o.DeriveLogicals = chkLogicos_->isChecked();
     o.AddSourceColumn = chkOrigen_->isChecked();

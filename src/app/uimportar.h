@@ -50,6 +50,7 @@ private:
     QLineEdit* edtHoja_ = nullptr;
     QLineEdit* edtTablaHtml_ = nullptr;
     QLineEdit* edtMaxFilas_ = nullptr;
+    QLineEdit* edtSaltarFilas_ = nullptr;
     QCheckBox* chkFechas_ = nullptr;
     QCheckBox* chkLogicos_ = nullptr;
     QCheckBox* chkOrigen_ = nullptr;

@@ -44,6 +44,10 @@ std::vector<TFilaOpcion> ImportRows() {
          "la codificación del texto (cp850, cp437, latin9, windows-1252, utf-16le...; por "
          "omisión, la que muestran su marca o su contenido)",
          importar, [](auto& r, const auto& v) { r.Opciones.Encoding = Codificacion(v); }},
+        {"--skip", "N",
+         "deja fuera las N primeras líneas del texto (por omisión, los títulos, fechas y notas "
+         "que haya sobre la tabla)",
+         importar, [](auto& r, const auto& v) { r.Opciones.SkipRows = Entero(v, 0); }},
         {"--quote", "CAR", "las comillas de los campos del CSV", importar,
          [](auto& r, const auto& v) { r.Opciones.QuoteChar = Caracter(v); }},
         {"--max-rows", "N", "como mucho N filas (0: todas)", importar,

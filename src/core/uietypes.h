@@ -181,6 +181,9 @@ public:
     // The encoding of a text file as ICU names it ("ibm-850", "latin9"...);
     // empty: found from the file's mark or content.
     std::string Encoding;
+    // Lines above a text file's table (titles, dates, notes) left out; -1:
+    // found from the file.
+    int32_t SkipRows = -1;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

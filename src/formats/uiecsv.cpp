@@ -7,6 +7,7 @@
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "engine/uiefilasexport.h"
+#include "formats/uiecsvinicio.h"
 #include "formats/uiecsvlee.h"
 #include "formats/uiecsvtrozos.h"
 
@@ -209,22 +210,26 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
     const char quote = CsvQuoteOf(options);
     const char separator = CsvSeparatorOf(text, quote, options, OnLog);
     LogEncoding(decoded.Encoding, OnLog);
+    const TableStart start =
+        FindTableStart(text, true, separator, quote, options.TrimValues, options.SkipRows);
+    LogTableStart(start, OnLog);
     const int64_t rowLimit =
         options.MaxRows > 0 ? int64_t(options.MaxRows) + (options.HasHeader ? 1 : 0) : 0;
 
     TIECsvLector reader(separator, quote, options.TrimValues);
-    reader.Read(text, [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText,
-                          size_t end) {
-        const int count = static_cast<int>(cells.size());
-        if (count > table.ColumnCount()) table.EnsureColumns(count);
-        auto row = std::make_unique<TIERow>();
-        TIECsvLector::FillRow(*row, cells, cellText);
-        table.Rows.push_back(std::move(row));
-        if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
-        if (Progress(int64_t(end), int64_t(text.size()))) return true;
-        Log("Importacion cancelada por el usuario.");
-        return false;
-    });
+    reader.Read(
+        std::string_view(text).substr(start.bytes),
+        [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText, size_t end) {
+            const int count = static_cast<int>(cells.size());
+            if (count > table.ColumnCount()) table.EnsureColumns(count);
+            auto row = std::make_unique<TIERow>();
+            TIECsvLector::FillRow(*row, cells, cellText);
+            table.Rows.push_back(std::move(row));
+            if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
+            if (Progress(int64_t(start.bytes + end), int64_t(text.size()))) return true;
+            Log("Importacion cancelada por el usuario.");
+            return false;
+        });
 
     table.NormalizeRows();
     if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);

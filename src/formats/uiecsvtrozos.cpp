@@ -30,7 +30,11 @@ void SetCsvChunkBytes(size_t bytes) {
 
 TIECsvTrozos::TIECsvTrozos(const std::string& fileName, const TIEOptions& options,
                            const TIELogEvent& onLog)
-    : fileName_(fileName), onLog_(onLog), quote_(CsvQuoteOf(options)), trim_(options.TrimValues) {
+    : fileName_(fileName),
+      onLog_(onLog),
+      quote_(CsvQuoteOf(options)),
+      trim_(options.TrimValues),
+      skipRows_(options.SkipRows) {
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseReadError(errno);
     stamp_ = StampOfOpenFile();
@@ -60,6 +64,8 @@ TIECsvTrozos::TIECsvTrozos(const std::string& fileName, const TIEOptions& option
     }
     separator_ = CsvSeparatorOf(text_, quote_, options, onLog);
     LogEncoding(chosen, onLog);
+    FindStart();
+    LogTableStart(start_, onLog);
     cuts_.emplace(separator_, quote_);
 }
 
@@ -97,6 +103,7 @@ void TIECsvTrozos::StartOver() {
     raw_.clear();
     text_.clear();
     if (decoder_) decoder_->Reset();
+    startDropped_ = false;
     eof_ = false;
     read_ = int64_t(mark_);
     atStart_ = true;
@@ -150,8 +157,23 @@ bool TIECsvTrozos::ReadMore() {
     return n > 0;
 }
 
+void TIECsvTrozos::FindStart() {
+    for (;;) {
+        start_ = FindTableStart(text_, eof_, separator_, quote_, trim_, skipRows_);
+        // A forced count may reach beyond the start read so far.
+        if (skipRows_ < 0 || start_.records >= skipRows_ || !ReadMore()) break;
+    }
+}
+
 bool TIECsvTrozos::Siguiente(TIETrozo& chunk) {
     if (empty_) return false;
+    if (atStart_ && !startDropped_) {
+        // The lines above the table never reach a chunk.
+        while (text_.size() < start_.bytes && ReadMore()) {
+        }
+        text_.erase(0, std::min(start_.bytes, text_.size()));
+        startDropped_ = true;
+    }
     const size_t target = CsvChunkBytes();
     for (;;) {
         const size_t cut = cuts_->Scan(text_, eof_);
@@ -208,6 +230,7 @@ void TIECsvTrozos::Releer() {
     DecodeWith(guess);
     StartOver();
     ReadStart();
+    FindStart();
 }
 
 void TIECsvTrozos::Leer(const TIETrozo& chunk, const std::function<bool(TIERow&)>& onRecord) const {

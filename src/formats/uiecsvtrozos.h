@@ -17,6 +17,7 @@
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
 #include "engine/uietrozos.h"
+#include "formats/uiecsvinicio.h"
 #include "formats/uiecsvlee.h"
 
 class TIECsvTrozos : public TIETrozos {
@@ -58,6 +59,8 @@ private:
     // The encoding of an unmarked start: UTF-8, or the code page it is
     // then read again in.
     EncodingGuess SettleUtf8Start();
+    // Where the table starts in the text read so far.
+    void FindStart();
     // Any other encoding is decoded as it is read.
     void DecodeWith(const EncodingGuess& encoding);
     // The text is kept as read, its UTF-8 checked when a chunk is parsed.
@@ -77,6 +80,9 @@ private:
     char quote_;
     char separator_ = ';';
     bool trim_;
+    int32_t skipRows_;
+    TableStart start_;           // the lines above the table, left out
+    bool startDropped_ = false;  // from the text of this reading
     bool empty_ = false;
     bool atStart_ = true;  // the next chunk is the file's first
     bool secondPass_ = false;

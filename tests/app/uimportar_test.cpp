@@ -209,6 +209,30 @@ private slots:
                                              "a"));
     }
 
+    // "Saltar filas" empty finds the lines above the table; a count forces it.
+    void SkipEntryForcesTheLinesLeftOut() {
+        Dialogo d;
+        auto* skip = d.Get<QLineEdit>("edtSaltarFilas");
+        QCOMPARE(skip->text(), QString());
+        QCOMPARE(d.form.Options().SkipRows, -1);
+        const std::string file =
+            d.bench.Write("informe.csv", "Informe\nZona;Mes\nNorte;1\nSur;2\n");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        skip->setText("0");
+        QCOMPARE(d.form.Options().SkipRows, 0);
+        d.bench.dialogs.Names.push_back("sin_saltar");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        const auto columns = [&](const char* table) {
+            TIEStringArray names;
+            d.bench.store.GetFieldNames(table, names);
+            return names.front();
+        };
+        QCOMPARE(columns("informe"), std::string("Zona"));
+        QCOMPARE(columns("sin_saltar"), std::string("Informe"));
+        skip->setText("");
+        QCOMPARE(d.form.Options().SkipRows, -1);
+    }
+
     void ImportsSeveralFilesWhileStayingOpen() {
         Dialogo d;
         d.form.SetWorkFolder("/nowhere");

@@ -20,10 +20,12 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
         std::function<void(const TArgumentosCli&)> check;
     };
     const Case cases[] = {
-        {{"import", "a.csv", "--table", "t", "--mode", "append", "--no-header", "--quote", "'",
-          "--max-rows", "0", "--table-index", "2", "--delimiter", "tab", "--format", "xls",
-          "--encoding", "cp850"},
+        {{"import",      "a.csv",       "--table", "t",          "--mode", "append",
+          "--no-header", "--quote",     "'",       "--max-rows", "0",      "--table-index",
+          "2",           "--delimiter", "tab",     "--format",   "xls",    "--encoding",
+          "cp850",       "--skip",      "2"},
          [](const TArgumentosCli& r) {
+             EXPECT_EQ(r.Opciones.SkipRows, 2);
              EXPECT_EQ(r.Opciones.Encoding, "cp850");
              EXPECT_EQ(r.Archivo, "a.csv");
              EXPECT_EQ(r.Tabla, "t");
@@ -129,6 +131,7 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
          "--delimiter espera un solo carácter o \"tab\", no \"ab\"."},
         {{"import", "x", "--quote", ""}, "--quote espera un solo carácter o \"tab\", no \"\"."},
         {{"import", "x", "--format", "docx"}, "Formato desconocido en --format: \"docx\"."},
+        {{"import", "x", "--skip", "-1"}, "Valor no válido para --skip: \"-1\"."},
         {{"import", "x", "--encoding", "klingon-7"},
          "Codificación desconocida en --encoding: \"klingon-7\"."},
         {{"export", "t", "f", "--filter", "A", "raro"},

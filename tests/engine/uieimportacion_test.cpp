@@ -283,6 +283,7 @@ TEST_F(StreamedImport, AwkwardFilesLoadAsTheTablePathLoadsThem) {
          "12:00;-3\n"},
         {"numeros.csv", "i;l;d;b\n1;3000000000;1,25;si\n-2;1;0.5;no\n;; ;\n+7;4;3;S\n"},
         {"dos850.csv", "nombre;ciudad\r\n" + Dos850("Peña;Málaga\r\nÑoño;Cádiz\r\n")},
+        {"titulo.csv", "Informe de ventas\n\nFecha: 01/02/2024\na;b;c\n1;2;3\n4;5;6\n7;8;9\n"},
         {"latin9.csv", ConvertCodePage("precio;nota\n100 €;Peña\n", "UTF-8", "ISO-8859-15")},
     };
     for (const auto& [name, bytes] : cases)
