@@ -7,9 +7,9 @@
 #include "core/uiesolotexto.h"
 #include "core/uietexto.h"
 #include "engine/uiefilasexport.h"
-#include "formats/uiecsvinicio.h"
 #include "formats/uiecsvlee.h"
 #include "formats/uiecsvtrozos.h"
+#include "formats/uieiniciotabla.h"
 
 namespace {
 

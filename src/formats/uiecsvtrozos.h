@@ -17,8 +17,8 @@
 #include "core/uietexto.h"
 #include "engine/uieengine.h"
 #include "engine/uietrozos.h"
-#include "formats/uiecsvinicio.h"
 #include "formats/uiecsvlee.h"
+#include "formats/uieiniciotabla.h"
 
 class TIECsvTrozos : public TIETrozos {
 public:

@@ -1,4 +1,4 @@
-#include "formats/uiecsvinicio.h"
+#include "formats/uieiniciotabla.h"
 
 #include <algorithm>
 #include <map>
@@ -40,6 +40,37 @@ bool LooksLikeATitle(const RecordShape& r, int width) {
 
 }  // namespace
 
+namespace {
+
+// How many of the leading records are lines above the table.
+int RecordsAboveTable(const std::vector<RecordShape>& records) {
+    const int width = TableWidth(records);
+    // One column has no title lines to tell apart from its values.
+    if (width < 2) return 0;
+    int skip = 0;
+    while (skip < kMostTitleLines && skip + 1 < int(records.size()) &&
+           LooksLikeATitle(records[size_t(skip)], width))
+        ++skip;
+    return skip;
+}
+
+TableStart StartOf(const std::vector<RecordShape>& records, int skip, bool forced) {
+    TableStart start;
+    start.forced = forced;
+    start.records = skip;
+    if (skip > 0) start.bytes = records[size_t(skip - 1)].end;
+    for (int i = 0; i < skip; ++i)
+        if (records[size_t(i)].filled > 0) start.lines.push_back(records[size_t(i)].text);
+    return start;
+}
+
+void AddCell(RecordShape& shape, std::string_view value) {
+    if (!TrimView(value).empty()) ++shape.filled;
+    if (!value.empty()) shape.text += (shape.text.empty() ? "" : " ") + std::string(value);
+}
+
+}  // namespace
+
 TableStart FindTableStart(std::string_view text, bool wholeText, char separator, char quote,
                           bool trim, int32_t forced) {
     const std::string_view sample =
@@ -54,34 +85,14 @@ TableStart FindTableStart(std::string_view text, bool wholeText, char separator,
             // A record cut by the sample's end is no record yet.
             if (end >= sample.size() && !sampleWhole) return false;
             RecordShape shape{int(cells.size()), 0, end, {}};
-            for (const auto& cell : cells) {
-                const std::string_view value = cellText.substr(cell.Offset, cell.Length);
-                if (!TrimView(value).empty()) ++shape.filled;
-                if (!value.empty())
-                    shape.text += (shape.text.empty() ? "" : " ") + std::string(value);
-            }
+            for (const auto& cell : cells)
+                AddCell(shape, cellText.substr(cell.Offset, cell.Length));
             records.push_back(std::move(shape));
             return int(records.size()) < wanted;
         });
     }
-    TableStart start;
-    start.forced = forced >= 0;
-    int skip = 0;
-    if (forced >= 0) {
-        skip = int(records.size());
-    } else {
-        const int width = TableWidth(records);
-        // One column has no title lines to tell apart from its values.
-        if (width >= 2)
-            while (skip < kMostTitleLines && skip + 1 < int(records.size()) &&
-                   LooksLikeATitle(records[size_t(skip)], width))
-                ++skip;
-    }
-    start.records = skip;
-    if (skip > 0) start.bytes = records[size_t(skip - 1)].end;
-    for (int i = 0; i < skip; ++i)
-        if (records[size_t(i)].filled > 0) start.lines.push_back(records[size_t(i)].text);
-    return start;
+    const int skip = forced >= 0 ? int(records.size()) : RecordsAboveTable(records);
+    return StartOf(records, skip, forced >= 0);
 }
 
 void LogTableStart(const TableStart& start, const TIELogEvent& log) {

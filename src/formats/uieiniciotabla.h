@@ -1,8 +1,8 @@
-// Where the table of a delimited text starts. Reports put lines above their
-// table (a title, a date, a note): taken as records, they would name the
-// columns and push the real header into the data. Such lines have one cell
-// or fill fewer than half the table's fields; the records above the first
-// one that does not look so are left out.
+// Where the table of a delimited text starts. Reports put lines
+// above their table (a title, a date, a note): taken as records, they would
+// name the columns and push the real header into the data. Such lines have
+// one cell or fill fewer than half the table's fields; the records above the
+// first one that does not look so are left out.
 #pragma once
 
 #include <cstddef>
