@@ -48,6 +48,11 @@ std::vector<TFilaOpcion> ImportRows() {
          "deja fuera las N primeras líneas del texto (por omisión, los títulos, fechas y notas "
          "que haya sobre la tabla)",
          importar, [](auto& r, const auto& v) { r.Opciones.SkipRows = Entero(v, 0); }},
+        {"--type", "COLUMNA=TIPO",
+         "da a la columna el tipo " + ListaDe(kTiposColumna, ", ", " o ") +
+             " en vez del deducido (un valor que no lo es se guarda como NULL); se repite",
+         importar,
+         [](auto& r, const auto& v) { r.Opciones.ForcedKinds.push_back(TipoDeColumna(v)); }},
         {"--quote", "CAR", "las comillas de los campos del CSV", importar,
          [](auto& r, const auto& v) { r.Opciones.QuoteChar = Caracter(v); }},
         {"--max-rows", "N", "como mucho N filas (0: todas)", importar,

@@ -53,6 +53,14 @@ TIEFormat FormatoDeArchivo(const TValorCli& v) {
     throw EUsoIncorrecto(Format("Formato desconocido en %s: \"%s\".", v.Opcion(), text));
 }
 
+std::pair<std::string, TIEFieldKind> TipoDeColumna(const TValorCli& v) {
+    const std::string text = v.Texto();
+    const size_t eq = text.rfind('=');
+    if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
+        throw EUsoIncorrecto(Format("%s espera COLUMNA=TIPO, no \"%s\".", v.Opcion(), text));
+    return {Trim(text.substr(0, eq)), Palabra(v.Opcion(), text.substr(eq + 1), kTiposColumna)};
+}
+
 std::string Codificacion(const TValorCli& v) {
     std::string text = v.Texto();
     if (!KnownEncoding(text))

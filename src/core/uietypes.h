@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using TIEStringArray = std::vector<std::string>;
@@ -184,6 +185,9 @@ public:
     // Lines above a text file's table (titles, dates, notes) left out; -1:
     // found from the file.
     int32_t SkipRows = -1;
+    // Columns (by header name, any letter case) whose kind the user gives
+    // instead of the inferred one.
+    std::vector<std::pair<std::string, TIEFieldKind>> ForcedKinds;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

@@ -88,6 +88,30 @@ void ReportDroppedOffset(const TIEColumn& column, const std::string& offset,
 // after: the month-first dates to rewrite and the date-times with a clock.
 using TFechasColumnas = std::vector<TIEResumenColumna::TFechas>;
 
+// The kinds the user gave win over the inferred ones; a value that does not
+// read as the given kind is stored as NULL and counted by the load.
+void ApplyForcedKinds(TIETable& table, const TIEOptions& options, TFechasColumnas& dates,
+                      const TIELogEvent& onLog) {
+    for (const auto& [name, kind] : options.ForcedKinds) {
+        const auto column =
+            std::find_if(table.Columns.begin(), table.Columns.end(),
+                         [&](const auto& c) { return SameTextAscii(c->Name, name); });
+        if (column == table.Columns.end())
+            throw EIEError(
+                Format("No hay ninguna columna \"%s\" en \"%s\" a la que dar el tipo %s.", name,
+                       table.SourceFile, NombresTipo[kind]));
+        TIEColumn& target = **column;
+        if (onLog)
+            onLog(Format("Tipo de la columna \"%s\": %s, como se ha indicado (deducido: %s).",
+                         target.Name, NombresTipo[kind], NombresTipo[target.Kind]));
+        target.Kind = kind == fkText && target.Size > 255 ? fkMemo : kind;
+        // Month-first texts are rewritten only for a column inferred so.
+        TIEResumenColumna::TFechas& settled = dates[size_t(column - table.Columns.begin())];
+        settled = {};
+        settled.Clock = kind == fkDateTime || kind == fkTime;
+    }
+}
+
 // Kinds and sizes of columns summed up in summary (declared kinds are not
 // among them): inferred, otherwise text or memo by size.
 TFechasColumnas SettleFromSummaries(TIETable& table, const std::vector<TIEResumenColumna>& summary,
@@ -104,6 +128,7 @@ TFechasColumnas SettleFromSummaries(TIETable& table, const std::vector<TIEResume
             summary[c].Measure(column, true);
         }
     }
+    ApplyForcedKinds(table, options, dates, onLog);
     return dates;
 }
 

@@ -20,13 +20,9 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
         std::function<void(const TArgumentosCli&)> check;
     };
     const Case cases[] = {
-        {{"import",      "a.csv",       "--table", "t",          "--mode", "append",
-          "--no-header", "--quote",     "'",       "--max-rows", "0",      "--table-index",
-          "2",           "--delimiter", "tab",     "--format",   "xls",    "--encoding",
-          "cp850",       "--skip",      "2"},
+        {{"import", "a.csv", "--table", "t", "--mode", "append", "--no-header", "--quote", "'",
+          "--max-rows", "0", "--table-index", "2", "--delimiter", "tab", "--format", "xls"},
          [](const TArgumentosCli& r) {
-             EXPECT_EQ(r.Opciones.SkipRows, 2);
-             EXPECT_EQ(r.Opciones.Encoding, "cp850");
              EXPECT_EQ(r.Archivo, "a.csv");
              EXPECT_EQ(r.Tabla, "t");
              EXPECT_EQ(r.Modo, mcAnadir);
@@ -37,6 +33,15 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
              EXPECT_EQ(r.Opciones.HtmlTableIndex, 1);
              EXPECT_EQ(r.Opciones.Delimiter, '\t');
              EXPECT_EQ(r.Formato, ifXls);
+         }},
+        {{"import", "a.csv", "--encoding", "cp850", "--skip", "2", "--type", "Código=texto",
+          "--type", "a=b=fecha"},
+         [](const TArgumentosCli& r) {
+             EXPECT_EQ(r.Opciones.Encoding, "cp850");
+             EXPECT_EQ(r.Opciones.SkipRows, 2);
+             const std::vector<std::pair<std::string, TIEFieldKind>> kinds = {{"Código", fkText},
+                                                                              {"a=b", fkDate}};
+             EXPECT_EQ(r.Opciones.ForcedKinds, kinds);
          }},
         {{"export", "t", "f.csv", "--no-header", "--filter", "A", "rango", "1", "", "--filter", "B",
           "novacio", "--title", "Informe", "--rows-per-insert", "1"},
@@ -132,6 +137,10 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
         {{"import", "x", "--quote", ""}, "--quote espera un solo carácter o \"tab\", no \"\"."},
         {{"import", "x", "--format", "docx"}, "Formato desconocido en --format: \"docx\"."},
         {{"import", "x", "--skip", "-1"}, "Valor no válido para --skip: \"-1\"."},
+        {{"import", "x", "--type", "importe"}, "--type espera COLUMNA=TIPO, no \"importe\"."},
+        {{"import", "x", "--type", "importe=numero"},
+         "Valor no válido para --type: \"numero\" (texto, entero, decimal, fecha, fechahora, "
+         "hora, logico)."},
         {{"import", "x", "--encoding", "klingon-7"},
          "Codificación desconocida en --encoding: \"klingon-7\"."},
         {{"export", "t", "f", "--filter", "A", "raro"},

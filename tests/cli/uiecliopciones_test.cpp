@@ -28,6 +28,7 @@ std::vector<Args> SampleValues(const std::string& placeholder) {
         {"CAMPO=VALOR", {"zona=Norte"}},
         {"ANCHOxALTO", {"640x480"}},
         {"CODIFICACION", {"cp850"}},
+        {"COLUMNA=TIPO", {"importe=decimal"}},
         {"CAMPO OPERADOR [VALOR [HASTA]]", {"importe", "rango", "1", "9"}},
     };
     std::vector<Args> values;
