@@ -20,6 +20,7 @@
 #include "engine/uiedataset.h"
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
+#include "engine/uievistaprevia.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
@@ -40,7 +41,34 @@ TIERespuestaTabla AnswerOf(TIEModoCarga mode) {
     }
 }
 
+// The preview on standard output: detection, columns, then the rows
+// tab-separated under a line of the column names.
+int PrintPreview(const TArgumentosCli& args) {
+    const ImportPreview preview = PreviewImport(args.Archivo, args.Formato, args.Opciones);
+    for (const std::string& line : preview.Log)
+        std::printf("%s\n", line.c_str());
+    std::printf("Columnas (%zu):\n", preview.Columns.size());
+    for (size_t c = 0; c < preview.Columns.size(); ++c) {
+        const ColumnPreview& column = preview.Columns[c];
+        std::printf("  %2zu. %s: %s (%s)\n", c + 1, column.Name.c_str(), NombresTipo[column.Kind],
+                    column.Reason.c_str());
+    }
+    std::printf("Primeras %zu fila(s) tal como se guardarían:\n", preview.Rows.size());
+    std::string line;
+    for (const ColumnPreview& column : preview.Columns)
+        line += (line.empty() ? "" : "\t") + column.Name;
+    std::printf("%s\n", line.c_str());
+    for (const auto& row : preview.Rows) {
+        line.clear();
+        for (size_t c = 0; c < row.size(); ++c)
+            line += (c ? "\t" : "") + (row[c] ? *row[c] : std::string("NULL"));
+        std::printf("%s\n", line.c_str());
+    }
+    return kExitOk;
+}
+
 int Import(const TArgumentosCli& args) {
+    if (args.Preview) return PrintPreview(args);
     Session s(args);
     s.store.Connect();
     // The name the import workflow proposes is the sanitized file name; a

@@ -51,6 +51,7 @@ struct TArgumentosCli {
     std::string Archivo;
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
+    bool Preview = false;  // import --preview: what would be stored, nothing written
     // export
     std::string TablaOrigen;
     std::string Busqueda;

@@ -36,6 +36,10 @@ std::vector<TFilaOpcion> ImportRows() {
         {"--mode", Alternativas(kModos),
          "si la tabla ya existe: la reemplaza, le añade las filas o crea otra", importar,
          [](auto& r, const auto& v) { r.Modo = Palabra(v, kModos, " o "); }},
+        {"--preview", "",
+         "muestra lo que se detecta y las primeras filas tal como se guardarían, sin escribir "
+         "nada",
+         importar, [](auto& r, const auto&) { r.Preview = true; }},
         {"--no-header", "", "la primera fila es de datos, no de títulos", importar,
          [](auto& r, const auto&) { r.Opciones.HasHeader = false; }},
         {"--no-infer", "", "todos los campos como texto, sin deducir su tipo", importar,

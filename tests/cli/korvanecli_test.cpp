@@ -117,6 +117,28 @@ TEST_F(Cli, ImportTakesTheEncodingTheSkipAndTheKindsItIsGiven) {
     EXPECT_NE(o.err.find("No hay ninguna columna \"Nada\""), std::string::npos) << o.err;
 }
 
+// --preview shows the detection, each column's kind with its reason and the
+// rows as they would be stored, and writes nothing.
+TEST_F(Cli, ImportPreviewShowsWhatWouldBeStoredAndWritesNothing) {
+    const std::string file = Csv("caja.csv",
+                                 "Informe de caja\r\nZona;Importe;Cantidad\r\nNorte;10,5;3\r\n"
+                                 "Sur;N/D;4\r\nEste;2;x\r\n");
+    const CliOutcome o =
+        Run("import " + file +
+            " --preview --type cantidad=entero --no-derive-dates --no-source-column");
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* line :
+         {"AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: \"Informe de caja\".",
+          "   1. Zona: Texto (3 valor(es) no numéricos en las primeras 3 filas, p. ej. 'Norte' en "
+          "la fila 1)",
+          "   2. Importe: Texto (1 valor(es) no numéricos en las primeras 3 filas, p. ej. 'N/D' en "
+          "la fila 2)",
+          "   3. Cantidad: Entero (como se ha indicado)", "Zona\tImporte\tCantidad",
+          "Norte\t10,5\t3", "Este\t2\tNULL"})
+        EXPECT_NE(o.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << o.out;
+    EXPECT_FALSE(std::filesystem::exists(Db()));
+}
+
 TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {
     ASSERT_EQ(Run("import " + Ventas()).status, 0);
     CliOutcome o = Run("import " + Ventas());
