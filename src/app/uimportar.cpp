@@ -7,13 +7,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/udialogos.h"
+#include "core/uietexto.h"
+#include "engine/uievistaprevia.h"
 
 const char kImportSeparators[5] = {0, ';', ',', '\t', '|'};
 
@@ -35,6 +39,10 @@ int EncodingPosition(const std::string& encoding) {
         if (encoding == kEncodings[i].second) return i;
     return 0;
 }
+
+// The kinds a column may be given in the preview, after "Automático".
+constexpr TIEFieldKind kChoosableKinds[] = {fkText,     fkInteger, fkFloat, fkDate,
+                                            fkDateTime, fkTime,    fkBool};
 
 int SeparatorPosition(char delimiter) {
     for (int i = 0; i < 5; ++i)
@@ -172,7 +180,44 @@ void TfrmImportar::BuildControls() {
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(group, 1);
+    main->addWidget(BuildPreview(), 2);
     main->addLayout(bottom);
+}
+
+QWidget* TfrmImportar::BuildPreview() {
+    auto* group = new QGroupBox(" Vista previa ", this);
+    group->setObjectName("grpVistaPrevia");
+    auto* previewButton = new QPushButton("Vista previa...", group);
+    previewButton->setObjectName("btnVistaPrevia");
+    connect(previewButton, &QPushButton::clicked, this, &TfrmImportar::ChooseAndPreview);
+    btnImportarVista_ = new QPushButton("Importar este archivo", group);
+    btnImportarVista_->setObjectName("btnImportarVista");
+    btnImportarVista_->setEnabled(false);
+    connect(btnImportarVista_, &QPushButton::clicked, this, &TfrmImportar::ImportPreviewed);
+    lblVistaPrevia_ = NamedLabel(group, "lblVistaPrevia",
+                                 "Nada se escribe hasta importar; se muestran las 200 primeras "
+                                 "filas tal como se guardarían.");
+    lblVistaPrevia_->setWordWrap(true);
+    tblColumnas_ = new QTableWidget(0, 3, group);
+    tblColumnas_->setObjectName("tblColumnas");
+    tblColumnas_->setHorizontalHeaderLabels({"Columna", "Tipo", "Motivo"});
+    tblColumnas_->horizontalHeader()->setStretchLastSection(true);
+    tblVistaPrevia_ = new QTableWidget(0, 0, group);
+    tblVistaPrevia_->setObjectName("tblVistaPrevia");
+    for (QTableWidget* table : {tblColumnas_, tblVistaPrevia_})
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(previewButton);
+    buttons->addWidget(btnImportarVista_);
+    buttons->addWidget(lblVistaPrevia_, 1);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(tblColumnas_, 1);
+    tables->addWidget(tblVistaPrevia_, 2);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(buttons);
+    layout->addLayout(tables, 1);
+    return group;
 }
 
 void TfrmImportar::SetOptions(const TIEOptions& options) {
@@ -207,6 +252,84 @@ TIEOptions TfrmImportar::Options() const {
     o.AddSourceColumn = chkOrigen_->isChecked();
     o.AppendToOpen = chkAcumular_->isChecked();
     return o;
+}
+
+void TfrmImportar::ChooseAndPreview() {
+    int filterIndex = 1;  // "Todos los soportados"
+    const QString file =
+        dialogs_.ElegirArchivo("Seleccione el archivo a importar", workFolder_,
+                               QString::fromStdString(ImportFilter()), filterIndex);
+    if (file.isEmpty()) return;
+    workFolder_ = QFileInfo(file).absolutePath();
+    previewFile_ = file.toStdString();
+    previewFormat_ = FormatAtPosition(filterIndex, false);
+    chosenKinds_.clear();
+    RefreshPreview();
+}
+
+TIEOptions TfrmImportar::PreviewOptions() const {
+    TIEOptions o = Options();
+    o.ForcedKinds = chosenKinds_;
+    return o;
+}
+
+void TfrmImportar::RefreshPreview() {
+    try {
+        const ImportPreview preview = PreviewImport(previewFile_, previewFormat_, PreviewOptions());
+        btnImportarVista_->setEnabled(true);
+        lblVistaPrevia_->setText(QString::fromStdString(JoinText(preview.Log, "\n")));
+        tblVistaPrevia_->clear();
+        tblVistaPrevia_->setColumnCount(int(preview.Columns.size()));
+        tblVistaPrevia_->setRowCount(int(preview.Rows.size()));
+        tblColumnas_->setRowCount(int(preview.Columns.size()));
+        QStringList names;
+        for (size_t c = 0; c < preview.Columns.size(); ++c) {
+            const ColumnPreview& column = preview.Columns[c];
+            names << QString::fromStdString(column.Name);
+            tblColumnas_->setItem(int(c), 0, new QTableWidgetItem(names.back()));
+            tblColumnas_->setItem(int(c), 2,
+                                  new QTableWidgetItem(QString::fromStdString(column.Reason)));
+            auto* kinds = new QComboBox(tblColumnas_);
+            kinds->setObjectName(QString("cmbTipo_%1").arg(c + 1));
+            kinds->addItem(QString("Automático (%1)").arg(NombresTipo[column.Kind]));
+            for (const TIEFieldKind kind : kChoosableKinds)
+                kinds->addItem(NombresTipo[kind]);
+            const auto chosen = std::find_if(chosenKinds_.begin(), chosenKinds_.end(),
+                                             [&](const auto& k) { return k.first == column.Name; });
+            if (chosen != chosenKinds_.end())
+                kinds->setCurrentIndex(int(std::find(std::begin(kChoosableKinds),
+                                                     std::end(kChoosableKinds), chosen->second) -
+                                           std::begin(kChoosableKinds)) +
+                                       1);
+            connect(kinds, &QComboBox::currentIndexChanged, this,
+                    [this, name = column.Name](int i) {
+                        std::erase_if(chosenKinds_, [&](const auto& k) { return k.first == name; });
+                        if (i > 0) chosenKinds_.emplace_back(name, kChoosableKinds[i - 1]);
+                        // Queued: the combo that calls is one of those the refresh replaces.
+                        QMetaObject::invokeMethod(this, &TfrmImportar::RefreshPreview,
+                                                  Qt::QueuedConnection);
+                    });
+            tblColumnas_->setCellWidget(int(c), 1, kinds);
+        }
+        tblVistaPrevia_->setHorizontalHeaderLabels(names);
+        for (size_t r = 0; r < preview.Rows.size(); ++r)
+            for (size_t c = 0; c < preview.Rows[r].size(); ++c) {
+                const auto& cell = preview.Rows[r][c];
+                tblVistaPrevia_->setItem(
+                    int(r), int(c),
+                    new QTableWidgetItem(cell ? QString::fromStdString(*cell) : QString("NULL")));
+            }
+    } catch (const EIEError& e) {
+        btnImportarVista_->setEnabled(false);
+        tblColumnas_->setRowCount(0);
+        tblVistaPrevia_->setRowCount(0);
+        lblVistaPrevia_->setText(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmImportar::ImportPreviewed() {
+    if (previewFile_.empty() || !importFile_) return;
+    importFile_(previewFile_, previewFormat_, PreviewOptions());
 }
 
 void TfrmImportar::ChooseAndImport() {

@@ -7,13 +7,18 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/uietypes.h"
 #include "engine/uieformat.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QTableWidget;
 class TIEDialogosApp;
 
 // Runs one import (the main window fills its workflow context and calls
@@ -36,9 +41,20 @@ public:
 
     // "Importar archivo...": the open dialog, then the import of the chosen file.
     void ChooseAndImport();
+    // "Vista previa...": the open dialog, then what the import of the chosen
+    // file would store, before anything is written.
+    void ChooseAndPreview();
+    // "Importar este archivo": the file previewed, with the kinds chosen there.
+    void ImportPreviewed();
 
 private:
     void BuildControls();
+    QWidget* BuildPreview();
+    // Reads previewFile_ again with the options and kinds chosen, and shows it.
+    void RefreshPreview();
+    void ShowPreview();
+    // The options of the controls with the kinds chosen in the preview.
+    TIEOptions PreviewOptions() const;
 
     TIEDialogosApp& dialogs_;
     TIEImportarArchivo importFile_;
@@ -55,6 +71,14 @@ private:
     QCheckBox* chkLogicos_ = nullptr;
     QCheckBox* chkOrigen_ = nullptr;
     QCheckBox* chkAcumular_ = nullptr;
+    QLabel* lblVistaPrevia_ = nullptr;
+    QTableWidget* tblColumnas_ = nullptr;
+    QTableWidget* tblVistaPrevia_ = nullptr;
+    QPushButton* btnImportarVista_ = nullptr;
+    std::string previewFile_;
+    TIEFormat previewFormat_ = ifUnknown;
+    // The kinds chosen per column name in the preview ("Automático": none).
+    std::vector<std::pair<std::string, TIEFieldKind>> chosenKinds_;
 };
 
 // The delimiter of each entry of the import separator list, "Automático"

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "banco_flujo.h"
@@ -231,6 +232,39 @@ private slots:
         QCOMPARE(columns("sin_saltar"), std::string("Informe"));
         skip->setText("");
         QCOMPARE(d.form.Options().SkipRows, -1);
+    }
+
+    // The preview shows what the engine would store, writes nothing, and
+    // follows a kind chosen for a column; the import takes that kind.
+    void PreviewShowsTheRowsAndFollowsAChosenKind() {
+        Dialogo d;
+        const std::string file = d.bench.Write(
+            "caja.csv", "Informe de caja\nZona;Importe;Codigo\nNorte;10,5;007\nSur;N/D;8\n");
+        d.bench.dialogs.Files.push_back(QString::fromStdString(file));
+        d.bench.dialogs.FilterIndexes.push_back(1);
+        d.Get<QCheckBox>("chkFechas")->setChecked(false);
+        d.Get<QCheckBox>("chkOrigen")->setChecked(false);
+        QTest::mouseClick(d.Get<QPushButton>("btnVistaPrevia"), Qt::LeftButton);
+        auto* rows = d.Get<QTableWidget>("tblVistaPrevia");
+        auto* columns = d.Get<QTableWidget>("tblColumnas");
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->horizontalHeaderItem(0)->text(), QString("Zona"));
+        QCOMPARE(rows->item(0, 1)->text(), QString("10,5"));
+        QVERIFY(d.Get<QLabel>("lblVistaPrevia")->text().contains("\"Informe de caja\""));
+        QVERIFY(columns->item(1, 2)->text().contains("'N/D' en la fila 2"));
+        QVERIFY(!d.bench.store.TableExists("caja"));
+
+        Control<QComboBox>(d.form, "cmbTipo_2")->setCurrentText("Decimal");
+        QTRY_COMPARE(d.Get<QTableWidget>("tblVistaPrevia")->item(1, 1)->text(), QString("NULL"));
+        QCOMPARE(rows->item(0, 1)->text(), QString("10.5"));
+        QCOMPARE(columns->item(1, 2)->text(), QString("como se ha indicado"));
+        QCOMPARE(Control<QComboBox>(d.form, "cmbTipo_2")->currentText(), QString("Decimal"));
+
+        QTest::mouseClick(d.Get<QPushButton>("btnImportarVista"), Qt::LeftButton);
+        QCOMPARE(d.results.back().Fin, ffCompletado);
+        TIEStringArray types;
+        d.bench.store.GetFieldTypes("caja", types);
+        QCOMPARE(types[1], std::string("Importe=DOUBLE"));
     }
 
     void ImportsSeveralFilesWhileStayingOpen() {
