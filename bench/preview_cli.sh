@@ -9,18 +9,11 @@ cd "$(dirname "$0")/.."
 rows="${1:-1000000}"
 cli=build/default/src/cli/korvane-cli
 [ -x "$cli" ] || { echo "build first: cmake --build --preset default" >&2; exit 1; }
-data="${KORVANE_BENCH_DATA:-build/bench-data}"
-mkdir -p "$data"
-csv="$data/ventas_${rows}.csv"
-if [ ! -f "$csv" ]; then
-  /usr/bin/python3 bench/gen_data.py "$data/gen" --rows "$rows" >/dev/null
-  mv "$(ls -S "$data"/gen/ventas_*.csv | head -1)" "$csv"
-  rm -rf "$data/gen"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 . bench/measure.sh
+csv=$(bench_csv "$rows")
 
 read -r p_s p_kb < <(measure sh -c '"$1" --db "$2" import "$3" --preview > "$4"' sh \
   "$cli" "$work/p.sqlite" "$csv" "$work/preview.txt")

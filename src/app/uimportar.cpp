@@ -254,15 +254,23 @@ TIEOptions TfrmImportar::Options() const {
     return o;
 }
 
-void TfrmImportar::ChooseAndPreview() {
+std::string TfrmImportar::ChooseFile(TIEFormat& format) {
     int filterIndex = 1;  // "Todos los soportados"
     const QString file =
         dialogs_.ElegirArchivo("Seleccione el archivo a importar", workFolder_,
                                QString::fromStdString(ImportFilter()), filterIndex);
-    if (file.isEmpty()) return;
+    if (file.isEmpty()) return {};
     workFolder_ = QFileInfo(file).absolutePath();
-    previewFile_ = file.toStdString();
-    previewFormat_ = FormatAtPosition(filterIndex, false);
+    format = FormatAtPosition(filterIndex, false);
+    return file.toStdString();
+}
+
+void TfrmImportar::ChooseAndPreview() {
+    TIEFormat format = ifUnknown;
+    const std::string file = ChooseFile(format);
+    if (file.empty()) return;
+    previewFile_ = file;
+    previewFormat_ = format;
     chosenKinds_.clear();
     RefreshPreview();
 }
@@ -333,12 +341,7 @@ void TfrmImportar::ImportPreviewed() {
 }
 
 void TfrmImportar::ChooseAndImport() {
-    int filterIndex = 1;  // "Todos los soportados"
-    const QString file =
-        dialogs_.ElegirArchivo("Seleccione el archivo a importar", workFolder_,
-                               QString::fromStdString(ImportFilter()), filterIndex);
-    if (file.isEmpty()) return;
-    workFolder_ = QFileInfo(file).absolutePath();
-    const TIEFormat format = FormatAtPosition(filterIndex, false);
-    if (importFile_) importFile_(file.toStdString(), format, Options());
+    TIEFormat format = ifUnknown;
+    const std::string file = ChooseFile(format);
+    if (!file.empty() && importFile_) importFile_(file, format, Options());
 }

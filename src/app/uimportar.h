@@ -49,6 +49,9 @@ public:
 
 private:
     void BuildControls();
+    // The open dialog in the working folder: the chosen file (empty: none)
+    // and the format its filter entry stands for.
+    std::string ChooseFile(TIEFormat& format);
     QWidget* BuildPreview();
     // Reads previewFile_ again with the options and kinds chosen, and shows it.
     void RefreshPreview();
