@@ -18,10 +18,6 @@ UConverter* OpenConverter(std::string_view name) {
     return converter;
 }
 
-void AppendUtf16(std::string& out, const UChar* units, size_t count) {
-    out += Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
-}
-
 // The code pages a file without mark may be in, in the order that wins ties.
 struct CodePage {
     const char* name;
@@ -133,8 +129,15 @@ std::optional<std::string> KnownEncoding(std::string_view name) {
 
 struct TextDecoder::Converter {
     UConverter* handle = nullptr;
+    UConverter* utf8 = nullptr;
+    // The UTF-16 between the two converters, kept across pieces.
+    std::array<UChar, 4096> pivot;
+    UChar* pivotSource = pivot.data();
+    UChar* pivotTarget = pivot.data();
+    bool reset = true;
     ~Converter() {
         if (handle) ucnv_close(handle);
+        if (utf8) ucnv_close(utf8);
     }
 };
 
@@ -143,26 +146,34 @@ TextDecoder::TextDecoder(std::string_view name)
     converter_->handle = OpenConverter(name);
     if (!converter_->handle)
         throw EIEError(Format("Codificación de texto desconocida: \"%s\".", name));
+    converter_->utf8 = OpenConverter("UTF-8");
 }
 
 TextDecoder::~TextDecoder() = default;
 
 void TextDecoder::Reset() {
-    ucnv_resetToUnicode(converter_->handle);
+    converter_->reset = true;
 }
 
 void TextDecoder::Decode(std::string_view bytes, bool last, std::string& out) {
-    std::array<UChar, 16384> buffer;
+    Converter& c = *converter_;
     const char* source = bytes.data();
     const char* const end = bytes.data() + bytes.size();
+    size_t used = out.size();
+    out.resize(used + bytes.size() * 2 + 64);
     for (;;) {
-        UChar* target = buffer.data();
+        char* target = out.data() + used;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter_->handle, &target, buffer.data() + buffer.size(), &source, end,
-                       nullptr, last, &status);
-        AppendUtf16(out, buffer.data(), size_t(target - buffer.data()));
+        // Straight into UTF-8: ICU pivots through UTF-16 in pieces itself.
+        ucnv_convertEx(c.utf8, c.handle, &target, out.data() + out.size(), &source, end,
+                       c.pivot.data(), &c.pivotSource, &c.pivotTarget,
+                       c.pivot.data() + c.pivot.size(), c.reset, last, &status);
+        c.reset = false;
+        used = size_t(target - out.data());
         if (status != U_BUFFER_OVERFLOW_ERROR) break;
+        out.resize(out.size() * 2);
     }
+    out.resize(used);
 }
 
 std::string DecodeAs(std::string_view bytes, std::string_view name) {
