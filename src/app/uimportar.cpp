@@ -297,6 +297,11 @@ void TfrmImportar::RefreshPreview() {
             tblColumnas_->setItem(int(c), 0, new QTableWidgetItem(names.back()));
             tblColumnas_->setItem(int(c), 2,
                                   new QTableWidgetItem(QString::fromStdString(column.Reason)));
+            tblColumnas_->removeCellWidget(int(c), 1);
+            if (!column.FromFile) {
+                tblColumnas_->setItem(int(c), 1, new QTableWidgetItem(NombresTipo[column.Kind]));
+                continue;
+            }
             auto* kinds = new QComboBox(tblColumnas_);
             kinds->setObjectName(QString("cmbTipo_%1").arg(c + 1));
             kinds->addItem(QString("Automático (%1)").arg(NombresTipo[column.Kind]));

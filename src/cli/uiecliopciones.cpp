@@ -52,6 +52,10 @@ std::vector<TFilaOpcion> ImportRows() {
          "deja fuera las N primeras líneas del texto (por omisión, los títulos, fechas y notas "
          "que haya sobre la tabla)",
          importar, [](auto& r, const auto& v) { r.Opciones.SkipRows = Entero(v, 0); }},
+        {"--columns", "COLUMNA,...",
+         "solo esas columnas del archivo, en el orden del archivo (con comillas, un nombre con "
+         "comas)",
+         importar, [](auto& r, const auto& v) { r.Opciones.KeptColumns = Columnas(v); }},
         {"--type", "COLUMNA=TIPO",
          "da a la columna el tipo " + ListaDe(kTiposColumna, ", ", " o ") +
              " en vez del deducido (un valor que no lo es se guarda como NULL); se repite",

@@ -4,6 +4,7 @@
 
 #include "core/uiecodificacion.h"
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 
 namespace {
 
@@ -51,6 +52,14 @@ TIEFormat FormatoDeArchivo(const TValorCli& v) {
     const std::string text = v.Texto();
     if (const auto f = PalabraDe(text, kFormatos)) return *f;
     throw EUsoIncorrecto(Format("Formato desconocido en %s: \"%s\".", v.Opcion(), text));
+}
+
+std::vector<std::string> Columnas(const TValorCli& v) {
+    const std::string text = v.Texto();
+    TIEStringArray names = SplitList(text);
+    if (names.empty())
+        throw EUsoIncorrecto(Format("%s espera COLUMNA,..., no \"%s\".", v.Opcion(), text));
+    return names;
 }
 
 std::pair<std::string, TIEFieldKind> TipoDeColumna(const TValorCli& v) {

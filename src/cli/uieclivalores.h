@@ -129,6 +129,8 @@ int32_t Entero(const TValorCli& v, int32_t minimum);
 // One character, or "tab" (also "\t") for the tab.
 char Caracter(const TValorCli& v);
 TIEFormat FormatoDeArchivo(const TValorCli& v);
+// The comma list of --columns (quotes keep a comma in a name); not empty.
+std::vector<std::string> Columnas(const TValorCli& v);
 // COLUMNA=TIPO of --type: a column's name and the kind it is given.
 std::pair<std::string, TIEFieldKind> TipoDeColumna(const TValorCli& v);
 // The name of a text encoding, as given: any name of one that ICU knows.

@@ -188,6 +188,9 @@ public:
     // Columns (by header name, any letter case) whose kind the user gives
     // instead of the inferred one.
     std::vector<std::pair<std::string, TIEFieldKind>> ForcedKinds;
+    // The only columns of the file imported, by header name (any letter
+    // case), in the file's order; empty: all.
+    std::vector<std::string> KeptColumns;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

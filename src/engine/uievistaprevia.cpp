@@ -88,13 +88,14 @@ ImportPreview PreviewImport(const std::string& fileName, TIEFormat format,
     }
     for (int c = 0; c < table.ColumnCount(); ++c) {
         const TIEColumn& column = table.Column(c);
-        preview.Columns.push_back({column.Name, column.Kind, ""});
+        preview.Columns.push_back({column.Name, column.Kind, "", c < import->FileColumns()});
     }
     for (size_t c = 0; c < preview.Columns.size(); ++c) {
         const bool forced = std::any_of(
             options.ForcedKinds.begin(), options.ForcedKinds.end(),
             [&](const auto& f) { return SameTextAscii(f.first, preview.Columns[c].Name); });
-        preview.Columns[c].Reason = ReasonFor(preview, c, forced);
+        preview.Columns[c].Reason =
+            preview.Columns[c].FromFile ? ReasonFor(preview, c, forced) : "columna derivada";
     }
     return preview;
 }

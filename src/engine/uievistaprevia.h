@@ -14,7 +14,8 @@
 struct ColumnPreview {
     std::string Name;
     TIEFieldKind Kind = fkText;
-    std::string Reason;  // why this kind and not a narrower one
+    std::string Reason;    // why this kind and not a narrower one
+    bool FromFile = true;  // false: a derived column, whose kind is not chosen
 };
 
 struct ImportPreview {

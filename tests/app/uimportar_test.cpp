@@ -243,7 +243,6 @@ private slots:
         d.bench.dialogs.Files.push_back(QString::fromStdString(file));
         d.bench.dialogs.FilterIndexes.push_back(1);
         d.Get<QCheckBox>("chkFechas")->setChecked(false);
-        d.Get<QCheckBox>("chkOrigen")->setChecked(false);
         QTest::mouseClick(d.Get<QPushButton>("btnVistaPrevia"), Qt::LeftButton);
         auto* rows = d.Get<QTableWidget>("tblVistaPrevia");
         auto* columns = d.Get<QTableWidget>("tblColumnas");
@@ -253,6 +252,10 @@ private slots:
         QVERIFY(d.Get<QLabel>("lblVistaPrevia")->text().contains("\"Informe de caja\""));
         QVERIFY(columns->item(1, 2)->text().contains("'N/D' en la fila 2"));
         QVERIFY(!d.bench.store.TableExists("caja"));
+        // The source column is derived: its kind is not for choosing.
+        QCOMPARE(columns->item(3, 0)->text(), QString("Archivo_Origen"));
+        QCOMPARE(columns->item(3, 2)->text(), QString("columna derivada"));
+        QVERIFY(!d.form.findChild<QComboBox*>("cmbTipo_4"));
 
         Control<QComboBox>(d.form, "cmbTipo_2")->setCurrentText("Decimal");
         QTRY_COMPARE(d.Get<QTableWidget>("tblVistaPrevia")->item(1, 1)->text(), QString("NULL"));

@@ -35,8 +35,9 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
              EXPECT_EQ(r.Formato, ifXls);
          }},
         {{"import", "a.csv", "--encoding", "cp850", "--skip", "2", "--type", "Código=texto",
-          "--type", "a=b=fecha"},
+          "--type", "a=b=fecha", "--columns", "zona,\"x, y\""},
          [](const TArgumentosCli& r) {
+             EXPECT_EQ(r.Opciones.KeptColumns, (std::vector<std::string>{"zona", "x, y"}));
              EXPECT_EQ(r.Opciones.Encoding, "cp850");
              EXPECT_EQ(r.Opciones.SkipRows, 2);
              const std::vector<std::pair<std::string, TIEFieldKind>> kinds = {{"Código", fkText},
@@ -138,6 +139,7 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
         {{"import", "x", "--format", "docx"}, "Formato desconocido en --format: \"docx\"."},
         {{"import", "x", "--skip", "-1"}, "Valor no válido para --skip: \"-1\"."},
         {{"import", "x", "--type", "importe"}, "--type espera COLUMNA=TIPO, no \"importe\"."},
+        {{"import", "x", "--columns", " , "}, "--columns espera COLUMNA,..., no \" , \"."},
         {{"import", "x", "--type", "importe=numero"},
          "Valor no válido para --type: \"numero\" (texto, entero, decimal, fecha, fechahora, "
          "hora, logico)."},

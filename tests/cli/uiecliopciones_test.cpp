@@ -29,6 +29,7 @@ std::vector<Args> SampleValues(const std::string& placeholder) {
         {"ANCHOxALTO", {"640x480"}},
         {"CODIFICACION", {"cp850"}},
         {"COLUMNA=TIPO", {"importe=decimal"}},
+        {"COLUMNA,...", {"zona,importe"}},
         {"CAMPO OPERADOR [VALOR [HASTA]]", {"importe", "rango", "1", "9"}},
     };
     std::vector<Args> values;

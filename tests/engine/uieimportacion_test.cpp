@@ -328,6 +328,40 @@ TEST_F(StreamedImport, ACodePageShownLateReadsTheFileAgainInIt) {
     }
 }
 
+// Only the columns asked for are imported, in the file's order, with their
+// kinds and derived columns; both ways alike. A name the file lacks stops the
+// import naming it.
+TEST_F(StreamedImport, OnlyTheColumnsKeptAreLoaded) {
+    const std::string file = Write(
+        "ventas.csv", "zona;fecha;importe;nota\nNorte;01/02/2024;1,5;x\nSur;02/02/2024;2;\n;;;y\n");
+    TIEOptions options;
+    options.KeptColumns = {"Importe", "fecha"};
+    options.AddSourceColumn = false;
+    const TRun expected = ByTable(file, options, "por_tabla");
+    ASSERT_EQ(expected.error, "");
+    const std::vector<std::string> table = Dump(store.FileName(), "por_tabla");
+    // The kept columns in the file's order, then the date's derived ones.
+    EXPECT_TRUE(table.front().starts_with("(\r\n  fecha DATE,\r\n  importe DOUBLE,\r\n  "))
+        << table.front();
+    EXPECT_TRUE(table[1].starts_with("text:'2024-02-01'|real:1.5|integer:2024|")) << table[1];
+    EXPECT_EQ(table.size(), 4u);
+    for (const TMode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        SetImportWorkerThreads(mode.threads);
+        SetCsvChunkBytes(mode.chunkBytes);
+        store.DropTable("por_trozos");
+        const TRun got = Streamed(file, options, "por_trozos");
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(Timeless(got.log), Timeless(expected.log));
+        EXPECT_EQ(FirstDifference(Dump(store.FileName(), "por_trozos"), table), "");
+    }
+    options.KeptColumns = {"importe", "total"};
+    EXPECT_EQ(Streamed(file, options, "nada").error,
+              "No hay ninguna columna \"total\" en \"" + file + "\".");
+    EXPECT_EQ(ByTable(file, options, "nada").error,
+              "No hay ninguna columna \"total\" en \"" + file + "\".");
+}
+
 TEST_F(StreamedImport, ARunOfRowsOnManyThreadsKeepsItsOrder) {
     std::string text = "n;texto;fecha\n";
     for (int i = 0; i < 6000; ++i)
