@@ -8,19 +8,11 @@ cd "$(dirname "$0")/.."
 rows="${1:-1000000}"
 cli=build/default/src/cli/korvane-cli
 [ -x "$cli" ] || { echo "build first: cmake --build --preset default" >&2; exit 1; }
-data="${KORVANE_BENCH_DATA:-build/bench-data}"  # big files: point it at a roomy folder
-mkdir -p "$data"
-csv="$data/ventas_${rows}.csv"
-if [ ! -f "$csv" ]; then
-  /usr/bin/python3 bench/gen_data.py "$data/gen" --rows "$rows" >/dev/null
-  mv "$(ls -S "$data"/gen/ventas_*.csv | head -1)" "$csv"
-  rm -rf "$data/gen"
-fi
+. bench/measure.sh
+csv=$(bench_csv "$rows")
 size=$(stat -c %s "$csv")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-. bench/measure.sh
 
 read -r k_s k_kb < <(measure "$cli" --db "$work/k.sqlite" import "$csv" --table ventas --quiet)
 # The shell's import needs the separator and skips no BOM: it is the raw peer.

@@ -8,3 +8,17 @@ measure() {
   peak=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')
   echo "$(echo "$wall" | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }') $peak"
 }
+
+# The generated sales file of rows rows (bench/gen_data.py), made once into
+# $KORVANE_BENCH_DATA (default build/bench-data): prints its path.
+bench_csv() {
+  local rows=$1 data="${KORVANE_BENCH_DATA:-build/bench-data}"
+  mkdir -p "$data"
+  local csv="$data/ventas_${rows}.csv"
+  if [ ! -f "$csv" ]; then
+    /usr/bin/python3 bench/gen_data.py "$data/gen" --rows "$rows" >/dev/null
+    mv "$(ls -S "$data"/gen/ventas_*.csv | head -1)" "$csv"
+    rm -rf "$data/gen"
+  fi
+  echo "$csv"
+}

@@ -7,13 +7,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/udialogos.h"
+#include "core/uietexto.h"
+#include "engine/uievistaprevia.h"
 
 const char kImportSeparators[5] = {0, ';', ',', '\t', '|'};
 
@@ -21,6 +25,24 @@ namespace {
 
 const char* const kSeparatorCaptions[5] = {"Automático", "Punto y coma  ;", "Coma  ,", "Tabulador",
                                            "Barra vertical  |"};
+
+// The encodings offered for text files: the caption and the name the
+// engine takes ("" detects it).
+const std::pair<const char*, const char*> kEncodings[] = {
+    {"Automática", ""},       {"UTF-8", "UTF-8"},       {"Windows-1252", "windows-1252"},
+    {"DOS 850", "ibm-850"},   {"DOS 437", "ibm-437"},   {"ISO-8859-15", "ISO-8859-15"},
+    {"UTF-16LE", "UTF-16LE"}, {"UTF-16BE", "UTF-16BE"},
+};
+
+int EncodingPosition(const std::string& encoding) {
+    for (int i = 0; i < int(std::size(kEncodings)); ++i)
+        if (encoding == kEncodings[i].second) return i;
+    return 0;
+}
+
+// The kinds a column may be given in the preview, after "Automático".
+constexpr TIEFieldKind kChoosableKinds[] = {fkText,     fkInteger, fkFloat, fkDate,
+                                            fkDateTime, fkTime,    fkBool};
 
 int SeparatorPosition(char delimiter) {
     for (int i = 0; i < 5; ++i)
@@ -76,6 +98,10 @@ void TfrmImportar::BuildControls() {
     cmbSeparador_->setObjectName("cmbSeparador");
     for (const char* caption : kSeparatorCaptions)
         cmbSeparador_->addItem(caption);
+    cmbCodificacion_ = new QComboBox(group);
+    cmbCodificacion_->setObjectName("cmbCodificacion");
+    for (const auto& [caption, name] : kEncodings)
+        cmbCodificacion_->addItem(caption);
     edtHoja_ = new QLineEdit(group);
     edtHoja_->setObjectName("edtHoja");
     edtHoja_->setPlaceholderText("1ª hoja / tabla");
@@ -86,11 +112,17 @@ void TfrmImportar::BuildControls() {
     edtPaginas_ = new QLineEdit(group);
     edtPaginas_->setObjectName("edtPaginas");
     edtPaginas_->setPlaceholderText("todas; p. ej. 2-5");
+    edtSaltarFilas_ = new QLineEdit(group);
+    edtSaltarFilas_->setObjectName("edtSaltarFilas");
+    edtSaltarFilas_->setPlaceholderText("Automático");
     const std::pair<const char*, QWidget*> rows[] = {{"Separador CSV:", cmbSeparador_},
+                                                     {"Codificación:", cmbCodificacion_},
                                                      {"Hoja / tabla:", edtHoja_},
                                                      {"Tabla HTML nº:", edtTablaHtml_},
                                                      {"Máx. filas (0 = todas):", edtMaxFilas_},
-                                                     {"Páginas (PDF):", edtPaginas_}};
+                                                     {"Páginas (PDF):", edtPaginas_},
+
+                                                     {"Saltar filas:", edtSaltarFilas_}};
     int row = 0;
     for (const auto& [caption, editor] : rows) {
         auto* label = new QLabel(caption, group);
@@ -153,17 +185,56 @@ void TfrmImportar::BuildControls() {
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(group, 1);
+    main->addWidget(BuildPreview(), 2);
     main->addLayout(bottom);
+}
+
+QWidget* TfrmImportar::BuildPreview() {
+    auto* group = new QGroupBox(" Vista previa ", this);
+    group->setObjectName("grpVistaPrevia");
+    auto* previewButton = new QPushButton("Vista previa...", group);
+    previewButton->setObjectName("btnVistaPrevia");
+    connect(previewButton, &QPushButton::clicked, this, &TfrmImportar::ChooseAndPreview);
+    btnImportarVista_ = new QPushButton("Importar este archivo", group);
+    btnImportarVista_->setObjectName("btnImportarVista");
+    btnImportarVista_->setEnabled(false);
+    connect(btnImportarVista_, &QPushButton::clicked, this, &TfrmImportar::ImportPreviewed);
+    lblVistaPrevia_ = NamedLabel(group, "lblVistaPrevia",
+                                 "Nada se escribe hasta importar; se muestran las 200 primeras "
+                                 "filas tal como se guardarían.");
+    lblVistaPrevia_->setWordWrap(true);
+    tblColumnas_ = new QTableWidget(0, 3, group);
+    tblColumnas_->setObjectName("tblColumnas");
+    tblColumnas_->setHorizontalHeaderLabels({"Columna", "Tipo", "Motivo"});
+    tblColumnas_->horizontalHeader()->setStretchLastSection(true);
+    tblVistaPrevia_ = new QTableWidget(0, 0, group);
+    tblVistaPrevia_->setObjectName("tblVistaPrevia");
+    for (QTableWidget* table : {tblColumnas_, tblVistaPrevia_})
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(previewButton);
+    buttons->addWidget(btnImportarVista_);
+    buttons->addWidget(lblVistaPrevia_, 1);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(tblColumnas_, 1);
+    tables->addWidget(tblVistaPrevia_, 2);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(buttons);
+    layout->addLayout(tables, 1);
+    return group;
 }
 
 void TfrmImportar::SetOptions(const TIEOptions& options) {
     chkEncabezado_->setChecked(options.HasHeader);
     chkInferir_->setChecked(options.InferTypes);
     cmbSeparador_->setCurrentIndex(SeparatorPosition(options.Delimiter));
+    cmbCodificacion_->setCurrentIndex(EncodingPosition(options.Encoding));
     edtHoja_->setText(QString::fromStdString(options.SheetName));
     edtTablaHtml_->setText(QString::number(options.HtmlTableIndex + 1));
     edtMaxFilas_->setText(QString::number(options.MaxRows));
     edtPaginas_->setText(QString::fromStdString(options.Paginas));
+    edtSaltarFilas_->setText(options.SkipRows < 0 ? QString() : QString::number(options.SkipRows));
     chkFechas_->setChecked(options.DeriveDates);
     chkLogicos_->setChecked(options.DeriveLogicals);
     chkOrigen_->setChecked(options.AddSourceColumn);
@@ -175,16 +246,110 @@ TIEOptions TfrmImportar::Options() const {
     o.HasHeader = chkEncabezado_->isChecked();
     o.InferTypes = chkInferir_->isChecked();
     o.Delimiter = kImportSeparators[std::max(0, cmbSeparador_->currentIndex())];
+    o.Encoding = kEncodings[std::max(0, cmbCodificacion_->currentIndex())].second;
     o.SheetName = edtHoja_->text().trimmed().toStdString();
     // Table numbers start at 1; anything else means the first table.
     o.HtmlTableIndex = std::max(1, IntegerOr(edtTablaHtml_, 1)) - 1;
     o.MaxRows = std::max(0, IntegerOr(edtMaxFilas_, 0));
     o.Paginas = edtPaginas_->text().trimmed().toStdString();
+    // Empty (or not a count): the lines above the table are found.
+    o.SkipRows = std::max(-1, IntegerOr(edtSaltarFilas_, -1));
     o.DeriveDates = chkFechas_->isChecked();
     o.DeriveLogicals = chkLogicos_->isChecked();
     o.AddSourceColumn = chkOrigen_->isChecked();
     o.AppendToOpen = chkAcumular_->isChecked();
     return o;
+}
+
+std::string TfrmImportar::ChooseFile(TIEFormat& format) {
+    int filterIndex = 1;  // "Todos los soportados"
+    const QString file =
+        dialogs_.ElegirArchivo("Seleccione el archivo a importar", workFolder_,
+                               QString::fromStdString(ImportFilter()), filterIndex);
+    if (file.isEmpty()) return {};
+    workFolder_ = QFileInfo(file).absolutePath();
+    format = FormatAtPosition(filterIndex, false);
+    return file.toStdString();
+}
+
+void TfrmImportar::ChooseAndPreview() {
+    TIEFormat format = ifUnknown;
+    const std::string file = ChooseFile(format);
+    if (file.empty()) return;
+    previewFile_ = file;
+    previewFormat_ = format;
+    chosenKinds_.clear();
+    RefreshPreview();
+}
+
+TIEOptions TfrmImportar::PreviewOptions() const {
+    TIEOptions o = Options();
+    o.ForcedKinds = chosenKinds_;
+    return o;
+}
+
+void TfrmImportar::RefreshPreview() {
+    try {
+        const ImportPreview preview = PreviewImport(previewFile_, previewFormat_, PreviewOptions());
+        btnImportarVista_->setEnabled(true);
+        lblVistaPrevia_->setText(QString::fromStdString(JoinText(preview.Log, "\n")));
+        tblVistaPrevia_->clear();
+        tblVistaPrevia_->setColumnCount(int(preview.Columns.size()));
+        tblVistaPrevia_->setRowCount(int(preview.Rows.size()));
+        tblColumnas_->setRowCount(int(preview.Columns.size()));
+        QStringList names;
+        for (size_t c = 0; c < preview.Columns.size(); ++c) {
+            const ColumnPreview& column = preview.Columns[c];
+            names << QString::fromStdString(column.Name);
+            tblColumnas_->setItem(int(c), 0, new QTableWidgetItem(names.back()));
+            tblColumnas_->setItem(int(c), 2,
+                                  new QTableWidgetItem(QString::fromStdString(column.Reason)));
+            tblColumnas_->removeCellWidget(int(c), 1);
+            if (!column.FromFile) {
+                tblColumnas_->setItem(int(c), 1, new QTableWidgetItem(NombresTipo[column.Kind]));
+                continue;
+            }
+            auto* kinds = new QComboBox(tblColumnas_);
+            kinds->setObjectName(QString("cmbTipo_%1").arg(c + 1));
+            kinds->addItem(QString("Automático (%1)").arg(NombresTipo[column.Kind]));
+            for (const TIEFieldKind kind : kChoosableKinds)
+                kinds->addItem(NombresTipo[kind]);
+            const auto chosen = std::find_if(chosenKinds_.begin(), chosenKinds_.end(),
+                                             [&](const auto& k) { return k.first == column.Name; });
+            if (chosen != chosenKinds_.end())
+                kinds->setCurrentIndex(int(std::find(std::begin(kChoosableKinds),
+                                                     std::end(kChoosableKinds), chosen->second) -
+                                           std::begin(kChoosableKinds)) +
+                                       1);
+            connect(kinds, &QComboBox::currentIndexChanged, this,
+                    [this, name = column.Name](int i) {
+                        std::erase_if(chosenKinds_, [&](const auto& k) { return k.first == name; });
+                        if (i > 0) chosenKinds_.emplace_back(name, kChoosableKinds[i - 1]);
+                        // Queued: the combo that calls is one of those the refresh replaces.
+                        QMetaObject::invokeMethod(this, &TfrmImportar::RefreshPreview,
+                                                  Qt::QueuedConnection);
+                    });
+            tblColumnas_->setCellWidget(int(c), 1, kinds);
+        }
+        tblVistaPrevia_->setHorizontalHeaderLabels(names);
+        for (size_t r = 0; r < preview.Rows.size(); ++r)
+            for (size_t c = 0; c < preview.Rows[r].size(); ++c) {
+                const auto& cell = preview.Rows[r][c];
+                tblVistaPrevia_->setItem(
+                    int(r), int(c),
+                    new QTableWidgetItem(cell ? QString::fromStdString(*cell) : QString("NULL")));
+            }
+    } catch (const EIEError& e) {
+        btnImportarVista_->setEnabled(false);
+        tblColumnas_->setRowCount(0);
+        tblVistaPrevia_->setRowCount(0);
+        lblVistaPrevia_->setText(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmImportar::ImportPreviewed() {
+    if (previewFile_.empty() || !importFile_) return;
+    importFile_({previewFile_}, previewFormat_, PreviewOptions());
 }
 
 void TfrmImportar::ChooseAndImport() {

@@ -7,13 +7,18 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/uietypes.h"
 #include "engine/uieformat.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QTableWidget;
 class TIEDialogosApp;
 
 // Runs the import of the chosen files, one after another (the main window
@@ -36,9 +41,23 @@ public:
 
     // "Importar archivo...": the open dialog, then the import of the chosen files.
     void ChooseAndImport();
+    // "Vista previa...": the open dialog, then what the import of the chosen
+    // file would store, before anything is written.
+    void ChooseAndPreview();
+    // "Importar este archivo": the file previewed, with the kinds chosen there.
+    void ImportPreviewed();
 
 private:
     void BuildControls();
+    // The open dialog in the working folder: the chosen file (empty: none)
+    // and the format its filter entry stands for.
+    std::string ChooseFile(TIEFormat& format);
+    QWidget* BuildPreview();
+    // Reads previewFile_ again with the options and kinds chosen, and shows it.
+    void RefreshPreview();
+    void ShowPreview();
+    // The options of the controls with the kinds chosen in the preview.
+    TIEOptions PreviewOptions() const;
 
     TIEDialogosApp& dialogs_;
     TIEImportarArchivo importFile_;
@@ -46,14 +65,24 @@ private:
     QCheckBox* chkEncabezado_ = nullptr;
     QCheckBox* chkInferir_ = nullptr;
     QComboBox* cmbSeparador_ = nullptr;
+    QComboBox* cmbCodificacion_ = nullptr;
     QLineEdit* edtHoja_ = nullptr;
     QLineEdit* edtTablaHtml_ = nullptr;
     QLineEdit* edtMaxFilas_ = nullptr;
     QLineEdit* edtPaginas_ = nullptr;
+    QLineEdit* edtSaltarFilas_ = nullptr;
     QCheckBox* chkFechas_ = nullptr;
     QCheckBox* chkLogicos_ = nullptr;
     QCheckBox* chkOrigen_ = nullptr;
     QCheckBox* chkAcumular_ = nullptr;
+    QLabel* lblVistaPrevia_ = nullptr;
+    QTableWidget* tblColumnas_ = nullptr;
+    QTableWidget* tblVistaPrevia_ = nullptr;
+    QPushButton* btnImportarVista_ = nullptr;
+    std::string previewFile_;
+    TIEFormat previewFormat_ = ifUnknown;
+    // The kinds chosen per column name in the preview ("Automático": none).
+    std::vector<std::pair<std::string, TIEFieldKind>> chosenKinds_;
 };
 
 // The delimiter of each entry of the import separator list, "Automático"

@@ -22,6 +22,7 @@
 #include "engine/uiedestino.h"
 #include "engine/uieengine.h"
 #include "engine/uieformat.h"
+#include "engine/uievistaprevia.h"
 #include "flujo/uiebitacora.h"
 #include "flujo/uieflujo.h"
 #include "flujo/uielimites.h"
@@ -96,7 +97,35 @@ TIEResultadoImportacion ImportOne(Session& s, const TArgumentosCli& args, const 
 // The name the import workflow proposes is the sanitized file name. With
 // --table every file goes to that table: after the first one loaded, the
 // others are appended (or replace their own rows) there.
+// The preview on standard output: detection, columns, then the rows
+// tab-separated under a line of the column names.
+int PrintPreview(const TArgumentosCli& args) {
+    if (args.Archivos.size() > 1) throw EUsoIncorrecto("--preview muestra un solo archivo.");
+    const ImportPreview preview = PreviewImport(args.Archivo, args.Formato, args.Opciones);
+    for (const std::string& line : preview.Log)
+        std::printf("%s\n", line.c_str());
+    std::printf("Columnas (%zu):\n", preview.Columns.size());
+    for (size_t c = 0; c < preview.Columns.size(); ++c) {
+        const ColumnPreview& column = preview.Columns[c];
+        std::printf("  %2zu. %s: %s (%s)\n", c + 1, column.Name.c_str(), NombresTipo[column.Kind],
+                    column.Reason.c_str());
+    }
+    std::printf("Primeras %zu fila(s) tal como se guardarían:\n", preview.Rows.size());
+    std::string line;
+    for (const ColumnPreview& column : preview.Columns)
+        line += (line.empty() ? "" : "\t") + column.Name;
+    std::printf("%s\n", line.c_str());
+    for (const auto& row : preview.Rows) {
+        line.clear();
+        for (size_t c = 0; c < row.size(); ++c)
+            line += (c ? "\t" : "") + (row[c] ? *row[c] : std::string("NULL"));
+        std::printf("%s\n", line.c_str());
+    }
+    return kExitOk;
+}
+
 int Import(const TArgumentosCli& args) {
+    if (args.Preview) return PrintPreview(args);
     Session s(args);
     s.store.Connect();
     const TIEStringArray files = FilesToImport(args.Archivos);

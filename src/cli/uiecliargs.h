@@ -59,6 +59,7 @@ struct TArgumentosCli {
     std::string Tabla;
     std::optional<TIEModoCarga> Modo;
     bool OtraVez = false;  // --again: an append takes a file the table already has
+    bool Preview = false;  // import --preview: what would be stored, nothing written
     // export
     std::string TablaOrigen;
     std::string Busqueda;

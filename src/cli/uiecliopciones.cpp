@@ -47,10 +47,31 @@ std::vector<TFilaOpcion> ImportRows() {
          importar, [](auto& r, const auto& v) { r.Modo = Palabra(v, kModos, " o "); }},
         {"--again", "", "con --mode append, añade también un archivo que la tabla ya tiene",
          importar, [](auto& r, const auto&) { r.OtraVez = true; }},
+        {"--preview", "",
+         "muestra lo que se detecta y las primeras filas tal como se guardarían, sin escribir "
+         "nada",
+         importar, [](auto& r, const auto&) { r.Preview = true; }},
         {"--no-header", "", "la primera fila es de datos, no de títulos", importar,
          [](auto& r, const auto&) { r.Opciones.HasHeader = false; }},
         {"--no-infer", "", "todos los campos como texto, sin deducir su tipo", importar,
          [](auto& r, const auto&) { r.Opciones.InferTypes = false; }},
+        {"--encoding", "CODIFICACION",
+         "la codificación del texto (cp850, cp437, latin9, windows-1252, utf-16le...; por "
+         "omisión, la que muestran su marca o su contenido)",
+         importar, [](auto& r, const auto& v) { r.Opciones.Encoding = Codificacion(v); }},
+        {"--skip", "N",
+         "deja fuera las N primeras líneas del texto (por omisión, los títulos, fechas y notas "
+         "que haya sobre la tabla)",
+         importar, [](auto& r, const auto& v) { r.Opciones.SkipRows = Entero(v, 0); }},
+        {"--columns", "COLUMNA,...",
+         "solo esas columnas del archivo, en el orden del archivo (con comillas, un nombre con "
+         "comas)",
+         importar, [](auto& r, const auto& v) { r.Opciones.KeptColumns = Columnas(v); }},
+        {"--type", "COLUMNA=TIPO",
+         "da a la columna el tipo " + ListaDe(kTiposColumna, ", ", " o ") +
+             " en vez del deducido (un valor que no lo es se guarda como NULL); se repite",
+         importar,
+         [](auto& r, const auto& v) { r.Opciones.ForcedKinds.push_back(TipoDeColumna(v)); }},
         {"--quote", "CAR", "las comillas de los campos del CSV", importar,
          [](auto& r, const auto& v) { r.Opciones.QuoteChar = Caracter(v); }},
         {"--max-rows", "N", "como mucho N filas (0: todas)", importar,

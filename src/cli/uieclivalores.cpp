@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/uiecodificacion.h"
 #include "core/uieformato.h"
+#include "core/uietexto.h"
 #include "formats/uiepdfpaginas.h"
 
 namespace {
@@ -52,6 +54,29 @@ TIEFormat FormatoDeArchivo(const TValorCli& v) {
     const std::string text = v.Texto();
     if (const auto f = PalabraDe(text, kFormatos)) return *f;
     throw EUsoIncorrecto(Format("Formato desconocido en %s: \"%s\".", v.Opcion(), text));
+}
+
+std::vector<std::string> Columnas(const TValorCli& v) {
+    const std::string text = v.Texto();
+    TIEStringArray names = SplitList(text);
+    if (names.empty())
+        throw EUsoIncorrecto(Format("%s espera COLUMNA,..., no \"%s\".", v.Opcion(), text));
+    return names;
+}
+
+std::pair<std::string, TIEFieldKind> TipoDeColumna(const TValorCli& v) {
+    const std::string text = v.Texto();
+    const size_t eq = text.rfind('=');
+    if (eq == std::string::npos || TrimView(text.substr(0, eq)).empty())
+        throw EUsoIncorrecto(Format("%s espera COLUMNA=TIPO, no \"%s\".", v.Opcion(), text));
+    return {Trim(text.substr(0, eq)), Palabra(v.Opcion(), text.substr(eq + 1), kTiposColumna)};
+}
+
+std::string Codificacion(const TValorCli& v) {
+    std::string text = v.Texto();
+    if (!KnownEncoding(text))
+        throw EUsoIncorrecto(Format("Codificación desconocida en %s: \"%s\".", v.Opcion(), text));
+    return text;
 }
 
 std::string OperadoresDeFiltro() {

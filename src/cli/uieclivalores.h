@@ -49,6 +49,10 @@ inline constexpr TPalabraCli<TIEFormat> kFormatos[] = {
     {"csv", ifCsv}, {"xlsx", ifExcel}, {"xls", ifXls}, {"dbf", ifDbf}, {"access", ifAccess},
     {"xml", ifXml}, {"html", ifHtml},  {"sql", ifSql}, {"pdf", ifPdf}, {"json", ifJson},
 };
+inline constexpr TPalabraCli<TIEFieldKind> kTiposColumna[] = {
+    {"texto", fkText},         {"entero", fkInteger}, {"decimal", fkFloat}, {"fecha", fkDate},
+    {"fechahora", fkDateTime}, {"hora", fkTime},      {"logico", fkBool},
+};
 inline constexpr TPalabraCli<TIEModoCarga> kModos[] = {{"replace", mcReemplazar},
                                                        {"append", mcAnadir},
                                                        {"new", mcNueva},
@@ -130,6 +134,12 @@ int32_t Entero(const TValorCli& v, int32_t minimum);
 // One character, or "tab" (also "\t") for the tab.
 char Caracter(const TValorCli& v);
 TIEFormat FormatoDeArchivo(const TValorCli& v);
+// The comma list of --columns (quotes keep a comma in a name); not empty.
+std::vector<std::string> Columnas(const TValorCli& v);
+// COLUMNA=TIPO of --type: a column's name and the kind it is given.
+std::pair<std::string, TIEFieldKind> TipoDeColumna(const TValorCli& v);
+// The name of a text encoding, as given: any name of one that ICU knows.
+std::string Codificacion(const TValorCli& v);
 // The operators of --filter by how many values they take, for the usage text.
 std::string OperadoresDeFiltro();
 // CAMPO OPERADOR and as many values as the operator takes.

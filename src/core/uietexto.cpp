@@ -1,6 +1,6 @@
 #include "core/uietexto.h"
 
-#include <iconv.h>
+#include <unicode/ucnv.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "core/uiecodificacion.h"
 #include "core/uiefechas.h"
 #include "core/uieformato.h"
 #include "core/uieutf.h"
@@ -44,106 +45,57 @@ const TEntidad Entidades[26] = {
 
 namespace {
 
-const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
-// One open iconv descriptor per pair of names and thread: opening one loads
-// a conversion module, far dearer than converting a short cell.
-class TIconvCache {
+// One open converter per name and thread, its callbacks set to skip what
+// cannot be converted: opening one costs far more than converting a cell.
+class ConverterCache {
 public:
-    ~TIconvCache() {
-        for (auto& [key, cd] : open_)
-            iconv_close(cd);
+    ~ConverterCache() {
+        for (auto& [name, converter] : open_)
+            ucnv_close(converter);
     }
-    iconv_t Get(const char* from, const char* to) {
-        auto key = std::make_pair(std::string(from), std::string(to));
-        auto it = open_.find(key);
+    // Nothing when ICU knows no such encoding.
+    UConverter* Get(const char* name) {
+        auto it = open_.find(name);
         if (it != open_.end()) return it->second;
-        iconv_t cd = iconv_open(to, from);
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw EIEError(
-                Format("Conversión de texto desconocida: de \"%s\" a \"%s\".", from, to));
-        open_.emplace(std::move(key), cd);
-        return cd;
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(name, &status);
+        if (U_FAILURE(status)) return nullptr;
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
+        ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr,
+                              &status);
+        open_.emplace(name, converter);
+        return converter;
     }
 
 private:
-    std::map<std::pair<std::string, std::string>, iconv_t> open_;
+    std::map<std::string, UConverter*, std::less<>> open_;
 };
 
-// Bytes of one code unit of an encoding: what is skipped over when the input
-// holds an invalid sequence.
-size_t UnitWidth(const char* code) {
-    std::string name(code);
-    for (char& c : name)
-        c = LowerAscii(c);
-    if (name.find("utf-32") != std::string::npos || name.find("ucs-4") != std::string::npos ||
-        name.find("utf32") != std::string::npos)
-        return 4;
-    if (name.find("utf-16") != std::string::npos || name.find("ucs-2") != std::string::npos ||
-        name.find("utf16") != std::string::npos)
-        return 2;
-    return 1;
-}
-
-// What stands in the output for one input unit that cannot be converted.
-using TUnitReplacer = std::string (*)(std::string_view unit);
-
-std::string ReplaceByMark(std::string_view) {
-    return kReplacement;
-}
-
-// Windows-1252 leaves 81, 8D, 8F, 90 and 9D unassigned; they are read as the
-// control characters of the same number, so that no byte is lost.
-std::string ReplaceByLatin1(std::string_view unit) {
-    return Utf8Char(static_cast<unsigned char>(unit[0]));
-}
-
-// Converts through iconv. Each invalid input unit, each character the target
-// lacks and an incomplete sequence at the end are replaced through `replace`
-// (skipped when it is null) and the conversion goes on.
-std::string Iconv(std::string_view text, const char* from, const char* to, TUnitReplacer replace) {
-    thread_local TIconvCache cache;
-    iconv_t cd = cache.Get(from, to);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const size_t unit = UnitWidth(from);
-    std::string out;
-    out.resize(text.size() * 2 + 16);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    size_t used = 0;
-    while (inLeft > 0) {
-        char* dst = out.data() + used;
-        size_t outLeft = out.size() - used;
-        size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-        used = out.size() - outLeft;
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2 + 16);
-        } else {  // EILSEQ or EINVAL: skip one unit (or what is left of it)
-            const size_t skip = inLeft < unit ? inLeft : unit;
-            out.resize(used);
-            if (replace) out += replace(std::string_view(in, skip));
-            in += skip;
-            inLeft -= skip;
-            used = out.size();
-            out.resize(used + inLeft * 2 + 16);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    // Flush any shift state.
-    for (;;) {
-        char* dst = out.data() + used;
-        size_t outLeft = out.size() - used;
-        size_t r = iconv(cd, nullptr, nullptr, &dst, &outLeft);
-        used = out.size() - outLeft;
-        if (r != static_cast<size_t>(-1) || errno != E2BIG) break;
-        out.resize(out.size() * 2 + 16);
-    }
-    out.resize(used);
+// Converts through UTF-16, skipping invalid input and characters the target
+// lacks.
+std::string SkippingConvert(std::string_view text, const char* from, const char* to) {
+    thread_local ConverterCache cache;
+    UConverter* source = cache.Get(from);
+    UConverter* target = cache.Get(to);
+    if (!source || !target)
+        throw EIEError(Format("Conversión de texto desconocida: de \"%s\" a \"%s\".", from, to));
+    if (text.empty()) return {};
+    std::u16string units(text.size() * 2 + 4, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count =
+        ucnv_toUChars(source, reinterpret_cast<UChar*>(units.data()), int32_t(units.size()),
+                      text.data(), int32_t(text.size()), &status);
+    units.resize(size_t(count));
+    std::string out(units.size() * 4 + 4, '\0');
+    status = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_fromUChars(target, out.data(), int32_t(out.size()),
+                        reinterpret_cast<const UChar*>(units.data()), count, &status);
+    out.resize(size_t(length));
     return out;
 }
 
@@ -302,9 +254,9 @@ std::string DecodePiece(std::string_view bytes, TIECodificacion encoding) {
     switch (encoding) {
         case tcUtf16LE:
             // Broken units (a lone surrogate, a final odd byte) become U+FFFD.
-            return Iconv(bytes, "UTF-16LE", "UTF-8", ReplaceByMark);
+            return DecodeAs(bytes, "UTF-16LE");
         case tcUtf16BE:
-            return Iconv(bytes, "UTF-16BE", "UTF-8", ReplaceByMark);
+            return DecodeAs(bytes, "UTF-16BE");
         case tcUtf8Marcado:
             return IsValidUtf8(bytes) ? std::string(bytes) : RepairUtf8(bytes);
         case tcCp1252:
@@ -317,13 +269,44 @@ std::string DecodePiece(std::string_view bytes, TIECodificacion encoding) {
 
 std::string DecodeText(std::string bytes, const std::string& fileName) {
     (void)fileName;  // decoding is lenient: nothing here fails
-    size_t mark = 0;
-    TIECodificacion encoding = EncodingFromMark(bytes, mark);
-    if (encoding == tcUtf8) {
-        if (IsValidUtf8(bytes)) return bytes;
-        encoding = tcCp1252;
+    return DecodeTextFile(std::move(bytes), "").Text;
+}
+
+std::string_view CodePageSample(std::string_view bytes) {
+    constexpr size_t kSampleBytes = size_t(256) << 10;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t n = Utf8SequenceAt(bytes, at);
+        if (n == 0) break;
+        at += n;
     }
-    return DecodePiece(std::string_view(bytes).substr(mark), encoding);
+    // The sample starts at a line's start shortly before the first byte
+    // that is not UTF-8, where the code page shows.
+    size_t from = at > kSampleBytes / 4 ? at - kSampleBytes / 4 : 0;
+    while (from > 0 && bytes[from - 1] != '\n')
+        --from;
+    return bytes.substr(from, kSampleBytes);
+}
+
+DecodedText DecodeTextFile(std::string bytes, std::string_view forced) {
+    size_t mark = 0;
+    const TIECodificacion encoding = EncodingFromMark(bytes, mark);
+    if (!forced.empty()) {
+        const std::optional<std::string> name = KnownEncoding(forced);
+        if (!name) throw EIEError(Format("Codificación de texto desconocida: \"%s\".", forced));
+        // A UTF-8 mark is no character of the text, whatever it is read as.
+        const size_t skip = encoding == tcUtf8Marcado && *name == "UTF-8" ? mark : 0;
+        return {DecodeAs(std::string_view(bytes).substr(skip), *name),
+                {*name, EncodingLabel(forced), kForcedReason}};
+    }
+    static const char* const kMarked[] = {"UTF-8", "UTF-8", "UTF-16LE", "UTF-16BE"};
+    if (encoding != tcUtf8)
+        return {DecodePiece(std::string_view(bytes).substr(mark), encoding),
+                {kMarked[encoding], kMarked[encoding], kMarkReason}};
+    if (IsValidUtf8(bytes)) return {std::move(bytes), {"UTF-8", "UTF-8", kValidUtf8Reason}};
+    EncodingGuess guess = GuessCodePage(CodePageSample(bytes));
+    std::string text = DecodeAs(bytes, guess.Name);
+    return {std::move(text), std::move(guess)};
 }
 
 TIEArchivoTexto::TIEArchivoTexto(const std::string& fileName, bool withBom)
@@ -373,7 +356,7 @@ void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool w
 // ---- Code pages ----
 
 std::string ConvertCodePage(std::string_view text, const char* fromCode, const char* toCode) {
-    return Iconv(text, fromCode, toCode, nullptr);
+    return SkippingConvert(text, fromCode, toCode);
 }
 
 std::string ToCp1252(std::string_view text) {
@@ -383,7 +366,9 @@ std::string ToCp1252(std::string_view text) {
 
 std::string FromCp1252(std::string_view text) {
     if (IsAscii(text)) return std::string(text);
-    return Iconv(text, "CP1252", "UTF-8", ReplaceByLatin1);
+    // ICU reads Windows-1252's five unassigned bytes as the control
+    // characters of the same number: no byte is lost.
+    return SkippingConvert(text, "windows-1252", "UTF-8");
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,6 +1,6 @@
 // The border where other encodings come in and go out: reading text files in
 // any encoding as UTF-8, writing them, escaping for XML, HTML and SQL, entities,
-// HTML to text, list splitting, code pages (through iconv) and file names.
+// HTML to text, list splitting, code pages (through ICU) and file names.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/uiecodificacion.h"
 #include "core/uietypes.h"
 
 struct TEntidad {
@@ -29,6 +30,19 @@ std::string ReadTextFile(const std::string& fileName);
 // valid sequence is read as Windows-1252; Windows-1252's five unassigned bytes
 // become the control characters of the same number.
 std::string DecodeText(std::string bytes, const std::string& fileName);
+
+// The text of a whole file and the encoding it was read in: forced (any
+// name ICU knows; EIEError naming it when ICU knows none) when not empty,
+// else the one of its byte-order mark, else UTF-8 when the bytes are valid
+// UTF-8, else the Western code page that reads them most plausibly.
+struct DecodedText {
+    std::string Text;
+    EncodingGuess Encoding;
+};
+DecodedText DecodeTextFile(std::string bytes, std::string_view forced);
+// Where the code page of bytes that are not valid UTF-8 shows: a piece of
+// them around the first byte that is not.
+std::string_view CodePageSample(std::string_view bytes);
 
 // The same decoding for a file read in pieces. The first bytes give the
 // encoding; without a mark it is UTF-8, and Windows-1252 once any piece
@@ -62,9 +76,9 @@ private:
 void WriteTextFile(const std::string& fileName, std::string_view text, bool withBom);
 void WriteLines(const std::string& fileName, const TIEStringArray& lines, bool withBom);
 
-// One entry point for every code page. Names are iconv's ("CP1252", "CP850",
+// One entry point for every code page. Names are any ICU knows ("CP1252", "CP850",
 // "UTF-16LE"...). Characters the target lacks are skipped; invalid input
-// bytes are skipped too. Raises EIEError when iconv does not know a name.
+// bytes are skipped too. Raises EIEError when ICU does not know a name.
 std::string ConvertCodePage(std::string_view text, const char* fromCode, const char* toCode);
 std::string ToCp1252(std::string_view text);
 std::string FromCp1252(std::string_view text);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using TIEStringArray = std::vector<std::string>;
@@ -188,6 +189,18 @@ public:
     bool JsonLines = false;
     bool Strict = false;
     std::string Paginas;  // PDF: the pages read, "2-5"; empty for all
+    // The encoding of a text file as ICU names it ("ibm-850", "latin9"...);
+    // empty: found from the file's mark or content.
+    std::string Encoding;
+    // Lines above a text file's table (titles, dates, notes) left out; -1:
+    // found from the file.
+    int32_t SkipRows = -1;
+    // Columns (by header name, any letter case) whose kind the user gives
+    // instead of the inferred one.
+    std::vector<std::pair<std::string, TIEFieldKind>> ForcedKinds;
+    // The only columns of the file imported, by header name (any letter
+    // case), in the file's order; empty: all.
+    std::vector<std::string> KeptColumns;
 
     void Assign(const TIEOptions* other) {
         if (other) *this = *other;

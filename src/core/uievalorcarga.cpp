@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/uiefechas.h"
+#include "core/uieformato.h"
 #include "core/uieparseo.h"
 #include "core/uietiposql.h"
 
@@ -87,7 +88,8 @@ TIEValorCarga ValorCarga(TIEFieldKind kind, std::string_view text, bool null,
                 std::string_view s = TrimView(scratch);
                 if (!s.empty() && s[0] == '+') s.remove_prefix(1);
                 const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-                if (r.ec != std::errc() || r.ptr != s.data() + s.size()) v = 0;
+                if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+                    return TIEValorCarga::Rejected();
             }
             value.Tipo = TIEValorCarga::vcEntero;
             value.Entero = v;
@@ -100,18 +102,21 @@ TIEValorCarga ValorCarga(TIEFieldKind kind, std::string_view text, bool null,
                 const auto r = std::from_chars(scratch.data(), scratch.data() + scratch.size(), v);
                 if (r.ec != std::errc() || r.ptr != scratch.data() + scratch.size() ||
                     !std::isfinite(v))
-                    v = 0;
+                    return TIEValorCarga::Rejected();
             }
             value.Tipo = TIEValorCarga::vcReal;
             value.Real = v;
             return value;
         }
-        case fkBool:
+        case fkBool: {
             // SQLite has no Boolean storage class: true and false are 1 and 0.
+            bool truth = text == "1";
+            if (!truth && text != "0" && !TryParseBool(text, truth))
+                return TIEValorCarga::Rejected();
             value.Tipo = TIEValorCarga::vcEntero;
-            value.Entero =
-                (text == "1" || text == "0") ? text == "1" : NormalizeValue(kind, text) == "1";
+            value.Entero = truth;
             return value;
+        }
         case fkDate:
         case fkDateTime: {
             if (CanonicalFor(kind, text)) return asText(text);
@@ -123,7 +128,7 @@ TIEValorCarga ValorCarga(TIEFieldKind kind, std::string_view text, bool null,
             if (CanonicalFor(fkDate, scratch) || CanonicalFor(fkDateTime, scratch) ||
                 TryParseDateTime(scratch, moment, hasTime))
                 return asText(scratch);
-            return value;
+            return TIEValorCarga::Rejected();
         }
         case fkTime:
             if (CanonicalFor(kind, text)) return asText(text);
@@ -134,4 +139,29 @@ TIEValorCarga ValorCarga(TIEFieldKind kind, std::string_view text, bool null,
             break;
     }
     return asText(text);
+}
+
+void RejectedValues::Note(int column, int64_t row) {
+    if (columns_.size() <= size_t(column)) columns_.resize(size_t(column) + 1);
+    Column& tally = columns_[size_t(column)];
+    if (tally.rows.size() < kRowsNamed) tally.rows.push_back(row);
+    ++tally.count;
+}
+
+std::vector<std::string> RejectedValues::Warnings(const TIETable& columns) const {
+    std::vector<std::string> lines;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const Column& tally = columns_[c];
+        if (tally.count == 0) continue;
+        std::string rows;
+        for (const int64_t row : tally.rows)
+            rows += (rows.empty() ? "" : ", ") + std::to_string(row);
+        if (tally.count > int64_t(tally.rows.size())) rows += "...";
+        const TIEColumn& column = columns.Column(int(c));
+        lines.push_back(
+            Format("AVISO: la columna \"%s\" (%s) tiene %d valor(es) que no se leen como tal; se "
+                   "guardan como NULL (fila(s) %s).",
+                   column.Name, NombresTipo[column.Kind], tally.count, rows));
+    }
+    return lines;
 }

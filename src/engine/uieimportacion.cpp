@@ -89,6 +89,68 @@ void ReportDroppedOffset(const TIEColumn& column, const std::string& offset,
 // after: the month-first dates to rewrite and the date-times with a clock.
 using TFechasColumnas = std::vector<TIEResumenColumna::TFechas>;
 
+// The positions of the columns the user keeps, in the file's order; empty
+// when every column is kept. A name the file lacks is an error naming it.
+std::vector<int> KeptColumnPositions(const TIETable& table, const TIEOptions& options) {
+    std::vector<int> kept;
+    if (options.KeptColumns.empty()) return kept;
+    for (const std::string& name : options.KeptColumns)
+        if (std::none_of(table.Columns.begin(), table.Columns.end(),
+                         [&](const auto& c) { return SameTextAscii(c->Name, name); }))
+            throw EIEError(
+                Format("No hay ninguna columna \"%s\" en \"%s\".", name, table.SourceFile));
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        if (std::any_of(
+                options.KeptColumns.begin(), options.KeptColumns.end(),
+                [&](const std::string& name) { return SameTextAscii(table.Column(c).Name, name); }))
+            kept.push_back(c);
+    return kept;
+}
+
+// The row with only the cells at kept.
+void KeepCells(TIERow& row, const std::vector<int>& kept) {
+    TIERow projected;
+    for (const int c : kept) {
+        if (c >= row.Count() || row.IsNull(c))
+            projected.AppendNull();
+        else
+            projected.Append(row.ValueView(c));
+    }
+    row = std::move(projected);
+}
+
+template <class T>
+void KeepItems(std::vector<T>& items, const std::vector<int>& kept) {
+    std::vector<T> projected;
+    for (const int c : kept)
+        projected.push_back(std::move(items[size_t(c)]));
+    items = std::move(projected);
+}
+
+// The kinds the user gave win over the inferred ones; a value that does not
+// read as the given kind is stored as NULL and counted by the load.
+void ApplyForcedKinds(TIETable& table, const TIEOptions& options, TFechasColumnas& dates,
+                      const TIELogEvent& onLog) {
+    for (const auto& [name, kind] : options.ForcedKinds) {
+        const auto column =
+            std::find_if(table.Columns.begin(), table.Columns.end(),
+                         [&](const auto& c) { return SameTextAscii(c->Name, name); });
+        if (column == table.Columns.end())
+            throw EIEError(
+                Format("No hay ninguna columna \"%s\" en \"%s\" a la que dar el tipo %s.", name,
+                       table.SourceFile, NombresTipo[kind]));
+        TIEColumn& target = **column;
+        if (onLog)
+            onLog(Format("Tipo de la columna \"%s\": %s, como se ha indicado (deducido: %s).",
+                         target.Name, NombresTipo[kind], NombresTipo[target.Kind]));
+        target.Kind = kind == fkText && target.Size > 255 ? fkMemo : kind;
+        // Month-first texts are rewritten only for a column inferred so.
+        TIEResumenColumna::TFechas& settled = dates[size_t(column - table.Columns.begin())];
+        settled = {};
+        settled.Clock = kind == fkDateTime || kind == fkTime;
+    }
+}
+
 // Kinds and sizes of columns summed up in summary (declared kinds are not
 // among them): inferred, otherwise text or memo by size.
 TFechasColumnas SettleFromSummaries(TIETable& table, const std::vector<TIEResumenColumna>& summary,
@@ -105,6 +167,7 @@ TFechasColumnas SettleFromSummaries(TIETable& table, const std::vector<TIEResume
             summary[c].Measure(column, true);
         }
     }
+    ApplyForcedKinds(table, options, dates, onLog);
     return dates;
 }
 
@@ -175,9 +238,12 @@ void AddDerivedColumns(TIETable& table, const std::string& fileName, const TIEOp
     steps.Next();
 }
 
+// fileColumns, when given, receives how many columns come from the file,
+// before the derived ones.
 std::unique_ptr<TIETable> ReadAndSettle(TIEImporter& importer, const std::string& fileName,
                                         const TIEOptions& opts, const TIELogEvent& onLog,
-                                        const TIEProgressEvent& onProgress) {
+                                        const TIEProgressEvent& onProgress,
+                                        int* fileColumns = nullptr) {
     auto table = std::make_unique<TIETable>();
     table->SourceFile = fileName;
     table->Name = TableNameFromFile(fileName);
@@ -192,9 +258,15 @@ std::unique_ptr<TIETable> ReadAndSettle(TIEImporter& importer, const std::string
     table->NormalizeRows();
     LogDiscarded(removed, onLog);
     if (opts.MaxRows >= 1) table->TruncateRows(opts.MaxRows);
+    if (const std::vector<int> kept = KeptColumnPositions(*table, opts); !kept.empty()) {
+        for (auto& row : table->Rows)
+            KeepCells(*row, kept);
+        KeepItems(table->Columns, kept);
+    }
 
     TAnalysisSteps steps(onProgress, table->ColumnCount() + 4);
     SettleKinds(*table, opts, onLog, steps);
+    if (fileColumns) *fileColumns = table->ColumnCount();
     AddDerivedColumns(*table, fileName, opts, onLog, steps);
     AssignFieldNames(*table);
     LogRead(*table, table->RowCount(), start, onLog);
@@ -203,8 +275,10 @@ std::unique_ptr<TIETable> ReadAndSettle(TIEImporter& importer, const std::string
 
 class TImportacionEnTabla : public ImportSource {
 public:
-    explicit TImportacionEnTabla(std::unique_ptr<TIETable> table) : table_(std::move(table)) {}
+    TImportacionEnTabla(std::unique_ptr<TIETable> table, int fileColumns)
+        : table_(std::move(table)), fileColumns_(fileColumns) {}
     const TIETable& Table() const override { return *table_; }
+    int FileColumns() const override { return fileColumns_; }
     int64_t RowCount() const override { return table_->RowCount(); }
     std::unique_ptr<LoadRowSource> OpenRows() override {
         return std::make_unique<TableLoadRowSource>(*table_);
@@ -212,6 +286,7 @@ public:
 
 private:
     std::unique_ptr<TIETable> table_;
+    int fileColumns_;
 };
 
 // ---- Streamed: two passes over the records ----
@@ -223,6 +298,7 @@ struct TPlan {
     bool header = false;      // the first record names the columns
     int64_t recordLimit = 0;  // records read at most, the header's included; 0: all
     int columns = 0;          // read from the file, before the derived ones
+    std::vector<int> kept;    // the cells of a record kept; empty: all
     std::vector<std::pair<int, bool>> monthFirst;  // column, with time
     TIEColumnasDerivadas derived;
 };
@@ -390,7 +466,10 @@ private:
         WalkRecords(
             plan_, chunks_, chunk, records, empties, [](const TIERow&) {}, [](const TIERow&) {},
             [&](TIERow& row) {
-                row.SetCount(plan_.columns);
+                if (plan_.kept.empty())
+                    row.SetCount(plan_.columns);
+                else
+                    KeepCells(row, plan_.kept);
                 for (const auto& [column, withTime] : plan_.monthFirst)
                     RewriteDateCell(row, column, 1, withTime);
                 plan_.derived.Rellenar(row);
@@ -428,6 +507,7 @@ public:
         if (options.MaxRows > 0) plan_.recordLimit = int64_t(options.MaxRows) + plan_.header;
     }
     const TIETable& Table() const override { return table_; }
+    int FileColumns() const override { return plan_.columns; }
     int64_t RowCount() const override { return rows_; }
     std::unique_ptr<LoadRowSource> OpenRows() override {
         return std::make_unique<TFilasEnDosPasadas>(*chunks_, table_, plan_, rows_);
@@ -452,6 +532,11 @@ public:
         LogDiscarded(all.empties, onLog);
         rows_ = all.rows;
         all.PadColumns(table_.ColumnCount());
+        plan_.kept = KeptColumnPositions(table_, options_);
+        if (!plan_.kept.empty()) {
+            KeepItems(table_.Columns, plan_.kept);
+            KeepItems(all.columns, plan_.kept);
+        }
 
         // The same steps (and chances to cancel) as the analysis of a table.
         TAnalysisSteps steps(onProgress, table_.ColumnCount() + 4);
@@ -594,8 +679,9 @@ std::unique_ptr<ImportSource> AbrirImportacion(const std::string& fileName, TIEF
             return import;
         }
         TIEMedidorMemoria meter(fileName);
-        return std::make_unique<TImportacionEnTabla>(
-            ReadAndSettle(*importer, fileName, opts, onLog, onProgress));
+        int fileColumns = 0;
+        auto table = ReadAndSettle(*importer, fileName, opts, onLog, onProgress, &fileColumns);
+        return std::make_unique<TImportacionEnTabla>(std::move(table), fileColumns);
     } catch (const std::bad_alloc&) {
         throw EIEError(OutOfMemoryMessage("importar", fileName));
     }

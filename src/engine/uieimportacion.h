@@ -52,6 +52,9 @@ public:
     // The table the load creates: its name, source file and columns; its rows
     // too unless the file is read a second time for them.
     virtual const TIETable& Table() const = 0;
+    // How many of its columns, the first ones, are the file's own; the
+    // derived columns follow them.
+    virtual int FileColumns() const = 0;
     virtual int64_t RowCount() const = 0;
     // The rows, once; for a file read twice this starts its second reading,
     // which raises EIEError when the file changed since the first.

@@ -9,6 +9,7 @@
 #include "engine/uiefilasexport.h"
 #include "formats/uiecsvlee.h"
 #include "formats/uiecsvtrozos.h"
+#include "formats/uieiniciotabla.h"
 
 namespace {
 
@@ -153,6 +154,13 @@ void LogSeparator(char detected, const TIELogEvent& log) {
         log("No se detecto separador; se asume \";\" (una sola columna).");
 }
 
+void LogEncoding(const EncodingGuess& encoding, const TIELogEvent& log) {
+    // UTF-8 and a marked file are no guess: only a code page found or given
+    // is worth a line.
+    if (encoding.Reason == kMarkReason || encoding.Reason == kValidUtf8Reason) return;
+    if (log) log(Format("Codificación: %s (%s).", encoding.Label, encoding.Reason));
+}
+
 bool SeparatorSampleComplete(std::string_view text, char quote) {
     return SampleSeparators(text, quote).complete;
 }
@@ -192,7 +200,8 @@ std::string QuoteField(std::string_view text, char separator, char quote) {
 
 void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
                             const TIEOptions& options) {
-    const std::string text = ReadTextFile(fileName);
+    const DecodedText decoded = DecodeTextFile(ReadFileBytes(fileName), options.Encoding);
+    const std::string& text = decoded.Text;
     RequireText(text, fileName);
     if (text.empty()) {
         Log("El archivo esta vacio.");
@@ -200,22 +209,27 @@ void TIECsvImporter::Import(const std::string& fileName, TIETable& table,
     }
     const char quote = CsvQuoteOf(options);
     const char separator = CsvSeparatorOf(text, quote, options, OnLog);
+    LogEncoding(decoded.Encoding, OnLog);
+    const TableStart start =
+        FindTableStart(text, true, separator, quote, options.TrimValues, options.SkipRows);
+    LogTableStart(start, OnLog);
     const int64_t rowLimit =
         options.MaxRows > 0 ? int64_t(options.MaxRows) + (options.HasHeader ? 1 : 0) : 0;
 
     TIECsvLector reader(separator, quote, options.TrimValues);
-    reader.Read(text, [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText,
-                          size_t end) {
-        const int count = static_cast<int>(cells.size());
-        if (count > table.ColumnCount()) table.EnsureColumns(count);
-        auto row = std::make_unique<TIERow>();
-        TIECsvLector::FillRow(*row, cells, cellText);
-        table.Rows.push_back(std::move(row));
-        if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
-        if (Progress(int64_t(end), int64_t(text.size()))) return true;
-        Log("Importación cancelada por el usuario.");
-        return false;
-    });
+    reader.Read(
+        std::string_view(text).substr(start.bytes),
+        [&](const std::vector<TIECsvLector::TCelda>& cells, std::string_view cellText, size_t end) {
+            const int count = static_cast<int>(cells.size());
+            if (count > table.ColumnCount()) table.EnsureColumns(count);
+            auto row = std::make_unique<TIERow>();
+            TIECsvLector::FillRow(*row, cells, cellText);
+            table.Rows.push_back(std::move(row));
+            if (rowLimit > 0 && table.RowCount() >= rowLimit) return false;
+            if (Progress(int64_t(start.bytes + end), int64_t(text.size()))) return true;
+            Log("Importación cancelada por el usuario.");
+            return false;
+        });
 
     table.NormalizeRows();
     if (options.HasHeader && table.RowCount() > 0) table.PromoteHeaderRow(0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/uiecodificacion.h"
 #include "engine/uiefilasexport.h"
 
 class TIECsvImporter : public TIEImporter {
@@ -43,6 +44,9 @@ char DetectSeparator(std::string_view text, char quote);
 bool SeparatorSampleComplete(std::string_view text, char quote);
 // The log line of the separator found (0: none, the default assumed).
 void LogSeparator(char detected, const TIELogEvent& log);
+// "Codificación: ..." with the encoding's name and why it was chosen, for
+// an encoding guessed or given (UTF-8 and marked files are no guess).
+void LogEncoding(const EncodingGuess& encoding, const TIELogEvent& log);
 // The quote of an import, and its separator: the one asked for, or the one
 // found at the start of text (logged), or ";" when none is found.
 char CsvQuoteOf(const TIEOptions& options);

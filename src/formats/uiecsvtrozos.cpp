@@ -30,7 +30,11 @@ void SetCsvChunkBytes(size_t bytes) {
 
 CsvChunkSource::CsvChunkSource(const std::string& fileName, const TIEOptions& options,
                                const TIELogEvent& onLog)
-    : fileName_(fileName), quote_(CsvQuoteOf(options)), trim_(options.TrimValues) {
+    : fileName_(fileName),
+      onLog_(onLog),
+      quote_(CsvQuoteOf(options)),
+      trim_(options.TrimValues),
+      skipRows_(options.SkipRows) {
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseReadError(errno);
     stamp_ = StampOfOpenFile();
@@ -39,14 +43,29 @@ CsvChunkSource::CsvChunkSource(const std::string& fileName, const TIEOptions& op
     const ssize_t n = ::pread(fd_, head, sizeof head, 0);
     if (n < 0) RaiseReadError(errno);
     encoding_ = EncodingFromMark(std::string_view(head, size_t(n)), mark_);
+    EncodingGuess chosen = {"UTF-8", "UTF-8", kMarkReason};
+    if (!options.Encoding.empty()) {
+        // A forced encoding reads every byte, but a UTF-8 mark is no
+        // character of the text whatever it is read as.
+        chosen = {options.Encoding, EncodingLabel(options.Encoding), kForcedReason};
+        DecodeWith(chosen);
+        if (KnownEncoding(options.Encoding) != "UTF-8" || encoding_ != tcUtf8Marcado) mark_ = 0;
+    } else if (encoding_ == tcUtf16LE || encoding_ == tcUtf16BE) {
+        chosen.Name = chosen.Label = encoding_ == tcUtf16LE ? "UTF-16LE" : "UTF-16BE";
+        DecodeWith(chosen);
+    }
     StartOver();
     ReadStart();
+    if (IsUtf8() && encoding_ == tcUtf8) chosen = SettleUtf8Start();
     if (text_.empty() && eof_) {
         empty_ = true;
         if (onLog) onLog("El archivo esta vacio.");
         return;
     }
     separator_ = CsvSeparatorOf(text_, quote_, options, onLog);
+    LogEncoding(chosen, onLog);
+    FindStart();
+    LogTableStart(start_, onLog);
     cuts_.emplace(separator_, quote_);
 }
 
@@ -83,6 +102,8 @@ void CsvChunkSource::StartOver() {
     if (::lseek(fd_, off_t(mark_), SEEK_SET) < 0) RaiseReadError(errno);
     raw_.clear();
     text_.clear();
+    if (decoder_) decoder_->Reset();
+    startDropped_ = false;
     eof_ = false;
     read_ = int64_t(mark_);
     atStart_ = true;
@@ -97,7 +118,7 @@ void CsvChunkSource::ReadStart() {
     }
     // The check of the start sees the text as decoded; the separator does
     // not depend on it (repairs never make ASCII).
-    if (encoding_ == tcUtf8Marcado && !IsValidUtf8(text_))
+    if (IsUtf8() && encoding_ == tcUtf8Marcado && !IsValidUtf8(text_))
         RequireTextPiece(DecodePiece(text_, encoding_), true, fileName_);
     else
         RequireTextPiece(text_, true, fileName_);
@@ -116,16 +137,18 @@ bool CsvChunkSource::ReadMore() {
     raw_.resize(had + size_t(n));
     read_ += n;
     if (n == 0) eof_ = true;
-    const size_t ready = eof_ ? raw_.size() : DecodableBytes(raw_, encoding_);
-    // UTF-8 is checked (and, after a mark, repaired) chunk by chunk on the
-    // workers (ReadRecords), not here on the one reading thread.
-    const std::string_view piece(raw_.data(), ready);
     const size_t before = text_.size();
-    if (IsUtf8())
-        text_.append(piece);
-    else
-        text_ += DecodePiece(piece, encoding_);
-    raw_.erase(0, ready);
+    if (IsUtf8()) {
+        // UTF-8 is checked (and, after a mark, repaired) chunk by chunk on
+        // the workers (ReadRecords), not here on the one reading thread.
+        const size_t ready = eof_ ? raw_.size() : DecodableBytes(raw_, encoding_);
+        text_.append(raw_.data(), ready);
+        raw_.erase(0, ready);
+    } else {
+        // The decoder keeps a character cut by the block's end for the next.
+        decoder_->Decode(raw_, eof_, text_);
+        raw_.clear();
+    }
     RequireTextPiece(std::string_view(text_).substr(before), false, fileName_);
     // Text waits here only for the end of a record (or of the lines the
     // separator is looked for in): one longer than an import may hold stops
@@ -134,8 +157,23 @@ bool CsvChunkSource::ReadMore() {
     return n > 0;
 }
 
+void CsvChunkSource::FindStart() {
+    for (;;) {
+        start_ = FindTableStart(text_, eof_, separator_, quote_, trim_, skipRows_);
+        // A forced count may reach beyond the start read so far.
+        if (skipRows_ < 0 || start_.records >= skipRows_ || !ReadMore()) break;
+    }
+}
+
 bool CsvChunkSource::Next(Chunk& chunk) {
     if (empty_) return false;
+    if (atStart_ && !startDropped_) {
+        // The lines above the table never reach a chunk.
+        while (text_.size() < start_.bytes && ReadMore()) {
+        }
+        text_.erase(0, std::min(start_.bytes, text_.size()));
+        startDropped_ = true;
+    }
     const size_t target = CsvChunkBytes();
     for (;;) {
         const size_t cut = cuts_->Scan(text_, eof_);
@@ -166,11 +204,33 @@ void CsvChunkSource::Rewind() {
     StartOver();
 }
 
-void CsvChunkSource::Restart() {
-    // Not UTF-8 after all: the whole file is Windows-1252, from its start.
-    encoding_ = tcCp1252;
+EncodingGuess CsvChunkSource::SettleUtf8Start() {
+    if (IsValidUtf8(text_)) return {"UTF-8", "UTF-8", kValidUtf8Reason};
+    EncodingGuess guess = GuessCodePage(CodePageSample(text_));
+    DecodeWith(guess);
     StartOver();
     ReadStart();
+    return guess;
+}
+
+void CsvChunkSource::DecodeWith(const EncodingGuess& encoding) {
+    decoder_ = std::make_unique<TextDecoder>(encoding.Name);
+}
+
+void CsvChunkSource::Restart() {
+    // Not UTF-8 after all: the whole file is read again, from its start, in
+    // the code page of the chunk that showed it.
+    std::string evidence;
+    {
+        const std::lock_guard<std::mutex> lock(evidenceLock_);
+        evidence.swap(evidence_);
+    }
+    const EncodingGuess guess = GuessCodePage(CodePageSample(evidence));
+    LogEncoding(guess, onLog_);
+    DecodeWith(guess);
+    StartOver();
+    ReadStart();
+    FindStart();
 }
 
 void CsvChunkSource::ReadRecords(const Chunk& chunk,
@@ -186,6 +246,10 @@ void CsvChunkSource::ReadRecords(const Chunk& chunk,
         } else if (secondPass_) {
             throw FileChangedError(fileName_);
         } else {
+            {
+                const std::lock_guard<std::mutex> lock(evidenceLock_);
+                if (evidence_.empty()) evidence_ = CodePageSample(text);
+            }
             throw ERestartReading();
         }
     }

@@ -1,13 +1,16 @@
 // A delimited text file read in chunks of whole records: decoded as
-// ReadTextFile decodes it, its separator found as the importer finds it,
+// DecodeTextFile decodes it, its separator found as the importer finds it,
 // and cut behind line ends outside quotes. Each chunk is parsed on its own,
-// and the records of all chunks are those of the whole text.
+// and the records of all chunks are those of the whole text. The encoding is
+// settled on the file's start; a later chunk that is not the UTF-8 the start
+// was makes the reading start over in the code page that chunk shows.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,11 +18,12 @@
 #include "engine/uieengine.h"
 #include "engine/uietrozos.h"
 #include "formats/uiecsvlee.h"
+#include "formats/uieiniciotabla.h"
 
 class CsvChunkSource : public ChunkSource {
 public:
-    // Opens the file, reads its start (the text check, the separator found
-    // and logged through onLog, or "El archivo esta vacio.").
+    // Opens the file, reads its start (the text check, the encoding and the
+    // separator found and logged through onLog, or "El archivo esta vacio.").
     CsvChunkSource(const std::string& fileName, const TIEOptions& options,
                    const TIELogEvent& onLog);
     ~CsvChunkSource() override;
@@ -54,18 +58,33 @@ private:
     void StartOver();
     // Reads until the text's start suffices for the checks of its start.
     void ReadStart();
+    // The encoding of an unmarked start: UTF-8, or the code page it is
+    // then read again in.
+    EncodingGuess SettleUtf8Start();
+    // Where the table starts in the text read so far.
+    void FindStart();
+    // Any other encoding is decoded as it is read.
+    void DecodeWith(const EncodingGuess& encoding);
     // The text is kept as read, its UTF-8 checked when a chunk is parsed.
-    bool IsUtf8() const { return encoding_ == tcUtf8 || encoding_ == tcUtf8Marcado; }
+    bool IsUtf8() const { return !decoder_; }
 
     std::string fileName_;
     int fd_ = -1;
     TStamp stamp_;
     int64_t size_ = 0;
     TIECodificacion encoding_ = tcUtf8;
+    std::unique_ptr<TextDecoder> decoder_;  // none: UTF-8, kept as read
+    TIELogEvent onLog_;
     size_t mark_ = 0;
+    // A chunk that turned out not to be UTF-8, kept for Restart to judge.
+    mutable std::mutex evidenceLock_;
+    mutable std::string evidence_;
     char quote_;
     char separator_ = ';';
     bool trim_;
+    int32_t skipRows_;
+    TableStart start_;           // the lines above the table, left out
+    bool startDropped_ = false;  // from the text of this reading
     bool empty_ = false;
     bool atStart_ = true;  // the next chunk is the file's first
     bool secondPass_ = false;

@@ -268,6 +268,7 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const 
     for (const auto& target : targets)
         index.push_back(st.ParameterIndex(":p" + std::to_string(target.first)));
     const int64_t total = rows.Count();
+    RejectedValues rejected;
     for (int64_t r = 0;; ++r) {
         if (OnProgress && r < total) {
             bool cancel = false;
@@ -275,8 +276,11 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const 
             if (cancel) return false;
         }
         if (!rows.Next()) break;
-        for (size_t i = 0; i < targets.size(); ++i)
-            BindValue(st, index[i], rows.Value(targets[i].first));
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const TIEValorCarga value = rows.Value(targets[i].first);
+            if (value.NotOfKind) rejected.Note(targets[i].first, r + 1);
+            BindValue(st, index[i], value);
+        }
         // Each block takes the write lock when it starts writing: between
         // blocks, and while the progress callback runs at a block's start,
         // other processes may write.
@@ -288,6 +292,10 @@ bool TIEStore::InsertRows(TIEResultadoCarga& result, LoadRowSource& rows, const 
             committed = result.Filas;
         }
     }
+    // The last block is the caller's to commit (one transaction, when the
+    // rows of a file replace its earlier ones).
+    for (const std::string& line : rejected.Warnings(rows.Columns()))
+        Log(line);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "banco_flujo.h"
@@ -175,6 +176,102 @@ private slots:
             d.Get<QComboBox>("cmbSeparador")->setCurrentIndex(i);
             QCOMPARE(d.form.Options().Delimiter, expected[i]);
         }
+    }
+
+    // "Automática" detects the encoding; any other entry forces its own.
+    void EncodingEntriesGiveTheirEncoding() {
+        Dialogo d;
+        auto* encodings = d.Get<QComboBox>("cmbCodificacion");
+        QCOMPARE(encodings->itemText(0), QString("Automática"));
+        QCOMPARE(encodings->currentIndex(), 0);
+        QCOMPARE(d.form.Options().Encoding, std::string());
+        encodings->setCurrentText("DOS 850");
+        QCOMPARE(d.form.Options().Encoding, std::string("ibm-850"));
+        TIEOptions o;
+        o.Encoding = "ISO-8859-15";
+        d.form.SetOptions(o);
+        QCOMPARE(encodings->currentText(), QString("ISO-8859-15"));
+    }
+
+    // A DOS file read with the choice forced: the ñ stays an ñ.
+    void AForcedEncodingReadsTheFileInIt() {
+        Dialogo d;
+        d.Get<QComboBox>("cmbCodificacion")->setCurrentText("Windows-1252");
+        const std::string file = d.bench.Write("dos.csv",
+                                               "nombre;n\r\nPe\xA4"
+                                               "a;1\r\n");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        d.Get<QComboBox>("cmbCodificacion")->setCurrentText("DOS 850");
+        d.bench.dialogs.Names.push_back("dos850");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        const auto name = [&](const char* table) {
+            return std::string(
+                d.bench.store.OpenQuery(std::string("SELECT nombre FROM ") + table)->Cell(0, 0));
+        };
+        QCOMPARE(name("dos"), std::string("Pe\xC2\xA4"
+                                          "a"));
+        QCOMPARE(name("dos850"), std::string("Pe\xC3\xB1"
+                                             "a"));
+    }
+
+    // "Saltar filas" empty finds the lines above the table; a count forces it.
+    void SkipEntryForcesTheLinesLeftOut() {
+        Dialogo d;
+        auto* skip = d.Get<QLineEdit>("edtSaltarFilas");
+        QCOMPARE(skip->text(), QString());
+        QCOMPARE(d.form.Options().SkipRows, -1);
+        const std::string file =
+            d.bench.Write("informe.csv", "Informe\nZona;Mes\nNorte;1\nSur;2\n");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        skip->setText("0");
+        QCOMPARE(d.form.Options().SkipRows, 0);
+        d.bench.dialogs.Names.push_back("sin_saltar");
+        QCOMPARE(d.Import(file).Fin, ffCompletado);
+        const auto columns = [&](const char* table) {
+            TIEStringArray names;
+            d.bench.store.GetFieldNames(table, names);
+            return names.front();
+        };
+        QCOMPARE(columns("informe"), std::string("Zona"));
+        QCOMPARE(columns("sin_saltar"), std::string("Informe"));
+        skip->setText("");
+        QCOMPARE(d.form.Options().SkipRows, -1);
+    }
+
+    // The preview shows what the engine would store, writes nothing, and
+    // follows a kind chosen for a column; the import takes that kind.
+    void PreviewShowsTheRowsAndFollowsAChosenKind() {
+        Dialogo d;
+        const std::string file = d.bench.Write(
+            "caja.csv", "Informe de caja\nZona;Importe;Codigo\nNorte;10,5;007\nSur;N/D;8\n");
+        d.bench.dialogs.Files.push_back(QString::fromStdString(file));
+        d.bench.dialogs.FilterIndexes.push_back(1);
+        d.Get<QCheckBox>("chkFechas")->setChecked(false);
+        QTest::mouseClick(d.Get<QPushButton>("btnVistaPrevia"), Qt::LeftButton);
+        auto* rows = d.Get<QTableWidget>("tblVistaPrevia");
+        auto* columns = d.Get<QTableWidget>("tblColumnas");
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->horizontalHeaderItem(0)->text(), QString("Zona"));
+        QCOMPARE(rows->item(0, 1)->text(), QString("10,5"));
+        QVERIFY(d.Get<QLabel>("lblVistaPrevia")->text().contains("\"Informe de caja\""));
+        QVERIFY(columns->item(1, 2)->text().contains("'N/D' en la fila 2"));
+        QVERIFY(!d.bench.store.TableExists("caja"));
+        // The source column is derived: its kind is not for choosing.
+        QCOMPARE(columns->item(3, 0)->text(), QString("Archivo_Origen"));
+        QCOMPARE(columns->item(3, 2)->text(), QString("columna derivada"));
+        QVERIFY(!d.form.findChild<QComboBox*>("cmbTipo_4"));
+
+        Control<QComboBox>(d.form, "cmbTipo_2")->setCurrentText("Decimal");
+        QTRY_COMPARE(d.Get<QTableWidget>("tblVistaPrevia")->item(1, 1)->text(), QString("NULL"));
+        QCOMPARE(rows->item(0, 1)->text(), QString("10.5"));
+        QCOMPARE(columns->item(1, 2)->text(), QString("como se ha indicado"));
+        QCOMPARE(Control<QComboBox>(d.form, "cmbTipo_2")->currentText(), QString("Decimal"));
+
+        QTest::mouseClick(d.Get<QPushButton>("btnImportarVista"), Qt::LeftButton);
+        QCOMPARE(d.results.back().Fin, ffCompletado);
+        TIEStringArray types;
+        d.bench.store.GetFieldTypes("caja", types);
+        QCOMPARE(types[1], std::string("Importe=DOUBLE"));
     }
 
     void ImportsSeveralFilesWhileStayingOpen() {

@@ -2,6 +2,8 @@
 // database and in the exported files.
 #include <gtest/gtest.h>
 
+#include "core/uietexto.h"
+
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -94,6 +96,66 @@ TEST_F(Cli, ImportCreatesTheTableWithInferredTypes) {
     EXPECT_EQ(q.AsText(0), "2024-03-05");
     EXPECT_EQ(q.AsText(1), "10.5");
     EXPECT_EQ(q.AsText(2), "1");
+}
+
+// A DOS report: its code page and the title above the table found, a
+// column's kind given; what does not read as that kind is NULL and named.
+TEST_F(Cli, ImportTakesTheEncodingTheSkipAndTheKindsItIsGiven) {
+    const std::string report = ConvertCodePage(
+        "Informe de caja\r\nCódigo;Señal;Importe\r\n007;Año;10\r\n8;Niño;N/D\r\n9;Más;3\r\n",
+        "UTF-8", "ibm-850");
+    const std::string file = Csv("caja.csv", report);
+    CliOutcome o = Run("import " + file + " -v --type Código=texto --type importe=decimal");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Codificación: DOS 850 ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: "
+                         "\"Informe de caja\"."),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("AVISO: la columna \"Importe\" (Decimal) tiene 1 valor(es) que no se "
+                         "leen como tal; se guardan como NULL (fila(s) 2)."),
+              std::string::npos)
+        << o.err;
+    TIEStore store(Db());
+    store.OpenSQL("SELECT * FROM caja ORDER BY rowid");
+    TIEDataset& q = store.Query();
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();
+    EXPECT_EQ(q.AsText(0), "007");
+    EXPECT_EQ(q.AsText(1), "Año");
+    q.Next();
+    EXPECT_TRUE(q.IsNull(2));
+
+    o = Run("import " + file + " --quiet --mode replace --encoding windows-1252 --skip 0");
+    ASSERT_EQ(o.status, 0) << o.err;
+    TIEStringArray names;
+    TIEStore(Db()).GetFieldNames("caja", names);
+    EXPECT_EQ(names.front(), "Informe_de_caja");
+    o = Run("import " + file + " --mode new --type Nada=fecha");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("No hay ninguna columna \"Nada\""), std::string::npos) << o.err;
+}
+
+// --preview shows the detection, each column's kind with its reason and the
+// rows as they would be stored, and writes nothing.
+TEST_F(Cli, ImportPreviewShowsWhatWouldBeStoredAndWritesNothing) {
+    const std::string file = Csv("caja.csv",
+                                 "Informe de caja\r\nZona;Importe;Cantidad\r\nNorte;10,5;3\r\n"
+                                 "Sur;N/D;4\r\nEste;2;x\r\n");
+    const CliOutcome o =
+        Run("import " + file +
+            " --preview --type cantidad=entero --no-derive-dates --no-source-column");
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* line :
+         {"AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: \"Informe de caja\".",
+          "   1. Zona: Texto (3 valor(es) no numéricos en las primeras 3 filas, p. ej. 'Norte' en "
+          "la fila 1)",
+          "   2. Importe: Texto (1 valor(es) no numéricos en las primeras 3 filas, p. ej. 'N/D' en "
+          "la fila 2)",
+          "   3. Cantidad: Entero (como se ha indicado)", "Zona\tImporte\tCantidad",
+          "Norte\t10,5\t3", "Este\t2\tNULL"})
+        EXPECT_NE(o.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << o.out;
+    EXPECT_FALSE(std::filesystem::exists(Db()));
 }
 
 TEST_F(Cli, ExistingTableNeedsAModeAndAppendAdds) {

@@ -34,6 +34,16 @@ TEST(ParseArguments, ValuesLandWhereTheCommandMeansThem) {
              EXPECT_EQ(r.Opciones.Delimiter, '\t');
              EXPECT_EQ(r.Formato, ifXls);
          }},
+        {{"import", "a.csv", "--encoding", "cp850", "--skip", "2", "--type", "Código=texto",
+          "--type", "a=b=fecha", "--columns", "zona,\"x, y\""},
+         [](const TArgumentosCli& r) {
+             EXPECT_EQ(r.Opciones.KeptColumns, (std::vector<std::string>{"zona", "x, y"}));
+             EXPECT_EQ(r.Opciones.Encoding, "cp850");
+             EXPECT_EQ(r.Opciones.SkipRows, 2);
+             const std::vector<std::pair<std::string, TIEFieldKind>> kinds = {{"Código", fkText},
+                                                                              {"a=b", fkDate}};
+             EXPECT_EQ(r.Opciones.ForcedKinds, kinds);
+         }},
         {{"export", "t", "f.csv", "--no-header", "--filter", "A", "rango", "1", "", "--filter", "B",
           "novacio", "--title", "Informe", "--rows-per-insert", "1"},
          [](const TArgumentosCli& r) {
@@ -127,6 +137,14 @@ TEST(ParseArguments, BadUsageNamesTheArgument) {
          "--delimiter espera un solo carácter o \"tab\", no \"ab\"."},
         {{"import", "x", "--quote", ""}, "--quote espera un solo carácter o \"tab\", no \"\"."},
         {{"import", "x", "--format", "docx"}, "Formato desconocido en --format: \"docx\"."},
+        {{"import", "x", "--skip", "-1"}, "Valor no válido para --skip: \"-1\"."},
+        {{"import", "x", "--type", "importe"}, "--type espera COLUMNA=TIPO, no \"importe\"."},
+        {{"import", "x", "--columns", " , "}, "--columns espera COLUMNA,..., no \" , \"."},
+        {{"import", "x", "--type", "importe=numero"},
+         "Valor no válido para --type: \"numero\" (texto, entero, decimal, fecha, fechahora, "
+         "hora, logico)."},
+        {{"import", "x", "--encoding", "klingon-7"},
+         "Codificación desconocida en --encoding: \"klingon-7\"."},
         {{"export", "t", "f", "--filter", "A", "raro"},
          "Operador desconocido en --filter: \"raro\"."},
         {{"export", "t", "f", "--filter", "A", "rango", "1"}, "Falta el valor de --filter rango."},

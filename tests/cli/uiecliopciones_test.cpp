@@ -28,6 +28,9 @@ std::vector<Args> SampleValues(const std::string& placeholder) {
         {"CAMPO=VALOR", {"zona=Norte"}},
         {"ANCHOxALTO", {"640x480"}},
         {"N-M", {"2-5"}},
+        {"CODIFICACION", {"cp850"}},
+        {"COLUMNA=TIPO", {"importe=decimal"}},
+        {"COLUMNA,...", {"zona,importe"}},
         {"CAMPO OPERADOR [VALOR [HASTA]]", {"importe", "rango", "1", "9"}},
     };
     std::vector<Args> values;

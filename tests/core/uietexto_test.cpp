@@ -96,7 +96,14 @@ TEST(DecodeText, BrokenInputIsReadLeniently) {
          "\xEF\xBB\xBF"
          "ok\xC3",
          "ok\xC3\x83"},
-        {"unassigned Windows-1252 byte", "x\x81y", "x\xC2\x81y"},
+        // In a text that reads as Windows-1252 (ñ and € where they belong).
+        {"unassigned Windows-1252 byte",
+         "Pe\xF1"
+         "a 5 \x80 x\x81"
+         "y",
+         "Pe\xC3\xB1"
+         "a 5 \xE2\x82\xAC x\xC2\x81"
+         "y"},
     };
     for (const Case& c : cases) {
         const std::string got = DecodeText(c.bytes, "f.txt");

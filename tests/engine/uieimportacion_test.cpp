@@ -89,6 +89,18 @@ std::string FirstDifference(const std::vector<std::string>& got,
     return "";
 }
 
+std::string Dos850(const std::string& text) {
+    return ConvertCodePage(text, "UTF-8", "ibm-850");
+}
+
+// ASCII well beyond the start that settles the encoding, then DOS 850.
+std::string LateDos850() {
+    std::string text = "nombre;nota\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "x;" + std::to_string(i) + "\n";
+    return text + Dos850("Peña;Mañana\n");
+}
+
 struct TRun {
     std::vector<std::string> log;
     std::string error;
@@ -300,9 +312,84 @@ TEST_F(StreamedImport, AwkwardFilesLoadAsTheTablePathLoadsThem) {
          "h;dt;n\n10:00;2020-01-01 00:00:00;1.5\n23:59:59;2020-01-01;2e3\n;2020-01-01 "
          "12:00;-3\n"},
         {"numeros.csv", "i;l;d;b\n1;3000000000;1,25;si\n-2;1;0.5;no\n;; ;\n+7;4;3;S\n"},
+        {"dos850.csv", "nombre;ciudad\r\n" + Dos850("Peña;Málaga\r\nÑoño;Cádiz\r\n")},
+        {"titulo.csv", "Informe de ventas\n\nFecha: 01/02/2024\na;b;c\n1;2;3\n4;5;6\n7;8;9\n"},
+        {"latin9.csv", ConvertCodePage("precio;nota\n100 €;Peña\n", "UTF-8", "ISO-8859-15")},
     };
     for (const auto& [name, bytes] : cases)
         ExpectSameBothWays(Write(name, bytes));
+}
+
+// A chunk far into the file that is not UTF-8 starts the reading over in
+// the code page it shows; a forced encoding is taken as it is.
+TEST_F(StreamedImport, ACodePageShownLateReadsTheFileAgainInIt) {
+    SetCsvChunkBytes(4096);
+    const std::string file = Write("tarde.csv", LateDos850());
+    struct Case {
+        const char* encoding;
+        const char* lastName;
+        const char* logged;
+    } cases[] = {
+        {"",
+         "Pe\xC3\xB1"
+         "a",
+         "Codificación: DOS 850 (no es UTF-8; así sus letras quedan dentro de las palabras, y "
+         "en Windows-1252 se leerían símbolos o caracteres de control)."},
+        {"cp437",
+         "Pe\xC3\xB1"
+         "a",
+         "Codificación: DOS 437 (indicada en las opciones)."},
+        {"windows-1252",
+         "Pe\xC2\xA4"
+         "a",
+         "Codificación: Windows-1252 (indicada en las opciones)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TIEOptions options;
+        options.Encoding = c.encoding;
+        options.AddSourceColumn = false;
+        const TRun run = Streamed(file, options, "tarde");
+        ASSERT_EQ(run.error, "");
+        EXPECT_NE(std::find(run.log.begin(), run.log.end(), c.logged), run.log.end());
+        const std::vector<std::string> dump = Dump(store.FileName(), "tarde");
+        EXPECT_EQ(dump.back().substr(0, dump.back().find('|')),
+                  std::string("text:'") + c.lastName + "'");
+    }
+}
+
+// Only the columns asked for are imported, in the file's order, with their
+// kinds and derived columns; both ways alike. A name the file lacks stops the
+// import naming it.
+TEST_F(StreamedImport, OnlyTheColumnsKeptAreLoaded) {
+    const std::string file = Write(
+        "ventas.csv", "zona;fecha;importe;nota\nNorte;01/02/2024;1,5;x\nSur;02/02/2024;2;\n;;;y\n");
+    TIEOptions options;
+    options.KeptColumns = {"Importe", "fecha"};
+    options.AddSourceColumn = false;
+    const TRun expected = ByTable(file, options, "por_tabla");
+    ASSERT_EQ(expected.error, "");
+    const std::vector<std::string> table = Dump(store.FileName(), "por_tabla");
+    // The kept columns in the file's order, then the date's derived ones.
+    EXPECT_TRUE(table.front().starts_with("(\r\n  fecha DATE,\r\n  importe DOUBLE,\r\n  "))
+        << table.front();
+    EXPECT_TRUE(table[1].starts_with("text:'2024-02-01'|real:1.5|integer:2024|")) << table[1];
+    EXPECT_EQ(table.size(), 4u);
+    for (const TMode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        SetImportWorkerThreads(mode.threads);
+        SetCsvChunkBytes(mode.chunkBytes);
+        store.DropTable("por_trozos");
+        const TRun got = Streamed(file, options, "por_trozos");
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(Timeless(got.log), Timeless(expected.log));
+        EXPECT_EQ(FirstDifference(Dump(store.FileName(), "por_trozos"), table), "");
+    }
+    options.KeptColumns = {"importe", "total"};
+    EXPECT_EQ(Streamed(file, options, "nada").error,
+              "No hay ninguna columna \"total\" en \"" + file + "\".");
+    EXPECT_EQ(ByTable(file, options, "nada").error,
+              "No hay ninguna columna \"total\" en \"" + file + "\".");
 }
 
 TEST_F(StreamedImport, ARunOfRowsOnManyThreadsKeepsItsOrder) {

@@ -145,6 +145,63 @@ TEST(CsvImport, HeaderNamesTheColumnsAndExtraFieldsGetMadeUpNames) {
     EXPECT_EQ(TableCells(*run.table), (Cells{{"Ana", "30", "x", "y"}, {"Luis", Null, Null, Null}}));
 }
 
+// ---- Where the table starts ----
+
+// Report lines above the header are left out and named in the log; the
+// header then names the columns and the figures below it stay figures.
+TEST(CsvImport, LinesAboveTheTableAreLeftOutAndNamed) {
+    const std::string table = "Zona;Mes;Importe\nNorte;1;10,5\nSur;2;7\nEste;3;1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* logged;  // "" when nothing is left out
+    } cases[] = {
+        {"a title", "Informe de ventas\n" + table,
+         "AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: \"Informe de ventas\"."},
+        {"a title, a date and blank lines", "Informe de ventas\n\nFecha: 01/02/2024\n\n" + table,
+         "AVISO: 4 línea(s) antes de la tabla no son datos y se saltan: \"Informe de ventas\", "
+         "\"Fecha: 01/02/2024\"."},
+        {"a title padded with separators", "Ventas 2024;;\n" + table,
+         "AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: \"Ventas 2024\"."},
+        {"a note of two fields over a wide table",
+         "Generado por;Caja 3\nZona;Mes;Importe;Notas;Cliente\nNorte;1;10,5;a;b\nSur;2;7;c;d\n",
+         "AVISO: 1 línea(s) antes de la tabla no son datos y se saltan: \"Generado por Caja 3\"."},
+        {"a clean file", table, ""},
+        {"one column", "Nombres\nAna\nLuis\n", ""},
+        {"blank lines only", "\n\n" + table,
+         "AVISO: 2 línea(s) en blanco antes de la tabla se saltan."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TImportRun run = ImportBytes(c.text);
+        std::vector<std::string> warnings;
+        std::copy_if(run.log.begin(), run.log.end(), std::back_inserter(warnings),
+                     [](const std::string& line) { return line.starts_with("AVISO"); });
+        EXPECT_EQ(warnings,
+                  *c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        if (ColumnNames(*run.table).size() < 3) continue;
+        EXPECT_EQ(ColumnNames(*run.table)[0], "Zona");
+        EXPECT_EQ(ColumnNames(*run.table)[2], "Importe");
+        EXPECT_EQ(TableCells(*run.table)[0][0], Cell("Norte"));
+    }
+}
+
+// --skip leaves out exactly the lines asked for, found or not; 0 none.
+TEST(CsvImport, AForcedSkipWins) {
+    TIEOptions options;
+    options.SkipRows = 2;
+    TImportRun run = ImportBytes("a;b\n1;2\nx;y\n3;4\n", options);
+    EXPECT_EQ(ColumnNames(*run.table), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(TableCells(*run.table), (Cells{{"3", "4"}}));
+    EXPECT_NE(
+        std::find(run.log.begin(), run.log.end(),
+                  "Se saltan 2 línea(s) del principio, como se ha indicado: \"a b\", \"1 2\"."),
+        run.log.end());
+    options.SkipRows = 0;
+    run = ImportBytes("Informe\nZona;Mes\nNorte;1\nSur;2\n", options);
+    EXPECT_EQ(ColumnNames(*run.table)[0], "Informe");
+}
+
 TEST(CsvImport, HeaderlessFileGetsNumberedColumns) {
     TImportRun run = ImportBytes("1,2\n3,4,5,6\n", NoHeader());
     EXPECT_EQ(ColumnNames(*run.table),

@@ -69,10 +69,10 @@ TEST_F(StoreTest, ReplaceCreatesAgainAndBindsEveryKind) {
         {"integer:42", "integer:9000000000", "real:1234.5", "1", "2024-01-31",
          "2024-01-31 10:20:30", "10:20:30", "O'Neil", "línea\r\notra"},
         // Texts are read as their kind, the decimal comma included.
-        {"integer:0", "integer:-7", "real:1.5", "1", "2024-01-31", "2024-01-31 10:20:00",
-         "09:05:00", "", "x"},
-        // Values that do not read: 0, false, NULL for dates, the text for times.
-        {"integer:0", "integer:7", "real:0.0", "0", kNull, kNull, "tarde", " a ", "y"},
+        {kNull, "integer:-7", "real:1.5", "1", "2024-01-31", "2024-01-31 10:20:00", "09:05:00", "",
+         "x"},
+        // Values that do not read are NULL, never a 0 or a false; a time keeps its text.
+        {kNull, "integer:7", kNull, "0", kNull, kNull, "tarde", " a ", "y"},
         {kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull, kNull},
     };
     EXPECT_EQ(rows, expected);
@@ -101,6 +101,39 @@ TEST_F(StoreTest, BlankTextsOfTypedColumnsAreStoredAsNull) {
         {"7", "8", "0.5", "1", "2024-01-31", "2024-01-31 10:20:30", "10:20:30", "x", "y"},
     };
     EXPECT_EQ(rows, expected);
+}
+
+// A text that is no value of its column's kind is stored as NULL, never as 0
+// or false, and the log names the column, the count and the first rows.
+TEST_F(StoreTest, ValuesNotOfTheKindAreNullAndNamedInTheLog) {
+    auto table = MakeTable({{"Cantidad", fkInteger}, {"Importe", fkFloat}, {"Activo", fkBool}},
+                           {
+                               {"3", "N/D", "sí"},
+                               {"abc", "2,5", "quizá"},
+                               {"1.000", "x", "no"},
+                               {"4", "y", "1"},
+                               {"5", "z", "0"},
+                               {"6", "w", "s"},
+                               {"7", "v", "f"},
+                               {"8", "u", "t"},
+                           });
+    TIEResultadoCarga result;
+    store->LoadTable(result, *table, "mezcla", mcReemplazar);
+    const TRows expected = {
+        {"3", kNull, "1"}, {kNull, "2.5", kNull}, {kNull, kNull, "0"}, {"4", kNull, "1"},
+        {"5", kNull, "0"}, {"6", kNull, "1"},     {"7", kNull, "0"},   {"8", kNull, "1"},
+    };
+    EXPECT_EQ(RawQuery(path, "SELECT Cantidad, Importe, Activo FROM mezcla ORDER BY rowid"),
+              expected);
+    EXPECT_TRUE(
+        Logged("AVISO: la columna \"Cantidad\" (Entero) tiene 2 valor(es) que no se leen como "
+               "tal; se guardan como NULL (fila(s) 2, 3)."));
+    EXPECT_TRUE(
+        Logged("AVISO: la columna \"Importe\" (Decimal) tiene 7 valor(es) que no se leen como "
+               "tal; se guardan como NULL (fila(s) 1, 3, 4, 5, 6...)."));
+    EXPECT_TRUE(
+        Logged("AVISO: la columna \"Activo\" (Logico) tiene 1 valor(es) que no se leen como "
+               "tal; se guardan como NULL (fila(s) 2)."));
 }
 
 TEST_F(StoreTest, AppendSkipsColumnsTheTableLacks) {
