@@ -47,6 +47,24 @@ PY
   printf 'import: pandas / korvane: %.2f (target at least 3)\n' "$(echo "$p_s / $k_s" | bc -l)"
 fi
 
+# DuckDB reading the same file into a database file of its own, through its
+# Node.js binding from the npm registry (npm install @duckdb/node-api in the
+# folder $KORVANE_DUCKDB_NODE names); skipped without it.
+duck="${KORVANE_DUCKDB_NODE:-}"
+if [ -n "$duck" ] && [ -d "$duck/node_modules/@duckdb/node-api" ] && command -v node >/dev/null; then
+  cat > "$duck/read_json.mjs" <<'JS'
+import { DuckDBInstance } from '@duckdb/node-api';
+const [file, db] = process.argv.slice(2);
+const instance = await DuckDBInstance.create(db);
+const con = await instance.connect();
+await con.run(`CREATE TABLE ventas AS SELECT * FROM read_json('${file}', format = 'newline_delimited')`);
+JS
+  rm -f "$work/d.duckdb"
+  read -r d_s d_kb < <(measure node "$duck/read_json.mjs" "$(realpath "$jsonl")" "$work/d.duckdb")
+  line "DuckDB read_json into its file" "$d_s" "$d_kb"
+  printf 'import: korvane / DuckDB: %.2f (target at most 1.5)\n' "$(echo "$k_s / $d_s" | bc -l)"
+fi
+
 read -r e_s e_kb < <(measure "$cli" --db "$work/k.sqlite" export ventas "$work/k.jsonl" --quiet)
 read -r s_s s_kb < <(measure sh -c "sqlite3 -json '$work/k.sqlite' 'SELECT * FROM ventas' > '$work/s.json'")
 line "korvane-cli export .jsonl" "$e_s" "$e_kb"

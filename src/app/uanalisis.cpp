@@ -187,10 +187,10 @@ void TfrmAnalisis::Cargar() {
     }
     cmbCampoX_->clear();
     for (const auto& f : todos)
-        cmbCampoX_->addItem(Q(f));
+        cmbCampoX_->addItem(ToQt(f));
     clbCamposY_->clear();
     for (const auto& f : numericos) {
-        auto* item = new QListWidgetItem(Q(f), clbCamposY_);
+        auto* item = new QListWidgetItem(ToQt(f), clbCamposY_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -199,15 +199,15 @@ void TfrmAnalisis::Cargar() {
         if (EnBlanco(spec.Titulo)) spec.Titulo = host_.OpenTableName();
         marcados = spec.CamposY;
     }
-    const int x = cmbCampoX_->findText(Q(spec.CampoX));
+    const int x = cmbCampoX_->findText(ToQt(spec.CampoX));
     cmbCampoX_->setCurrentIndex(x >= 0 ? x : (cmbCampoX_->count() > 0 ? 0 : -1));
     MarcarValores(marcados);
     cmbTipoGraf_->setCurrentIndex(spec.Tipo);
     edtMaxCat_->setText(QString::number(spec.MaxCategorias));
     chkAgruparResto_->setChecked(spec.AgruparResto);
-    edtTituloGraf_->setText(Q(spec.Titulo));
+    edtTituloGraf_->setText(ToQt(spec.Titulo));
     if (spec.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
-        edtTituloGraf_->setText(Q(host_.OpenTableName()));
+        edtTituloGraf_->setText(ToQt(host_.OpenTableName()));
     chkLeyenda_->setChecked(spec.Leyenda);
     chkValores_->setChecked(spec.Valores);
     chkRejilla_->setChecked(spec.Rejilla);
@@ -228,7 +228,7 @@ void TfrmAnalisis::Refrescar() {
     cmbOrden_->setCurrentIndex(spec.Orden);
     chkDescendente_->setChecked(spec.Descendente);
     cmbFormato_->setCurrentIndex(spec.FormatoValores);
-    edtFormato_->setText(Q(spec.FormatoPersonal));
+    edtFormato_->setText(ToQt(spec.FormatoPersonal));
     actualizando_ = antes;
 }
 
@@ -280,7 +280,7 @@ void TfrmAnalisis::ActualizarEstado() {
     chkApilado_->setToolTip(areas ? "Suma los valores de cada categoria en una sola area."
                                   : "Solo para areas. Las barras se dibujan siempre una al lado "
                                     "de otra.");
-    lblEjemplo_->setText("Ejemplo:   " + Q(EjemploFormato(&spec, RegionalDelSistema())));
+    lblEjemplo_->setText("Ejemplo:   " + ToQt(EjemploFormato(&spec, RegionalDelSistema())));
 }
 
 void TfrmAnalisis::OpcionChange(TOrigen origen) {

@@ -13,6 +13,6 @@ W* Named(const char* name, W* widget) {
 }
 
 // A text of the engine (UTF-8) as a Qt string.
-inline QString Q(const std::string& text) {
+inline QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Message texts use CR LF line breaks; Qt wants LF.
 QString Text(const std::string& s) {
-    return Q(s).replace("\r\n", "\n");
+    return ToQt(s).replace("\r\n", "\n");
 }
 
 QMessageBox::Icon IconOf(TIETipoAviso kind) {
@@ -32,7 +32,7 @@ QMessageBox::Icon IconOf(TIETipoAviso kind) {
 
 void Show(QWidget* parent, const std::string& caption, const std::string& text,
           QMessageBox::Icon icon) {
-    QMessageBox box(icon, Q(caption), Text(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, ToQt(caption), Text(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText("Aceptar");
     box.exec();
 }
@@ -99,7 +99,7 @@ bool TIEDialogosQt::Pregunta(const std::string& caption, const std::string& text
 
 bool TIEDialogosQt::Confirmar(const std::string& caption, const std::string& text,
                               TIETipoAviso kind, bool defaultNo) {
-    QMessageBox box(kind == taInformacion ? QMessageBox::Question : IconOf(kind), Q(caption),
+    QMessageBox box(kind == taInformacion ? QMessageBox::Question : IconOf(kind), ToQt(caption),
                     Text(text), QMessageBox::Yes | QMessageBox::No, parent_);
     box.button(QMessageBox::Yes)->setText("Sí");
     box.button(QMessageBox::No)->setText("No");
@@ -114,9 +114,9 @@ std::optional<std::string> TIEDialogosQt::Entrada(const std::string& caption,
                                                   const std::string& prompt,
                                                   const std::string& value) {
     QInputDialog dlg(parent_);
-    dlg.setWindowTitle(Q(caption));
-    dlg.setLabelText(Q(prompt));
-    dlg.setTextValue(Q(value));
+    dlg.setWindowTitle(ToQt(caption));
+    dlg.setLabelText(ToQt(prompt));
+    dlg.setTextValue(ToQt(value));
     dlg.setOkButtonText("Aceptar");
     dlg.setCancelButtonText("Cancelar");
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
@@ -125,7 +125,8 @@ std::optional<std::string> TIEDialogosQt::Entrada(const std::string& caption,
 
 TIERespuestaTabla TIEDialogosQt::TablaExistente(const std::string& caption,
                                                 const std::string& text) {
-    QMessageBox box(QMessageBox::Question, Q(caption), Text(text), QMessageBox::NoButton, parent_);
+    QMessageBox box(QMessageBox::Question, ToQt(caption), Text(text), QMessageBox::NoButton,
+                    parent_);
     QPushButton* replace = box.addButton("Reemplazar", QMessageBox::YesRole);
     QPushButton* append = box.addButton("Añadir", QMessageBox::NoRole);
     QPushButton* fresh = box.addButton("Tabla nueva", QMessageBox::ActionRole);
@@ -152,7 +153,7 @@ void TIEDialogosQt::Informacion(const std::string& caption, const std::string& t
 }
 
 void TIEDialogosQt::AbrirArchivo(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
 }
 
 namespace {

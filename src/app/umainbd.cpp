@@ -39,14 +39,14 @@ TIEContextoMantto TfrmMain::ContextoMantto() {
     ctx.ElegirRespaldo = [this](const std::string& folder, const std::string& name) {
         const std::string free = FreeCopyName(folder + "/" + name);
         return dialogs_
-            ->ElegirDestino("Guardar una copia de la base de datos", Q(folder), kFiltroRespaldo,
-                            ".sqlite", Q(std::filesystem::path(free).filename().string()))
+            ->ElegirDestino("Guardar una copia de la base de datos", ToQt(folder), kFiltroRespaldo,
+                            ".sqlite", ToQt(std::filesystem::path(free).filename().string()))
             .toStdString();
     };
     ctx.ElegirRestaurar = [this](const std::string& folder) {
         int filterIndex = 1;
         return dialogs_
-            ->ElegirArchivo("Elegir el respaldo que se va a restaurar", Q(folder), kFiltroBd,
+            ->ElegirArchivo("Elegir el respaldo que se va a restaurar", ToQt(folder), kFiltroBd,
                             filterIndex)
             .toStdString();
     };
@@ -96,16 +96,16 @@ void TfrmMain::ShowConfigDialog() {
     acciones.Restaurar = [this] { Restore(); };
     acciones.Compactar = [this] { CompactDatabase(); };
     acciones.Reiniciar = [this] { ResetDatabase(); };
-    acciones.BaseDatos = [this] { return Q(DatabasePath()); };
+    acciones.BaseDatos = [this] { return ToQt(DatabasePath()); };
     TfrmConfig dialog(this, *dialogs_, acciones);
-    dialog.SetDatabase(Q(DatabasePath()));
-    dialog.SetWorkFolder(Q(workFolder_));
-    dialog.SetVersion(store_ && store_->Connected() ? Q(store_->SQLiteVersion()) : "?");
+    dialog.SetDatabase(ToQt(DatabasePath()));
+    dialog.SetWorkFolder(ToQt(workFolder_));
+    dialog.SetVersion(store_ && store_->Connected() ? ToQt(store_->SQLiteVersion()) : "?");
     if (dialog.exec() != QDialog::Accepted) return;
     const QString folder = dialog.WorkFolder().trimmed();
     if (!folder.isEmpty()) workFolder_ = folder.toStdString();
     const QString database = dialog.Database().trimmed();
-    if (!database.isEmpty() && database.compare(Q(DatabasePath()), Qt::CaseInsensitive) != 0)
+    if (!database.isEmpty() && database.compare(ToQt(DatabasePath()), Qt::CaseInsensitive) != 0)
         SwitchDatabase(database.toStdString());
 }
 

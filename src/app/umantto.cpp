@@ -28,7 +28,7 @@ constexpr const char* kCaption = "Mantenimiento";
 constexpr const char* kSinResultados = "Sin resultados todavía.";
 
 QString SelectAll(const QString& table) {
-    return "SELECT * FROM " + Q(QuotedIdent(table.toStdString()));
+    return "SELECT * FROM " + ToQt(QuotedIdent(table.toStdString()));
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void TfrmMantto::showEvent(QShowEvent* event) {
     if (memSql_->toPlainText().trimmed().isEmpty()) {
         const std::string open = main_.OpenTableName();
         // Written by the console itself: choosing a table replaces it.
-        SetAutomaticText(open.empty() ? QString("SELECT ") : SelectAll(Q(open)));
+        SetAutomaticText(open.empty() ? QString("SELECT ") : SelectAll(ToQt(open)));
     }
     memSql_->setFocus();
     QDialog::showEvent(event);
@@ -172,9 +172,9 @@ void TfrmMantto::FillTables() {
     main_.GetTableNames(tables);
     cmbTablas_->clear();
     for (const auto& t : tables)
-        cmbTablas_->addItem(Q(t));
+        cmbTablas_->addItem(ToQt(t));
     int at = cmbTablas_->findText(chosenTable_, Qt::MatchExactly);
-    if (at < 0) at = cmbTablas_->findText(Q(main_.OpenTableName()), Qt::MatchExactly);
+    if (at < 0) at = cmbTablas_->findText(ToQt(main_.OpenTableName()), Qt::MatchExactly);
     if (at < 0 && cmbTablas_->count() > 0) at = 0;
     cmbTablas_->setCurrentIndex(at);
     chosenTable_ = at >= 0 ? cmbTablas_->currentText() : QString();
@@ -192,7 +192,7 @@ void TfrmMantto::FillFields() {
         }
     }
     for (const auto& f : fields)
-        lstCampos_->addItem(Q(f));
+        lstCampos_->addItem(ToQt(f));
     lstCampos_->setCurrentRow(-1);
     lblCampos_->setText(QString("Campos (%1):").arg(lstCampos_->count()));
     btnEstructura_->setEnabled(!chosenTable_.isEmpty());
@@ -203,7 +203,7 @@ void TfrmMantto::cmbTablasChange() {
     const QString text = memSql_->toPlainText();
     if (!chosenTable_.isEmpty()) {
         if (!text.trimmed().isEmpty() && text != automaticText_)
-            InsertAtCaret(Q(QuotedIdent(chosenTable_.toStdString())));
+            InsertAtCaret(ToQt(QuotedIdent(chosenTable_.toStdString())));
         else
             SetAutomaticText(SelectAll(chosenTable_));
     }
@@ -213,7 +213,7 @@ void TfrmMantto::cmbTablasChange() {
 
 void TfrmMantto::lstCamposClick(QListWidgetItem* item) {
     if (!item) return;
-    InsertAtCaret(Q(QuotedIdent(item->text().toStdString())));
+    InsertAtCaret(ToQt(QuotedIdent(item->text().toStdString())));
     automaticText_.clear();
     memSql_->setFocus();
 }
@@ -314,9 +314,9 @@ void TfrmMantto::btnEstructuraClick() {
     }
     const std::string table = chosenTable_.toStdString();
     const QString file =
-        main_.Dialogs().ElegirDestino("Guardar la estructura de la tabla", Q(main_.WorkFolder()),
+        main_.Dialogs().ElegirDestino("Guardar la estructura de la tabla", ToQt(main_.WorkFolder()),
                                       "Script SQL (*.sql)|*.sql|Todos los archivos (*.*)|*.*",
-                                      ".sql", Q(StructureFileName(table)));
+                                      ".sql", ToQt(StructureFileName(table)));
     if (file.isEmpty()) return;
     try {
         main_.SaveStructureFile(table, file.toStdString());

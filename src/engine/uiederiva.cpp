@@ -210,8 +210,8 @@ bool LogicoAlterno(std::string_view text, bool& value) {
     return false;
 }
 
-TIEAlternos PlanearAlternos(TIETable& table) {
-    TIEAlternos twins;
+LogicalTwins PlanearAlternos(TIETable& table) {
+    LogicalTwins twins;
     const int columns = table.ColumnCount();
     for (int c = 0; c < columns; ++c) {
         if (table.Column(c).Kind != fkBool) continue;
@@ -221,8 +221,8 @@ TIEAlternos PlanearAlternos(TIETable& table) {
     return twins;
 }
 
-void RellenarAlternos(TIERow& row, const TIEAlternos& twins) {
-    for (const TIEAlterno& t : twins) {
+void RellenarAlternos(TIERow& row, const LogicalTwins& twins) {
+    for (const LogicalTwin& t : twins) {
         bool value = false;
         if (row.IsNull(t.Origen) || !LogicoAlterno(row.ValueView(t.Origen), value))
             row.SetNull(t.Alterno);
@@ -231,14 +231,14 @@ void RellenarAlternos(TIERow& row, const TIEAlternos& twins) {
     }
 }
 
-void InformarAlternos(const TIEAlternos& twins, const TIELogEvent& onLog) {
+void InformarAlternos(const LogicalTwins& twins, const TIELogEvent& onLog) {
     if (onLog && !twins.empty())
         onLog(Format("Lógicos: %d columna(s) alterna(s) con 1/0.", static_cast<int>(twins.size())));
 }
 
 int AgregarAlternosLogicos(TIETable* table, const TIELogEvent& onLog) {
     if (!table) return 0;
-    const TIEAlternos twins = PlanearAlternos(*table);
+    const LogicalTwins twins = PlanearAlternos(*table);
     if (twins.empty()) return 0;
     table->NormalizeRows();
     for (const auto& row : table->Rows)

@@ -38,11 +38,11 @@ struct TIEDesgloseFechas {
     std::vector<TIEYaDesglosada> YaDesglosadas;
 };
 // A logical column and its 1/0 twin.
-struct TIEAlterno {
+struct LogicalTwin {
     int Origen;
     int Alterno;
 };
-using TIEAlternos = std::vector<TIEAlterno>;
+using LogicalTwins = std::vector<LogicalTwin>;
 // The column that names the source file, and the name it holds.
 struct TIEOrigen {
     int Columna = -1;
@@ -57,8 +57,8 @@ struct TIEOrigen {
 // streams its rows plans once and fills each row as it comes.
 TIEDesgloseFechas PlanearDesglose(TIETable& table, const std::function<bool(int)>& hasClock);
 void RellenarDesglose(TIERow& row, const TIEDesgloseFechas& plan);
-TIEAlternos PlanearAlternos(TIETable& table);
-void RellenarAlternos(TIERow& row, const TIEAlternos& twins);
+LogicalTwins PlanearAlternos(TIETable& table);
+void RellenarAlternos(TIERow& row, const LogicalTwins& twins);
 TIEOrigen PlanearOrigen(TIETable& table, const std::string& fileName);
 // What the source column holds for rows of fileName: its name without folder.
 std::string ValorArchivoOrigen(const std::string& fileName);
@@ -73,7 +73,7 @@ public:
 
 private:
     TIEDesgloseFechas desglose_;
-    TIEAlternos alternos_;
+    LogicalTwins alternos_;
     TIEOrigen origen_;
     int ancho_ = 0;
 };
