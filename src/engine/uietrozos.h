@@ -3,6 +3,8 @@
 // records on any thread, many at once.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -31,6 +33,22 @@ struct Chunk {
     std::string Text;       // whole records, as the reader's text
     int64_t EndOffset = 0;  // bytes of the file read up to the chunk's end
     bool IsFirst = false;   // the chunk is the file's first
+};
+
+// The size of the chunks a reader cuts its file into: its default, or the
+// size a test sets to get many chunks out of a small file (0: the default).
+class ChunkSize {
+public:
+    explicit ChunkSize(size_t byDefault) : byDefault_(byDefault) {}
+    size_t Get() const {
+        const size_t set = set_.load();
+        return set ? set : byDefault_;
+    }
+    void Set(size_t bytes) { set_ = bytes; }
+
+private:
+    const size_t byDefault_;
+    std::atomic<size_t> set_{0};
 };
 
 class ChunkSource {

@@ -14,18 +14,16 @@
 
 namespace {
 
-constexpr size_t kDefaultChunkBytes = size_t(384) << 10;
-std::atomic<size_t> chunkBytes{0};
+ChunkSize chunkSize(size_t(384) << 10);
 
 }  // namespace
 
 size_t CsvChunkBytes() {
-    const size_t set = chunkBytes.load();
-    return set ? set : kDefaultChunkBytes;
+    return chunkSize.Get();
 }
 
 void SetCsvChunkBytes(size_t bytes) {
-    chunkBytes = bytes;
+    chunkSize.Set(bytes);
 }
 
 CsvChunkSource::CsvChunkSource(const std::string& fileName, const TIEOptions& options,

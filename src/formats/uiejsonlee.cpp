@@ -17,8 +17,7 @@ namespace od = simdjson::ondemand;
 
 namespace {
 
-constexpr size_t kDefaultChunkBytes = size_t(1) << 20;
-std::atomic<size_t> chunkBytes{0};
+ChunkSize chunkSize(size_t(1) << 20);
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kNone = std::string_view::npos;
 // Enough of the file's start to tell JSON Lines from a document.
@@ -164,12 +163,11 @@ std::string_view Minified(std::string_view json, std::deque<std::string>& owned)
 }  // namespace
 
 size_t JsonChunkBytes() {
-    const size_t set = chunkBytes.load();
-    return set ? set : kDefaultChunkBytes;
+    return chunkSize.Get();
 }
 
 void SetJsonChunkBytes(size_t bytes) {
-    chunkBytes = bytes;
+    chunkSize.Set(bytes);
 }
 
 // ---- One chunk's records into rows, on a worker ----
