@@ -131,7 +131,11 @@ void KeepItems(std::vector<T>& items, const std::vector<int>& kept) {
 // read as the given kind is stored as NULL and counted by the load.
 void ApplyForcedKinds(TIETable& table, const TIEOptions& options, TFechasColumnas& dates,
                       const TIELogEvent& onLog) {
-    for (const auto& [name, kind] : options.ForcedKinds) {
+    for (const auto& forced : options.ForcedKinds) {
+        // Named references rather than a structured binding: clang 14, which
+        // builds the fuzz targets, cannot capture a binding in a lambda.
+        const std::string& name = forced.first;
+        const TIEFieldKind kind = forced.second;
         const auto column =
             std::find_if(table.Columns.begin(), table.Columns.end(),
                          [&](const auto& c) { return SameTextAscii(c->Name, name); });
