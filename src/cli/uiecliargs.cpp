@@ -30,10 +30,14 @@ const TFilaOpcion& OptionNamed(const std::string& name, TOrdenCli orden) {
 void PlacePositionals(const TFilaOrden& c, const std::vector<std::string>& words,
                       TArgumentosCli& r) {
     if (words.size() < c.Obligatorios) throw EUsoIncorrecto(Format("Falta %s.", c.Falta));
-    if (words.size() > c.Posicionales.size())
+    if (words.size() > c.Posicionales.size() && !c.Resto)
         throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", words[c.Posicionales.size()]));
-    for (size_t i = 0; i < words.size(); ++i)
-        r.*c.Posicionales[i].Destino = words[i];
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i < c.Posicionales.size())
+            r.*c.Posicionales[i].Destino = words[i];
+        else
+            (r.*c.Resto).push_back(words[i]);
+    }
 }
 
 constexpr size_t kHelpColumn = 26;
@@ -76,6 +80,7 @@ std::string Synopsis(const TFilaOrden& c) {
         const std::string name = c.Posicionales[i].Nombre;
         text += " " + (i < c.Obligatorios ? name : "[" + name + "]");
     }
+    if (c.Resto) text += std::string(" ") + c.NombreResto;
     return text;
 }
 

@@ -42,14 +42,6 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
     return filters;
 }
 
-// The table's fields, from the catalogue or else from the table opened.
-const TIEDataset& TableFields(TIEStore& store, const std::string& table, TIEDataset& catalogue) {
-    if (FieldsOf(store, table, catalogue)) return catalogue;
-    catalogue.Clear();
-    store.OpenTable(table);
-    return store.Query();
-}
-
 TIEFiltrosColumna FiltersOf(const TArgumentosCli& args, const TIEDataset& fields) {
     TIEFiltrosColumna filters;
     if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
@@ -71,6 +63,13 @@ std::string OrderOf(const TArgumentosCli& args, const TIEDataset& fields) {
 }
 
 }  // namespace
+
+const TIEDataset& TableFields(TIEStore& store, const std::string& table, TIEDataset& catalogue) {
+    if (FieldsOf(store, table, catalogue)) return catalogue;
+    catalogue.Clear();
+    store.OpenTable(table);
+    return store.Query();
+}
 
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     const bool filtered = !args.Busqueda.empty() || !args.Filtros.empty() || !args.Vista.empty();

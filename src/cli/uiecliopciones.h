@@ -23,6 +23,9 @@ struct TFilaOrden {
     size_t Obligatorios;  // how many of the positionals must be given
     const char* Falta;    // what "Falta ..." names when fewer are
     const char* Nota;     // a line under the synopsis; "" for none
+    // Words past the positionals, when the command takes any number of them.
+    std::vector<std::string> TArgumentosCli::*Resto = nullptr;
+    const char* NombreResto = "";  // its placeholder: "[CAMPO ...]"
 };
 
 struct TFilaOpcion {

@@ -174,3 +174,23 @@ ColumnProfile ProfileColumn(TIEStore& store, const ProfileRows& rows, const std:
     });
     return p;
 }
+
+std::vector<ProfileFigure> ProfileFigures(const ColumnProfile& p) {
+    std::vector<ProfileFigure> out = {
+        {"Filas", std::to_string(p.Rows)},
+        {"Vacíos", std::to_string(p.Empty)},
+        {"Distintos", std::to_string(p.Distinct)},
+        {"Mínimo", p.Minimum},
+        {"Máximo", p.Maximum},
+    };
+    if (p.Numeric) {
+        out.emplace_back("Media", p.Mean);
+        out.emplace_back("Mediana", p.Median);
+        out.emplace_back("Suma", p.Sum);
+    }
+    return out;
+}
+
+std::string BinLabel(const HistogramBin& bin) {
+    return bin.From == bin.To ? bin.From : bin.From + " - " + bin.To;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/uietypes.h"
@@ -40,6 +41,7 @@ struct ColumnProfile {
 };
 
 inline constexpr int kFrequentValues = 10;
+inline constexpr const char* kPerfilCancelado = "Perfil cancelado por el usuario.";
 inline constexpr int kHistogramBins = 10;
 
 // The rows one profile reads: the table's, narrowed as the grid narrows them.
@@ -55,3 +57,10 @@ struct ProfileRows {
 // and a cancel raises EIECancelado.
 ColumnProfile ProfileColumn(TIEStore& store, const ProfileRows& rows, const std::string& field,
                             TIEFieldKind kind, const TIEProgressEvent& onProgress = {});
+
+// The profile's figures as label and value, in the order they are shown
+// ("Filas", "Vacíos", ...); the figures of numbers only for numbers.
+using ProfileFigure = std::pair<std::string, std::string>;
+std::vector<ProfileFigure> ProfileFigures(const ColumnProfile& p);
+// "From - To" of a bin of numbers, "From" of a bin of dates.
+std::string BinLabel(const HistogramBin& bin);
