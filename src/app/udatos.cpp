@@ -198,6 +198,7 @@ void TfrmDatos::BuildGrid() {
     connect(cell, &QAction::triggered, this, &TfrmDatos::CopyCell);
     connect(row, &QAction::triggered, this, &TfrmDatos::CopyRow);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmDatos::ShowGridMenu);
+    BuildTitleMenu();
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (placing_) return;
         LayoutFilterBar();

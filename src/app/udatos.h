@@ -54,6 +54,12 @@ public:
     void RestoreColumnWidths(const std::string& table);
     void CopyCell();
     void CopyRow();
+    // "Perfil de la columna" of the grid's column (its title's menu): the
+    // profile over the rows the search and filters leave, in its window.
+    void ShowColumnProfile(int column);
+    // The column's filter set to "igual" value, the others kept, and applied.
+    void FilterByValue(const std::string& field, const std::string& value);
+    QMenu* TitleMenu() const { return popTitulo_; }
 
     // Called by the main window around opening a table.
     void ForgetSearch();  // search text, active filters, SQL-result flag
@@ -120,6 +126,7 @@ private:
     bool AnyFilterCondition() const;
     void FitColumns();
     void ShowGridMenu(const QPoint& pos);
+    void BuildTitleMenu();
     bool GridOpen() const;
     // Rows of the open table (shown: the grid's own count).
     int64_t TableTotal(int64_t shown);
@@ -139,6 +146,8 @@ private:
     QTableView* grid_ = nullptr;
     TIEModeloRejilla* model_ = nullptr;
     QMenu* popGrid_ = nullptr;
+    QMenu* popTitulo_ = nullptr;
+    int titleColumn_ = -1;  // the column whose title's menu is open
 
     std::vector<TEditorFiltro> editors_;
     std::string editorsTable_;
