@@ -8,26 +8,12 @@
 
 #include "app/udatos.h"
 #include "app/umodelo.h"
-#include "app_fixture.h"
 #include "core/uieini.h"
-#include "qtcontrols.h"
+#include "sample_window.h"
 
 namespace {
 
-struct Window : TControlesPorNombre {
-    TAppFolder app;
-    std::unique_ptr<TfrmMain> w;
-    Window() {
-        FillSample(app);
-        app.WriteSettings("[General]\nTabla=ventas\n");
-        Start();
-    }
-    void Start() {
-        w = app.Open();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    }
-    QObject& Root() override { return *w; }
+struct Window : SampleWindow {
     QHeaderView* Header() { return w->Datos()->Grid()->horizontalHeader(); }
     void ClickTitle(int column) {
         QTest::mouseClick(

@@ -16,22 +16,11 @@
 
 #include "app/udatos.h"
 #include "app/umodelo.h"
-#include "app_fixture.h"
-#include "qtcontrols.h"
+#include "sample_window.h"
 
 namespace {
 
-struct Window : TControlesPorNombre {
-    TAppFolder app;
-    std::unique_ptr<TfrmMain> w;
-    Window() {
-        FillSample(app);
-        app.WriteSettings("[General]\nTabla=ventas\n");
-        w = app.Open();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    }
-    QObject& Root() override { return *w; }
+struct Window : SampleWindow {
     int Rows() { return w->Datos()->Model()->rowCount(); }
 
     // The title's menu of column, as a right click on the title opens it,
