@@ -31,6 +31,9 @@ void TfrmDatos::CycleSort(int column) {
         sort_ = {};
     SaveSortState(table);
     ReapplySearch();
+    host_.Log(sort_.Field.empty() ? "Rejilla en el orden de la tabla."
+                                  : "Rejilla ordenada por " + sort_.Field +
+                                        (sort_.Descending ? " (descendente)." : " (ascendente)."));
 }
 
 void TfrmDatos::ShowSortIndicator() {
@@ -52,9 +55,9 @@ void TfrmDatos::OpenGridRows(std::string& sql, const std::string& table, const s
         return;
     }
     const TIEField& field = store.Query().Field(column);
-    sql = store.FilteredSQL(table, search, filters, SearchIsRegex()) +
-          OrderByToSQL(field.Name, FieldKindFromDataType(field.DataType), sort_.Descending);
-    store.OpenSQL(sql);
+    store.OpenFilteredInOrder(
+        sql, table, search, filters, SearchIsRegex(),
+        OrderByToSQL(field.Name, FieldKindFromDataType(field.DataType), sort_.Descending));
 }
 
 void TfrmDatos::SaveSortState(const std::string& table) {

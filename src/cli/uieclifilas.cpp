@@ -86,9 +86,8 @@ bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     if (order.empty())
         store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex);
     else
-        store.OpenSQL(
-            store.FilteredSQL(args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex) +
-            order);
+        store.OpenFilteredInOrder(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex,
+                                  order);
     return filtered;
 }
 

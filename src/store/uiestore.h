@@ -159,6 +159,11 @@ public:
     // Opens FilteredSQL in the grid query; returns the statement in sql.
     void OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                       const TIEFiltrosColumna& filters, bool searchIsRegex = false);
+    // OpenFiltered with the rows in an order (store/uieorden.h:
+    // OrderByToSQL); the rows are counted without it.
+    void OpenFilteredInOrder(std::string& sql, std::string_view table, std::string_view searchText,
+                             const TIEFiltrosColumna& filters, bool searchIsRegex,
+                             const std::string& orderBy);
     // FilteredSQL as a query of the caller's own (OpenQuery).
     std::unique_ptr<TIEDataset> OpenFilteredQuery(std::string_view table,
                                                   std::string_view searchText,

@@ -1,6 +1,7 @@
 // The grid's order by clicks on a column's title: ascending, descending,
 // the table's order again; the arrow in the title, and the order kept in the
 // settings file across a restart of the window.
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -8,10 +9,17 @@
 
 #include "app/udatos.h"
 #include "app/umodelo.h"
+#include "banco_flujo.h"
 #include "core/uieini.h"
+#include "formats/uieregistro.h"
 #include "sample_window.h"
 
 namespace {
+
+QString ReadText(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 struct Window : SampleWindow {
     QHeaderView* Header() { return w->Datos()->Grid()->horizontalHeader(); }
@@ -40,6 +48,8 @@ struct Window : SampleWindow {
 class GridSortTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterAllFormats(); }
+
     void ThreeClicksAscendingDescendingAndTableOrder() {
         Window t;
         const struct {
@@ -67,6 +77,24 @@ private slots:
         t.ClickTitle(fNombre);
         // "Pedro" has no "a"; "Luis" neither: Ana María, Ana.
         QCOMPARE(t.Ids(), QStringList({"3", "1"}));
+    }
+
+    // What the grid shows is exported in its order.
+    void TheExportFollowsTheGrid() {
+        Window t;
+        t.ClickTitle(fImporte);
+        t.ClickTitle(fImporte);
+        const std::string file = t.app.dir.path().toStdString() + "/orden.csv";
+        EjecutorPrueba runner;
+        t.w->SetEjecutor(&runner);
+        TIEOptions options;
+        options.Delimiter = ';';
+        t.w->ExportarTabla(file, ifCsv, options, false);
+        t.w->SetEjecutor(nullptr);
+        QStringList ids;
+        for (const QString& line : ReadText(file).split('\n').mid(1))
+            if (!line.trimmed().isEmpty()) ids << line.section(';', 0, 0);
+        QCOMPARE(ids, QStringList({"1", "4", "2", "3"}));
     }
 
     void TheOrderComesBackAfterARestart() {

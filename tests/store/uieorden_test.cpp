@@ -115,8 +115,9 @@ TEST_F(StoreTest, SortedPagesMatchOneOrderBy) {
     const int64_t pages = 9000 / TIEDataset::kPageRows + 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.descending ? " desc" : ""));
-        store->OpenSQL(store->FilteredSQL("g", "", {}) +
-                       OrderByToSQL(c.field, c.kind, c.descending));
+        std::string sql;
+        store->OpenFilteredInOrder(sql, "g", "", {}, false,
+                                   OrderByToSQL(c.field, c.kind, c.descending));
         // Lower-case ASCII words: the Spanish order is the bytes' order.
         const std::vector<TCell> expected =
             RawColumn(path, std::string("SELECT id FROM g ORDER BY ") + c.field +
