@@ -198,6 +198,8 @@ void TfrmDatos::BuildGrid() {
     connect(cell, &QAction::triggered, this, &TfrmDatos::CopyCell);
     connect(row, &QAction::triggered, this, &TfrmDatos::CopyRow);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmDatos::ShowGridMenu);
+    BuildTitleMenu();
+    BuildSortHeader();
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (placing_) return;
         LayoutFilterBar();
@@ -235,7 +237,7 @@ void TfrmDatos::ApplySearch(const QString& text) {
         std::string sql;
         {
             TIEEsperaCancelable wait(this, *store, "Buscar", QString::fromStdString(table));
-            store->OpenFiltered(sql, table, trimmed.toStdString(), filters, SearchIsRegex());
+            OpenGridRows(sql, table, trimmed.toStdString(), filters);
         }
         ShowPatternError(QString());
         searchText_ = trimmed;
@@ -283,6 +285,7 @@ void TfrmDatos::GridReset() {
     if (!GridOpen()) return;
     FitColumns();
     RestoreColumnWidths(host_.OpenTableName());
+    ShowSortIndicator();
     LayoutFilterBar();
     HighlightFilteredTitles();
 }
@@ -696,6 +699,7 @@ void TfrmDatos::EraseFilterState(const std::string& table) {
 }
 
 void TfrmDatos::LoadFilterState(const std::string& table) {
+    LoadSortState(table);
     if (editors_.empty() || !FileExists(host_.SettingsPath())) return;
     bool anySet = false;
     try {

@@ -54,6 +54,16 @@ public:
     void RestoreColumnWidths(const std::string& table);
     void CopyCell();
     void CopyRow();
+    // "Perfil de la columna" of the grid's column (its title's menu): the
+    // profile over the rows the search and filters leave, in its window.
+    void ShowColumnProfile(int column);
+    // The column's filter set to "igual" value, the others kept, and applied.
+    void FilterByValue(const std::string& field, const std::string& value);
+    QMenu* TitleMenu() const { return popTitulo_; }
+    // The grid's order by a click on a column's title: ascending, then
+    // descending, then the table's order; kept per table in the settings.
+    void CycleSort(int column);
+    void LoadSortState(const std::string& table);
 
     // Called by the main window around opening a table.
     void ForgetSearch();  // search text, active filters, SQL-result flag
@@ -121,6 +131,14 @@ private:
     bool AnyFilterCondition() const;
     void FitColumns();
     void ShowGridMenu(const QPoint& pos);
+    void BuildTitleMenu();
+    void BuildSortHeader();
+    void ShowSortIndicator();
+    void SaveSortState(const std::string& table);
+    // Opens the rows of the search and filters in the grid query, in the
+    // grid's order when it has one; the statement in sql.
+    void OpenGridRows(std::string& sql, const std::string& table, const std::string& search,
+                      const TIEFiltrosColumna& filters);
     bool GridOpen() const;
     // Rows of the open table (shown: the grid's own count).
     int64_t TableTotal(int64_t shown);
@@ -140,6 +158,12 @@ private:
     QTableView* grid_ = nullptr;
     TIEModeloRejilla* model_ = nullptr;
     QMenu* popGrid_ = nullptr;
+    QMenu* popTitulo_ = nullptr;
+    int titleColumn_ = -1;  // the column whose title's menu is open
+    struct GridSort {
+        std::string Field;  // empty: the table's order
+        bool Descending = false;
+    } sort_;
 
     std::vector<TEditorFiltro> editors_;
     std::string editorsTable_;

@@ -10,6 +10,7 @@
 #include "cli/uieclichart.h"
 #include "cli/uieclifilas.h"
 #include "cli/uieclimantto.h"
+#include "cli/uiecliperfil.h"
 #include "cli/uieclisesion.h"
 #include "cli/uieclisql.h"
 #include "cli/uieclitty.h"
@@ -222,6 +223,8 @@ int Run(const TArgumentosCli& args) {
             return RunChartCommand(args);
         case TOrdenCli::Vistas:
             return RunViewsCommand(args);
+        case TOrdenCli::Perfil:
+            return RunProfileCommand(args);
         default:
             return kExitUsage;
     }

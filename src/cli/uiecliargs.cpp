@@ -35,7 +35,7 @@ void PlacePositionals(const TFilaOrden& c, const std::vector<std::string>& words
     if (words.size() > fixed && !repeats)
         throw EUsoIncorrecto(Format("Argumento de más: \"%s\".", words[fixed]));
     for (size_t i = 0; i < std::min(words.size(), fixed); ++i)
-        r.*c.Posicionales[i].Destino = words[i];
+        if (c.Posicionales[i].Destino) r.*c.Posicionales[i].Destino = words[i];
     if (repeats && words.size() >= fixed)
         r.*c.Posicionales.back().Resto = TIEStringArray(words.begin() + (fixed - 1), words.end());
 }

@@ -26,6 +26,7 @@ enum class TOrdenCli {
     Sql,
     Grafica,
     Vistas,
+    Perfil,
 };
 
 // Bad usage: the message names the argument; the tool exits with status 2.
@@ -42,6 +43,8 @@ enum class TCambioVista { Ninguno, GuardarFiltro, GuardarGrafica, Borrar };
 
 // How `sql` prints the rows of a query.
 enum class TSalidaSql { Tsv, Csv, Markdown };
+// How `profile` prints its blocks.
+enum class ProfileOutput { Tsv, Markdown, Json };
 
 struct TArgumentosCli {
     TOrdenCli Orden = TOrdenCli::Ninguna;
@@ -88,6 +91,9 @@ struct TArgumentosCli {
     // (the chart as chart takes it) or --delete, and the view's name
     TCambioVista CambioVista = TCambioVista::Ninguno;
     std::string NombreVista;
+    // profile: the fields (none: every field) and how the blocks are printed
+    std::vector<std::string> Campos;
+    ProfileOutput SalidaPerfil = ProfileOutput::Tsv;
 };
 
 TArgumentosCli ParseArguments(const std::vector<std::string>& args);

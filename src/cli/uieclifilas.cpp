@@ -42,14 +42,6 @@ TIEFiltrosColumna FiltersFor(const TArgumentosCli& args, const TIEDataset& table
     return filters;
 }
 
-// The table's fields, from the catalogue or else from the table opened.
-const TIEDataset& TableFields(TIEStore& store, const std::string& table, TIEDataset& catalogue) {
-    if (FieldsOf(store, table, catalogue)) return catalogue;
-    catalogue.Clear();
-    store.OpenTable(table);
-    return store.Query();
-}
-
 TIEFiltrosColumna FiltersOf(const TArgumentosCli& args, const TIEDataset& fields) {
     TIEFiltrosColumna filters;
     if (!args.Vista.empty()) filters = SavedFilterOf(args.TablaOrigen, args.Vista, fields);
@@ -72,6 +64,13 @@ std::string OrderOf(const TArgumentosCli& args, const TIEDataset& fields) {
 
 }  // namespace
 
+const TIEDataset& TableFields(TIEStore& store, const std::string& table, TIEDataset& catalogue) {
+    if (FieldsOf(store, table, catalogue)) return catalogue;
+    catalogue.Clear();
+    store.OpenTable(table);
+    return store.Query();
+}
+
 bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     const bool filtered = !args.Busqueda.empty() || !args.Filtros.empty() || !args.Vista.empty();
     if (!filtered && args.OrdenarPor.empty()) {
@@ -87,9 +86,8 @@ bool OpenSelectedRows(TIEStore& store, const TArgumentosCli& args) {
     if (order.empty())
         store.OpenFiltered(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex);
     else
-        store.OpenSQL(
-            store.FilteredSQL(args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex) +
-            order);
+        store.OpenFilteredInOrder(sql, args.TablaOrigen, args.Busqueda, filters, args.BusquedaRegex,
+                                  order);
     return filtered;
 }
 

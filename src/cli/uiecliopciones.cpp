@@ -99,7 +99,8 @@ std::vector<TFilaOpcion> ImportRows() {
 
 // The rows of the table that the grid would show: export and chart.
 std::vector<TFilaOpcion> RowSelectionRows() {
-    const TOrdenes filas = {TOrdenCli::Exportar, TOrdenCli::Grafica, TOrdenCli::Vistas};
+    const TOrdenes filas = {TOrdenCli::Exportar, TOrdenCli::Grafica, TOrdenCli::Vistas,
+                            TOrdenCli::Perfil};
     return {
         {"--search", "TEXTO", "solo las filas con TEXTO en algún campo", filas,
          [](auto& r, const auto& v) { r.Busqueda = v.Texto(); }},
@@ -248,6 +249,13 @@ std::vector<TFilaOpcion> SqlAndMaintenanceRows() {
          "ejecuta también una sentencia que no es una consulta",
          {TOrdenCli::Sql},
          [](auto& r, const auto&) { r.Confirmado = true; }},
+        {"--format",
+         Alternativas(kProfileOutputs),
+         "cómo se escriben los bloques de las columnas (por omisión, tsv)",
+         {TOrdenCli::Perfil},
+         [](auto& r, const auto& v) {
+             r.SalidaPerfil = Palabra("--format de profile", v.Texto(), kProfileOutputs, " o ");
+         }},
         {"--yes",
          "",
          "confirma la orden; sin --yes solo dice lo que haría",
@@ -320,6 +328,13 @@ const std::vector<TFilaOrden>& TablaOrdenes() {
          "la sentencia SQL",
          "(una consulta escribe sus filas; otra sentencia pide --yes y escribe las filas "
          "cambiadas)"},
+        {"profile",
+         TOrdenCli::Perfil,
+         {{"TABLA", &A::TablaOrigen}, {"CAMPO", nullptr, &A::Campos}},
+         1,
+         "la tabla cuyas columnas se describen",
+         "(filas, vacíos, distintos, mínimo y máximo, media, mediana y suma de los números, los "
+         "valores más frecuentes y un histograma de cada CAMPO, o de todos sin CAMPO)"},
         {"formats", TOrdenCli::Formatos, {}, 0, "", "(los formatos que se leen y escriben)"},
     };
     return ordenes;

@@ -12,8 +12,8 @@
 
 // A word a command takes after its name, and the field it fills.
 struct TPosicionalCli {
-    const char* Nombre;  // its placeholder in the usage text
-    std::string TArgumentosCli::*Destino;
+    const char* Nombre;                    // its placeholder in the usage text
+    std::string TArgumentosCli::*Destino;  // nullptr: the word goes only to Resto
     // Set on the last one: it may be repeated, and every word given for it,
     // the first one too, goes here.
     TIEStringArray TArgumentosCli::*Resto = nullptr;

@@ -10,8 +10,6 @@
 #include "store/uiecomandos.h"
 #include "store/uiesentencia.h"
 
-namespace {
-
 // A tab-separated value keeps one line per row: backslash, tab and line
 // breaks are written as \\, \t, \r and \n.
 std::string TsvValue(std::string_view text) {
@@ -66,6 +64,8 @@ std::string MarkdownValue(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 struct TForma {
     std::string (*value)(std::string_view);

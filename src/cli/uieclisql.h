@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "cli/uiecliargs.h"
 #include "engine/uiedataset.h"
@@ -15,3 +16,10 @@ int RunSqlCommand(const TArgumentosCli& args);
 // row, each handed to write as it is made.
 void WriteResult(TIEDataset& result, TSalidaSql form,
                  const std::function<void(const std::string&)>& write);
+
+// One value as each form writes it: TSV keeps it on one line (backslash, tab
+// and line breaks written as escapes), CSV quotes it when it must and an
+// empty text as "", Markdown escapes the cell's bars and breaks lines by <br>.
+std::string TsvValue(std::string_view text);
+std::string CsvValue(std::string_view text);
+std::string MarkdownValue(std::string_view text);

@@ -59,6 +59,10 @@ inline constexpr TPalabraCli<TIEModoCarga> kModos[] = {{"replace", mcReemplazar}
                                                        {"replace-file", mcReemplazarArchivo}};
 inline constexpr TPalabraCli<TSalidaSql> kSalidasSql[] = {
     {"tsv", TSalidaSql::Tsv}, {"csv", TSalidaSql::Csv}, {"markdown", TSalidaSql::Markdown}};
+inline constexpr TPalabraCli<ProfileOutput> kProfileOutputs[] = {
+    {"tsv", ProfileOutput::Tsv},
+    {"markdown", ProfileOutput::Markdown},
+    {"json", ProfileOutput::Json}};
 inline constexpr TPalabraCli<TIEOperadorFiltro> kOperadores[] = {
     {"contiene", ofContiene},
     {"empieza", ofEmpiezaCon},

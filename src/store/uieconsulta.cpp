@@ -175,6 +175,7 @@ TIESqlStatement& TIEConsultaSql::Prepared(std::unique_ptr<TIESqlStatement>& st,
 }
 
 std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBlocks) const {
+    const std::string& rows = plan_.Unordered.empty() ? plan_.Sql : plan_.Unordered;
     if (AnyUntyped(untyped)) {
         // The columns get names of their own, so that any statement (with
         // repeated or odd column names) can be looked at column by column.
@@ -188,10 +189,10 @@ std::string TIEConsultaSql::CountSql(const std::vector<bool>& untyped, bool byBl
                           ")='blob'), max(CASE WHEN typeof(" + c + ")='text' THEN length(CAST(" +
                           c + " AS BLOB)) END)";
         }
-        return "WITH kv_consulta(" + names + ") AS (\n" + (byBlocks ? BlockSql() : plan_.Sql) +
+        return "WITH kv_consulta(" + names + ") AS (\n" + (byBlocks ? BlockSql() : rows) +
                "\n) SELECT COUNT(*)" + aggregates + " FROM kv_consulta";
     }
-    if (plan_.Tabla.empty()) return "SELECT COUNT(*) FROM (\n" + plan_.Sql + "\n)";
+    if (plan_.Tabla.empty()) return "SELECT COUNT(*) FROM (\n" + rows + "\n)";
     if (byBlocks)
         return "SELECT COUNT(*) FROM " + plan_.Tabla + " NOT INDEXED WHERE " + BlockWhere();
     std::string sql = "SELECT COUNT(*) FROM " + plan_.Tabla;

@@ -21,6 +21,9 @@ struct TIEPlanConsulta {
     std::string Tabla;      // as written in SQL: "SELECT * FROM Tabla [WHERE Condicion]";
                             // empty for any other statement
     std::string Condicion;  // may be empty
+    // The same rows as Sql without its ORDER BY, which their count does not
+    // need (it would sort them all once more); empty: Sql.
+    std::string Unordered;
 };
 
 class TIECuentaAparte;

@@ -289,6 +289,16 @@ void TIEStore::OpenFiltered(std::string& sql, std::string_view table, std::strin
     OpenGrid(std::move(plan));
 }
 
+void TIEStore::OpenFilteredInOrder(std::string& sql, std::string_view table,
+                                   std::string_view searchText, const TIEFiltrosColumna& filters,
+                                   bool searchIsRegex, const std::string& orderBy) {
+    TIEPlanConsulta plan;
+    plan.Unordered = FilteredSQL(table, searchText, filters, searchIsRegex);
+    plan.Sql = plan.Unordered + orderBy;
+    sql = plan.Sql;
+    OpenGrid(std::move(plan));
+}
+
 std::unique_ptr<TIEDataset> TIEStore::OpenFilteredQuery(std::string_view table,
                                                         std::string_view searchText,
                                                         const TIEFiltrosColumna& filters,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -186,6 +187,11 @@ public:
     // Opens FilteredSQL in the grid query; returns the statement in sql.
     void OpenFiltered(std::string& sql, std::string_view table, std::string_view searchText,
                       const TIEFiltrosColumna& filters, bool searchIsRegex = false);
+    // OpenFiltered with the rows in an order (store/uieorden.h:
+    // OrderByToSQL); the rows are counted without it.
+    void OpenFilteredInOrder(std::string& sql, std::string_view table, std::string_view searchText,
+                             const TIEFiltrosColumna& filters, bool searchIsRegex,
+                             const std::string& orderBy);
     // FilteredSQL as a query of the caller's own (OpenQuery).
     std::unique_ptr<TIEDataset> OpenFilteredQuery(std::string_view table,
                                                   std::string_view searchText,
@@ -225,6 +231,13 @@ public:
     // transaction is rolled back) and raises EIECancelado. Nothing may use
     // the store from inside onProgress: such statements are refused.
     void RunInterruptible(const TIEProgressEvent& onProgress, const std::function<void()>& work);
+
+    // ---- Small results (store/uieperfil.h) ----
+    // Every row of a query of the caller's, read in one pass without the
+    // count a TIEDataset makes first: for aggregates and other short
+    // results. A null cell is nullopt.
+    using ResultRow = std::vector<std::optional<std::string>>;
+    std::vector<ResultRow> ReadResult(const std::string& sql);
 
 private:
     void Log(const std::string& text) const {

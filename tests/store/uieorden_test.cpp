@@ -92,3 +92,42 @@ TEST_F(OrderTable, ReadOnlyConnectionsHaveTheCollation) {
                               "rowid LIMIT 1 OFFSET 3"),
               4);
 }
+
+// The grid's sorted query read page by page, forwards and jumping back, gives
+// the rows of one plain ORDER BY on a connection of the test's own: ties
+// many pages long stay in the table's order, NULLs last both ways.
+TEST_F(StoreTest, SortedPagesMatchOneOrderBy) {
+    store->ExecSQL(
+        "CREATE TABLE g (id INTEGER, grupo INTEGER, palabra TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+        "INSERT INTO g SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 3 END, "
+        "CASE WHEN i % 11 = 0 THEN NULL ELSE char(97 + i % 5, 97 + i % 13) END FROM n");
+    const struct {
+        const char* field;
+        TIEFieldKind kind;
+        bool descending;
+    } cases[] = {
+        {"grupo", fkInteger, false},
+        {"grupo", fkInteger, true},
+        {"palabra", fkText, false},
+        {"palabra", fkText, true},
+    };
+    const int64_t pages = 9000 / TIEDataset::kPageRows + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.descending ? " desc" : ""));
+        std::string sql;
+        store->OpenFilteredInOrder(sql, "g", "", {}, false,
+                                   OrderByToSQL(c.field, c.kind, c.descending));
+        // Lower-case ASCII words: the Spanish order is the bytes' order.
+        const std::vector<TCell> expected =
+            RawColumn(path, std::string("SELECT id FROM g ORDER BY ") + c.field +
+                                (c.descending ? " DESC" : "") + " NULLS LAST, rowid");
+        TIEDataset& q = store->Query();
+        ASSERT_EQ(q.RecordCount(), static_cast<int64_t>(expected.size()));
+        // The last page first, then from the first on.
+        for (int64_t row = (pages - 1) * TIEDataset::kPageRows; row < q.RecordCount(); ++row)
+            ASSERT_EQ(std::string(q.Cell(row, 0)), *expected[row]) << row;
+        for (int64_t row = 0; row < q.RecordCount(); ++row)
+            ASSERT_EQ(std::string(q.Cell(row, 0)), *expected[row]) << row;
+    }
+}
