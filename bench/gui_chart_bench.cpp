@@ -45,17 +45,17 @@ double Seconds(Clock::time_point since) {
 }
 
 // Times the computation and the drawing plus painting of its result.
-void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& spec) {
+void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& definition) {
     TIEVistaGrafica view;
     view.resize(900, 520);
-    view.SetSpec(&spec);
+    view.SetDefinition(&definition);
     double calc = 0, draw = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto datos = CalcularGrafica(&rows, spec, nullptr, nullptr);
+        auto datos = CalcularGrafica(&rows, definition, nullptr, nullptr);
         calc += Seconds(t0);
         t0 = Clock::now();
-        DibujarGrafica(view.chart(), datos.get(), &spec);
+        DibujarGrafica(view.chart(), datos.get(), &definition);
         const QImage image = PintarGrafica(view.chart(), 900, 520, 1);
         benchmark::DoNotOptimize(image.constBits());
         draw += Seconds(t0);
@@ -68,23 +68,23 @@ void Run(benchmark::State& state, TIEDataset& rows, const TIEChartSpec& spec) {
 
 void BM_LineaMillonDePuntos(benchmark::State& state) {
     static auto rows = Rows(1000000, 0);
-    TIEChartSpec spec;
-    spec.Tipo = ckLineas;
-    spec.CampoX = "fecha";
-    spec.CamposY = {"importe"};
-    spec.Agregacion = agNinguna;
-    spec.MaxCategorias = 0;
-    Run(state, *rows, spec);
+    TIEChartSpec definition;
+    definition.Tipo = ckLineas;
+    definition.CampoX = "fecha";
+    definition.CamposY = {"importe"};
+    definition.Agregacion = agNinguna;
+    definition.MaxCategorias = 0;
+    Run(state, *rows, definition);
 }
 BENCHMARK(BM_LineaMillonDePuntos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BarrasDiezMilCategorias(benchmark::State& state) {
     static auto rows = Rows(1000000, 10000);
-    TIEChartSpec spec;
-    spec.CampoX = "fecha";
-    spec.CamposY = {"importe"};
-    spec.MaxCategorias = 0;
-    Run(state, *rows, spec);
+    TIEChartSpec definition;
+    definition.CampoX = "fecha";
+    definition.CamposY = {"importe"};
+    definition.MaxCategorias = 0;
+    Run(state, *rows, definition);
 }
 BENCHMARK(BM_BarrasDiezMilCategorias)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -46,9 +46,9 @@ void BM_ListAndLoadViews(benchmark::State& state) {
         for (const auto& name : names)
             columns += LoadSavedFilter(ini, "ventas", name).size();
         ListSavedCharts(ini, "ventas", names);
-        TIEChartSpec spec;
+        TIEChartSpec definition;
         for (const auto& name : names)
-            columns += LoadChartConfig(ini, "ventas", name, &spec);
+            columns += LoadChartConfig(ini, "ventas", name, &definition);
         benchmark::DoNotOptimize(columns);
     }
     state.SetComplexityN(state.range(0));

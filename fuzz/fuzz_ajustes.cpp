@@ -29,19 +29,19 @@ void ReadEverything(const std::string& path) {
     for (const std::string& section : ini.ReadSections()) {
         for (const std::string& key : ini.ReadSection(section))
             (void)ini.ReadInteger(section, key, 0);
-        TIEChartSpec spec;
-        ReadChartSpec(ini, section, spec);
+        TIEChartSpec definition;
+        ReadChartSpec(ini, section, definition);
         for (const char* index : {"FiltrosGuardados.", "GraficasGuardadas."}) {
             if (section.rfind(index, 0) != 0) continue;
             const std::string table = section.substr(std::string(index).size());
-            LoadChartSettings(ini, table, spec);
+            LoadChartSettings(ini, table, definition);
             TIEStringArray names;
             ListSavedFilters(ini, table, names);
             for (const std::string& name : names)
                 (void)LoadSavedFilter(ini, table, name);
             ListSavedCharts(ini, table, names);
             for (const std::string& name : names)
-                LoadChartConfig(ini, table, name, &spec);
+                LoadChartConfig(ini, table, name, &definition);
         }
     }
 }

@@ -172,13 +172,13 @@ void TfrmAnalisis::MarcarValores(const std::vector<std::string>& campos) {
 }
 
 void TfrmAnalisis::Cargar() {
-    TIEChartSpec& spec = grafica_.Spec();
+    TIEChartSpec& definition = grafica_.Definition();
     actualizando_ = true;
     std::vector<std::string> marcados;
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
             marcados.push_back(clbCamposY_->item(i)->text().toStdString());
-    if (marcados.empty()) marcados = spec.CamposY;
+    if (marcados.empty()) marcados = definition.CamposY;
     TIEStringArray todos, numericos;
     TIEDataset* query = host_.HasOpenTable() ? &host_.Store()->Query() : nullptr;
     if (query) {
@@ -194,25 +194,25 @@ void TfrmAnalisis::Cargar() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    if (query && spec.CampoX.empty() && !todos.empty()) {
-        ConfiguracionInicial(query, spec);
-        if (EnBlanco(spec.Titulo)) spec.Titulo = host_.OpenTableName();
-        marcados = spec.CamposY;
+    if (query && definition.CampoX.empty() && !todos.empty()) {
+        ConfiguracionInicial(query, definition);
+        if (EnBlanco(definition.Titulo)) definition.Titulo = host_.OpenTableName();
+        marcados = definition.CamposY;
     }
-    const int x = cmbCampoX_->findText(ToQt(spec.CampoX));
+    const int x = cmbCampoX_->findText(ToQt(definition.CampoX));
     cmbCampoX_->setCurrentIndex(x >= 0 ? x : (cmbCampoX_->count() > 0 ? 0 : -1));
     MarcarValores(marcados);
-    cmbTipoGraf_->setCurrentIndex(spec.Tipo);
-    edtMaxCat_->setText(QString::number(spec.MaxCategorias));
-    chkAgruparResto_->setChecked(spec.AgruparResto);
-    edtTituloGraf_->setText(ToQt(spec.Titulo));
-    if (spec.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
+    cmbTipoGraf_->setCurrentIndex(definition.Tipo);
+    edtMaxCat_->setText(QString::number(definition.MaxCategorias));
+    chkAgruparResto_->setChecked(definition.AgruparResto);
+    edtTituloGraf_->setText(ToQt(definition.Titulo));
+    if (definition.Titulo.empty() && edtTituloGraf_->text().trimmed().isEmpty())
         edtTituloGraf_->setText(ToQt(host_.OpenTableName()));
-    chkLeyenda_->setChecked(spec.Leyenda);
-    chkValores_->setChecked(spec.Valores);
-    chkRejilla_->setChecked(spec.Rejilla);
-    chkApilado_->setChecked(spec.Apilado);
-    chkTablaDatos_->setChecked(spec.TablaDatos);
+    chkLeyenda_->setChecked(definition.Leyenda);
+    chkValores_->setChecked(definition.Valores);
+    chkRejilla_->setChecked(definition.Rejilla);
+    chkApilado_->setChecked(definition.Apilado);
+    chkTablaDatos_->setChecked(definition.TablaDatos);
     actualizando_ = false;
     Refrescar();
     Leer(false);
@@ -220,95 +220,97 @@ void TfrmAnalisis::Cargar() {
 }
 
 void TfrmAnalisis::Refrescar() {
-    const TIEChartSpec& spec = grafica_.Spec();
+    const TIEChartSpec& definition = grafica_.Definition();
     const bool antes = actualizando_;
     actualizando_ = true;
-    MarcarValores(spec.CamposY);
-    cmbAgregacion_->setCurrentIndex(spec.Agregacion);
-    cmbOrden_->setCurrentIndex(spec.Orden);
-    chkDescendente_->setChecked(spec.Descendente);
-    cmbFormato_->setCurrentIndex(spec.FormatoValores);
-    edtFormato_->setText(ToQt(spec.FormatoPersonal));
+    MarcarValores(definition.CamposY);
+    cmbAgregacion_->setCurrentIndex(definition.Agregacion);
+    cmbOrden_->setCurrentIndex(definition.Orden);
+    chkDescendente_->setChecked(definition.Descendente);
+    cmbFormato_->setCurrentIndex(definition.FormatoValores);
+    edtFormato_->setText(ToQt(definition.FormatoPersonal));
     actualizando_ = antes;
 }
 
 void TfrmAnalisis::Leer(bool conLimite) {
-    TIEChartSpec& spec = grafica_.Spec();
+    TIEChartSpec& definition = grafica_.Definition();
     if (cmbTipoGraf_->currentIndex() >= 0)
-        spec.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
+        definition.Tipo = static_cast<TIEChartKind>(cmbTipoGraf_->currentIndex());
     if (cmbAgregacion_->currentIndex() >= 0)
-        spec.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
+        definition.Agregacion = static_cast<TIEAgregacion>(cmbAgregacion_->currentIndex());
     if (cmbOrden_->currentIndex() >= 0)
-        spec.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
+        definition.Orden = static_cast<TIEOrdenGrafica>(cmbOrden_->currentIndex());
     if (cmbFormato_->currentIndex() >= 0)
-        spec.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
-    spec.CampoX = cmbCampoX_->currentText().toStdString();
-    spec.CamposY.clear();
+        definition.FormatoValores = static_cast<TIEFormatoValor>(cmbFormato_->currentIndex());
+    definition.CampoX = cmbCampoX_->currentText().toStdString();
+    definition.CamposY.clear();
     for (int i = 0; i < clbCamposY_->count(); ++i)
         if (clbCamposY_->item(i)->checkState() == Qt::Checked)
-            spec.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
-    spec.Descendente = chkDescendente_->isChecked();
-    spec.AgruparResto = chkAgruparResto_->isChecked();
-    spec.Leyenda = chkLeyenda_->isChecked();
-    spec.Valores = chkValores_->isChecked();
-    spec.Rejilla = chkRejilla_->isChecked();
-    spec.Apilado = chkApilado_->isChecked();
-    spec.TablaDatos = chkTablaDatos_->isChecked();
+            definition.CamposY.push_back(clbCamposY_->item(i)->text().toStdString());
+    definition.Descendente = chkDescendente_->isChecked();
+    definition.AgruparResto = chkAgruparResto_->isChecked();
+    definition.Leyenda = chkLeyenda_->isChecked();
+    definition.Valores = chkValores_->isChecked();
+    definition.Rejilla = chkRejilla_->isChecked();
+    definition.Apilado = chkApilado_->isChecked();
+    definition.TablaDatos = chkTablaDatos_->isChecked();
     if (conLimite) {
         int64_t n = 0;
-        spec.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
-                                     n >= INT32_MIN && n <= INT32_MAX
-                                 ? static_cast<int32_t>(n)
-                                 : 20;
+        definition.MaxCategorias = TryParseInteger(Trim(edtMaxCat_->text().toStdString()), n) &&
+                                           n >= INT32_MIN && n <= INT32_MAX
+                                       ? static_cast<int32_t>(n)
+                                       : 20;
     }
-    spec.Titulo = Trim(edtTituloGraf_->text().toStdString());
-    spec.FormatoPersonal = Trim(edtFormato_->text().toStdString());
-    spec.TituloEjeX = spec.CampoX;
-    spec.TituloEjeY = spec.CamposY.size() == 1 ? spec.CamposY.front() : std::string();
+    definition.Titulo = Trim(edtTituloGraf_->text().toStdString());
+    definition.FormatoPersonal = Trim(edtFormato_->text().toStdString());
+    definition.TituloEjeX = definition.CampoX;
+    definition.TituloEjeY =
+        definition.CamposY.size() == 1 ? definition.CamposY.front() : std::string();
 }
 
 void TfrmAnalisis::ActualizarEstado() {
-    const TIEChartSpec& spec = grafica_.Spec();
+    const TIEChartSpec& definition = grafica_.Definition();
     btnGraficar_->setEnabled(host_.HasOpenTable());
     btnGrafPdf_->setEnabled(grafica_.HayGrafica());
     btnTablaDatos_->setEnabled(grafica_.HayGrafica());
-    const bool personal = spec.FormatoValores == fvPersonal;
+    const bool personal = definition.FormatoValores == fvPersonal;
     edtFormato_->setEnabled(personal);
     lblAyudaFormato_->setEnabled(personal);
-    const bool areas = spec.Tipo == ckArea;
+    const bool areas = definition.Tipo == ckArea;
     chkApilado_->setEnabled(areas);
     chkApilado_->setToolTip(areas ? "Suma los valores de cada categoria en una sola area."
                                   : "Solo para areas. Las barras se dibujan siempre una al lado "
                                     "de otra.");
-    lblEjemplo_->setText("Ejemplo:   " + ToQt(EjemploFormato(&spec, RegionalDelSistema())));
+    lblEjemplo_->setText("Ejemplo:   " + ToQt(EjemploFormato(&definition, RegionalDelSistema())));
 }
 
 void TfrmAnalisis::OpcionChange(TOrigen origen) {
     if (actualizando_) return;
     Leer(false);
-    TIEChartSpec& spec = grafica_.Spec();
+    TIEChartSpec& definition = grafica_.Definition();
     const std::string tabla = host_.OpenTableName();
     try {
         TIEIniFile ini(host_.SettingsPath());
         bool escribir = false;
         if (origen == orFormato) {
-            for (const auto& campo : spec.CamposY)
-                SaveFieldFormat(ini, tabla, campo, spec);
+            for (const auto& campo : definition.CamposY)
+                SaveFieldFormat(ini, tabla, campo, definition);
             escribir = true;
         }
-        if (origen == orCamposY && !spec.CamposY.empty() &&
-            LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec))
+        if (origen == orCamposY && !definition.CamposY.empty() &&
+            LoadFieldFormat(ini, tabla, definition.CamposY.front(), definition))
             Refrescar();
         if (origen == orCamposY || origen == orAgrupar || origen == orOrden ||
             origen == orDescendente) {
-            SaveCategoryChoice(ini, tabla, spec.CampoX, spec);
+            SaveCategoryChoice(ini, tabla, definition.CampoX, definition);
             escribir = true;
         }
-        if (origen == orCampoX && !spec.CampoX.empty()) {
+        if (origen == orCampoX && !definition.CampoX.empty()) {
             TIEStringArray todos;
             if (host_.HasOpenTable()) TodosLosCampos(&host_.Store()->Query(), todos);
-            if (LoadCategoryChoice(ini, tabla, spec.CampoX, spec, todos)) {
-                if (!spec.CamposY.empty()) LoadFieldFormat(ini, tabla, spec.CamposY.front(), spec);
+            if (LoadCategoryChoice(ini, tabla, definition.CampoX, definition, todos)) {
+                if (!definition.CamposY.empty())
+                    LoadFieldFormat(ini, tabla, definition.CamposY.front(), definition);
                 Refrescar();
                 Leer(false);
             }

@@ -1,5 +1,5 @@
 // "Análisis gráfico": the window, not modal, in which the user says what to
-// chart and how it should look. It edits the chart tab's specification
+// chart and how it should look. It edits the chart tab's definition
 // directly; every change is copied at once and the chart is computed again
 // or only redrawn, as the change needs.
 #pragma once
@@ -20,7 +20,7 @@ class ChartHost;
 class AnalysisTarget {
 public:
     virtual ~AnalysisTarget() = default;
-    virtual TIEChartSpec& Spec() = 0;
+    virtual TIEChartSpec& Definition() = 0;
     // The data computed last, null when the chart has not been computed.
     virtual const TIEChartDatos* Datos() const = 0;
     // The data exists and is drawn.
@@ -38,12 +38,12 @@ class TfrmAnalisis : public QDialog {
 public:
     TfrmAnalisis(ChartHost& host, AnalysisTarget& grafica, QWidget* parent = nullptr);
 
-    // Fills the window from the specification and the open table.
+    // Fills the window from the definition and the open table.
     void Cargar();
     // Value fields, grouping, order, direction and format again, without
     // rebuilding the lists.
     void Refrescar();
-    // The controls into the specification; the category limit only with
+    // The controls into the definition; the category limit only with
     // conLimite ("Graficar").
     void Leer(bool conLimite);
     void ActualizarEstado();

@@ -29,11 +29,11 @@ constexpr double kRadioDrill = 32;
 // The fields to break the path's rows down by: every field of the data
 // except those the path already fixed and the chart's value fields.
 TIEStringArray Candidatos(const TIEDataset& datos, const TIERutaDrill& ruta,
-                          const TIEChartSpec& spec) {
+                          const TIEChartSpec& definition) {
     auto usado = [&](const std::string& nombre) {
         for (const TIEPasoRuta& paso : ruta)
             if (SameTextAscii(paso.Campo, nombre)) return true;
-        for (const std::string& y : spec.CamposY)
+        for (const std::string& y : definition.CamposY)
             if (SameTextAscii(y, nombre)) return true;
         return false;
     };
@@ -51,7 +51,7 @@ TIEProgressEvent AvisoDe(TIEProgreso& progreso) {
 
 }  // namespace
 
-void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec,
+void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& definition,
                             const TIEChartDatos& datos, const TIERutaDrill& ruta,
                             const std::string& titulo, QWidget* origen, const QPoint& pos) {
     if (!vista || vista->chart()->series().isEmpty() || !host_.HasOpenTable()) return;
@@ -60,7 +60,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec,
     if (indice < 0) return;
     TIEPasoRuta paso;
     try {
-        paso = PasoDeElemento(&datos, spec, indice);
+        paso = PasoDeElemento(&datos, definition, indice);
     } catch (const std::exception& e) {
         host_.Dialogs().Informacion(kDrill, e.what());
         return;
@@ -68,7 +68,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec,
     const TIERutaDrill nueva = AgregarPaso(ruta, paso);
     const std::string descripcion = DescribirRutaLarga(nueva);
     TIEDataset* query = &host_.Store()->Query();
-    const TIEStringArray campos = Candidatos(*query, nueva, spec);
+    const TIEStringArray campos = Candidatos(*query, nueva, definition);
     if (campos.empty()) {
         host_.Dialogs().Informacion(kDrill, descripcion +
                                                 "\r\n\r\nNo quedan campos por los que "
@@ -106,7 +106,7 @@ void ChartController::Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec,
         return;
 
     auto nuevoSpec = std::make_unique<TIEChartSpec>();
-    nuevoSpec->Assign(&spec);
+    nuevoSpec->Assign(&definition);
     nuevoSpec->CampoX = campo;
     nuevoSpec->TituloEjeX = campo;
     nuevoSpec->AgruparResto = true;
@@ -143,7 +143,7 @@ void ChartController::AgregarPestana(TIEPestanaDrill* pestana, QWidget* origen) 
     pestana->Vista()->SetResaltar(resaltar_);
     pestana->Vista()->SetTamanoResaltado(tamanoResaltado_);
     connect(pestana, &TIEPestanaDrill::DrillPedido, this, [this, pestana](const QPoint& pos) {
-        Drill(pestana->Vista(), pestana->Spec(), pestana->Datos(), pestana->Ruta(),
+        Drill(pestana->Vista(), pestana->Definition(), pestana->Datos(), pestana->Ruta(),
               pestana->Titulo(), pestana, pos);
     });
     // Freed after the click that asked for it has been handled; a tab freed

@@ -35,7 +35,7 @@ ChartController::ChartController(ChartHost& host, TPageControl& paginas)
     tab_->setObjectName("tabGrafica");
     auto* layout = new QVBoxLayout(tab_);
     layout->setContentsMargins(0, 0, 0, 0);
-    frm_ = new TfrmGrafica(spec_, tab_);
+    frm_ = new TfrmGrafica(definition_, tab_);
     layout->addWidget(ScrollsWhenNarrow(frm_));
     paginas_.addTab(tab_, "Gráfica");
 
@@ -53,7 +53,7 @@ ChartController::ChartController(ChartHost& host, TPageControl& paginas)
 ChartController::~ChartController() {
     // Freeing the tabs changes the page control's current page, which must
     // not reach a controller on its way out. The charts' formatters point
-    // at the specifications: the views go first.
+    // at the definitions: the views go first.
     disconnect(&paginas_, nullptr, this, nullptr);
     for (TIEPestanaDrill* p : drills_)
         delete p;
@@ -81,11 +81,11 @@ bool ChartController::HayGrafica() const {
 }
 
 std::string ChartController::Titulo() const {
-    return EnBlanco(spec_.Titulo) ? host_.OpenTableName() : spec_.Titulo;
+    return EnBlanco(definition_.Titulo) ? host_.OpenTableName() : definition_.Titulo;
 }
 
 QString ChartController::TextoResumen() const {
-    if (HayGrafica()) return QString::fromStdString(ResumenDeGrafica(spec_, *datos_));
+    if (HayGrafica()) return QString::fromStdString(ResumenDeGrafica(definition_, *datos_));
     if (host_.HasOpenTable())
         return QString::fromUtf8(
             "Sin gráfica todavía: pulse Configurar gráfica (menú Análisis → Análisis Gráfico).");
@@ -98,7 +98,7 @@ void ChartController::ActualizarResumen() {
 }
 
 bool ChartController::Dibujar() {
-    return DibujarEnVista(host_, Vista(), datos_.get(), spec_);
+    return DibujarEnVista(host_, Vista(), datos_.get(), definition_);
 }
 
 void ChartController::Graficar() {
@@ -108,12 +108,12 @@ void ChartController::Graficar() {
         return;
     }
     TIEDataset* query = &host_.Store()->Query();
-    const bool sinValores = spec_.CamposY.empty() && spec_.Agregacion != agCuenta;
-    if (spec_.CampoX.empty() || sinValores) {
-        ConfiguracionInicial(query, spec_);
-        if (EnBlanco(spec_.Titulo)) spec_.Titulo = host_.OpenTableName();
+    const bool sinValores = definition_.CamposY.empty() && definition_.Agregacion != agCuenta;
+    if (definition_.CampoX.empty() || sinValores) {
+        ConfiguracionInicial(query, definition_);
+        if (EnBlanco(definition_.Titulo)) definition_.Titulo = host_.OpenTableName();
     }
-    if (spec_.CamposY.empty() && spec_.Agregacion != agCuenta) {
+    if (definition_.CamposY.empty() && definition_.Agregacion != agCuenta) {
         dialogs.Informacion("Gráfica",
                             "Marque al menos un campo numérico en \"Valores\",\r\no elija la "
                             "agrupación \"Cuenta\" para contar filas.\r\n(menú Análisis → "
@@ -123,7 +123,7 @@ void ChartController::Graficar() {
     const std::string origen =
         Format("Tabla %s  (%s)", host_.OpenTableName(), ExtractFileName(host_.DatabasePath()));
     const std::string destino =
-        Format("Gráfica de %s por %s", JoinText(spec_.CamposY, ", "), spec_.CampoX);
+        Format("Gráfica de %s por %s", JoinText(definition_.CamposY, ", "), definition_.CampoX);
     bool terminado = false;
     try {
         terminado = host_.Ejecutor().RunWithProgress(
@@ -131,7 +131,7 @@ void ChartController::Graficar() {
                 progreso.SetStatus("Leyendo los datos y calculando las series...");
                 datos_.reset();
                 datos_ = CalcularGrafica(
-                    query, spec_, [this](const std::string& text) { host_.Log(text); },
+                    query, definition_, [this](const std::string& text) { host_.Log(text); },
                     [&progreso](int64_t current, int64_t total, bool& cancel) {
                         progreso.Progress(current, total, cancel);
                     });
@@ -154,8 +154,8 @@ void ChartController::Graficar() {
         return;
     }
     host_.Log(Format("Gráfica %s: %d categoría(s), %d serie(s), %d fila(s) leídas.",
-                     NombresTipoGrafica[spec_.Tipo], datos_->CategoriaCount(), datos_->SerieCount(),
-                     datos_->FilasLeidas));
+                     NombresTipoGrafica[definition_.Tipo], datos_->CategoriaCount(),
+                     datos_->SerieCount(), datos_->FilasLeidas));
     if (datos_->FilasSinValor > 0)
         host_.Log(Format("%d fila(s) sin valor numérico no se han sumado.", datos_->FilasSinValor));
     paginas_.setCurrentWidget(tab_);
@@ -194,7 +194,7 @@ void ChartController::ExportarPdf() {
         host_.Dialogs().Informacion("Gráfica a PDF", "Genere primero la gráfica.");
         return;
     }
-    ExportarGraficaPdf(host_, Vista()->chart(), spec_, *datos_);
+    ExportarGraficaPdf(host_, Vista()->chart(), definition_, *datos_);
 }
 
 void ChartController::VerTablaDatos() {
@@ -202,13 +202,13 @@ void ChartController::VerTablaDatos() {
         host_.Dialogs().Informacion("Tabla de datos", "Genere primero la gráfica.");
         return;
     }
-    MostrarTablaDatos(host_, spec_, *datos_, Titulo(), TextoResumen().toStdString());
+    MostrarTablaDatos(host_, definition_, *datos_, Titulo(), TextoResumen().toStdString());
 }
 
 // A double click on a bar, point or slice drills into its rows.
 void ChartController::AlDobleClic(const QPoint& pos) {
     if (!HayGrafica() || !host_.HasOpenTable()) return;
-    Drill(Vista(), spec_, *datos_, TIERutaDrill(), Titulo(), tab_, pos);
+    Drill(Vista(), definition_, *datos_, TIERutaDrill(), Titulo(), tab_, pos);
 }
 
 // ---- What the window tells it ----
@@ -234,9 +234,10 @@ void ChartController::CambiarDeTabla(const std::string& table) {
     try {
         TIEIniFile ini(host_.SettingsPath());
         GuardarAjustes(ini);
-        LoadChartSettings(ini, table, spec_, [this](const std::string& l) { host_.Log(l); });
+        LoadChartSettings(ini, table, definition_, [this](const std::string& l) { host_.Log(l); });
         // A title that only named the previous table follows the new one.
-        if (Trim(spec_.Titulo).empty() || spec_.Titulo == graficaDe_) spec_.Titulo = table;
+        if (Trim(definition_.Titulo).empty() || definition_.Titulo == graficaDe_)
+            definition_.Titulo = table;
     } catch (const std::exception& e) {
         host_.Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
     }
@@ -244,28 +245,30 @@ void ChartController::CambiarDeTabla(const std::string& table) {
 }
 
 void ChartController::RecuperarMemorias() {
-    if (!host_.HasOpenTable() || (spec_.CampoX.empty() && spec_.CamposY.empty())) return;
+    if (!host_.HasOpenTable() || (definition_.CampoX.empty() && definition_.CamposY.empty()))
+        return;
     const std::string table = host_.OpenTableName();
     try {
         const TIEIniFile ini(host_.SettingsPath());
-        if (!spec_.CampoX.empty()) {
+        if (!definition_.CampoX.empty()) {
             TIEStringArray campos;
             TodosLosCampos(&host_.Store()->Query(), campos);
-            LoadCategoryChoice(ini, table, spec_.CampoX, spec_, campos);
+            LoadCategoryChoice(ini, table, definition_.CampoX, definition_, campos);
         }
-        if (!spec_.CamposY.empty()) LoadFieldFormat(ini, table, spec_.CamposY.front(), spec_);
+        if (!definition_.CamposY.empty())
+            LoadFieldFormat(ini, table, definition_.CamposY.front(), definition_);
     } catch (const std::exception& e) {
         host_.Log(std::string("AVISO: no se pudo leer la gráfica de la tabla: ") + e.what());
     }
 }
 
 void ChartController::OlvidarCampos() {
-    spec_.CampoX.clear();
-    spec_.CamposY.clear();
+    definition_.CampoX.clear();
+    definition_.CamposY.clear();
 }
 
 void ChartController::GuardarAjustes(TIEIniFile& ini) const {
-    if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, spec_);
+    if (!graficaDe_.empty()) SaveChartSettings(ini, graficaDe_, definition_);
 }
 
 void ChartController::SetResaltar(bool on) {

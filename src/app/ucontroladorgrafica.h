@@ -1,4 +1,4 @@
-// The chart part of the main window: the chart's specification and the data
+// The chart part of the main window: the chart's definition and the data
 // computed from it, the "Gráfica" tab that shows them, the drill-down tabs
 // and the analysis window. The window owns it and tells it when the grid's
 // rows or the open table change; the chart forms tell it what the user did.
@@ -31,7 +31,7 @@ public:
     ~ChartController() override;
 
     // ---- The chart of the tab ----
-    TIEChartSpec& Spec() override { return spec_; }
+    TIEChartSpec& Definition() override { return definition_; }
     const TIEChartDatos* Datos() const override { return datos_.get(); }
     bool HayGrafica() const override;
     void Graficar() override;
@@ -88,14 +88,14 @@ public:
     TfrmAnalisis* Analisis() const { return frmAnalisis_; }
 
     // ---- The saved-chart row ----
-    TIEChartSpec* ChartSpec() override { return &spec_; }
+    TIEChartSpec* ChartSpec() override { return &definition_; }
     void ChartSpecApplied() override;
 
     // ---- Drill-down tabs (ucontroladordrill.cpp) ----
-    // A double click at pos on vista, which shows spec and datos after the
+    // A double click at pos on vista, which shows definition and datos after the
     // steps of ruta: the field choice and then a new tab right after origen
     // for the rows of the clicked element.
-    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& spec, const TIEChartDatos& datos,
+    void Drill(TIEVistaGrafica* vista, const TIEChartSpec& definition, const TIEChartDatos& datos,
                const TIERutaDrill& ruta, const std::string& titulo, QWidget* origen,
                const QPoint& pos);
     // Every drill-down tab, last first; the reason, when given, is logged.
@@ -120,9 +120,9 @@ private:
 
     ChartHost& host_;
     TPageControl& paginas_;
-    TIEChartSpec spec_;
+    TIEChartSpec definition_;
     std::unique_ptr<TIEChartDatos> datos_;
-    std::string graficaDe_;  // the table whose chart spec_ holds
+    std::string graficaDe_;  // the table whose chart definition_ holds
     QWidget* tab_ = nullptr;
     TfrmGrafica* frm_ = nullptr;
     std::vector<TIEPestanaDrill*> drills_;

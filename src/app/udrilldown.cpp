@@ -10,16 +10,16 @@
 #include "app/uiconos.h"
 #include "chartview/uievistagrafica.h"
 
-TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> spec,
+TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> definition,
                                  std::unique_ptr<TIEChartDatos> datos, TIERutaDrill ruta,
                                  std::string titulo, int altoPanel)
     : host_(host),
-      spec_(std::move(spec)),
+      definition_(std::move(definition)),
       datos_(std::move(datos)),
       ruta_(std::move(ruta)),
       titulo_(std::move(titulo)) {
     setObjectName("tabDrill");
-    caption_ = DescribirRuta(ruta_, spec_->CampoX);
+    caption_ = DescribirRuta(ruta_, definition_->CampoX);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -51,7 +51,7 @@ TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> 
     chart_ = new TIEVistaGrafica(this);
     chart_->setObjectName("chartDrill");
     chart_->setToolTip(QString::fromUtf8("Doble clic en un elemento para seguir bajando."));
-    chart_->SetSpec(spec_.get());
+    chart_->SetDefinition(definition_.get());
     layout->addWidget(chart_, 1);
 
     connect(pdf, &QPushButton::clicked, this, &TIEPestanaDrill::ExportarPdf);
@@ -60,24 +60,25 @@ TIEPestanaDrill::TIEPestanaDrill(ChartHost& host, std::unique_ptr<TIEChartSpec> 
     connect(chart_, &TIEVistaGrafica::DobleClic, this, &TIEPestanaDrill::AlDobleClic);
 
     lblResumen_->setText(QString::fromStdString(TextoResumen()));
-    DibujarEnVista(host_, chart_, datos_.get(), *spec_);
+    DibujarEnVista(host_, chart_, datos_.get(), *definition_);
 }
 
 TIEPestanaDrill::~TIEPestanaDrill() {
-    // The chart's formatter points at spec_: drop the chart first.
+    // The chart's formatter points at definition_: drop the chart first.
     delete chart_;
 }
 
 std::string TIEPestanaDrill::TextoResumen() const {
-    return DescribirRuta(ruta_, std::string()) + "   ·   " + ResumenDeGrafica(*spec_, *datos_);
+    return DescribirRuta(ruta_, std::string()) + "   ·   " +
+           ResumenDeGrafica(*definition_, *datos_);
 }
 
 void TIEPestanaDrill::ExportarPdf() {
-    ExportarGraficaPdf(host_, chart_->chart(), *spec_, *datos_);
+    ExportarGraficaPdf(host_, chart_->chart(), *definition_, *datos_);
 }
 
 void TIEPestanaDrill::VerTablaDatos() {
-    MostrarTablaDatos(host_, *spec_, *datos_, spec_->Titulo, TextoResumen());
+    MostrarTablaDatos(host_, *definition_, *datos_, definition_->Titulo, TextoResumen());
 }
 
 void TIEPestanaDrill::AlDobleClic(const QPoint& pos) {

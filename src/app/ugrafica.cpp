@@ -40,10 +40,10 @@ QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const
     return b;
 }
 
-std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos) {
+std::string ResumenDeGrafica(const TIEChartSpec& definition, const TIEChartDatos& datos) {
     return Format("%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas",
-                  NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "), spec.CampoX,
-                  datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
+                  NombresTipoGrafica[definition.Tipo], JoinText(definition.CamposY, ", "),
+                  definition.CampoX, datos.CategoriaCount(), datos.SerieCount(), datos.FilasLeidas);
 }
 
 namespace {
@@ -77,8 +77,8 @@ bool AceptaExceso(ChartHost& host, const TIEExceso& exceso, const char* caption,
 }  // namespace
 
 bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
-                    const TIEChartSpec& spec) {
-    if (datos && !AceptaExceso(host, ExcesoDeGrafica(spec, *datos, dcDibujo), "Gráfica",
+                    const TIEChartSpec& definition) {
+    if (datos && !AceptaExceso(host, ExcesoDeGrafica(definition, *datos, dcDibujo), "Gráfica",
                                "¿Dibujarla de todos modos?")) {
         vista->OcultarResaltado();
         VaciarGrafica(vista->chart());
@@ -88,7 +88,7 @@ bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos
     vista->SetDibujando(true);
     host.BeginBusy();
     try {
-        DibujarGrafica(vista->chart(), datos, &spec);
+        DibujarGrafica(vista->chart(), datos, &definition);
     } catch (...) {
         vista->SetDibujando(false);
         host.EndBusy();
@@ -99,13 +99,13 @@ bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos
     return true;
 }
 
-void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& spec, const TIEChartDatos& datos,
+void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& definition, const TIEChartDatos& datos,
                        const std::string& titulo, const std::string& resumen) {
     TfrmTablaDatos ventana(host.SettingsPath(), host.Ventana());
-    ventana.Mostrar(TablaDeDatos(&datos, &spec, RegionalDelSistema()), titulo, resumen, true);
+    ventana.Mostrar(TablaDeDatos(&datos, &definition, RegionalDelSistema()), titulo, resumen, true);
 }
 
-TfrmGrafica::TfrmGrafica(const TIEChartSpec& spec, QWidget* parent) : QWidget(parent) {
+TfrmGrafica::TfrmGrafica(const TIEChartSpec& definition, QWidget* parent) : QWidget(parent) {
     setObjectName("frmGrafica");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -139,7 +139,7 @@ TfrmGrafica::TfrmGrafica(const TIEChartSpec& spec, QWidget* parent) : QWidget(pa
     layout->addWidget(pnlGrafGuardadas_);
     chart_ = new TIEVistaGrafica(this);
     chart_->setObjectName("chart");
-    chart_->SetSpec(&spec);
+    chart_->SetDefinition(&definition);
     layout->addWidget(chart_, 1);
 
     connect(btnConfigGrafica, &QPushButton::clicked, this, &TfrmGrafica::ConfigurarPulsado);
@@ -167,17 +167,17 @@ void TfrmGrafica::MostrarPestanasDrill(int abiertas) {
                       : QString::fromStdString(Format("Cerrar pestañas (%d)", abiertas)));
 }
 
-void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& spec,
+void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& definition,
                         const TIEChartDatos& datos) {
-    if (!AceptaExceso(host, ExcesoDeGrafica(spec, datos, dcPdf), "Gráfica a PDF",
+    if (!AceptaExceso(host, ExcesoDeGrafica(definition, datos, dcPdf), "Gráfica a PDF",
                       "¿Escribir el PDF de todos modos?"))
         return;
     const QDateTime ahora = QDateTime::currentDateTime();
     const std::string sello = ahora.toString("_yyyyMMdd_HHmmss").toStdString();
     const std::string propuesto =
-        EnBlanco(spec.Titulo)
+        EnBlanco(definition.Titulo)
             ? "grafica_" + SanitizeIdentifier(host.OpenTableName(), "tabla") + sello + ".pdf"
-            : SanitizeIdentifier(spec.Titulo, "grafica") + sello + ".pdf";
+            : SanitizeIdentifier(definition.Titulo, "grafica") + sello + ".pdf";
     const QString elegido = host.Dialogs().ElegirDestino(
         QString::fromUtf8("Guardar la gráfica como PDF"), QString::fromStdString(host.WorkFolder()),
         "Documento PDF (*.pdf)|*.pdf", ".pdf", QString::fromStdString(propuesto));
@@ -187,10 +187,11 @@ void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& spec
     if (QFileInfo(elegido).suffix().compare("pdf", Qt::CaseInsensitive) != 0) archivo += ".pdf";
     host.BeginBusy();
     try {
-        const TIETablaTexto tabla =
-            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDelSistema()) : TIETablaTexto();
-        GraficaAPdf(chart, archivo, spec.Titulo, PieGraficaPdf(spec.Titulo, host.OpenTableName()),
-                    tabla, 3, true);
+        const TIETablaTexto tabla = definition.TablaDatos
+                                        ? TablaDeDatos(&datos, &definition, RegionalDelSistema())
+                                        : TIETablaTexto();
+        GraficaAPdf(chart, archivo, definition.Titulo,
+                    PieGraficaPdf(definition.Titulo, host.OpenTableName()), tabla, 3, true);
         host.EndBusy();
     } catch (const std::exception& e) {
         host.EndBusy();
@@ -198,8 +199,8 @@ void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& spec
         host.Dialogs().Error("Gráfica a PDF", e.what());
         return;
     }
-    host.Log((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
-                              : "Gráfica exportada a PDF: ") +
+    host.Log((definition.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                                    : "Gráfica exportada a PDF: ") +
              archivo);
     if (host.Confirmar("Gráfica a PDF",
                        "Archivo generado:\r\n" + archivo + "\r\n\r\n¿Abrirlo ahora?", false))

@@ -20,26 +20,26 @@ class TIEVistaGrafica;
 QPushButton* BotonGrafica(QWidget* parent, int icono, const char* caption, const char* nombre,
                           const char* hint);
 // "%s de %s por %s   ·   %d categoría(s), %d serie(s), %d fila(s) leídas"
-std::string ResumenDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos);
+std::string ResumenDeGrafica(const TIEChartSpec& definition, const TIEChartDatos& datos);
 // Rebuilds the view's series with the highlight hidden and mouse moves held
 // back meanwhile, under the wait cursor. A chart too big to draw is drawn
 // only when the user says so: false, and the view left empty, otherwise.
 bool DibujarEnVista(ChartHost& host, TIEVistaGrafica* vista, const TIEChartDatos* datos,
-                    const TIEChartSpec& spec);
+                    const TIEChartSpec& definition);
 // The data table window of a chart, modal, its place kept.
-void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& spec, const TIEChartDatos& datos,
+void MostrarTablaDatos(ChartHost& host, const TIEChartSpec& definition, const TIEChartDatos& datos,
                        const std::string& titulo, const std::string& resumen);
-// "Gráfica a PDF" for a chart, its chart spec and data (the main chart or a
+// "Gráfica a PDF" for a chart, its chart definition and data (the main chart or a
 // drill-down tab's): asks for the file, writes it, logs it and offers to
 // open it.
-void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& spec,
+void ExportarGraficaPdf(ChartHost& host, QChart* chart, const TIEChartSpec& definition,
                         const TIEChartDatos& datos);
 
 class TfrmGrafica : public QWidget {
     Q_OBJECT
 public:
-    // The chart's value formatter reads spec, which must outlive the tab.
-    TfrmGrafica(const TIEChartSpec& spec, QWidget* parent = nullptr);
+    // The chart's value formatter reads definition, which must outlive the tab.
+    TfrmGrafica(const TIEChartSpec& definition, QWidget* parent = nullptr);
 
     // Removes every series and axis, the title and the legend.
     void Vaciar();

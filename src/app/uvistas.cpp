@@ -317,24 +317,24 @@ bool SavedChartsRow::ApplySavedChart(const std::string& name) {
     TIEChartSpec* current = chart_.ChartSpec();
     if (!ResultOpen(host_) || !current) return false;
     const std::string table = host_.OpenTableName();
-    TIEChartSpec spec;
-    if (!LoadChartConfig(host_.SettingsPath(), table, name, &spec,
+    TIEChartSpec definition;
+    if (!LoadChartConfig(host_.SettingsPath(), table, name, &definition,
                          [this](const std::string& aviso) { host_.Log(aviso); }))
         return false;
-    if (!ResultHasField(host_, spec.CampoX)) {
+    if (!ResultHasField(host_, definition.CampoX)) {
         host_.Dialogs().Advertencia(
             kGraficasG, Format("La configuración «%s» grafica por «%s», que ya no está en la "
                                "tabla %s.",
-                               name, spec.CampoX, table));
+                               name, definition.CampoX, table));
         return false;
     }
     int removed = 0;
-    for (size_t i = spec.CamposY.size(); i-- > 0;)
-        if (!ResultHasField(host_, spec.CamposY[i])) {
-            spec.CamposY.erase(spec.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = definition.CamposY.size(); i-- > 0;)
+        if (!ResultHasField(host_, definition.CamposY[i])) {
+            definition.CamposY.erase(definition.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
             ++removed;
         }
-    current->Assign(&spec);
+    current->Assign(&definition);
     if (Trim(current->Titulo).empty()) current->Titulo = table;
     try {
         TIEIniFile ini(host_.SettingsPath());
@@ -365,8 +365,8 @@ void SavedChartsRow::btnAplicarGrafGClick() {
 
 void SavedChartsRow::btnGuardarGrafGClick() {
     if (!ResultOpen(host_)) return;
-    const TIEChartSpec* spec = chart_.ChartSpec();
-    if (!spec || Trim(spec->CampoX).empty()) {
+    const TIEChartSpec* definition = chart_.ChartSpec();
+    if (!definition || Trim(definition->CampoX).empty()) {
         host_.Dialogs().Informacion(
             kGuardarGrafica,
             "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
@@ -381,11 +381,11 @@ void SavedChartsRow::btnGuardarGrafGClick() {
         SavedChartExists);
     if (!name) return;
     try {
-        SaveChartConfig(host_.SettingsPath(), table, *name, spec);
+        SaveChartConfig(host_.SettingsPath(), table, *name, definition);
         RefreshSavedChartList(*name);
         host_.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", *name,
-                         table, NombresTipoGrafica[spec->Tipo], JoinText(spec->CamposY, ", "),
-                         spec->CampoX));
+                         table, NombresTipoGrafica[definition->Tipo],
+                         JoinText(definition->CamposY, ", "), definition->CampoX));
     } catch (const std::exception& e) {
         host_.Dialogs().Error(kGuardarGrafica, e.what());
     }

@@ -52,9 +52,9 @@ private:
 class ChartTarget {
 public:
     virtual ~ChartTarget() = default;
-    // The main window's chart specification; null while there is none.
+    // The main window's chart definition; null while there is none.
     virtual TIEChartSpec* ChartSpec() = 0;
-    // The specification was replaced by a saved one (and remembered for the
+    // The definition was replaced by a saved one (and remembered for the
     // table): refresh the analysis dialog when it exists, compute and draw.
     virtual void ChartSpecApplied() = 0;
 };

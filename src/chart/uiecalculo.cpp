@@ -136,13 +136,13 @@ bool LeerNumero(std::string_view text, double& value) {
 
 // ---- Accumulator ----
 
-TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos,
+TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& definition, const TIEStringArray& campos,
                                TIEDestinoCalculo destino)
-    : spec_(spec),
+    : definition_(definition),
       datos_(std::make_unique<TIEChartDatos>()),
       contarFilas_(campos.empty()),
       destino_(destino),
-      tope_(TopeDeCategorias(spec, destino)) {
+      tope_(TopeDeCategorias(definition, destino)) {
     if (contarFilas_)
         datos_->AgregarSerie("Filas");
     else
@@ -159,7 +159,7 @@ TIEAcumGrafica::TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& c
     valores_.assign(n, {});
     desbordadas_.assign(n, 0);
     for (auto& s : datos_->Series)
-        s->Exacta = !contarFilas_ && AgregacionEntera(spec.Agregacion);
+        s->Exacta = !contarFilas_ && AgregacionEntera(definition.Agregacion);
 }
 
 TIEAcumGrafica::~TIEAcumGrafica() = default;
@@ -177,7 +177,7 @@ int32_t TIEAcumGrafica::AbrirCategoria(std::string_view texto, bool sinValor) {
 }
 
 int32_t TIEAcumGrafica::Categoria(std::string_view texto) {
-    if (spec_.Agregacion == agNinguna) return AbrirCategoria(texto, false);
+    if (definition_.Agregacion == agNinguna) return AbrirCategoria(texto, false);
     if (const auto it = exactas_.find(texto); it != exactas_.end()) return it->second;
     int32_t index = sinCaso_.Buscar(texto);
     if (index < 0) {
@@ -190,7 +190,7 @@ int32_t TIEAcumGrafica::Categoria(std::string_view texto) {
 
 // Apart from the texts: a real text "(sin valor)" is not the empty rows.
 int32_t TIEAcumGrafica::CategoriaSinValor() {
-    if (spec_.Agregacion == agNinguna) return AbrirCategoria(kEtiquetaSinValor, true);
+    if (definition_.Agregacion == agNinguna) return AbrirCategoria(kEtiquetaSinValor, true);
     if (sinValor_ < 0) sinValor_ = AbrirCategoria(kEtiquetaSinValor, true);
     return sinValor_;
 }
@@ -208,7 +208,7 @@ void TIEAcumGrafica::AgregarFila(std::string_view texto) {
         } else if (valores_[i].Numerico) {
             if (serie.Exacta) AcumularEntero(i, cat, valores_[i]);
             const double v = valores_[i].Real;
-            serie.Acumular(cat, v, spec_.Agregacion);
+            serie.Acumular(cat, v, definition_.Agregacion);
             suma_[i] += v;
             if (numericas_[i] == 0 || v < minimo_[i]) minimo_[i] = v;
             if (numericas_[i] == 0 || v > maximo_[i]) maximo_[i] = v;
@@ -229,14 +229,14 @@ void TIEAcumGrafica::AcumularEntero(size_t i, int32_t categoria, const TIEValorY
     // Minima and maxima never overflow: only sums (and the total of
     // ungrouped values, which is one) are checked.
     bool cabe = true;
-    if (spec_.Agregacion == agMinimo) {
+    if (definition_.Agregacion == agMinimo) {
         if (primero || x < minimoEntero_[i]) minimoEntero_[i] = x;
-    } else if (spec_.Agregacion == agMaximo) {
+    } else if (definition_.Agregacion == agMaximo) {
         if (primero || x > maximoEntero_[i]) maximoEntero_[i] = x;
     } else {
         cabe = !__builtin_add_overflow(sumaEntera_[i], x, &sumaEntera_[i]);
     }
-    if (!cabe || !serie.AcumularEntero(categoria, x, spec_.Agregacion)) Desbordar(i);
+    if (!cabe || !serie.AcumularEntero(categoria, x, definition_.Agregacion)) Desbordar(i);
 }
 
 // An exact series' doubles are its integers rounded once, not sums of
@@ -244,9 +244,9 @@ void TIEAcumGrafica::AcumularEntero(size_t i, int32_t categoria, const TIEValorY
 void TIEAcumGrafica::FijarExactos(TIEChartSerie& serie, size_t i) {
     for (size_t k = 0; k < serie.Enteros.size(); ++k)
         serie.ValoresY[k] = static_cast<double>(serie.Enteros[k]);
-    serie.TotalEntero = spec_.Agregacion == agMinimo   ? minimoEntero_[i]
-                        : spec_.Agregacion == agMaximo ? maximoEntero_[i]
-                                                       : sumaEntera_[i];
+    serie.TotalEntero = definition_.Agregacion == agMinimo   ? minimoEntero_[i]
+                        : definition_.Agregacion == agMaximo ? maximoEntero_[i]
+                                                             : sumaEntera_[i];
     serie.Total = static_cast<double>(serie.TotalEntero);
 }
 
@@ -258,7 +258,7 @@ void TIEAcumGrafica::Desbordar(size_t i) {
 // Past the limit with no limit of the chart's own to bring it back under:
 // the chart will be refused whatever the rows left hold.
 bool TIEAcumGrafica::PasaDelTope() const {
-    const int64_t limite = spec_.MaxCategorias;
+    const int64_t limite = definition_.MaxCategorias;
     return tope_ > 0 && datos_->CategoriaCount() > tope_ && (limite < 1 || limite > tope_);
 }
 
@@ -273,7 +273,7 @@ void TIEAcumGrafica::EmpezarRecuento() {
 }
 
 void TIEAcumGrafica::Contar(std::string_view texto) {
-    if (spec_.Agregacion == agNinguna)
+    if (definition_.Agregacion == agNinguna)
         ++filasContadas_;
     else if (TrimView(texto).empty())
         sinValorContado_ = true;
@@ -283,12 +283,12 @@ void TIEAcumGrafica::Contar(std::string_view texto) {
 
 // The categories the chart would show, as OrdenarYLimitar would cut them.
 void TIEAcumGrafica::RechazarExceso() {
-    int64_t n = spec_.Agregacion == agNinguna
+    int64_t n = definition_.Agregacion == agNinguna
                     ? filasContadas_
                     : static_cast<int64_t>(huellas_.size()) + (sinValorContado_ ? 1 : 0);
-    if (spec_.MaxCategorias > 0 && n > spec_.MaxCategorias)
-        n = spec_.MaxCategorias + (spec_.AgruparResto ? 1 : 0);
-    throw EIEExcesoGrafica(ExcesoDeGrafica(spec_, n, destino_));
+    if (definition_.MaxCategorias > 0 && n > definition_.MaxCategorias)
+        n = definition_.MaxCategorias + (definition_.AgruparResto ? 1 : 0);
+    throw EIEExcesoGrafica(ExcesoDeGrafica(definition_, n, destino_));
 }
 
 std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAviso) {
@@ -300,15 +300,15 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
         serie.ValoresY.shrink_to_fit();
         serie.Cuentas.shrink_to_fit();
         serie.Enteros.shrink_to_fit();
-        serie.Finalizar(spec_.Agregacion);
+        serie.Finalizar(definition_.Agregacion);
         const double cuenta = static_cast<double>(numericas_[i]);
-        if (contarFilas_ || spec_.Agregacion == agCuenta)
+        if (contarFilas_ || definition_.Agregacion == agCuenta)
             serie.Total = cuenta;
-        else if (spec_.Agregacion == agPromedio)
+        else if (definition_.Agregacion == agPromedio)
             serie.Total = numericas_[i] > 0 ? suma_[i] / cuenta : 0;
-        else if (spec_.Agregacion == agMinimo)
+        else if (definition_.Agregacion == agMinimo)
             serie.Total = minimo_[i];
-        else if (spec_.Agregacion == agMaximo)
+        else if (definition_.Agregacion == agMaximo)
             serie.Total = maximo_[i];
         else
             serie.Total = suma_[i];
@@ -317,19 +317,19 @@ std::unique_ptr<TIEChartDatos> TIEAcumGrafica::Terminar(const TIELogEvent& onAvi
     }
     exactas_.clear();
     sinCaso_.Clear();
-    return OrdenarYLimitar(std::move(datos_), spec_, onAviso);
+    return OrdenarYLimitar(std::move(datos_), definition_, onAviso);
 }
 
 // ---- Computation ----
 
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& definition,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta,
                                                TIEDestinoCalculo destino) {
     if (!dataset || !dataset->Active()) throw EIEError("El origen de datos no está abierto.");
     TIEDataset& ds = *dataset;
-    int campoX = ds.FieldIndex(spec.CampoX);
+    int campoX = ds.FieldIndex(definition.CampoX);
     if (campoX < 0 && ds.FieldCount() > 0) campoX = 0;
     const TIEFieldKind kindX =
         campoX >= 0 ? FieldKindFromDataType(ds.Field(campoX).DataType) : fkText;
@@ -338,7 +338,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
     const int columnaX = campoX >= 0 ? ColumnaDe(campos, campoX) : -1;
     std::vector<TCampoValor> valores;
     TIEStringArray nombres;
-    for (const auto& nombre : spec.CamposY) {
+    for (const auto& nombre : definition.CamposY) {
         const int f = ds.FieldIndex(nombre);
         if (f < 0) {
             if (onAviso)
@@ -349,7 +349,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         valores.push_back({ColumnaDe(campos, f), FieldKindFromDataType(t), EsTipoNumerico(t)});
         nombres.push_back(ds.Field(f).Name);
     }
-    if (valores.empty() && spec.Agregacion != agCuenta)
+    if (valores.empty() && definition.Agregacion != agCuenta)
         throw EIEError("Elija al menos un campo numérico para el eje de valores.");
 
     std::unique_ptr<TIEFiltroRuta> filtro;
@@ -357,7 +357,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         filtro = std::make_unique<TIEFiltroRuta>(ruta);
         filtro->Enlazar(ds, campos);
     }
-    TIEAcumGrafica acum(spec, nombres, destino);
+    TIEAcumGrafica acum(definition, nombres, destino);
     const int64_t total = ds.RecordCount();
     const std::unique_ptr<RowCursor> fila = ds.OpenWalk(campos);
     std::string bufferX, bufferY;
@@ -381,13 +381,13 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
         }
     }
     std::unique_ptr<TIEChartDatos> datos = acum.Terminar(onAviso);
-    if (const TIEExceso exceso = ExcesoDeGrafica(spec, *datos, destino); exceso.Hay())
+    if (const TIEExceso exceso = ExcesoDeGrafica(definition, *datos, destino); exceso.Hay())
         throw EIEExcesoGrafica(exceso);
     return datos;
 }
 
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& spec,
+                                               const TIEChartSpec& definition,
                                                const TIELogEvent& onAviso) {
     if (!datos) return datos;
     const int n = datos->CategoriaCount();
@@ -401,15 +401,17 @@ std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> da
         pares[static_cast<size_t>(i)].Entero =
             datos->SerieCount() > 0 ? datos->Serie(0).EnteroEn(i) : 0;
     }
-    if (spec.Orden != ogOrigen) Ordenar(pares, spec.Orden, spec.Descendente);
-    const int limite = (spec.MaxCategorias < 1 || spec.MaxCategorias > n) ? n : spec.MaxCategorias;
-    if (limite < n && spec.Orden == ogOrigen) Ordenar(pares, ogValor, true);
-    if (limite == n && spec.Orden == ogOrigen) return datos;
+    if (definition.Orden != ogOrigen) Ordenar(pares, definition.Orden, definition.Descendente);
+    const int limite = (definition.MaxCategorias < 1 || definition.MaxCategorias > n)
+                           ? n
+                           : definition.MaxCategorias;
+    if (limite < n && definition.Orden == ogOrigen) Ordenar(pares, ogValor, true);
+    if (limite == n && definition.Orden == ogOrigen) return datos;
 
     auto nuevos = std::make_unique<TIEChartDatos>();
     nuevos->FilasLeidas = datos->FilasLeidas;
     nuevos->FilasSinValor = datos->FilasSinValor;
-    const bool otros = limite < n && spec.AgruparResto;
+    const bool otros = limite < n && definition.AgruparResto;
     const size_t tam = static_cast<size_t>(limite) + (otros ? 1 : 0);
     for (int i = 0; i < limite; ++i) {
         nuevos->Categorias.push_back(std::move(pares[static_cast<size_t>(i)].Texto));
@@ -506,23 +508,24 @@ void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista) {
     }
 }
 
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec) {
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& definition) {
     if (!dataset || !dataset->Active()) return;
-    spec.CampoX.clear();
-    spec.CamposY.clear();
-    for (int i = 0; i < dataset->FieldCount() && spec.CampoX.empty(); ++i) {
+    definition.CampoX.clear();
+    definition.CamposY.clear();
+    for (int i = 0; i < dataset->FieldCount() && definition.CampoX.empty(); ++i) {
         const TIEFieldKind k = FieldKindFromDataType(dataset->Field(i).DataType);
         if (k == fkText || k == fkMemo || k == fkBool || k == fkDate || k == fkDateTime ||
             k == fkTime)
-            spec.CampoX = dataset->Field(i).Name;
+            definition.CampoX = dataset->Field(i).Name;
     }
-    if (spec.CampoX.empty() && dataset->FieldCount() > 0) spec.CampoX = dataset->Field(0).Name;
+    if (definition.CampoX.empty() && dataset->FieldCount() > 0)
+        definition.CampoX = dataset->Field(0).Name;
     TIEStringArray numericos;
     CamposNumericos(dataset, numericos);
     for (const auto& n : numericos)
-        if (n != spec.CampoX) {
-            spec.CamposY.push_back(n);
+        if (n != definition.CampoX) {
+            definition.CamposY.push_back(n);
             break;
         }
-    if (spec.CamposY.empty()) spec.Agregacion = agCuenta;
+    if (definition.CamposY.empty()) definition.Agregacion = agCuenta;
 }

@@ -31,7 +31,7 @@ public:
     // the categories pass the most it may show, the rest of the rows are
     // only counted, by a hash of each category, and Terminar raises
     // EIEExcesoGrafica naming their number.
-    TIEAcumGrafica(const TIEChartSpec& spec, const TIEStringArray& campos,
+    TIEAcumGrafica(const TIEChartSpec& definition, const TIEStringArray& campos,
                    TIEDestinoCalculo destino = dcDatos);
     ~TIEAcumGrafica();
     TIEAcumGrafica(const TIEAcumGrafica&) = delete;
@@ -59,7 +59,7 @@ private:
     void Contar(std::string_view texto);
     [[noreturn]] void RechazarExceso();
 
-    const TIEChartSpec& spec_;
+    const TIEChartSpec& definition_;
     std::unique_ptr<TIEChartDatos> datos_;
     TIEMapaTexto<int32_t> exactas_;
     TIEIndiceSinCaso sinCaso_;
@@ -80,12 +80,12 @@ private:
 };
 
 // Groups the rows of an open dataset (those the path accepts) by CampoX and
-// aggregates CamposY; ordered and limited as spec asks. The rows are
+// aggregates CamposY; ordered and limited as definition asks. The rows are
 // read in order through a walk of the fields used; the dataset's cursor
 // does not move.
 // For a drawing (destino), a chart too big for it raises EIEExcesoGrafica,
 // its categories beyond the limit counted but not kept.
-std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& spec,
+std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIEChartSpec& definition,
                                                const TIELogEvent& onAviso,
                                                const TIEProgressEvent& onProgreso,
                                                const TIERutaDrill& ruta = {},
@@ -93,7 +93,7 @@ std::unique_ptr<TIEChartDatos> CalcularGrafica(TIEDataset* dataset, const TIECha
 // Returns datos itself when there is nothing to do, else a new ordered and
 // limited object (datos is consumed either way).
 std::unique_ptr<TIEChartDatos> OrdenarYLimitar(std::unique_ptr<TIEChartDatos> datos,
-                                               const TIEChartSpec& spec,
+                                               const TIEChartSpec& definition,
                                                const TIELogEvent& onAviso);
 // A trimmed text that reads as a decimal number or an integer.
 bool LeerNumero(std::string_view text, double& value);
@@ -102,4 +102,4 @@ bool LeerNumero(std::string_view text, double& value);
 void CamposNumericos(TIEDataset* dataset, TIEStringArray& lista);
 void TodosLosCampos(TIEDataset* dataset, TIEStringArray& lista);
 // Proposes CampoX, CamposY and Agregacion for a dataset.
-void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& spec);
+void ConfiguracionInicial(TIEDataset* dataset, TIEChartSpec& definition);

@@ -1,4 +1,4 @@
-// Display names, the specification's and the data's own operations, and the
+// Display names, the definition's and the data's own operations, and the
 // ordering and limiting of computed categories.
 #include "chart/uiechartdata.h"
 

@@ -1,4 +1,4 @@
-// What a chart is made of before anything is drawn: the chart spec (what
+// What a chart is made of before anything is drawn: the chart definition (what
 // to chart and how it should look) and the computed categories and series.
 // The walk that computes them is uiecalculo, the drill-down path uieruta,
 // the value masks uiemascara, the data table texts uietabladatos.
@@ -62,7 +62,7 @@ enum TIEFormatoValor : int {
 constexpr int kFormatoValorCount = 7;
 extern const char* const NombresFormato[kFormatoValorCount];
 
-// ---- Chart specification ----
+// ---- Chart definition ----
 
 class TIEChartSpec {
 public:

@@ -34,36 +34,36 @@ bool EnteroEn(std::string_view text, int lo, int hi, int& value) {
 
 // The thirteen look keys of section, each defaulting to the same field of
 // defaults; an ordinal out of range gives the key's own default.
-void LeerApariencia(const TIEIniFile& ini, const std::string& s, TIEChartSpec& spec,
+void LeerApariencia(const TIEIniFile& ini, const std::string& s, TIEChartSpec& definition,
                     const TIEChartSpec& defaults, const TIELogEvent& onAviso) {
     const TIEChartSpec base;
-    spec.Tipo = static_cast<TIEChartKind>(
+    definition.Tipo = static_cast<TIEChartKind>(
         LeerEntero(ini, s, "Tipo", defaults.Tipo, 0, kChartKindCount - 1, base.Tipo, onAviso));
-    spec.Agregacion =
+    definition.Agregacion =
         static_cast<TIEAgregacion>(LeerEntero(ini, s, "Agregacion", defaults.Agregacion, 0,
                                               kAgregacionCount - 1, base.Agregacion, onAviso));
-    spec.Orden = static_cast<TIEOrdenGrafica>(LeerEntero(
+    definition.Orden = static_cast<TIEOrdenGrafica>(LeerEntero(
         ini, s, "Orden", defaults.Orden, 0, kOrdenGraficaCount - 1, base.Orden, onAviso));
-    spec.Descendente = ini.ReadBool(s, "Descendente", defaults.Descendente);
-    spec.MaxCategorias =
+    definition.Descendente = ini.ReadBool(s, "Descendente", defaults.Descendente);
+    definition.MaxCategorias =
         static_cast<int32_t>(LeerEntero(ini, s, "MaxCategorias", defaults.MaxCategorias, INT32_MIN,
                                         INT32_MAX, base.MaxCategorias, onAviso));
-    spec.AgruparResto = ini.ReadBool(s, "AgruparResto", defaults.AgruparResto);
-    spec.Leyenda = ini.ReadBool(s, "Leyenda", defaults.Leyenda);
-    spec.Valores = ini.ReadBool(s, "Valores", defaults.Valores);
-    spec.Rejilla = ini.ReadBool(s, "Rejilla", defaults.Rejilla);
-    spec.Apilado = ini.ReadBool(s, "Apilado", defaults.Apilado);
-    spec.TablaDatos = ini.ReadBool(s, "TablaDatos", defaults.TablaDatos);
-    spec.FormatoValores = static_cast<TIEFormatoValor>(
+    definition.AgruparResto = ini.ReadBool(s, "AgruparResto", defaults.AgruparResto);
+    definition.Leyenda = ini.ReadBool(s, "Leyenda", defaults.Leyenda);
+    definition.Valores = ini.ReadBool(s, "Valores", defaults.Valores);
+    definition.Rejilla = ini.ReadBool(s, "Rejilla", defaults.Rejilla);
+    definition.Apilado = ini.ReadBool(s, "Apilado", defaults.Apilado);
+    definition.TablaDatos = ini.ReadBool(s, "TablaDatos", defaults.TablaDatos);
+    definition.FormatoValores = static_cast<TIEFormatoValor>(
         LeerEntero(ini, s, "FormatoValores", defaults.FormatoValores, 0, kFormatoValorCount - 1,
                    base.FormatoValores, onAviso));
-    spec.FormatoPersonal = ini.ReadString(s, "FormatoPersonal", defaults.FormatoPersonal);
+    definition.FormatoPersonal = ini.ReadString(s, "FormatoPersonal", defaults.FormatoPersonal);
 }
 
-void LeerCampos(const TIEIniFile& ini, const std::string& s, TIEChartSpec& spec) {
-    spec.CampoX = ini.ReadString(s, "CampoX", "");
-    spec.CamposY = SplitCamposY(ini.ReadString(s, "CamposY", ""));
-    spec.Titulo = ini.ReadString(s, "Titulo", "");
+void LeerCampos(const TIEIniFile& ini, const std::string& s, TIEChartSpec& definition) {
+    definition.CampoX = ini.ReadString(s, "CampoX", "");
+    definition.CamposY = SplitCamposY(ini.ReadString(s, "CamposY", ""));
+    definition.Titulo = ini.ReadString(s, "Titulo", "");
 }
 
 bool NecesitaComillas(std::string_view name) {
@@ -121,66 +121,68 @@ TIEStringArray SplitCamposY(std::string_view line) {
     return names;
 }
 
-void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& spec,
+void WriteChartSpec(TIEIniFile& ini, const std::string& s, const TIEChartSpec& definition,
                     bool withFields) {
-    ini.WriteInteger(s, "Tipo", spec.Tipo);
-    ini.WriteInteger(s, "Agregacion", spec.Agregacion);
-    ini.WriteInteger(s, "Orden", spec.Orden);
-    ini.WriteBool(s, "Descendente", spec.Descendente);
-    ini.WriteInteger(s, "MaxCategorias", spec.MaxCategorias);
-    ini.WriteBool(s, "AgruparResto", spec.AgruparResto);
-    ini.WriteBool(s, "Leyenda", spec.Leyenda);
-    ini.WriteBool(s, "Valores", spec.Valores);
-    ini.WriteBool(s, "Rejilla", spec.Rejilla);
-    ini.WriteBool(s, "Apilado", spec.Apilado);
-    ini.WriteBool(s, "TablaDatos", spec.TablaDatos);
-    ini.WriteInteger(s, "FormatoValores", spec.FormatoValores);
-    ini.WriteString(s, "FormatoPersonal", spec.FormatoPersonal);
+    ini.WriteInteger(s, "Tipo", definition.Tipo);
+    ini.WriteInteger(s, "Agregacion", definition.Agregacion);
+    ini.WriteInteger(s, "Orden", definition.Orden);
+    ini.WriteBool(s, "Descendente", definition.Descendente);
+    ini.WriteInteger(s, "MaxCategorias", definition.MaxCategorias);
+    ini.WriteBool(s, "AgruparResto", definition.AgruparResto);
+    ini.WriteBool(s, "Leyenda", definition.Leyenda);
+    ini.WriteBool(s, "Valores", definition.Valores);
+    ini.WriteBool(s, "Rejilla", definition.Rejilla);
+    ini.WriteBool(s, "Apilado", definition.Apilado);
+    ini.WriteBool(s, "TablaDatos", definition.TablaDatos);
+    ini.WriteInteger(s, "FormatoValores", definition.FormatoValores);
+    ini.WriteString(s, "FormatoPersonal", definition.FormatoPersonal);
     if (!withFields) return;
-    ini.WriteString(s, "CampoX", spec.CampoX);
-    ini.WriteString(s, "CamposY", JoinCamposY(spec.CamposY));
-    ini.WriteString(s, "Titulo", spec.Titulo);
+    ini.WriteString(s, "CampoX", definition.CampoX);
+    ini.WriteString(s, "CamposY", JoinCamposY(definition.CamposY));
+    ini.WriteString(s, "Titulo", definition.Titulo);
 }
 
-void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& spec,
+void ReadChartSpec(const TIEIniFile& ini, const std::string& section, TIEChartSpec& definition,
                    const TIELogEvent& onAviso) {
-    LeerApariencia(ini, section, spec, TIEChartSpec(), onAviso);
-    LeerCampos(ini, section, spec);
+    LeerApariencia(ini, section, definition, TIEChartSpec(), onAviso);
+    LeerCampos(ini, section, definition);
 }
 
-void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& spec) {
-    if (!TrimView(table).empty()) WriteChartSpec(ini, kGrafica + "." + table, spec, true);
-    WriteChartSpec(ini, kGrafica, spec, false);
+void SaveChartSettings(TIEIniFile& ini, const std::string& table, const TIEChartSpec& definition) {
+    if (!TrimView(table).empty()) WriteChartSpec(ini, kGrafica + "." + table, definition, true);
+    WriteChartSpec(ini, kGrafica, definition, false);
     ini.UpdateFile();
 }
 
-void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& spec,
+void LoadChartSettings(const TIEIniFile& ini, const std::string& table, TIEChartSpec& definition,
                        const TIELogEvent& onAviso) {
     TIEChartSpec general;
     LeerApariencia(ini, kGrafica, general, TIEChartSpec(), onAviso);
     const std::string section = kGrafica + "." + table;
     const bool propia = !table.empty() && ini.SectionExists(section);
-    LeerApariencia(ini, propia ? section : kGrafica, spec, general, propia ? onAviso : nullptr);
+    LeerApariencia(ini, propia ? section : kGrafica, definition, general,
+                   propia ? onAviso : nullptr);
     if (propia) {
-        LeerCampos(ini, section, spec);
+        LeerCampos(ini, section, definition);
     } else {
-        spec.CampoX.clear();
-        spec.CamposY.clear();
-        spec.Titulo = table;
+        definition.CampoX.clear();
+        definition.CamposY.clear();
+        definition.Titulo = table;
     }
 }
 
 void SaveFieldFormat(TIEIniFile& ini, const std::string& table, const std::string& field,
-                     const TIEChartSpec& spec) {
+                     const TIEChartSpec& definition) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return;
-    ini.WriteString("Formato." + table, key,
-                    Format("%d|%s", static_cast<int>(spec.FormatoValores), spec.FormatoPersonal));
+    ini.WriteString(
+        "Formato." + table, key,
+        Format("%d|%s", static_cast<int>(definition.FormatoValores), definition.FormatoPersonal));
     ini.UpdateFile();
 }
 
 bool LoadFieldFormat(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                     TIEChartSpec& spec) {
+                     TIEChartSpec& definition) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return false;
     const std::string value = ini.ReadString("Formato." + table, key, "");
@@ -189,26 +191,27 @@ bool LoadFieldFormat(const TIEIniFile& ini, const std::string& table, const std:
     if (bar == std::string::npos ||
         !EnteroEn(std::string_view(value).substr(0, bar), 0, kFormatoValorCount - 1, ordinal))
         return false;
-    spec.FormatoValores = static_cast<TIEFormatoValor>(ordinal);
-    spec.FormatoPersonal = value.substr(bar + 1);
+    definition.FormatoValores = static_cast<TIEFormatoValor>(ordinal);
+    definition.FormatoPersonal = value.substr(bar + 1);
     return true;
 }
 
 void SaveCategoryChoice(TIEIniFile& ini, const std::string& table, const std::string& field,
-                        const TIEChartSpec& spec) {
+                        const TIEChartSpec& definition) {
     const std::string key = Trim(field);
     if (TrimView(table).empty() || key.empty()) return;
     std::string campos;
-    for (size_t i = 0; i < spec.CamposY.size(); ++i)
-        campos += (i > 0 ? ";" : "") + spec.CamposY[i];
-    ini.WriteString("Categoria." + table, key,
-                    Format("%d|%d|%d|%s", static_cast<int>(spec.Agregacion),
-                           static_cast<int>(spec.Orden), spec.Descendente ? 1 : 0, campos));
+    for (size_t i = 0; i < definition.CamposY.size(); ++i)
+        campos += (i > 0 ? ";" : "") + definition.CamposY[i];
+    ini.WriteString(
+        "Categoria." + table, key,
+        Format("%d|%d|%d|%s", static_cast<int>(definition.Agregacion),
+               static_cast<int>(definition.Orden), definition.Descendente ? 1 : 0, campos));
     ini.UpdateFile();
 }
 
 bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const std::string& field,
-                        TIEChartSpec& spec, const TIEStringArray& tableFields) {
+                        TIEChartSpec& definition, const TIEStringArray& tableFields) {
     const std::string key = Trim(field);
     const std::string section = "Categoria." + table;
     if (TrimView(table).empty() || key.empty() || !ini.ValueExists(section, key)) return false;
@@ -216,17 +219,17 @@ bool LoadCategoryChoice(const TIEIniFile& ini, const std::string& table, const s
     if (parts.size() < 4) return false;
     int n = 0;
     if (EnteroEn(parts[0], 0, kAgregacionCount - 1, n))
-        spec.Agregacion = static_cast<TIEAgregacion>(n);
+        definition.Agregacion = static_cast<TIEAgregacion>(n);
     if (EnteroEn(parts[1], 0, kOrdenGraficaCount - 1, n))
-        spec.Orden = static_cast<TIEOrdenGrafica>(n);
-    spec.Descendente = parts[2] == "1";
-    spec.CamposY.clear();
+        definition.Orden = static_cast<TIEOrdenGrafica>(n);
+    definition.Descendente = parts[2] == "1";
+    definition.CamposY.clear();
     for (const auto& name : SplitText(parts[3], ';')) {
         const std::string trimmed = Trim(name);
         if (trimmed.empty()) continue;
         for (const auto& f : tableFields)
             if (SameTextAscii(f, trimmed)) {
-                spec.CamposY.push_back(f);
+                definition.CamposY.push_back(f);
                 break;
             }
     }

@@ -13,7 +13,7 @@ constexpr int kMaxPorcionesPastel = 500;
 constexpr int kMaxFilasTablaPdf = 100000;
 
 // What a chart is computed for: its data alone, a drawing, or a drawing
-// written to the chart PDF (with the data table when spec asks).
+// written to the chart PDF (with the data table when definition asks).
 enum TIEDestinoCalculo : int { dcDatos = 0, dcDibujo = 1, dcPdf = 2 };
 
 // What makes a chart too big to draw or to write, with the count and the
@@ -23,14 +23,15 @@ struct TIEExceso {
     int Limite = 0;  // the most categories that would do
     bool Hay() const { return !Motivo.empty(); }
 };
-// The excess of a chart of that many categories drawn as spec asks (a pie
+// The excess of a chart of that many categories drawn as definition asks (a pie
 // of too many slices) or written to the chart PDF (a data table of too many
 // rows).
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, int64_t categorias, TIEDestinoCalculo destino);
-TIEExceso ExcesoDeGrafica(const TIEChartSpec& spec, const TIEChartDatos& datos,
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& definition, int64_t categorias,
+                          TIEDestinoCalculo destino);
+TIEExceso ExcesoDeGrafica(const TIEChartSpec& definition, const TIEChartDatos& datos,
                           TIEDestinoCalculo destino);
 // The most categories a chart for destino may show; 0 for no limit.
-int64_t TopeDeCategorias(const TIEChartSpec& spec, TIEDestinoCalculo destino);
+int64_t TopeDeCategorias(const TIEChartSpec& definition, TIEDestinoCalculo destino);
 
 // Raised by a computation for a drawing when the chart would be too big.
 class EIEExcesoGrafica : public EIEError {

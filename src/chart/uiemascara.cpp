@@ -391,9 +391,9 @@ std::string TextoMoneda(double x, const TIERegional& regional) {
     return MonedaDe(DecimalDe(x), x < 0, regional);
 }
 
-std::string MascaraDeFormato(const TIEChartSpec* spec) {
-    if (!spec) return "";
-    switch (spec->FormatoValores) {
+std::string MascaraDeFormato(const TIEChartSpec* definition) {
+    if (!definition) return "";
+    switch (definition->FormatoValores) {
         case fvNumero:
             return "0.##";
         case fvMiles:
@@ -403,7 +403,7 @@ std::string MascaraDeFormato(const TIEChartSpec* spec) {
         case fvPorcentaje:
             return "#,##0.# %";
         case fvPersonal:
-            return std::string(TrimView(spec->FormatoPersonal));
+            return std::string(TrimView(definition->FormatoPersonal));
         default:  // fvAuto, fvMoneda
             return "";
     }
@@ -411,28 +411,31 @@ std::string MascaraDeFormato(const TIEChartSpec* spec) {
 
 namespace {
 
-// d, negative when negativo, in the format spec names; the general text
+// d, negative when negativo, in the format definition names; the general text
 // turns scientific beyond maxEnteros integer digits.
 std::string FormatearDecimal(const TDecimal& d, bool negativo, int maxEnteros,
-                             const TIEChartSpec* spec, const TIERegional& regional) {
-    if (spec && spec->FormatoValores == fvMoneda) return MonedaDe(d, negativo, regional);
-    const std::string mask = MascaraDeFormato(spec);
+                             const TIEChartSpec* definition, const TIERegional& regional) {
+    if (definition && definition->FormatoValores == fvMoneda)
+        return MonedaDe(d, negativo, regional);
+    const std::string mask = MascaraDeFormato(definition);
     return mask.empty() ? GeneralDe(d, negativo, maxEnteros, regional)
                         : ConMascara(d, negativo, mask, regional);
 }
 
 }  // namespace
 
-std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional) {
+std::string FormatearValor(double x, const TIEChartSpec* definition, const TIERegional& regional) {
     if (!std::isfinite(x)) return NoFinito(x);
-    return FormatearDecimal(DecimalDe(x), x < 0, kDigitosSignificativos, spec, regional);
+    return FormatearDecimal(DecimalDe(x), x < 0, kDigitosSignificativos, definition, regional);
 }
 
-std::string FormatearEntero(int64_t x, const TIEChartSpec* spec, const TIERegional& regional) {
-    return FormatearDecimal(DecimalExacto(x), x < 0, kDigitosEntero, spec, regional);
+std::string FormatearEntero(int64_t x, const TIEChartSpec* definition,
+                            const TIERegional& regional) {
+    return FormatearDecimal(DecimalExacto(x), x < 0, kDigitosEntero, definition, regional);
 }
 
-std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional) {
-    return FormatearValor(1234.5678, spec, regional) + "   ·   " +
-           FormatearValor(-25.5, spec, regional) + "   ·   " + FormatearValor(0, spec, regional);
+std::string EjemploFormato(const TIEChartSpec* definition, const TIERegional& regional) {
+    return FormatearValor(1234.5678, definition, regional) + "   ·   " +
+           FormatearValor(-25.5, definition, regional) + "   ·   " +
+           FormatearValor(0, definition, regional);
 }

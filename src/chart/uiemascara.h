@@ -33,12 +33,12 @@ struct TIERegional {
 TIERegional RegionalEspanol();  // 1.234,57 and 1.234,50 €
 TIERegional RegionalIngles();   // 1,234.57 and $1,234.50
 
-// The mask of the format spec names; empty for fvAuto, fvMoneda and none.
-std::string MascaraDeFormato(const TIEChartSpec* spec);
+// The mask of the format definition names; empty for fvAuto, fvMoneda and none.
+std::string MascaraDeFormato(const TIEChartSpec* definition);
 // The one number-to-text routine of the chart subsystem.
-std::string FormatearValor(double x, const TIEChartSpec* spec, const TIERegional& regional);
+std::string FormatearValor(double x, const TIEChartSpec* definition, const TIERegional& regional);
 // The same for an exact integer, every digit kept.
-std::string FormatearEntero(int64_t x, const TIEChartSpec* spec, const TIERegional& regional);
+std::string FormatearEntero(int64_t x, const TIEChartSpec* definition, const TIERegional& regional);
 // x formatted with a mask ("#,##0.00;(#,##0.00);-", "0.0E+00", "0 \"kg\"").
 std::string FormatearConMascara(double x, std::string_view mascara, const TIERegional& regional);
 // Shortest general text, up to 15 significant digits.
@@ -46,4 +46,4 @@ std::string TextoGeneral(double x, const TIERegional& regional);
 // Regional currency text with 2 decimals.
 std::string TextoMoneda(double x, const TIERegional& regional);
 // 1234.5678, -25.5 and 0 formatted, joined by "   ·   ".
-std::string EjemploFormato(const TIEChartSpec* spec, const TIERegional& regional);
+std::string EjemploFormato(const TIEChartSpec* definition, const TIERegional& regional);

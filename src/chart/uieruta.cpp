@@ -172,11 +172,11 @@ std::string DescribirRutaLarga(const TIERutaDrill& ruta) {
     return text;
 }
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice) {
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& definition, int indice) {
     if (!datos || indice < 0 || indice >= datos->CategoriaCount())
         throw EIEError("No hay ningún elemento de la gráfica en ese punto.");
     TIEPasoRuta paso;
-    paso.Campo = spec.CampoX;
+    paso.Campo = definition.CampoX;
     paso.Valor = TextoDeCategoria(*datos, indice);
     if (datos->HayOtros && indice == datos->CategoriaCount() - 1) {
         paso.EsOtros = true;

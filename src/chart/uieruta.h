@@ -41,7 +41,7 @@ private:
     bool enlazado_ = false;
 };
 
-TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& spec, int indice);
+TIEPasoRuta PasoDeElemento(const TIEChartDatos* datos, const TIEChartSpec& definition, int indice);
 TIERutaDrill AgregarPaso(const TIERutaDrill& ruta, const TIEPasoRuta& paso);
 std::string TextoPaso(const TIEPasoRuta& paso);
 // Campo(Valor)->Campo(Valor)[->extra], for tab captions.

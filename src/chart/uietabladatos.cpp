@@ -18,19 +18,19 @@ std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional&
 namespace {
 
 // A figure of a series: exact when the series holds it exactly.
-std::string Cifra(const TIEChartSerie& serie, double real, int64_t entero, const TIEChartSpec* spec,
-                  const TIERegional& regional) {
-    return serie.Exacta ? FormatearEntero(entero, spec, regional)
-                        : FormatearValor(real, spec, regional);
+std::string Cifra(const TIEChartSerie& serie, double real, int64_t entero,
+                  const TIEChartSpec* definition, const TIERegional& regional) {
+    return serie.Exacta ? FormatearEntero(entero, definition, regional)
+                        : FormatearValor(real, definition, regional);
 }
 
 }  // namespace
 
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* definition,
                            const TIERegional& regional) {
     TIETablaTexto tabla;
     if (!datos) return tabla;
-    const std::string campo = spec ? Trim(spec->CampoX) : std::string();
+    const std::string campo = definition ? Trim(definition->CampoX) : std::string();
     TIEStringArray cabecera{campo.empty() ? "Categoría" : campo};
     for (const auto& s : datos->Series)
         cabecera.push_back(s->Nombre);
@@ -38,13 +38,13 @@ TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
     for (int i = 0; i < datos->CategoriaCount(); ++i) {
         TIEStringArray fila{datos->Categorias[static_cast<size_t>(i)]};
         for (const auto& s : datos->Series)
-            fila.push_back(Cifra(*s, s->ValorEn(i), s->EnteroEn(i), spec, regional));
+            fila.push_back(Cifra(*s, s->ValorEn(i), s->EnteroEn(i), definition, regional));
         tabla.push_back(std::move(fila));
     }
-    TIEStringArray totales{
-        TextoTotales(spec ? spec->Agregacion : agSuma, datos->CategoriaCount(), regional)};
+    TIEStringArray totales{TextoTotales(definition ? definition->Agregacion : agSuma,
+                                        datos->CategoriaCount(), regional)};
     for (const auto& s : datos->Series)
-        totales.push_back(Cifra(*s, s->Total, s->TotalEntero, spec, regional));
+        totales.push_back(Cifra(*s, s->Total, s->TotalEntero, definition, regional));
     tabla.push_back(std::move(totales));
     return tabla;
 }

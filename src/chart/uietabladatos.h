@@ -10,7 +10,7 @@
 #include "chart/uiemascara.h"
 
 // Header, one row per category, totals row; empty without datos.
-TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* spec,
+TIETablaTexto TablaDeDatos(const TIEChartDatos* datos, const TIEChartSpec* definition,
                            const TIERegional& regional);
 // "Totales (No Registros 1.234)" and its kin.
 std::string TextoTotales(TIEAgregacion agregacion, int64_t n, const TIERegional& regional);

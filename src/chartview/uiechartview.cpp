@@ -190,7 +190,7 @@ TIEFormateador::TIEFormateador(QChart* chart)
 }
 
 QString TIEFormateador::TextoMarca(double y) const {
-    if (!spec_ || spec_->FormatoValores == fvAuto) {
+    if (!definition_ || definition_->FormatoValores == fvAuto) {
         QLocale locale = chart_->locale();
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(y, 'g', 9);
@@ -199,7 +199,7 @@ QString TIEFormateador::TextoMarca(double y) const {
 }
 
 QString TIEFormateador::TextoValor(double y) const {
-    return Texto(FormatearValor(y, spec_, regional_));
+    return Texto(FormatearValor(y, definition_, regional_));
 }
 
 void TIEFormateador::Vaciar() {
@@ -212,10 +212,10 @@ void TIEFormateador::Vaciar() {
     Apilado = false;
 }
 
-TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* spec) {
+TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* definition) {
     auto* f = chart->findChild<TIEFormateador*>(kNombreFormateador, Qt::FindDirectChildrenOnly);
     if (!f) f = new TIEFormateador(chart);
-    f->SetSpec(spec);
+    f->SetDefinition(definition);
     return f;
 }
 
@@ -261,7 +261,7 @@ int32_t TIEFormateador::PorcionEn(const QPointF& p) const {
 }
 
 void TIEFormateador::CrearMarcas() {
-    if (!spec_ || !spec_->Valores || Tipo == ckPastel) return;
+    if (!definition_ || !definition_->Valores || Tipo == ckPastel) return;
     size_t total = 0;
     for (const auto& f : Fuentes)
         total += PuntosDibujados(f);
@@ -336,8 +336,8 @@ QList<QPointF> BaseDe(const TIEFuenteSerie& f) {
 }
 
 void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
-                   const TIEChartSpec& spec) {
-    chart->legend()->setVisible(spec.Leyenda);
+                   const TIEChartSpec& definition) {
+    chart->legend()->setVisible(definition.Leyenda);
     if (datos.SerieCount() == 0) return;
     const TIEChartSerie& serie = datos.Serie(0);
     auto* pie = new QPieSeries;
@@ -360,7 +360,7 @@ void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& dato
         const QString label = Texto(datos.Categorias[static_cast<size_t>(i)]);
         const double y = serie.ValorEn(i);
         QString texto;
-        if (spec.Valores) {
+        if (definition.Valores) {
             texto = label + ' ' + fmt.TextoMarca(y);
         } else {
             const double pct = total > 0 ? std::max(0.0, y) * 100 / total : 0;
@@ -383,15 +383,15 @@ void DibujarPastel(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& dato
     fmt.Fuentes.push_back(std::move(f));
 }
 
-QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& spec) {
+QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& definition) {
     auto* eje = new QCategoryAxis;
     const int n = datos.CategoriaCount();
     eje->setStartValue(-0.5);
     eje->setRange(-0.5, std::max(0, n - 1) + 0.5);
     eje->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     eje->setGridLineVisible(false);
-    eje->setTitleText(TextoSiNoBlanco(spec.TituloEjeX));
-    eje->setLabelsAngle(spec.Tipo != ckBarrasH && n > 8 ? -90 : 0);
+    eje->setTitleText(TextoSiNoBlanco(definition.TituloEjeX));
+    eje->setLabelsAngle(definition.Tipo != ckBarrasH && n > 8 ? -90 : 0);
     const int paso = std::max(1, (n + kMaxEtiquetas - 1) / kMaxEtiquetas);
     TEtiquetasUnicas unica;
     for (int i = 0; i < n; i += paso)
@@ -399,12 +399,12 @@ QCategoryAxis* EjeCategorias(const TIEChartDatos& datos, const TIEChartSpec& spe
     return eje;
 }
 
-QAbstractAxis* EjeValores(const TIEChartSpec& spec, const TIEFormateador& fmt, double lo,
+QAbstractAxis* EjeValores(const TIEChartSpec& definition, const TIEFormateador& fmt, double lo,
                           double hi) {
     const TEscala e = EscalaBonita(lo, hi, 8);
     const int intervalos = std::max(1, static_cast<int>(std::lround((e.Max - e.Min) / e.Paso)));
     QAbstractAxis* eje;
-    if (spec.FormatoValores == fvAuto) {
+    if (definition.FormatoValores == fvAuto) {
         auto* valor = new QValueAxis;
         valor->setRange(e.Min, e.Max);
         valor->setTickCount(intervalos + 1);
@@ -421,8 +421,8 @@ QAbstractAxis* EjeValores(const TIEChartSpec& spec, const TIEFormateador& fmt, d
         }
         eje = cat;
     }
-    eje->setGridLineVisible(spec.Rejilla);
-    eje->setTitleText(TextoSiNoBlanco(spec.TituloEjeY));
+    eje->setGridLineVisible(definition.Rejilla);
+    eje->setTitleText(TextoSiNoBlanco(definition.TituloEjeY));
     return eje;
 }
 
@@ -433,13 +433,13 @@ void Conectar(QChart* chart, QAbstractSeries* s, QAbstractAxis* x, QAbstractAxis
 }
 
 void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
-                 const TIEChartSpec& spec) {
+                 const TIEChartSpec& definition) {
     const int n = datos.CategoriaCount();
     const int m = datos.SerieCount();
-    const bool horizontal = spec.Tipo == ckBarrasH;
-    const bool barras = spec.Tipo == ckBarras || horizontal;
-    const bool area = spec.Tipo == ckArea;
-    fmt.Apilado = area && spec.Apilado && m >= 2;
+    const bool horizontal = definition.Tipo == ckBarrasH;
+    const bool barras = definition.Tipo == ckBarras || horizontal;
+    const bool area = definition.Tipo == ckArea;
+    fmt.Apilado = area && definition.Apilado && m >= 2;
 
     // The sources first: the value range depends on them.
     std::vector<double> base(static_cast<size_t>(n), 0.0);
@@ -465,8 +465,8 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
         }
     if (lo > hi) lo = hi = 0;
 
-    QCategoryAxis* ejeCat = EjeCategorias(datos, spec);
-    QAbstractAxis* ejeVal = EjeValores(spec, fmt, lo, hi);
+    QCategoryAxis* ejeCat = EjeCategorias(datos, definition);
+    QAbstractAxis* ejeVal = EjeValores(definition, fmt, lo, hi);
     chart->addAxis(ejeCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(ejeVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     QAbstractAxis* ejeX = horizontal ? ejeVal : ejeCat;
@@ -523,7 +523,7 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
             continue;
         }
         QXYSeries* s;
-        if (spec.Tipo == ckPuntos) {
+        if (definition.Tipo == ckPuntos) {
             auto* puntos = new QScatterSeries;
             puntos->setMarkerShape(QScatterSeries::MarkerShapeCircle);
             puntos->setMarkerSize(8);
@@ -548,27 +548,27 @@ void DibujarEjes(QChart* chart, TIEFormateador& fmt, const TIEChartDatos& datos,
 
 }  // namespace
 
-void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* spec) {
-    if (!chart || !datos || !spec) return;
-    TIEFormateador* fmt = FormateadorDe(chart, spec);
+void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* definition) {
+    if (!chart || !datos || !definition) return;
+    TIEFormateador* fmt = FormateadorDe(chart, definition);
     fmt->Vaciar();
     chart->removeAllSeries();
     for (QAbstractAxis* eje : chart->axes()) {
         chart->removeAxis(eje);
         delete eje;
     }
-    chart->setTitle(TextoSiNoBlanco(spec->Titulo));
+    chart->setTitle(TextoSiNoBlanco(definition->Titulo));
     chart->setBackgroundBrush(Qt::white);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale::system());
     chart->legend()->setAlignment(Qt::AlignTop);
-    chart->legend()->setVisible(spec->Leyenda && datos->SerieCount() >= 2);
-    fmt->Tipo = spec->Tipo;
+    chart->legend()->setVisible(definition->Leyenda && datos->SerieCount() >= 2);
+    fmt->Tipo = definition->Tipo;
     fmt->Categorias = datos->Categorias;
-    if (spec->Tipo == ckPastel)
-        DibujarPastel(chart, *fmt, *datos, *spec);
+    if (definition->Tipo == ckPastel)
+        DibujarPastel(chart, *fmt, *datos, *definition);
     else
-        DibujarEjes(chart, *fmt, *datos, *spec);
+        DibujarEjes(chart, *fmt, *datos, *definition);
     fmt->CrearMarcas();
 }
 
@@ -619,14 +619,14 @@ int PuntoCercano(QChart* chart, const QPointF& punto, double radio, int* serie) 
     return hallado;
 }
 
-bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec, double radio,
-                   QString& texto, QPointF& posicion) {
+bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* definition,
+                   double radio, QString& texto, QPointF& posicion) {
     int k = -1;
     const int c = PuntoCercano(chart, punto, radio, &k);
     if (c < 0 || k < 0) return false;
     auto* fmt = chart->findChild<TIEFormateador*>(kNombreFormateador, Qt::FindDirectChildrenOnly);
     const TIEFuenteSerie& f = fmt->Fuentes[static_cast<size_t>(k)];
-    const QString valor = Texto(FormatearValor(ValorEn(f.Valores, c), spec, fmt->Regional()));
+    const QString valor = Texto(FormatearValor(ValorEn(f.Valores, c), definition, fmt->Regional()));
     const QString label = static_cast<size_t>(c) < fmt->Categorias.size()
                               ? Texto(fmt->Categorias[static_cast<size_t>(c)])
                               : QString();

@@ -1,5 +1,5 @@
 // The chart view on Qt Charts: turns computed chart data and its
-// specification into the series, axes and legend of a QChart, finds the data
+// definition into the series, axes and legend of a QChart, finds the data
 // point under the mouse and its text, and renders the chart into RGB pixels
 // for the PDF and PNG files. The same routines fill the main chart and the
 // charts of drill-down tabs.
@@ -44,7 +44,7 @@ struct TIEFuenteSerie {
     std::vector<int32_t> Puntos;  // category of each drawn point; empty: all
 };
 
-// Formats the value marks and the value axis of one chart with the chart spec it
+// Formats the value marks and the value axis of one chart with the chart definition it
 // shows (held, not owned), and keeps what the chart was built from. A child
 // of the chart named "IEFormateadorValores"; every chart has one.
 class TIEFormateador : public QObject {
@@ -52,13 +52,13 @@ class TIEFormateador : public QObject {
 public:
     explicit TIEFormateador(QChart* chart);
 
-    const TIEChartSpec* Spec() const { return spec_; }
-    void SetSpec(const TIEChartSpec* spec) { spec_ = spec; }
+    const TIEChartSpec* Definition() const { return definition_; }
+    void SetDefinition(const TIEChartSpec* definition) { definition_ = definition; }
     const TIERegional& Regional() const { return regional_; }
     void SetRegional(const TIERegional& regional) { regional_ = regional; }
 
     // The text of a value on the axis and on the marks: FormatearValor,
-    // except with fvAuto (or no spec), where the chart's own number text
+    // except with fvAuto (or no definition), where the chart's own number text
     // stays.
     QString TextoMarca(double y) const;
     // The text of the highlight: always FormatearValor.
@@ -86,17 +86,17 @@ private:
     void ColocarMarcas();
 
     QChart* chart_;
-    const TIEChartSpec* spec_ = nullptr;
+    const TIEChartSpec* definition_ = nullptr;
     TIERegional regional_;
     std::vector<QGraphicsSimpleTextItem*> marcas_;
     std::vector<std::pair<size_t, int32_t>> marcaDe_;  // source and category of each mark
 };
 
-TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* spec);
+TIEFormateador* FormateadorDe(QChart* chart, const TIEChartSpec* definition);
 
-// Empties the chart and builds its series from datos and spec; nothing when
+// Empties the chart and builds its series from datos and definition; nothing when
 // any of the three is missing.
-void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* spec);
+void DibujarGrafica(QChart* chart, const TIEChartDatos* datos, const TIEChartSpec* definition);
 
 // Series drawn with more points than this are reduced to the first, lowest,
 // highest and last value of each of kColumnasReducidas runs of categories.
@@ -109,8 +109,8 @@ std::vector<int32_t> PuntosReducidos(const std::vector<double>& valores);
 // category, or -1. serie, when given, receives the index of its source.
 int PuntoCercano(QChart* chart, const QPointF& punto, double radio, int* serie = nullptr);
 // The highlight text of the nearest point and its chart position.
-bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* spec, double radio,
-                   QString& texto, QPointF& posicion);
+bool TextoDelPunto(QChart* chart, const QPointF& punto, const TIEChartSpec* definition,
+                   double radio, QString& texto, QPointF& posicion);
 
 // The chart drawn on a white image of ancho x alto pixels, its layout made
 // for ancho/escala x alto/escala so that fonts and pens grow by escala.

@@ -74,7 +74,7 @@ void TIEVistaGrafica::ResaltarValor(const QPoint& pos) {
     }
     QString texto;
     QPointF punto;
-    if (!TextoDelPunto(chart(), AGrafica(pos), spec_, kRadioResaltado, texto, punto)) {
+    if (!TextoDelPunto(chart(), AGrafica(pos), definition_, kRadioResaltado, texto, punto)) {
         OcultarResaltado();
         return;
     }

@@ -14,8 +14,8 @@ class TIEVistaGrafica : public QChartView {
 public:
     explicit TIEVistaGrafica(QWidget* parent = nullptr);
 
-    // The chart spec the chart shows (held, not owned), for the highlight text.
-    void SetSpec(const TIEChartSpec* spec) { spec_ = spec; }
+    // The chart definition the chart shows (held, not owned), for the highlight text.
+    void SetDefinition(const TIEChartSpec* definition) { definition_ = definition; }
     // The highlight switch and its font size in points.
     void SetResaltar(bool on);
     void SetTamanoResaltado(int points);
@@ -42,7 +42,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    const TIEChartSpec* spec_ = nullptr;
+    const TIEChartSpec* definition_ = nullptr;
     QLabel* panel_ = nullptr;
     bool resaltar_ = true;
     int tamano_ = 36;

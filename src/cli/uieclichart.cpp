@@ -41,14 +41,14 @@ std::string Celda(std::string text) {
 
 // The remembered chart of table; a damaged settings file is a note, never
 // the end of the command.
-void GraficaRecordada(const std::string& table, TIEChartSpec& spec) {
+void GraficaRecordada(const std::string& table, TIEChartSpec& definition) {
     try {
         const TIEIniFile ini(DefaultSettingsFile());
-        LoadChartSettings(ini, table, spec, [](const std::string& l) { Nota(l); });
+        LoadChartSettings(ini, table, definition, [](const std::string& l) { Nota(l); });
     } catch (const EIEError& e) {
         Nota(Format("%s Se usa la gráfica por omisión.", e.what()));
-        spec = TIEChartSpec();
-        spec.Titulo = table;
+        definition = TIEChartSpec();
+        definition.Titulo = table;
     }
 }
 
@@ -61,46 +61,46 @@ std::string CampoDeTabla(const TIEDataset& ds, const std::string& table, const s
 
 }  // namespace
 
-TIEChartSpec ChartSpecOf(const TArgumentosCli& args, TIEDataset& ds) {
+TIEChartSpec ChartDefinitionOf(const TArgumentosCli& args, TIEDataset& ds) {
     const TArgumentosGrafica& g = args.Grafica;
-    TIEChartSpec spec;
+    TIEChartSpec definition;
     if (!g.Configuracion.empty()) {
-        spec = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
-        if (g.CampoX) spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        definition = SavedChartOf(args.TablaOrigen, g.Configuracion, ds);
+        if (g.CampoX) definition.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
     } else if (g.CampoX) {
-        spec.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
-        spec.Titulo = args.TablaOrigen;
+        definition.CampoX = CampoDeTabla(ds, args.TablaOrigen, *g.CampoX);
+        definition.Titulo = args.TablaOrigen;
     } else {
-        GraficaRecordada(args.TablaOrigen, spec);
-        if (TrimView(spec.CampoX).empty()) {
+        GraficaRecordada(args.TablaOrigen, definition);
+        if (TrimView(definition.CampoX).empty()) {
             // Never charted: what the window proposes for a new table.
-            ConfiguracionInicial(&ds, spec);
+            ConfiguracionInicial(&ds, definition);
             Nota(Format("La tabla \"%s\" no tiene gráfica guardada: se usa %s.", args.TablaOrigen,
-                        spec.CampoX));
+                        definition.CampoX));
         }
     }
     if (!g.CamposY.empty()) {
-        spec.CamposY.clear();
+        definition.CamposY.clear();
         for (const auto& y : g.CamposY)
-            spec.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
+            definition.CamposY.push_back(CampoDeTabla(ds, args.TablaOrigen, y));
     }
-    if (g.Agregacion) spec.Agregacion = *g.Agregacion;
-    if (g.Orden) spec.Orden = *g.Orden;
-    if (g.Descendente) spec.Descendente = *g.Descendente;
-    if (g.MaxCategorias) spec.MaxCategorias = *g.MaxCategorias;
-    if (g.AgruparResto) spec.AgruparResto = *g.AgruparResto;
+    if (g.Agregacion) definition.Agregacion = *g.Agregacion;
+    if (g.Orden) definition.Orden = *g.Orden;
+    if (g.Descendente) definition.Descendente = *g.Descendente;
+    if (g.MaxCategorias) definition.MaxCategorias = *g.MaxCategorias;
+    if (g.AgruparResto) definition.AgruparResto = *g.AgruparResto;
     if (g.Formato) {
-        spec.FormatoValores = *g.Formato;
-        if (*g.Formato == fvPersonal) spec.FormatoPersonal = g.Mascara;
+        definition.FormatoValores = *g.Formato;
+        if (*g.Formato == fvPersonal) definition.FormatoPersonal = g.Mascara;
     }
-    if (g.Tipo) spec.Tipo = *g.Tipo;
-    if (g.Apilado) spec.Apilado = true;
-    if (g.Valores) spec.Valores = true;
-    if (g.SinLeyenda) spec.Leyenda = false;
-    if (g.SinRejilla) spec.Rejilla = false;
-    if (g.Titulo) spec.Titulo = *g.Titulo;
-    if (g.TablaDatos) spec.TablaDatos = true;
-    return spec;
+    if (g.Tipo) definition.Tipo = *g.Tipo;
+    if (g.Apilado) definition.Apilado = true;
+    if (g.Valores) definition.Valores = true;
+    if (g.SinLeyenda) definition.Leyenda = false;
+    if (g.SinRejilla) definition.Rejilla = false;
+    if (g.Titulo) definition.Titulo = *g.Titulo;
+    if (g.TablaDatos) definition.TablaDatos = true;
+    return definition;
 }
 
 namespace {
@@ -126,10 +126,10 @@ int RunChartCommand(const TArgumentosCli& args) {
     if (!s.ConnectWithTable(args.TablaOrigen)) return kExitError;
     OpenSelectedRows(s.store, args);
     TIEDataset& ds = s.store.Query();
-    TIEChartSpec spec;
+    TIEChartSpec definition;
     TIERutaDrill ruta = args.Grafica.Ruta;
     try {
-        spec = ChartSpecOf(args, ds);
+        definition = ChartDefinitionOf(args, ds);
         for (auto& paso : ruta)
             paso.Campo = CampoDeTabla(ds, args.TablaOrigen, paso.Campo);
     } catch (const EIEError& e) {
@@ -143,26 +143,26 @@ int RunChartCommand(const TArgumentosCli& args) {
     const TIEDestinoCalculo destino = !g.Pdf.empty() ? dcPdf : !g.Png.empty() ? dcDibujo : dcDatos;
     std::unique_ptr<TIEChartDatos> datos;
     try {
-        datos = CalcularGrafica(&ds, spec, aviso, progreso, ruta, destino);
+        datos = CalcularGrafica(&ds, definition, aviso, progreso, ruta, destino);
     } catch (const EIEExcesoGrafica& e) {
         return Fail(Format("%s Limite las categorías con --max N (N hasta %d) para seguir.",
                            e.Exceso.Motivo, e.Exceso.Limite));
     }
     s.log.Log(
         Format("Gráfica de %s por %s: %d fila(s) leídas, %d sin valor numérico, %d categoría(s).",
-               args.TablaOrigen, spec.CampoX, datos->FilasLeidas, datos->FilasSinValor,
+               args.TablaOrigen, definition.CampoX, datos->FilasLeidas, datos->FilasSinValor,
                datos->CategoriaCount()));
-    const int x = ds.FieldIndex(spec.CampoX);
+    const int x = ds.FieldIndex(definition.CampoX);
     // An unknown category field is the first field, as the computation took it.
     const std::string campoX = x >= 0                ? ds.Field(x).Name
                                : ds.FieldCount() > 0 ? ds.Field(0).Name
                                                      : "";
     if (!g.Pdf.empty() || !g.Png.empty()) {
-        DibujarArchivos(*datos, spec, args.TablaOrigen, g, aviso);
+        DibujarArchivos(*datos, definition, args.TablaOrigen, g, aviso);
         return kExitOk;
     }
     if (args.Grafica.Enmascarado || args.Grafica.Html) {
-        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &spec, RegionalDeLaMaquina());
+        const TIETablaTexto tabla = TablaDeDatos(datos.get(), &definition, RegionalDeLaMaquina());
         const std::string text =
             args.Grafica.Html ? TablaComoHtml(tabla, true) + "\r\n" : TablaComoTexto(tabla);
         WriteStandardOutput(text);

@@ -12,4 +12,4 @@ int RunChartCommand(const TArgumentosCli& args);
 // The chart the command draws for args on the table whose fields ds has:
 // a saved configuration, the table's remembered chart or the defaults, with
 // the options given over it. EIEError for a field the table does not have.
-TIEChartSpec ChartSpecOf(const TArgumentosCli& args, TIEDataset& ds);
+TIEChartSpec ChartDefinitionOf(const TArgumentosCli& args, TIEDataset& ds);

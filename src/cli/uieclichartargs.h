@@ -1,5 +1,5 @@
 // The options of `korvane-cli chart`: each one given overrides one field of
-// the chart specification; what is not given comes from the defaults (with
+// the chart definition; what is not given comes from the defaults (with
 // --x) or from the table's remembered chart (without it).
 #pragma once
 

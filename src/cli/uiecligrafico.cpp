@@ -39,21 +39,23 @@ void AsegurarAplicacion() {
 
 }  // namespace
 
-void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec, const std::string& tabla,
-                     const TArgumentosGrafica& opciones, const TIELogEvent& onLog) {
+void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& definition,
+                     const std::string& tabla, const TArgumentosGrafica& opciones,
+                     const TIELogEvent& onLog) {
     AsegurarAplicacion();
     QChartView vista;
     QChart* chart = vista.chart();
-    DibujarGrafica(chart, &datos, &spec);
+    DibujarGrafica(chart, &datos, &definition);
     if (!opciones.Pdf.empty()) {
         chart->resize(kAncho, kAlto);
         const TIETablaTexto tablaDatos =
-            spec.TablaDatos ? TablaDeDatos(&datos, &spec, RegionalDeLaMaquina()) : TIETablaTexto();
-        GraficaAPdf(chart, opciones.Pdf, spec.Titulo, PieGraficaPdf(spec.Titulo, tabla), tablaDatos,
-                    3, true);
+            definition.TablaDatos ? TablaDeDatos(&datos, &definition, RegionalDeLaMaquina())
+                                  : TIETablaTexto();
+        GraficaAPdf(chart, opciones.Pdf, definition.Titulo, PieGraficaPdf(definition.Titulo, tabla),
+                    tablaDatos, 3, true);
         if (onLog)
-            onLog((spec.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
-                                   : "Gráfica exportada a PDF: ") +
+            onLog((definition.TablaDatos ? "Gráfica exportada a PDF, con la tabla de datos: "
+                                         : "Gráfica exportada a PDF: ") +
                   opciones.Pdf);
     }
     if (!opciones.Png.empty()) {

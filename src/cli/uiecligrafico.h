@@ -10,5 +10,6 @@
 
 // EIEError when a file cannot be written, or when the tool was built
 // without the chart view.
-void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& spec, const std::string& tabla,
-                     const TArgumentosGrafica& opciones, const TIELogEvent& onLog);
+void DibujarArchivos(const TIEChartDatos& datos, const TIEChartSpec& definition,
+                     const std::string& tabla, const TArgumentosGrafica& opciones,
+                     const TIELogEvent& onLog);

@@ -38,10 +38,10 @@ int ListViews(const std::string& table) {
         WriteStandardOutput(Format("filtro\t%s\t%d columna(s)\n", name,
                                    static_cast<int>(LoadSavedFilter(ini, table, name).size())));
     for (const auto& name : charts) {
-        TIEChartSpec spec;
-        LoadChartConfig(ini, table, name, &spec);
-        WriteStandardOutput(
-            Format("grafica\t%s\t%s por %s\n", name, NombresTipoGrafica[spec.Tipo], spec.CampoX));
+        TIEChartSpec definition;
+        LoadChartConfig(ini, table, name, &definition);
+        WriteStandardOutput(Format("grafica\t%s\t%s por %s\n", name,
+                                   NombresTipoGrafica[definition.Tipo], definition.CampoX));
     }
     FlushStandardOutput();
     return kExitOk;
@@ -62,11 +62,11 @@ int SaveChartView(Session& s, const TArgumentosCli& args) {
     const std::string& table = args.TablaOrigen;
     const std::string name = Trim(args.NombreVista);
     s.store.OpenTable(table);
-    const TIEChartSpec spec = ChartSpecOf(args, s.store.Query());
-    SaveChartConfig(DefaultSettingsFile(), table, name, &spec);
+    const TIEChartSpec definition = ChartDefinitionOf(args, s.store.Query());
+    SaveChartConfig(DefaultSettingsFile(), table, name, &definition);
     s.log.Log(Format("Configuración de gráfica «%s» guardada para %s (%s de %s por %s).", name,
-                     table, NombresTipoGrafica[spec.Tipo], JoinText(spec.CamposY, ", "),
-                     spec.CampoX));
+                     table, NombresTipoGrafica[definition.Tipo], JoinText(definition.CamposY, ", "),
+                     definition.CampoX));
     return kExitOk;
 }
 
@@ -185,33 +185,33 @@ TIEFiltrosColumna SavedFilterOf(const std::string& table, const std::string& nam
 TIEChartSpec SavedChartOf(const std::string& table, const std::string& name,
                           const TIEDataset& columns) {
     const std::string ini = DefaultSettingsFile();
-    TIEChartSpec spec;
-    if (!LoadChartConfig(ini, table, name, &spec, Nota)) {
+    TIEChartSpec definition;
+    if (!LoadChartConfig(ini, table, name, &definition, Nota)) {
         TIEStringArray saved;
         ListSavedCharts(ini, table, saved);
         throw EIEError(UnknownName("una configuración de gráfica llamada", name, table, saved));
     }
     const std::string stored = FindSavedChart(ini, table, name);
-    const int x = columns.FieldIndex(spec.CampoX);
+    const int x = columns.FieldIndex(definition.CampoX);
     if (x < 0)
         throw EIEError(
             Format("La configuración «%s» grafica por «%s», que ya no está en la tabla %s.", stored,
-                   spec.CampoX, table));
-    spec.CampoX = columns.Field(x).Name;
+                   definition.CampoX, table));
+    definition.CampoX = columns.Field(x).Name;
     int removed = 0;
-    for (size_t i = spec.CamposY.size(); i-- > 0;) {
-        const int y = columns.FieldIndex(spec.CamposY[i]);
+    for (size_t i = definition.CamposY.size(); i-- > 0;) {
+        const int y = columns.FieldIndex(definition.CamposY[i]);
         if (y < 0) {
-            spec.CamposY.erase(spec.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
+            definition.CamposY.erase(definition.CamposY.begin() + static_cast<std::ptrdiff_t>(i));
             ++removed;
         } else {
-            spec.CamposY[i] = columns.Field(y).Name;
+            definition.CamposY[i] = columns.Field(y).Name;
         }
     }
     if (removed > 0)
         Nota(
             Format("Configuración «%s»: %d campo(s) de valores ya no están en %s y se han quitado.",
                    stored, removed, table));
-    if (TrimView(spec.Titulo).empty()) spec.Titulo = table;
-    return spec;
+    if (TrimView(definition.Titulo).empty()) definition.Titulo = table;
+    return definition;
 }

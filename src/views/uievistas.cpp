@@ -328,10 +328,10 @@ std::string FindSavedChart(const std::string& iniFile, const std::string& table,
 }
 
 void SaveChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     const TIEChartSpec* spec) {
+                     const TIEChartSpec* definition) {
     const std::string trimmed = Trim(name);
     if (table.empty()) throw EIEError("No hay ninguna tabla abierta.");
-    if (!spec || Trim(spec->CampoX).empty())
+    if (!definition || Trim(definition->CampoX).empty())
         throw EIEError(
             "La gráfica no está configurada todavía: elija al menos la categoría en "
             "«Configurar gráfica...» antes de guardarla.");
@@ -344,22 +344,23 @@ void SaveChartConfig(const std::string& iniFile, const std::string& table, const
         const std::string section = ViewSection(kCharts, table, trimmed);
         MoveLegacyViewOut(kCharts, ini, section);
         ini.EraseSection(section);
-        WriteChartSpec(ini, section, *spec, true);
-        ini.WriteString(IndexSection(kCharts, table), trimmed, NombresTipoGrafica[spec->Tipo]);
+        WriteChartSpec(ini, section, *definition, true);
+        ini.WriteString(IndexSection(kCharts, table), trimmed,
+                        NombresTipoGrafica[definition->Tipo]);
     });
 }
 
 bool LoadChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     TIEChartSpec* spec, const TIELogEvent& onAviso) {
+                     TIEChartSpec* definition, const TIELogEvent& onAviso) {
     const auto ini = OpenFor(iniFile, table);
-    return ini && LoadChartConfig(*ini, table, name, spec, onAviso);
+    return ini && LoadChartConfig(*ini, table, name, definition, onAviso);
 }
 
 bool LoadChartConfig(const TIEIniFile& ini, const std::string& table, const std::string& name,
-                     TIEChartSpec* spec, const TIELogEvent& onAviso) {
+                     TIEChartSpec* definition, const TIELogEvent& onAviso) {
     const std::string stored = Find(kCharts, ini, table, name);
-    if (stored.empty() || !spec) return false;
-    ReadChartSpec(ini, StoredSection(kCharts, ini, table, stored), *spec, onAviso);
+    if (stored.empty() || !definition) return false;
+    ReadChartSpec(ini, StoredSection(kCharts, ini, table, stored), *definition, onAviso);
     return true;
 }
 

@@ -52,12 +52,12 @@ bool SavedChartExists(const std::string& iniFile, const std::string& table,
 std::string FindSavedChart(const std::string& iniFile, const std::string& table,
                            const std::string& name);
 void SaveChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     const TIEChartSpec* spec);
-// True when found; spec is left untouched otherwise. onAviso hears about
+                     const TIEChartSpec* definition);
+// True when found; definition is left untouched otherwise. onAviso hears about
 // damaged values read as their defaults.
 bool LoadChartConfig(const std::string& iniFile, const std::string& table, const std::string& name,
-                     TIEChartSpec* spec, const TIELogEvent& onAviso = nullptr);
+                     TIEChartSpec* definition, const TIELogEvent& onAviso = nullptr);
 bool LoadChartConfig(const TIEIniFile& ini, const std::string& table, const std::string& name,
-                     TIEChartSpec* spec, const TIELogEvent& onAviso = nullptr);
+                     TIEChartSpec* definition, const TIELogEvent& onAviso = nullptr);
 bool DeleteSavedChart(const std::string& iniFile, const std::string& table,
                       const std::string& name);

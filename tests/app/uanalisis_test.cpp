@@ -1,5 +1,5 @@
 // "Análisis gráfico" against a real store: every control edits the chart
-// tab's specification, and the chart is computed again (counted through the
+// tab's definition, and the chart is computed again (counted through the
 // progress windows) or only redrawn as the change needs.
 #include <QChart>
 #include <QCheckBox>
@@ -42,7 +42,7 @@ struct TAnalisis {
     T* C(const char* name) {
         return dlg->findChild<T*>(name);
     }
-    const TIEChartSpec& Spec() { return w->Grafica()->Spec(); }
+    const TIEChartSpec& Definition() { return w->Grafica()->Definition(); }
     size_t Runs() const { return runner.Captions.size(); }
     void Choose(const char* combo, int index) {
         C<QComboBox>(combo)->setCurrentIndex(index);
@@ -60,7 +60,7 @@ struct TAnalisis {
 class AnalisisTest : public QObject {
     Q_OBJECT
 private slots:
-    void OpensFilledFromTheSpecification() {
+    void OpensFilledFromTheDefinition() {
         TAnalisis t;
         QVERIFY(t.dlg && t.dlg->isVisible());
         QCOMPARE(t.dlg->windowTitle(), QString::fromUtf8("Análisis gráfico"));
@@ -80,11 +80,11 @@ private slots:
     void KindRedrawsAggregationRecomputes() {
         TAnalisis t;
         t.Choose("cmbTipoGraf", ckLineas);
-        QCOMPARE(t.Spec().Tipo, ckLineas);
+        QCOMPARE(t.Definition().Tipo, ckLineas);
         QCOMPARE(t.Runs(), size_t(1));
         QVERIFY(qobject_cast<QLineSeries*>(t.w->Grafica()->Vista()->chart()->series().first()));
         t.Choose("cmbAgregacion", agPromedio);
-        QCOMPARE(t.Spec().Agregacion, agPromedio);
+        QCOMPARE(t.Definition().Agregacion, agPromedio);
         QCOMPARE(t.Runs(), size_t(2));
         t.C<QCheckBox>("chkAgruparResto")->setChecked(false);
         QCOMPARE(t.Runs(), size_t(3));
@@ -93,7 +93,7 @@ private slots:
         t.C<QCheckBox>("chkRejilla")->setChecked(false);
         t.C<QCheckBox>("chkTablaDatos")->setChecked(true);
         QCOMPARE(t.Runs(), size_t(3));
-        QVERIFY(!t.Spec().Leyenda && !t.Spec().Rejilla && t.Spec().TablaDatos);
+        QVERIFY(!t.Definition().Leyenda && !t.Definition().Rejilla && t.Definition().TablaDatos);
     }
 
     void NothingIsComputedBeforeTheFirstChart() {
@@ -102,7 +102,7 @@ private slots:
         const size_t runs = t.Runs();
         t.Choose("cmbAgregacion", agCuenta);
         QCOMPARE(t.Runs(), runs);
-        QCOMPARE(t.Spec().Agregacion, agCuenta);
+        QCOMPARE(t.Definition().Agregacion, agCuenta);
     }
 
     void DataTableButtonFollowsTheChartAndShowsItsTable() {
@@ -127,21 +127,21 @@ private slots:
         TAnalisis t;
         t.C<QLineEdit>("edtMaxCat")->setText("5");
         t.Choose("cmbTipoGraf", ckBarras);
-        QCOMPARE(t.Spec().MaxCategorias, 20);
+        QCOMPARE(t.Definition().MaxCategorias, 20);
         t.C<QPushButton>("btnGraficar")->click();
-        QCOMPARE(t.Spec().MaxCategorias, 5);
+        QCOMPARE(t.Definition().MaxCategorias, 5);
         t.C<QLineEdit>("edtMaxCat")->setText("muchas");
         t.C<QPushButton>("btnGraficar")->click();
-        QCOMPARE(t.Spec().MaxCategorias, 20);
+        QCOMPARE(t.Definition().MaxCategorias, 20);
     }
 
     void ValueAxisTitleWithOneValueField() {
         TAnalisis t;
-        QCOMPARE(t.Spec().TituloEjeY, std::string("importe"));
-        QCOMPARE(t.Spec().TituloEjeX, std::string("zona"));
+        QCOMPARE(t.Definition().TituloEjeY, std::string("importe"));
+        QCOMPARE(t.Definition().TituloEjeX, std::string("zona"));
         t.Check("coste", true);
-        QCOMPARE(t.Spec().CamposY, (TIEStringArray{"importe", "coste"}));
-        QCOMPARE(t.Spec().TituloEjeY, std::string());
+        QCOMPARE(t.Definition().CamposY, (TIEStringArray{"importe", "coste"}));
+        QCOMPARE(t.Definition().TituloEjeY, std::string());
     }
 
     void EnabledRules() {
@@ -166,12 +166,12 @@ private slots:
         t.Choose("cmbAgregacion", agMaximo);
         t.Choose("cmbFormato", fvEntero);
         t.Choose("cmbCampoX", 1);  // tipo
-        QCOMPARE(t.Spec().CampoX, std::string("tipo"));
+        QCOMPARE(t.Definition().CampoX, std::string("tipo"));
         t.Choose("cmbAgregacion", agMinimo);
         t.Choose("cmbCampoX", 0);  // back to zona: its grouping returns
-        QCOMPARE(t.Spec().Agregacion, agMaximo);
+        QCOMPARE(t.Definition().Agregacion, agMaximo);
         QCOMPARE(t.C<QComboBox>("cmbAgregacion")->currentIndex(), int(agMaximo));
-        QCOMPARE(t.Spec().FormatoValores, fvEntero);
+        QCOMPARE(t.Definition().FormatoValores, fvEntero);
         const std::string ini = t.app.ReadSettings();
         QVERIFY(ini.find("[Categoria.zonas]") != std::string::npos);
         QVERIFY(ini.find("[Formato.zonas]") != std::string::npos);
@@ -186,9 +186,9 @@ private slots:
         emit t.C<QLineEdit>("edtTituloGraf")->textEdited("Mis zonas");
         t.w.reset();
         auto again = folder->Open();
-        QCOMPARE(again->Grafica()->Spec().Tipo, ckPastel);
-        QCOMPARE(again->Grafica()->Spec().Titulo, std::string("Mis zonas"));
-        QCOMPARE(again->Grafica()->Spec().CampoX, std::string("zona"));
+        QCOMPARE(again->Grafica()->Definition().Tipo, ckPastel);
+        QCOMPARE(again->Grafica()->Definition().Titulo, std::string("Mis zonas"));
+        QCOMPARE(again->Grafica()->Definition().CampoX, std::string("zona"));
     }
 };
 

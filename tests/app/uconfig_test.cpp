@@ -213,8 +213,8 @@ private slots:
             ini.WriteString("Filtros.ventas", "Buscar", "Ana");
             ini.UpdateFile();
         }
-        w->Grafica()->Spec().CampoX = "nombre";
-        w->Grafica()->Spec().CamposY = {"importe"};
+        w->Grafica()->Definition().CampoX = "nombre";
+        w->Grafica()->Definition().CamposY = {"importe"};
         app.dialogs.Answers = {true, true};
         QVERIFY(DriveConfig(*w, [&](TfrmConfig& d) {
             Click(d, "btnReiniciarBd");
@@ -224,8 +224,8 @@ private slots:
         QCOMPARE(Rows(app.paths.DatabaseFile, "ventas"), int64_t(-1));
         QCOMPARE(w->OpenTableName(), std::string());
         QCOMPARE(w->windowTitle(), QString("Korvane"));
-        QVERIFY(w->Grafica()->Spec().CampoX.empty());
-        QVERIFY(w->Grafica()->Spec().CamposY.empty());
+        QVERIFY(w->Grafica()->Definition().CampoX.empty());
+        QVERIFY(w->Grafica()->Definition().CamposY.empty());
         QCOMPARE(Panel(*w, 1), QString("Ninguna tabla abierta"));
         QVERIFY(app.ReadSettings().find("[Filtros.ventas]") == std::string::npos);
         QCOMPARE(app.dialogs.Asked.back(),

@@ -104,12 +104,12 @@ struct TDrill {
     QWidget* TabGrafica() { return Control<QWidget>(*w, "tabGrafica"); }
     // The main chart of importe by campo.
     void Graficar(const std::string& campo, int maxCategorias = 20) {
-        TIEChartSpec& spec = G().Spec();
-        spec.CampoX = campo;
-        spec.CamposY = {"importe"};
-        spec.Agregacion = agSuma;
-        spec.MaxCategorias = maxCategorias;
-        spec.Titulo = "Ventas";
+        TIEChartSpec& definition = G().Definition();
+        definition.CampoX = campo;
+        definition.CamposY = {"importe"};
+        definition.Agregacion = agSuma;
+        definition.MaxCategorias = maxCategorias;
+        definition.Titulo = "Ventas";
         G().Graficar();
         QCoreApplication::processEvents();
         QVERIFY(G().HayGrafica());
@@ -149,8 +149,8 @@ struct TDrill {
         r.Armada = true;
         const size_t antes = w->Grafica()->PestanasDrill().size();
         TIEVistaGrafica* vista = G().Vista();
-        w->Grafica()->Drill(vista, G().Spec(), *G().Datos(), TIERutaDrill(), "Ventas", TabGrafica(),
-                            Punto(vista, Categoria(*G().Datos(), categoria)));
+        w->Grafica()->Drill(vista, G().Definition(), *G().Datos(), TIERutaDrill(), "Ventas",
+                            TabGrafica(), Punto(vista, Categoria(*G().Datos(), categoria)));
         r.Armada = false;
         return w->Grafica()->PestanasDrill().size() > antes;
     }
@@ -194,10 +194,10 @@ private slots:
         QCOMPARE(t.Paginas()->currentWidget(), tab);
         QCOMPARE(t.Paginas()->indexOf(tab), t.Paginas()->indexOf(t.TabGrafica()) + 1);
         QCOMPARE(t.Paginas()->tabText(t.Paginas()->indexOf(tab)), QString("zona(Norte)->producto"));
-        const TIEChartSpec& spec = tab->Spec();
-        QCOMPARE(spec.CampoX, std::string("producto"));
-        QCOMPARE(spec.TituloEjeX, std::string("producto"));
-        QCOMPARE(spec.Titulo, std::string("Ventas  ·  zona = Norte"));
+        const TIEChartSpec& definition = tab->Definition();
+        QCOMPARE(definition.CampoX, std::string("producto"));
+        QCOMPARE(definition.TituloEjeX, std::string("producto"));
+        QCOMPARE(definition.Titulo, std::string("Ventas  ·  zona = Norte"));
         QCOMPARE(tab->Vista()->chart()->title(), QString::fromUtf8("Ventas  ·  zona = Norte"));
 
         // Only the bar's rows, totals as SQL finds them.
@@ -275,7 +275,8 @@ private slots:
         QCOMPARE(r.Ruta, QString("Entrar en:  zona = Norte  ·  producto = Pan"));
         QCOMPARE(r.Items, QStringList({"ciudad   (1 valor)"}));
         QCOMPARE(segunda->Caption(), std::string("zona(Norte)->producto(Pan)->ciudad"));
-        QCOMPARE(segunda->Spec().Titulo, std::string("Ventas  ·  zona = Norte  ·  producto = Pan"));
+        QCOMPARE(segunda->Definition().Titulo,
+                 std::string("Ventas  ·  zona = Norte  ·  producto = Pan"));
         QCOMPARE(std::to_string(segunda->Datos().FilasLeidas),
                  t.Sql("SELECT count(*) FROM ventas WHERE zona = 'Norte' AND producto = 'Pan'"));
         // Ávila and ÁVILA are one category holding both rows.
@@ -459,8 +460,8 @@ private slots:
         r.Campo = "ciudad";
         r.Armada = true;
         const TIERutaDrill ruta = tab->Ruta();
-        t.w->Grafica()->Drill(tab->Vista(), tab->Spec(), tab->Datos(), ruta, tab->Titulo(), tab,
-                              TDrill::Punto(tab->Vista(), 0));
+        t.w->Grafica()->Drill(tab->Vista(), tab->Definition(), tab->Datos(), ruta, tab->Titulo(),
+                              tab, TDrill::Punto(tab->Vista(), 0));
         QCOMPARE(r.Vistos, 0);
         QVERIFY(Logged(*t.w,
                        "ERROR en el drill-down: El campo \"zona\" del drill-down ya no está "

@@ -80,10 +80,10 @@ private slots:
         QCOMPARE(t.Paginas()->currentWidget(), t.TabGrafica());
         QVERIFY(t.G().HayGrafica());
         QCOMPARE(t.runner.Captions, std::vector<std::string>{"Calcular la gráfica"});
-        const TIEChartSpec& spec = t.G().Spec();
-        QCOMPARE(spec.CampoX, std::string("zona"));
-        QCOMPARE(spec.CamposY, TIEStringArray{"importe"});
-        QCOMPARE(spec.Titulo, std::string("zonas"));
+        const TIEChartSpec& definition = t.G().Definition();
+        QCOMPARE(definition.CampoX, std::string("zona"));
+        QCOMPARE(definition.CamposY, TIEStringArray{"importe"});
+        QCOMPARE(definition.Titulo, std::string("zonas"));
         QVERIFY(Logged(*t.w, "Gráfica Barras: 3 categoría(s), 1 serie(s), 5 fila(s) leídas."));
         QVERIFY(Logged(*t.w, "1 fila(s) sin valor numérico no se han sumado."));
         QCOMPARE(t.Resumen(),
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(!t.G().HayGrafica());
         QVERIFY(!t.Find<QPushButton>("btnVerTablaDatos")->isEnabled());
 
-        t.G().Spec().CamposY = {"no_existe"};
+        t.G().Definition().CamposY = {"no_existe"};
         t.G().Graficar();
         QVERIFY(Logged(*t.w, "El campo \"no_existe\" no existe en los datos; se omite."));
         QVERIFY(Logged(*t.w, "ERROR al calcular la gráfica: Elija al menos un campo numérico"));
@@ -200,13 +200,13 @@ private slots:
                 }
             }
             t.w->OpenTable("zonas");
-            const TIEChartSpec& spec = t.G().Spec();
-            QCOMPARE(spec.CampoX, std::string("zona"));
-            QCOMPARE(spec.Agregacion, c.agregacion);
-            QCOMPARE(spec.Orden, c.orden);
-            QCOMPARE(spec.CamposY, c.camposY);
-            QCOMPARE(spec.FormatoValores, c.formato);
-            QCOMPARE(spec.FormatoPersonal, c.personal);
+            const TIEChartSpec& definition = t.G().Definition();
+            QCOMPARE(definition.CampoX, std::string("zona"));
+            QCOMPARE(definition.Agregacion, c.agregacion);
+            QCOMPARE(definition.Orden, c.orden);
+            QCOMPARE(definition.CamposY, c.camposY);
+            QCOMPARE(definition.FormatoValores, c.formato);
+            QCOMPARE(definition.FormatoPersonal, c.personal);
         }
     }
 
@@ -232,8 +232,8 @@ private slots:
             QVERIFY(!t.G().HayGrafica());
             QCOMPARE(t.runner.Captions.size(), runs);
             if (!otraTabla) {
-                QVERIFY(t.G().Spec().CampoX.empty());
-                QVERIFY(t.G().Spec().CamposY.empty());
+                QVERIFY(t.G().Definition().CampoX.empty());
+                QVERIFY(t.G().Definition().CamposY.empty());
             }
         }
     }
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(t.w->WorkFolder(), t.app.dir.path().toStdString() + "/salida");
 
         // With the data table, and "No" to opening it.
-        t.G().Spec().TablaDatos = true;
+        t.G().Definition().TablaDatos = true;
         t.app.dialogs.Files.push_back(QString::fromStdString(file + "2.PDF"));
         t.G().ExportarPdf();
         QVERIFY(Logged(*t.w, "Gráfica exportada a PDF, con la tabla de datos: " + file + "2.PDF"));
@@ -332,11 +332,11 @@ private slots:
             "CREATE TABLE codigos (codigo TEXT, importe DOUBLE); INSERT INTO codigos VALUES " +
             valores + ";");
         t.w->OpenTable("codigos");
-        TIEChartSpec& spec = t.G().Spec();
-        spec.CampoX = "codigo";
-        spec.CamposY = {"importe"};
-        spec.Tipo = ckPastel;
-        spec.MaxCategorias = 0;
+        TIEChartSpec& definition = t.G().Definition();
+        definition.CampoX = "codigo";
+        definition.CamposY = {"importe"};
+        definition.Tipo = ckPastel;
+        definition.MaxCategorias = 0;
         t.G().Graficar();  // no answer given: "No"
         QVERIFY(LastAsked(t.app).starts_with(
             "Gráfica|El pastel tendría 501 porciones y el máximo es 500."));

@@ -80,25 +80,26 @@ struct TVentana : TControlesPorNombre {
     }
 };
 
-TIEChartSpec Spec(const std::string& x, const TIEStringArray& y, TIEChartKind kind = ckBarras) {
-    TIEChartSpec spec;
-    spec.Tipo = kind;
-    spec.CampoX = x;
-    spec.CamposY = y;
-    return spec;
+TIEChartSpec Definition(const std::string& x, const TIEStringArray& y,
+                        TIEChartKind kind = ckBarras) {
+    TIEChartSpec definition;
+    definition.Tipo = kind;
+    definition.CampoX = x;
+    definition.CamposY = y;
+    return definition;
 }
 
-void SaveChart(const std::string& ini, const std::string& name, const TIEChartSpec& spec) {
-    SaveChartConfig(ini, "ventas", name, &spec);
+void SaveChart(const std::string& ini, const std::string& name, const TIEChartSpec& definition) {
+    SaveChartConfig(ini, "ventas", name, &definition);
 }
 
 // The data table of a chart as the command-line tool prints it under LC_ALL=C.
-std::string TablaC(const TIEChartDatos* datos, const TIEChartSpec& spec) {
+std::string TablaC(const TIEChartDatos* datos, const TIEChartSpec& definition) {
     TIERegional c;
     c.Decimal = ".";
     c.Miles = "";
     c.Moneda = "";
-    return TablaComoTexto(TablaDeDatos(datos, &spec, c));
+    return TablaComoTexto(TablaDeDatos(datos, &definition, c));
 }
 
 }  // namespace
@@ -306,7 +307,7 @@ private slots:
         QVERIFY(
             t.Asked("Guardar configuración|La gráfica no está configurada todavía: elija al "
                     "menos la categoría en «Configurar gráfica...» antes de guardarla."));
-        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe", "id"}, ckPastel);
+        *t.w->Grafica()->ChartSpec() = Definition("nombre", {"importe", "id"}, ckPastel);
         t.app.dialogs.Names = {std::string("Por nombre")};
         t.Click("btnGuardarGrafG");
         QVERIFY(
@@ -339,7 +340,7 @@ private slots:
     void AppliedChartRedrawsAndDropsVanishedValueFields() {
         TVentana t;
         SaveChart(t.app.paths.SettingsFile, "Dos valores",
-                  Spec("nombre", {"importe", "desaparecido"}));
+                  Definition("nombre", {"importe", "desaparecido"}));
         t.w->GraficasGuardadas()->RefreshSavedChartList("dos VALORES");
         QCOMPARE(t.Get<QComboBox>("cmbGrafG")->currentText(), QString("Dos valores"));
         QVERIFY(!t.Chart());
@@ -363,7 +364,7 @@ private slots:
 
     void AppliedChartShowsInTheOpenAnalysisWindow() {
         TVentana t;
-        TIEChartSpec saved = Spec("nombre", {"importe"});
+        TIEChartSpec saved = Definition("nombre", {"importe"});
         saved.Agregacion = agMaximo;
         saved.Tipo = ckPastel;
         SaveChart(t.app.paths.SettingsFile, "Por nombre", saved);
@@ -382,8 +383,8 @@ private slots:
 
     void ChartWhoseCategoryVanishedLeavesTheChart() {
         TVentana t;
-        SaveChart(t.app.paths.SettingsFile, "Por región", Spec("region", {"importe"}));
-        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"id"});
+        SaveChart(t.app.paths.SettingsFile, "Por región", Definition("region", {"importe"}));
+        *t.w->Grafica()->ChartSpec() = Definition("nombre", {"id"});
         t.w->Grafica()->Graficar();
         const TIEChartDatos* before = t.Chart();
         QVERIFY(before);
@@ -410,11 +411,11 @@ private slots:
         TVentana t;
         t.Filter(fNombre, ofContiene, "an");
         t.SaveFilterAs("Con an");
-        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe"});
+        *t.w->Grafica()->ChartSpec() = Definition("nombre", {"importe"});
         t.app.dialogs.Names = {std::string("Importes")};
         t.Click("btnGuardarGrafG");
         // Another writer (the command-line tool) adds one while the window is open.
-        SaveChart(t.app.paths.SettingsFile, "De fuera", Spec("id", {}));
+        SaveChart(t.app.paths.SettingsFile, "De fuera", Definition("id", {}));
         t.app.dialogs.Answers = {true};
         QVERIFY(t.w->close());
         t.Reopen();
@@ -442,7 +443,7 @@ private slots:
         t.Filter(fNombre, ofNoContiene, "Pedro");
         t.Filter(fImporte, ofNoVacio, "");
         t.SaveFilterAs("Sin Pedro");
-        *t.w->Grafica()->ChartSpec() = Spec("nombre", {"importe", "id"});
+        *t.w->Grafica()->ChartSpec() = Definition("nombre", {"importe", "id"});
         t.w->Grafica()->ChartSpec()->Agregacion = agMaximo;
         t.app.dialogs.Names = {std::string("Máximos")};
         t.Click("btnGuardarGrafG");

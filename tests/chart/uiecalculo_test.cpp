@@ -22,20 +22,21 @@ struct Resultado {
     std::vector<std::string> avisos;
 };
 
-Resultado Calcular(ChartStore& s, const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
+Resultado Calcular(ChartStore& s, const TIEChartSpec& definition, const TIERutaDrill& ruta = {}) {
     Resultado r;
     r.datos = CalcularGrafica(
-        &s.Query(), spec, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr, ruta);
+        &s.Query(), definition, [&](const std::string& l) { r.avisos.push_back(l); }, nullptr,
+        ruta);
     return r;
 }
 
-TIEChartSpec Spec(std::function<void(TIEChartSpec&)> edit) {
-    TIEChartSpec spec;
-    spec.CampoX = "cat";
-    spec.CamposY = {"v"};
-    spec.MaxCategorias = 0;
-    edit(spec);
-    return spec;
+TIEChartSpec Definition(std::function<void(TIEChartSpec&)> edit) {
+    TIEChartSpec definition;
+    definition.CampoX = "cat";
+    definition.CamposY = {"v"};
+    definition.MaxCategorias = 0;
+    edit(definition);
+    return definition;
 }
 
 struct Caso {
@@ -227,7 +228,7 @@ class Casos : public ::testing::TestWithParam<Caso> {};
 TEST_P(Casos, GivesTheCategoriesAndFigures) {
     const Caso& c = GetParam();
     ChartStore s(c.sql);
-    const Resultado r = Calcular(s, Spec(c.edit));
+    const Resultado r = Calcular(s, Definition(c.edit));
     ASSERT_TRUE(r.datos);
     EXPECT_EQ(r.datos->Categorias, c.categorias);
     ASSERT_EQ(r.datos->SerieCount(), 1);
@@ -251,7 +252,7 @@ const char* const kTreinta =
 TEST(Otros, FoldsTheSmallestIntoOneCategoryAndReports) {
     ChartStore s(kTreinta);
     for (const bool agrupar : {true, false}) {
-        const Resultado r = Calcular(s, Spec([&](TIEChartSpec& sp) {
+        const Resultado r = Calcular(s, Definition([&](TIEChartSpec& sp) {
                                          sp.MaxCategorias = 20;
                                          sp.AgruparResto = agrupar;
                                      }));
@@ -274,7 +275,7 @@ TEST(Otros, FoldsTheSmallestIntoOneCategoryAndReports) {
 
 TEST(Otros, ZeroNeverLimits) {
     ChartStore s(kTreinta);
-    const Resultado r = Calcular(s, Spec([](TIEChartSpec&) {}));
+    const Resultado r = Calcular(s, Definition([](TIEChartSpec&) {}));
     EXPECT_EQ(r.datos->CategoriaCount(), 30);
     EXPECT_FALSE(r.datos->HayOtros);
     EXPECT_TRUE(r.avisos.empty());
@@ -284,10 +285,10 @@ TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
     ChartStore s(
         "CREATE TABLE t (cat VARCHAR(9), a DOUBLE, b INTEGER);"
         "INSERT INTO t VALUES ('x',1.5,2),('y',2.5,NULL),('x',NULL,7);");
-    TIEChartSpec spec;
-    spec.CampoX = "CAT";
-    spec.CamposY = {"B", "falta", "A"};
-    const Resultado r = Calcular(s, spec);
+    TIEChartSpec definition;
+    definition.CampoX = "CAT";
+    definition.CamposY = {"B", "falta", "A"};
+    const Resultado r = Calcular(s, definition);
     EXPECT_EQ(r.avisos,
               std::vector<std::string>{"El campo \"falta\" no existe en los datos; se omite."});
     ASSERT_EQ(r.datos->SerieCount(), 2);
@@ -300,7 +301,7 @@ TEST(Grafica, SeveralSeriesKeepTheirOrderAndSkipMissingFields) {
 
 TEST(Grafica, Errors) {
     ChartStore s(kEmpates);
-    TIEChartSpec sinCampos = Spec([](TIEChartSpec& sp) { sp.CamposY = {"nada"}; });
+    TIEChartSpec sinCampos = Definition([](TIEChartSpec& sp) { sp.CamposY = {"nada"}; });
     try {
         Calcular(s, sinCampos);
         FAIL();
@@ -309,15 +310,15 @@ TEST(Grafica, Errors) {
     }
     // Without value fields only the count of rows has something to show.
     for (const TIEAgregacion ag : {agNinguna, agSuma, agPromedio, agMinimo, agMaximo}) {
-        const TIEChartSpec spec = Spec([ag](TIEChartSpec& sp) {
+        const TIEChartSpec definition = Definition([ag](TIEChartSpec& sp) {
             sp.Agregacion = ag;
             sp.CamposY.clear();
         });
-        EXPECT_THROW(Calcular(s, spec), EIEError) << NombresAgregacion[ag];
+        EXPECT_THROW(Calcular(s, definition), EIEError) << NombresAgregacion[ag];
     }
     s.store->CloseQuery();
     try {
-        Calcular(s, Spec(Ninguno));
+        Calcular(s, Definition(Ninguno));
         FAIL();
     } catch (const EIEError& e) {
         EXPECT_STREQ(e.what(), "El origen de datos no está abierto.");
@@ -335,7 +336,7 @@ TEST(Grafica, CancelRaisesAndLeavesTheDatasetWhereItWas) {
         cancel = ++calls == 5;
     };
     try {
-        CalcularGrafica(&s.Query(), Spec(Ninguno), nullptr, progreso);
+        CalcularGrafica(&s.Query(), Definition(Ninguno), nullptr, progreso);
         FAIL();
     } catch (const EIECancelado& e) {
         EXPECT_STREQ(e.what(), "Gráfica cancelada por el usuario.");
@@ -350,10 +351,10 @@ TEST(Grafica, NumericFieldsOfEveryDatabaseType) {
         "CREATE TABLE t (cat BOOLEAN, i INTEGER, g BIGINT, d DOUBLE, n NUMERIC, f DATE);"
         "INSERT INTO t VALUES (1, 3, 9007199254740993, 0.25, '1,5', '2024-01-02'),"
         "(0, 'x', 1, 1e300, 2, NULL);");
-    TIEChartSpec spec;
-    spec.CampoX = "cat";
-    spec.CamposY = {"i", "g", "d", "n", "f"};
-    const Resultado r = Calcular(s, spec);
+    TIEChartSpec definition;
+    definition.CampoX = "cat";
+    definition.CamposY = {"i", "g", "d", "n", "f"};
+    const Resultado r = Calcular(s, definition);
     EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"1", "0"}));
     EXPECT_EQ(r.datos->Serie(0).ValoresY, (std::vector<double>{3, 0}));
     EXPECT_EQ(r.datos->Serie(1).ValoresY, (std::vector<double>{9007199254740992.0, 1}));
@@ -466,12 +467,12 @@ TEST(Enteros, SumsMinimaAndMaximaStayExact) {
         ChartStore s(std::string("CREATE TABLE t (cat TEXT, v INTEGER, txt TEXT);"
                                  "INSERT INTO t VALUES ") +
                      c.filas + ";");
-        TIEChartSpec spec = Spec(c.edit);
-        spec.FormatoValores = fvAuto;
-        const Resultado r = Calcular(s, spec);
+        TIEChartSpec definition = Definition(c.edit);
+        definition.FormatoValores = fvAuto;
+        const Resultado r = Calcular(s, definition);
         const TIEChartSerie& serie = r.datos->Serie(0);
         EXPECT_EQ(serie.Exacta, c.exacta) << c.nombre;
-        const TIETablaTexto tabla = TablaDeDatos(r.datos.get(), &spec, RegionalEspanol());
+        const TIETablaTexto tabla = TablaDeDatos(r.datos.get(), &definition, RegionalEspanol());
         ASSERT_EQ(tabla.size(), c.cifras.size() + 2) << c.nombre;
         for (size_t i = 0; i < c.cifras.size(); ++i)
             EXPECT_EQ(tabla[i + 1][1], c.cifras[i]) << c.nombre << " " << i;
@@ -489,33 +490,33 @@ TEST(Enteros, OrderByValueAndMasksSeeEveryDigit) {
     ChartStore s(
         "CREATE TABLE t (cat TEXT, v INTEGER);"
         "INSERT INTO t VALUES ('y',9223372036854775807),('x',9223372036854775806);");
-    TIEChartSpec spec = Spec([](TIEChartSpec& a) {
+    TIEChartSpec definition = Definition([](TIEChartSpec& a) {
         a.Agregacion = agMaximo;  // their sum would pass 64 bits
         a.Orden = ogValor;
         a.Descendente = false;
     });
-    const Resultado r = Calcular(s, spec);
+    const Resultado r = Calcular(s, definition);
     EXPECT_EQ(r.datos->Categorias, (TIEStringArray{"x", "y"}));  // as doubles both are 2^63
-    spec.FormatoValores = fvMiles;
-    EXPECT_EQ(TablaDeDatos(r.datos.get(), &spec, RegionalIngles())[1][1],
+    definition.FormatoValores = fvMiles;
+    EXPECT_EQ(TablaDeDatos(r.datos.get(), &definition, RegionalIngles())[1][1],
               "9,223,372,036,854,775,806");
-    EXPECT_EQ(FormatearEntero(-9007199254740993, &spec, RegionalEspanol()),
+    EXPECT_EQ(FormatearEntero(-9007199254740993, &definition, RegionalEspanol()),
               "-9.007.199.254.740.993");
-    spec.FormatoValores = fvMoneda;
-    EXPECT_EQ(FormatearEntero(9007199254740993, &spec, RegionalIngles()),
+    definition.FormatoValores = fvMoneda;
+    EXPECT_EQ(FormatearEntero(9007199254740993, &definition, RegionalIngles()),
               "$9,007,199,254,740,993.00");
 }
 
 TEST(Ordenar, EmptyAndUnchangedDataAreTheSameObject) {
     auto datos = std::make_unique<TIEChartDatos>();
     TIEChartDatos* before = datos.get();
-    TIEChartSpec spec;
-    EXPECT_EQ(OrdenarYLimitar(std::move(datos), spec, nullptr).get(), before);
+    TIEChartSpec definition;
+    EXPECT_EQ(OrdenarYLimitar(std::move(datos), definition, nullptr).get(), before);
     auto one = std::make_unique<TIEChartDatos>();
     one->Categorias = {"a"};
     one->AgregarSerie("v").Redimensionar(1);
     before = one.get();
-    EXPECT_EQ(OrdenarYLimitar(std::move(one), spec, nullptr).get(), before);
+    EXPECT_EQ(OrdenarYLimitar(std::move(one), definition, nullptr).get(), before);
 }
 
 TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
@@ -535,7 +536,7 @@ TEST(Serie, AccumulatesAndIgnoresOutOfRange) {
     EXPECT_EQ(s.ValorEn(2), 0);
 }
 
-// Every field of the chart spec, in order: the binding names exactly as many
+// Every field of the chart definition, in order: the binding names exactly as many
 // as the class has, so a field added to the class stops this file from
 // compiling until it is named here, and so compared below.
 auto Fields(const TIEChartSpec& s) {
@@ -560,7 +561,7 @@ void EachField(const TIEChartSpec& a, const TIEChartSpec& b, Check check) {
     EachField(a, b, check, std::make_index_sequence<std::tuple_size_v<decltype(Fields(a))>>());
 }
 
-TEST(Spec, AssignCopiesEveryFieldAndNothingIsIgnored) {
+TEST(Definition, AssignCopiesEveryFieldAndNothingIsIgnored) {
     TIEChartSpec a;
     a.Tipo = ckPastel;
     a.CampoX = "mes";
@@ -660,12 +661,12 @@ TEST(ConfiguracionInicial, ProposesCategoryAndFirstOtherNumericField) {
     };
     for (const Caso& c : casos) {
         ChartStore s(c.sql);
-        TIEChartSpec spec;
-        spec.CamposY = {"viejo"};
-        ConfiguracionInicial(&s.Query(), spec);
-        EXPECT_EQ(spec.CampoX, c.campoX) << c.sql;
-        EXPECT_EQ(spec.CamposY, c.camposY) << c.sql;
-        EXPECT_EQ(spec.Agregacion, c.agregacion) << c.sql;
+        TIEChartSpec definition;
+        definition.CamposY = {"viejo"};
+        ConfiguracionInicial(&s.Query(), definition);
+        EXPECT_EQ(definition.CampoX, c.campoX) << c.sql;
+        EXPECT_EQ(definition.CamposY, c.camposY) << c.sql;
+        EXPECT_EQ(definition.Agregacion, c.agregacion) << c.sql;
     }
 }
 

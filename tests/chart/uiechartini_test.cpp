@@ -1,4 +1,4 @@
-// Chart specs in the settings file: the keys as written, the chart of a
+// Chart definitions in the settings file: the keys as written, the chart of a
 // table, damaged values read as defaults, and the two per-table memories.
 #include <gtest/gtest.h>
 
@@ -84,19 +84,19 @@ TEST(ChartIni, ATableNeverChartedTakesTheLastLookWithoutFields) {
     TempDir dir;
     TIEIniFile ini(dir.File("k.ini"));
     SaveChartSettings(ini, "ventas", Ejemplo());
-    TIEChartSpec spec = Ejemplo();
-    LoadChartSettings(ini, "clientes", spec);
-    EXPECT_EQ(spec.Tipo, ckPastel);
-    EXPECT_EQ(spec.FormatoPersonal, "0.0 \"kg\"");
-    EXPECT_EQ(spec.CampoX, "");
-    EXPECT_TRUE(spec.CamposY.empty());
-    EXPECT_EQ(spec.Titulo, "clientes");
+    TIEChartSpec definition = Ejemplo();
+    LoadChartSettings(ini, "clientes", definition);
+    EXPECT_EQ(definition.Tipo, ckPastel);
+    EXPECT_EQ(definition.FormatoPersonal, "0.0 \"kg\"");
+    EXPECT_EQ(definition.CampoX, "");
+    EXPECT_TRUE(definition.CamposY.empty());
+    EXPECT_EQ(definition.Titulo, "clientes");
     // A file without any chart gives the plain defaults.
     TIEIniFile empty(dir.File("vacio.ini"));
-    LoadChartSettings(empty, "clientes", spec);
+    LoadChartSettings(empty, "clientes", definition);
     TIEChartSpec defaults;
     defaults.Titulo = "clientes";
-    ExpectSameStored(spec, defaults);
+    ExpectSameStored(definition, defaults);
 }
 
 TEST(ChartIni, DamagedValuesReadAsDefaultsAndAreReported) {
@@ -108,15 +108,15 @@ TEST(ChartIni, DamagedValuesReadAsDefaultsAndAreReported) {
              "Descendente=0\nCampoX=Zona\n");
     const TIEIniFile ini(file);
     std::vector<std::string> avisos;
-    TIEChartSpec spec;
-    LoadChartSettings(ini, "t", spec, [&](const std::string& l) { avisos.push_back(l); });
-    EXPECT_EQ(spec.Tipo, ckBarras);
-    EXPECT_EQ(spec.Agregacion, agSuma);
-    EXPECT_EQ(spec.Orden, ogOrigen);
-    EXPECT_EQ(spec.FormatoValores, fvMiles);
-    EXPECT_EQ(spec.MaxCategorias, 5);  // empty: the general section's value
-    EXPECT_FALSE(spec.Descendente);
-    EXPECT_EQ(spec.CampoX, "Zona");
+    TIEChartSpec definition;
+    LoadChartSettings(ini, "t", definition, [&](const std::string& l) { avisos.push_back(l); });
+    EXPECT_EQ(definition.Tipo, ckBarras);
+    EXPECT_EQ(definition.Agregacion, agSuma);
+    EXPECT_EQ(definition.Orden, ogOrigen);
+    EXPECT_EQ(definition.FormatoValores, fvMiles);
+    EXPECT_EQ(definition.MaxCategorias, 5);  // empty: the general section's value
+    EXPECT_FALSE(definition.Descendente);
+    EXPECT_EQ(definition.CampoX, "Zona");
     EXPECT_EQ(avisos, (std::vector<std::string>{
                           "Ajuste no válido en [Grafica.t] Tipo=9: se usa 0.",
                           "Ajuste no válido en [Grafica.t] Agregacion=-1: se usa 1.",
@@ -141,10 +141,10 @@ TEST(ChartIni, FieldFormatMemory) {
     TempDir dir;
     const std::string file = dir.File("k.ini");
     TIEIniFile ini(file);
-    TIEChartSpec spec;
-    spec.FormatoValores = fvPersonal;
-    spec.FormatoPersonal = "0|0";
-    SaveFieldFormat(ini, "t", "  Importe ", spec);
+    TIEChartSpec definition;
+    definition.FormatoValores = fvPersonal;
+    definition.FormatoPersonal = "0|0";
+    SaveFieldFormat(ini, "t", "  Importe ", definition);
     EXPECT_NE(ReadAll(file).find("[Formato.t]\nImporte=6|0|0\n"), std::string::npos);
     TIEChartSpec back;
     EXPECT_TRUE(LoadFieldFormat(ini, "t", "Importe", back));
@@ -164,12 +164,12 @@ TEST(ChartIni, CategoryChoiceMemory) {
     TempDir dir;
     const std::string file = dir.File("k.ini");
     TIEIniFile ini(file);
-    TIEChartSpec spec;
-    spec.Agregacion = agPromedio;
-    spec.Orden = ogCategoria;
-    spec.Descendente = false;
-    spec.CamposY = {"Importe", "Kilos"};
-    SaveCategoryChoice(ini, "t", "Zona", spec);
+    TIEChartSpec definition;
+    definition.Agregacion = agPromedio;
+    definition.Orden = ogCategoria;
+    definition.Descendente = false;
+    definition.CamposY = {"Importe", "Kilos"};
+    SaveCategoryChoice(ini, "t", "Zona", definition);
     EXPECT_NE(ReadAll(file).find("[Categoria.t]\nZona=2|1|0|Importe;Kilos\n"), std::string::npos);
 
     TIEChartSpec back;

@@ -37,26 +37,29 @@ TEST(Limite, PiesAndDataTablesBeyondTheirMaximum) {
          "La tabla de datos del PDF tendría 100001 filas y el máximo es 100000."},
     };
     for (const Caso& c : casos) {
-        TIEChartSpec spec;
-        spec.Tipo = c.tipo;
-        spec.TablaDatos = c.tablaDatos;
-        const TIEExceso exceso = ExcesoDeGrafica(spec, ConCategorias(c.categorias), c.destino);
+        TIEChartSpec definition;
+        definition.Tipo = c.tipo;
+        definition.TablaDatos = c.tablaDatos;
+        const TIEExceso exceso =
+            ExcesoDeGrafica(definition, ConCategorias(c.categorias), c.destino);
         EXPECT_EQ(exceso.Motivo, c.motivo) << c.categorias;
         EXPECT_EQ(exceso.Hay(), *c.motivo != '\0');
         // The computation stops keeping categories at the same count.
-        EXPECT_EQ(TopeDeCategorias(spec, c.destino) > 0 &&
-                      c.categorias > TopeDeCategorias(spec, c.destino),
+        EXPECT_EQ(TopeDeCategorias(definition, c.destino) > 0 &&
+                      c.categorias > TopeDeCategorias(definition, c.destino),
                   exceso.Hay())
             << c.categorias;
     }
 }
 
 TEST(Limite, TheWayOnLeavesRoomForOtros) {
-    TIEChartSpec spec;
-    spec.Tipo = ckPastel;
-    EXPECT_EQ(ExcesoDeGrafica(spec, ConCategorias(9999), dcDibujo).Limite, kMaxPorcionesPastel - 1);
-    spec.AgruparResto = false;
-    EXPECT_EQ(ExcesoDeGrafica(spec, ConCategorias(9999), dcDibujo).Limite, kMaxPorcionesPastel);
+    TIEChartSpec definition;
+    definition.Tipo = ckPastel;
+    EXPECT_EQ(ExcesoDeGrafica(definition, ConCategorias(9999), dcDibujo).Limite,
+              kMaxPorcionesPastel - 1);
+    definition.AgruparResto = false;
+    EXPECT_EQ(ExcesoDeGrafica(definition, ConCategorias(9999), dcDibujo).Limite,
+              kMaxPorcionesPastel);
 }
 
 // 1,200 codes, two rows each in two spellings, and rows without a value:
@@ -81,16 +84,17 @@ TEST(Limite, AComputationForADrawingCountsWhatItRefuses) {
         {agSuma, 499, true, ""},
     };
     for (const Caso& c : casos) {
-        TIEChartSpec spec;
-        spec.CampoX = "codigo";
-        spec.CamposY = {"importe"};
-        spec.Tipo = ckPastel;
-        spec.Agregacion = c.agregacion;
-        spec.MaxCategorias = c.max;
-        spec.AgruparResto = c.otros;
+        TIEChartSpec definition;
+        definition.CampoX = "codigo";
+        definition.CamposY = {"importe"};
+        definition.Tipo = ckPastel;
+        definition.Agregacion = c.agregacion;
+        definition.MaxCategorias = c.max;
+        definition.AgruparResto = c.otros;
         std::string motivo;
         try {
-            const auto datos = CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcDibujo);
+            const auto datos =
+                CalcularGrafica(&s.Query(), definition, nullptr, nullptr, {}, dcDibujo);
             EXPECT_LE(datos->CategoriaCount(), kMaxPorcionesPastel);
         } catch (const EIEExcesoGrafica& e) {
             motivo = e.Exceso.Motivo;
@@ -98,7 +102,7 @@ TEST(Limite, AComputationForADrawingCountsWhatItRefuses) {
         }
         EXPECT_EQ(motivo, c.motivo) << c.max;
         // For its data alone the same chart is computed in full.
-        EXPECT_NO_THROW(CalcularGrafica(&s.Query(), spec, nullptr, nullptr));
+        EXPECT_NO_THROW(CalcularGrafica(&s.Query(), definition, nullptr, nullptr));
     }
 }
 
@@ -108,15 +112,16 @@ TEST(Limite, ADataTableOfTooManyRowsIsRefusedForThePdfAlone) {
         "CREATE TABLE t (codigo TEXT, importe DOUBLE);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100050)"
         " INSERT INTO t SELECT 'c' || i, i FROM n;");
-    TIEChartSpec spec;
-    spec.CampoX = "codigo";
-    spec.CamposY = {"importe"};
-    spec.MaxCategorias = 0;
-    spec.TablaDatos = true;
-    EXPECT_EQ(CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcDibujo)->CategoriaCount(),
-              100050);
+    TIEChartSpec definition;
+    definition.CampoX = "codigo";
+    definition.CamposY = {"importe"};
+    definition.MaxCategorias = 0;
+    definition.TablaDatos = true;
+    EXPECT_EQ(
+        CalcularGrafica(&s.Query(), definition, nullptr, nullptr, {}, dcDibujo)->CategoriaCount(),
+        100050);
     try {
-        CalcularGrafica(&s.Query(), spec, nullptr, nullptr, {}, dcPdf);
+        CalcularGrafica(&s.Query(), definition, nullptr, nullptr, {}, dcPdf);
         FAIL();
     } catch (const EIEExcesoGrafica& e) {
         EXPECT_EQ(e.Exceso.Motivo,

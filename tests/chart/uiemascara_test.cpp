@@ -12,10 +12,10 @@
 namespace {
 
 TIEChartSpec Formato(TIEFormatoValor f, const std::string& personal = "") {
-    TIEChartSpec spec;
-    spec.FormatoValores = f;
-    spec.FormatoPersonal = personal;
-    return spec;
+    TIEChartSpec definition;
+    definition.FormatoValores = f;
+    definition.FormatoPersonal = personal;
+    return definition;
 }
 
 struct CasoMascara {
@@ -101,10 +101,10 @@ const CasoFormato kFormatos[] = {
 
 TEST(Formato, EachFormatUnderSpanishAndEnglishSettings) {
     for (const auto& c : kFormatos) {
-        const TIEChartSpec spec = Formato(c.formato, c.personal);
-        EXPECT_EQ(FormatearValor(c.valor, &spec, RegionalEspanol()), c.espanol)
+        const TIEChartSpec definition = Formato(c.formato, c.personal);
+        EXPECT_EQ(FormatearValor(c.valor, &definition, RegionalEspanol()), c.espanol)
             << NombresFormato[c.formato] << " " << c.valor;
-        EXPECT_EQ(FormatearValor(c.valor, &spec, RegionalIngles()), c.ingles)
+        EXPECT_EQ(FormatearValor(c.valor, &definition, RegionalIngles()), c.ingles)
             << NombresFormato[c.formato] << " " << c.valor;
     }
     EXPECT_EQ(FormatearValor(1234.5678, nullptr, RegionalEspanol()), "1234,5678");
@@ -122,8 +122,8 @@ TEST(Formato, MascaraOfEachFormat) {
         {fvEntero, "#,##0"}, {fvPorcentaje, "#,##0.# %"}, {fvPersonal, "0.0"},
     };
     for (const auto& [f, mask] : casos) {
-        const TIEChartSpec spec = Formato(f, " 0.0 ");
-        EXPECT_EQ(MascaraDeFormato(&spec), mask) << NombresFormato[f];
+        const TIEChartSpec definition = Formato(f, " 0.0 ");
+        EXPECT_EQ(MascaraDeFormato(&definition), mask) << NombresFormato[f];
     }
     EXPECT_EQ(MascaraDeFormato(nullptr), "");
 }
@@ -176,11 +176,11 @@ TIEChartDatos Datos() {
 
 TEST(TablaDatos, HeaderRowsAndTotalsFormatted) {
     const TIEChartDatos d = Datos();
-    TIEChartSpec spec;
-    spec.CampoX = "  Zona ";
-    spec.Agregacion = agPromedio;
-    spec.FormatoValores = fvEntero;
-    const TIETablaTexto t = TablaDeDatos(&d, &spec, RegionalEspanol());
+    TIEChartSpec definition;
+    definition.CampoX = "  Zona ";
+    definition.Agregacion = agPromedio;
+    definition.FormatoValores = fvEntero;
+    const TIETablaTexto t = TablaDeDatos(&d, &definition, RegionalEspanol());
     const TIETablaTexto esperada = {
         {"Zona", "Importe", "Unidades"},
         {"Norte\tSur", "1.500", "1"},
@@ -189,13 +189,13 @@ TEST(TablaDatos, HeaderRowsAndTotalsFormatted) {
         {"Promedio general (No Registros 3)", "12.346", "4"},
     };
     EXPECT_EQ(t, esperada);
-    spec.CampoX = " ";
-    EXPECT_EQ(TablaDeDatos(&d, &spec, RegionalEspanol())[0][0], "Categoría");
+    definition.CampoX = " ";
+    EXPECT_EQ(TablaDeDatos(&d, &definition, RegionalEspanol())[0][0], "Categoría");
     const TIETablaTexto sinSpec = TablaDeDatos(&d, nullptr, RegionalIngles());
     EXPECT_EQ(sinSpec[0][0], "Categoría");
     EXPECT_EQ(sinSpec[1][1], "1500.25");
     EXPECT_EQ(sinSpec[4][0], "Totales (No Registros 3)");
-    EXPECT_TRUE(TablaDeDatos(nullptr, &spec, RegionalEspanol()).empty());
+    EXPECT_TRUE(TablaDeDatos(nullptr, &definition, RegionalEspanol()).empty());
 }
 
 TEST(TablaDatos, TotalsLabels) {

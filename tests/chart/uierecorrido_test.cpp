@@ -108,10 +108,11 @@ void ExpectSame(const TIEChartDatos& held, const TIEChartDatos& query) {
     if (held.CategoriaCount() > 500) return;
     const TIERegional regional = RegionalEspanol();
     for (const TIEFormatoValor f : {fvAuto, fvMoneda, fvPersonal}) {
-        TIEChartSpec spec;
-        spec.FormatoValores = f;
-        spec.FormatoPersonal = "0.000E+00;(#,##0.0)";
-        EXPECT_EQ(TablaDeDatos(&query, &spec, regional), TablaDeDatos(&held, &spec, regional));
+        TIEChartSpec definition;
+        definition.FormatoValores = f;
+        definition.FormatoPersonal = "0.000E+00;(#,##0.0)";
+        EXPECT_EQ(TablaDeDatos(&query, &definition, regional),
+                  TablaDeDatos(&held, &definition, regional));
     }
 }
 
@@ -119,14 +120,14 @@ class HeldAndQuery : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { held = Held(s, s.Query()); }
 
-    void ExpectSameChart(const TIEChartSpec& spec, const TIERutaDrill& ruta = {}) {
+    void ExpectSameChart(const TIEChartSpec& definition, const TIERutaDrill& ruta = {}) {
         std::vector<std::string> avisosHeld, avisosQuery;
         const auto datosHeld = CalcularGrafica(
-            held.get(), spec, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
+            held.get(), definition, [&](const std::string& l) { avisosHeld.push_back(l); }, nullptr,
             ruta);
         const auto datosQuery = CalcularGrafica(
-            &s.Query(), spec, [&](const std::string& l) { avisosQuery.push_back(l); }, nullptr,
-            ruta);
+            &s.Query(), definition, [&](const std::string& l) { avisosQuery.push_back(l); },
+            nullptr, ruta);
         EXPECT_EQ(avisosQuery, avisosHeld);
         ExpectSame(*datosHeld, *datosQuery);
     }
@@ -148,20 +149,20 @@ TEST_P(HeldAndQuery, EveryAggregationOrderAndLimitOverEveryKindOfField) {
     int k = 0;
     for (const char* categoria : kCategorias)
         for (int a = 0; a < kAgregacionCount; ++a, ++k) {
-            TIEChartSpec spec;
-            spec.CampoX = categoria;
-            spec.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
-            spec.Agregacion = static_cast<TIEAgregacion>(a);
-            spec.Orden = ordenes[k % 3];
-            spec.Descendente = k % 2 == 0;
-            spec.MaxCategorias = limites[k % 3].max;
-            spec.AgruparResto = limites[k % 3].otros;
+            TIEChartSpec definition;
+            definition.CampoX = categoria;
+            definition.CamposY = {"r", "n", "grande", "txtnum", "libre", "f", "falta"};
+            definition.Agregacion = static_cast<TIEAgregacion>(a);
+            definition.Orden = ordenes[k % 3];
+            definition.Descendente = k % 2 == 0;
+            definition.MaxCategorias = limites[k % 3].max;
+            definition.AgruparResto = limites[k % 3].otros;
             SCOPED_TRACE(std::string(categoria) + " " + NombresAgregacion[a]);
-            ExpectSameChart(spec);
+            ExpectSameChart(definition);
             // Counting rows, without value fields.
-            spec.CamposY.clear();
-            spec.Agregacion = agCuenta;
-            ExpectSameChart(spec);
+            definition.CamposY.clear();
+            definition.Agregacion = agCuenta;
+            ExpectSameChart(definition);
         }
 }
 
@@ -178,13 +179,13 @@ TEST_P(HeldAndQuery, EveryKindOfDrillDownPath) {
         SCOPED_TRACE(DescribirRuta(ruta, ""));
         for (const char* categoria : {"zona", "f", "libre", "n"})
             for (const TIEAgregacion a : {agSuma, agPromedio, agMaximo}) {
-                TIEChartSpec spec;
-                spec.CampoX = categoria;
-                spec.CamposY = {"r", "n", "txtnum"};
-                spec.Agregacion = a;
-                spec.Orden = ogValor;
-                spec.MaxCategorias = 5;
-                ExpectSameChart(spec, ruta);
+                TIEChartSpec definition;
+                definition.CampoX = categoria;
+                definition.CamposY = {"r", "n", "txtnum"};
+                definition.Agregacion = a;
+                definition.Orden = ogValor;
+                definition.MaxCategorias = 5;
+                ExpectSameChart(definition, ruta);
             }
         // The counts the drill-down dialog offers.
         TIEConteos conteosHeld, conteosQuery;

@@ -19,11 +19,11 @@ const char* const kVentas =
     " ('','sal',2,50),('Ñandú','sal',3,3),('ÑANDÚ','SAL',1,6),('ñandu','sal',1,8);";
 
 TIEChartSpec PorCampo(const std::string& campo) {
-    TIEChartSpec spec;
-    spec.CampoX = campo;
-    spec.CamposY = {"importe"};
-    spec.MaxCategorias = 0;
-    return spec;
+    TIEChartSpec definition;
+    definition.CampoX = campo;
+    definition.CamposY = {"importe"};
+    definition.MaxCategorias = 0;
+    return definition;
 }
 
 double Suma(const TIEChartDatos& d) {
@@ -36,27 +36,27 @@ double Suma(const TIEChartDatos& d) {
 TEST(Ruta, StepOfAClickedCategory) {
     TIEChartDatos d;
     d.Categorias = {"Norte", "Sur", "Otros (2)"};
-    const TIEChartSpec spec = PorCampo("zona");
-    const TIEPasoRuta norte = PasoDeElemento(&d, spec, 0);
+    const TIEChartSpec definition = PorCampo("zona");
+    const TIEPasoRuta norte = PasoDeElemento(&d, definition, 0);
     EXPECT_EQ(norte.Campo, "zona");
     EXPECT_EQ(norte.Valor, "Norte");
     EXPECT_FALSE(norte.EsOtros);
     // Without HayOtros the last category is an ordinary one.
-    EXPECT_FALSE(PasoDeElemento(&d, spec, 2).EsOtros);
+    EXPECT_FALSE(PasoDeElemento(&d, definition, 2).EsOtros);
     d.HayOtros = true;
-    const TIEPasoRuta otros = PasoDeElemento(&d, spec, 2);
+    const TIEPasoRuta otros = PasoDeElemento(&d, definition, 2);
     EXPECT_TRUE(otros.EsOtros);
     EXPECT_EQ(otros.Valor, "Otros (2)");
     EXPECT_EQ(otros.Excluir, (TIEStringArray{"Norte", "Sur"}));
     for (const int fuera : {-1, 3}) {
         try {
-            PasoDeElemento(&d, spec, fuera);
+            PasoDeElemento(&d, definition, fuera);
             FAIL();
         } catch (const EIEError& e) {
             EXPECT_STREQ(e.what(), "No hay ningún elemento de la gráfica en ese punto.");
         }
     }
-    EXPECT_THROW(PasoDeElemento(nullptr, spec, 0), EIEError);
+    EXPECT_THROW(PasoDeElemento(nullptr, definition, 0), EIEError);
 }
 
 TEST(Ruta, Descriptions) {
@@ -104,11 +104,11 @@ TEST(Ruta, ChartOnAPathCoversExactlyItsRows) {
 // chart did not show.
 TEST(Ruta, OtrosOfALimitedChartIsTheRestOfTheRows) {
     ChartStore s(kVentas);
-    TIEChartSpec spec = PorCampo("zona");
-    spec.MaxCategorias = 2;
-    const auto d = CalcularGrafica(&s.Query(), spec, nullptr, nullptr);
+    TIEChartSpec definition = PorCampo("zona");
+    definition.MaxCategorias = 2;
+    const auto d = CalcularGrafica(&s.Query(), definition, nullptr, nullptr);
     ASSERT_TRUE(d->HayOtros);
-    const TIEPasoRuta paso = PasoDeElemento(d.get(), spec, d->CategoriaCount() - 1);
+    const TIEPasoRuta paso = PasoDeElemento(d.get(), definition, d->CategoriaCount() - 1);
     const auto dentro = CalcularGrafica(&s.Query(), PorCampo("producto"), nullptr, nullptr, {paso});
     EXPECT_DOUBLE_EQ(dentro->Serie(0).Total, d->Serie(0).ValoresY.back());
     EXPECT_EQ(dentro->FilasLeidas, d->Serie(0).Cuentas.back());
@@ -170,12 +170,12 @@ const char* const kTextoSinValor =
 
 TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
     ChartStore s(kTextoSinValor);
-    const TIEChartSpec spec = PorCampo("zona");
-    const auto d = CalcularGrafica(&s.Query(), spec, nullptr, nullptr);
+    const TIEChartSpec definition = PorCampo("zona");
+    const auto d = CalcularGrafica(&s.Query(), definition, nullptr, nullptr);
     ASSERT_EQ(d->Categorias, (TIEStringArray{"(sin valor)", "(sin valor)", "Norte"}));
     EXPECT_EQ(d->SinValor, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(d->Serie(0).ValoresY, (std::vector<double>{10001, 101010, 100}));
-    const TIETablaTexto tabla = TablaDeDatos(d.get(), &spec, RegionalIngles());
+    const TIETablaTexto tabla = TablaDeDatos(d.get(), &definition, RegionalIngles());
     ASSERT_EQ(tabla.size(), 5u);  // header, three categories, totals
     EXPECT_EQ(tabla[1], (TIEStringArray{"(sin valor)", "10,001"}));
     EXPECT_EQ(tabla[2], (TIEStringArray{"(sin valor)", "101,010"}));
@@ -189,7 +189,7 @@ TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
         {1, "trim(coalesce(zona, '')) = ''"},
     };
     for (const auto& c : casos) {
-        const TIEPasoRuta paso = PasoDeElemento(d.get(), spec, c.indice);
+        const TIEPasoRuta paso = PasoDeElemento(d.get(), definition, c.indice);
         EXPECT_EQ(TextoPaso(paso), "(sin valor)");
         const auto dentro = CalcularGrafica(&s.Query(), PorCampo("mes"), nullptr, nullptr, {paso});
         const std::string where = std::string(" FROM t WHERE ") + c.where;
@@ -199,7 +199,7 @@ TEST(Ruta, TheTextSinValorIsNotTheRowsWithoutAValue) {
     }
 
     // "Otros" of a chart that showed only the empty rows holds the text.
-    TIEChartSpec limitado = spec;
+    TIEChartSpec limitado = definition;
     limitado.MaxCategorias = 1;
     const auto corto = CalcularGrafica(&s.Query(), limitado, nullptr, nullptr);
     ASSERT_TRUE(corto->EsSinValor(0));

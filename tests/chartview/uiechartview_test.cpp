@@ -47,23 +47,23 @@ std::vector<std::string> Nombres(int n) {
 // from it match the image.
 struct TGrafica {
     TIEVistaGrafica vista;
-    TIEChartSpec spec;
+    TIEChartSpec definition;
     std::unique_ptr<TIEChartDatos> datos;
 
     TGrafica() {
         vista.resize(900, 520);
         vista.show();
-        spec.Titulo.clear();
+        definition.Titulo.clear();
     }
     QChart* Chart() { return vista.chart(); }
     QImage Dibujar(std::unique_ptr<TIEChartDatos> d) {
         datos = std::move(d);
-        vista.SetSpec(&spec);
-        DibujarGrafica(Chart(), datos.get(), &spec);
+        vista.SetDefinition(&definition);
+        DibujarGrafica(Chart(), datos.get(), &definition);
         QCoreApplication::processEvents();
         return PintarGrafica(Chart(), 900, 520, 1);
     }
-    TIEFormateador* Fmt() { return FormateadorDe(Chart(), &spec); }
+    TIEFormateador* Fmt() { return FormateadorDe(Chart(), &definition); }
     QPointF Posicion(double x, double y) {
         return Chart()->mapToPosition(QPointF(x, y), Chart()->series().first());
     }
@@ -141,7 +141,7 @@ void TestChartView::PaletteAndFormatterObject() {
     TIEFormateador* f = FormateadorDe(&chart, &a);
     QCOMPARE(f->objectName(), QString("IEFormateadorValores"));
     QCOMPARE(FormateadorDe(&chart, &b), f);
-    QCOMPARE(f->Spec(), &b);
+    QCOMPARE(f->Definition(), &b);
     QCOMPARE(chart.findChildren<TIEFormateador*>().size(), 1);
 }
 
@@ -204,8 +204,8 @@ void TestChartView::BarsOfSeveralSeriesStandSideBySide() {
 void TestChartView::PieLabelsUpToEightCategories() {
     for (int n : {8, 9}) {
         TGrafica g;
-        g.spec.Tipo = ckPastel;
-        g.spec.Leyenda = false;
+        g.definition.Tipo = ckPastel;
+        g.definition.Leyenda = false;
         std::vector<double> values;
         for (int i = 0; i < n; ++i)
             values.push_back(i + 1);
@@ -230,8 +230,8 @@ void TestChartView::PieLabelsUpToEightCategories() {
 
 void TestChartView::StackedAreasCoverEachOther() {
     TGrafica g;
-    g.spec.Tipo = ckArea;
-    g.spec.Apilado = true;
+    g.definition.Tipo = ckArea;
+    g.definition.Apilado = true;
     const QImage img = g.Dibujar(Datos({"A", "B", "C"}, {{"Uno", {4, 4, 4}}, {"Dos", {2, 2, 2}}}));
     QCOMPARE(g.Chart()->series().size(), 2);
     const auto markers = g.Chart()->legend()->markers();
@@ -251,7 +251,7 @@ void TestChartView::StackedAreasCoverEachOther() {
     // Without stacking both areas start at zero: the second covers the
     // first below its own top.
     TGrafica plain;
-    plain.spec.Tipo = ckArea;
+    plain.definition.Tipo = ckArea;
     const QImage img2 =
         plain.Dibujar(Datos({"A", "B", "C"}, {{"Uno", {4, 4, 4}}, {"Dos", {2, 2, 2}}}));
     const int x2 = static_cast<int>(plain.Posicion(1, 0).x());
@@ -263,7 +263,7 @@ void TestChartView::StackedAreasCoverEachOther() {
 
     // Bars ignore stacking.
     TGrafica bars;
-    bars.spec.Apilado = true;
+    bars.definition.Apilado = true;
     bars.Dibujar(Datos({"A"}, {{"Uno", {4}}, {"Dos", {2}}}));
     QCOMPARE(bars.Fmt()->AnchoBarras, 0.7);
     QVERIFY(bars.Fmt()->Fuentes[1].Base.empty());
@@ -279,7 +279,7 @@ void TestChartView::CategoryLabelsTurnPastEightCategories() {
         {ckLineas, 8, 0}, {ckLineas, 9, -90}, {ckBarras, 30, -90}, {ckBarrasH, 30, 0}};
     for (const Case& c : cases) {
         TGrafica g;
-        g.spec.Tipo = c.kind;
+        g.definition.Tipo = c.kind;
         g.Dibujar(Datos(Nombres(c.categories), {{"V", std::vector<double>(c.categories, 1)}}));
         const Qt::Orientation o = c.kind == ckBarrasH ? Qt::Vertical : Qt::Horizontal;
         auto* axis = qobject_cast<QCategoryAxis*>(g.Chart()->axes(o).first());
@@ -304,8 +304,8 @@ void TestChartView::LegendRules() {
                           {ckPastel, 1, false, false}};
     for (const Case& c : cases) {
         TGrafica g;
-        g.spec.Tipo = c.kind;
-        g.spec.Leyenda = c.leyenda;
+        g.definition.Tipo = c.kind;
+        g.definition.Leyenda = c.leyenda;
         std::vector<std::pair<std::string, std::vector<double>>> series;
         for (int j = 0; j < c.series; ++j)
             series.push_back({"S" + std::to_string(j), {1, 2, 3}});
@@ -314,7 +314,7 @@ void TestChartView::LegendRules() {
     }
     // A pie's legend has one entry per slice, named after its category.
     TGrafica pie;
-    pie.spec.Tipo = ckPastel;
+    pie.definition.Tipo = ckPastel;
     pie.Dibujar(Datos({"Norte", "Sur"}, {{"V", {1, 3}}}));
     const auto markers = pie.Chart()->legend()->markers();
     QCOMPARE(markers.size(), 2);
@@ -323,9 +323,9 @@ void TestChartView::LegendRules() {
 
 void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
     TGrafica g;
-    g.spec.FormatoValores = fvAuto;
-    g.spec.TituloEjeY = "Importe";
-    g.spec.TituloEjeX = "  ";
+    g.definition.FormatoValores = fvAuto;
+    g.definition.TituloEjeY = "Importe";
+    g.definition.TituloEjeX = "  ";
     g.Dibujar(Datos({"a", "b"}, {{"V", {1500, 3000}}}));
     auto* value = qobject_cast<QValueAxis*>(g.Chart()->axes(Qt::Vertical).first());
     QVERIFY(value);
@@ -335,8 +335,8 @@ void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
     QCOMPARE(g.Chart()->axes(Qt::Horizontal).first()->titleText(), QString());
 
     TGrafica f;
-    f.spec.FormatoValores = fvEntero;
-    f.spec.Rejilla = false;
+    f.definition.FormatoValores = fvEntero;
+    f.definition.Rejilla = false;
     f.Fmt()->SetRegional(RegionalEspanol());
     f.Dibujar(Datos({"a", "b"}, {{"V", {1500, 3000}}}));
     auto* marks = qobject_cast<QCategoryAxis*>(f.Chart()->axes(Qt::Vertical).first());
@@ -348,29 +348,29 @@ void TestChartView::AutoFormatKeepsTheChartsOwnAxis() {
 
 void TestChartView::HighlightTextAndPosition() {
     TGrafica g;
-    g.spec.FormatoValores = fvMiles;
+    g.definition.FormatoValores = fvMiles;
     g.Fmt()->SetRegional(RegionalEspanol());
     g.Dibujar(Datos({"Norte", "Sur"}, {{"Ventas", {1234.5, 20}}, {"Costes", {300, 10}}}));
     QString text;
     QPointF pos;
     // On the first bar of "Norte", a little below its top.
     const QPointF top = g.Fmt()->PosicionDe(g.Fmt()->Fuentes[0], 0);
-    QVERIFY(TextoDelPunto(g.Chart(), top + QPointF(0, 20), &g.spec, 48, text, pos));
+    QVERIFY(TextoDelPunto(g.Chart(), top + QPointF(0, 20), &g.definition, 48, text, pos));
     QCOMPARE(text, QString("Ventas · Norte:  1.234,5"));
     QVERIFY(std::fabs(pos.x() - top.x()) < 1 && std::fabs(pos.y() - top.y()) < 1);
     QCOMPARE(PuntoCercano(g.Chart(), top, 48), 0);
     // Far from every point.
-    QVERIFY(!TextoDelPunto(g.Chart(), QPointF(5, 5), &g.spec, 48, text, pos));
+    QVERIFY(!TextoDelPunto(g.Chart(), QPointF(5, 5), &g.definition, 48, text, pos));
 
     // One series: no series name in front.
     TGrafica one;
-    one.spec.Tipo = ckLineas;
-    one.spec.FormatoValores = fvAuto;
+    one.definition.Tipo = ckLineas;
+    one.definition.FormatoValores = fvAuto;
     one.Dibujar(Datos({"Norte", "Sur"}, {{"Ventas", {2.5, 4}}}));
     const QPointF p = one.Fmt()->PosicionDe(one.Fmt()->Fuentes[0], 1);
-    QVERIFY(TextoDelPunto(one.Chart(), p + QPointF(10, 10), &one.spec, 48, text, pos));
-    QCOMPARE(text, "Sur:  " +
-                       QString::fromStdString(FormatearValor(4, &one.spec, one.Fmt()->Regional())));
+    QVERIFY(TextoDelPunto(one.Chart(), p + QPointF(10, 10), &one.definition, 48, text, pos));
+    QCOMPARE(text, "Sur:  " + QString::fromStdString(
+                                  FormatearValor(4, &one.definition, one.Fmt()->Regional())));
 }
 
 void TestChartView::HighlightPanelFollowsTheMouse() {
@@ -445,7 +445,7 @@ void TestChartView::LargeSeriesAreDrawnReduced() {
     QVERIFY(PuntosReducidos(std::vector<double>(kMaxPuntosSerie, 1)).empty());
 
     TGrafica g;
-    g.spec.Tipo = ckLineas;
+    g.definition.Tipo = ckLineas;
     std::vector<std::string> cats(values.size(), "x");
     g.Dibujar(Datos(cats, {{"V", values}}));
     auto* line = qobject_cast<QLineSeries*>(g.Chart()->series().first());
@@ -460,14 +460,14 @@ void TestChartView::NothingToDrawIsANoOp() {
     TGrafica g;
     g.Dibujar(Datos({"a"}, {{"V", {1}}}));
     QCOMPARE(g.Chart()->series().size(), 1);
-    DibujarGrafica(g.Chart(), nullptr, &g.spec);
+    DibujarGrafica(g.Chart(), nullptr, &g.definition);
     DibujarGrafica(g.Chart(), g.datos.get(), nullptr);
     QCOMPARE(g.Chart()->series().size(), 1);
     QChart empty;
     QCOMPARE(PuntoCercano(&empty, QPointF(1, 1), 48), -1);
     // A pie of no series shows no axes and no series.
     TGrafica pie;
-    pie.spec.Tipo = ckPastel;
+    pie.definition.Tipo = ckPastel;
     pie.Dibujar(Datos({"a"}, {}));
     QVERIFY(pie.Chart()->series().isEmpty());
     QVERIFY(pie.Chart()->axes().isEmpty());

@@ -189,16 +189,16 @@ TEST_F(ChartCli, RememberedChartWithOverridesAndDamagedSettings) {
 
 // A chart saved as the window saves it comes back whole from the settings.
 TEST_F(ChartCli, SavedChartIsReproduced) {
-    TIEChartSpec spec;
-    spec.CampoX = "Zona";
-    spec.CamposY = {"Kilos", "Importe"};
-    spec.Agregacion = agPromedio;
-    spec.Orden = ogValor;
-    spec.MaxCategorias = 2;
-    spec.FormatoValores = fvEntero;
+    TIEChartSpec definition;
+    definition.CampoX = "Zona";
+    definition.CamposY = {"Kilos", "Importe"};
+    definition.Agregacion = agPromedio;
+    definition.Orden = ogValor;
+    definition.MaxCategorias = 2;
+    definition.FormatoValores = fvEntero;
     {
         TIEIniFile ini(dir.File("korvane.ini"));
-        SaveChartSettings(ini, "ventas", spec);
+        SaveChartSettings(ini, "ventas", definition);
     }
     const CliOutcome saved = Run("chart ventas");
     ASSERT_EQ(saved.status, 0) << saved.err;

@@ -54,10 +54,10 @@ protected:
 TEST_F(ViewsCli, ListsBothKinds) {
     SaveFilter(ini, "ventas", "Norte caro",
                {MakeFilter("Zona", ofIgual, "Norte"), MakeFilter("Importe", ofRango, "15", "")});
-    TIEChartSpec spec;
-    spec.Tipo = ckPastel;
-    spec.CampoX = "Producto";
-    SaveChartConfig(ini, "ventas", "Por producto", &spec);
+    TIEChartSpec definition;
+    definition.Tipo = ckPastel;
+    definition.CampoX = "Producto";
+    SaveChartConfig(ini, "ventas", "Por producto", &definition);
     const CliOutcome o = Run("views ventas");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
@@ -83,13 +83,13 @@ TEST_F(ViewsCli, ExportOfASavedFilterEqualsTheTypedFilters) {
 }
 
 TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
-    TIEChartSpec spec;
-    spec.CampoX = "Zona";
-    spec.CamposY = {"Kilos", "YaNoEsta"};
-    spec.Agregacion = agMaximo;
-    spec.Orden = ogCategoria;
-    spec.Descendente = false;
-    SaveChartConfig(ini, "ventas", "Kilos por zona", &spec);
+    TIEChartSpec definition;
+    definition.CampoX = "Zona";
+    definition.CamposY = {"Kilos", "YaNoEsta"};
+    definition.Agregacion = agMaximo;
+    definition.Orden = ogCategoria;
+    definition.Descendente = false;
+    SaveChartConfig(ini, "ventas", "Kilos por zona", &definition);
     const CliOutcome saved = Run("chart ventas --config 'kilos por zona'");
     ASSERT_EQ(saved.status, 0) << saved.err;
     const CliOutcome typed =
@@ -107,9 +107,9 @@ TEST_F(ViewsCli, ChartOfASavedConfigurationEqualsTheTypedOptions) {
 TEST_F(ViewsCli, UnknownNamesAndVanishedFieldsAreClearErrors) {
     SaveFilter(ini, "ventas", "Uno", {MakeFilter("Zona", ofIgual, "Norte")});
     SaveFilter(ini, "ventas", "Viejo", {MakeFilter("Borrado", ofIgual, "x")});
-    TIEChartSpec spec;
-    spec.CampoX = "Desaparecido";
-    SaveChartConfig(ini, "ventas", "Vieja", &spec);
+    TIEChartSpec definition;
+    definition.CampoX = "Desaparecido";
+    SaveChartConfig(ini, "ventas", "Vieja", &definition);
     const struct {
         std::string args, message;
     } cases[] = {
@@ -166,18 +166,18 @@ TEST_F(ViewsCli, SaveAndDeleteFromTheCommandLine) {
         Run("views ventas --save-chart 'Kilos por zona' --x zona --y kilos --agg maximo --order "
             "categoria --asc --kind pastel --title Kilos");
     ASSERT_EQ(o.status, 0) << o.err;
-    TIEChartSpec spec;
-    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "kilos por zona", &spec));
-    EXPECT_EQ(spec.Tipo, ckPastel);
-    EXPECT_EQ(spec.CampoX, "Zona");
-    EXPECT_EQ(spec.CamposY, TIEStringArray{"Kilos"});
-    EXPECT_EQ(spec.Titulo, "Kilos");
+    TIEChartSpec definition;
+    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "kilos por zona", &definition));
+    EXPECT_EQ(definition.Tipo, ckPastel);
+    EXPECT_EQ(definition.CampoX, "Zona");
+    EXPECT_EQ(definition.CamposY, TIEStringArray{"Kilos"});
+    EXPECT_EQ(definition.Titulo, "Kilos");
     EXPECT_EQ(Run("chart ventas --config 'Kilos por zona'").out,
               Run("chart ventas --x Zona --y Kilos --agg maximo --order categoria --asc").out);
 
     // --delete takes the name from both kinds.
     SaveFilter(ini, "ventas", "Doble", {MakeFilter("Zona", ofIgual, "Sur")});
-    SaveChartConfig(ini, "ventas", "doble", &spec);
+    SaveChartConfig(ini, "ventas", "doble", &definition);
     o = Run("views ventas --delete DOBLE");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("Filtro guardado «Doble» borrado de ventas."), std::string::npos) << o.err;

@@ -54,9 +54,9 @@ std::unique_ptr<TIETable> MakeTable(const std::vector<ColumnSpec>& columns, cons
         TIERow& row = table->AddRow();
         int i = 0;
         for (const auto& cell : cells) {
-            const CellSpec spec(cell);
-            if (spec.Text())
-                row.SetValue(i, *spec.Text());
+            const CellSpec definition(cell);
+            if (definition.Text())
+                row.SetValue(i, *definition.Text());
             else
                 row.SetNull(i);
             ++i;

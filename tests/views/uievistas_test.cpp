@@ -187,14 +187,14 @@ TEST_F(Views, HostileNamesAndValuesSurviveTheFile) {
 }
 
 TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
-    TIEChartSpec spec;
-    spec.Tipo = ckPastel;
-    spec.CampoX = "ciudad";
-    spec.CamposY = {"importe", "coste total"};
-    spec.Agregacion = agPromedio;
-    spec.MaxCategorias = 7;
-    spec.Titulo = "Por ciudad";
-    SaveChartConfig(ini, "ventas", "Tarta", &spec);
+    TIEChartSpec definition;
+    definition.Tipo = ckPastel;
+    definition.CampoX = "ciudad";
+    definition.CamposY = {"importe", "coste total"};
+    definition.Agregacion = agPromedio;
+    definition.MaxCategorias = 7;
+    definition.Titulo = "Por ciudad";
+    SaveChartConfig(ini, "ventas", "Tarta", &definition);
     EXPECT_EQ(TIEIniFile(ini).ReadString("GraficasGuardadas.ventas", "Tarta", ""),
               NombresTipoGrafica[ckPastel]);
     EXPECT_EQ(Names(true), "Tarta");
@@ -203,7 +203,7 @@ TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
     EXPECT_TRUE(LoadChartConfig(ini, "ventas", " tarta", &back));
     EXPECT_EQ(back.Tipo, ckPastel);
     EXPECT_EQ(back.CampoX, "ciudad");
-    EXPECT_EQ(back.CamposY, spec.CamposY);
+    EXPECT_EQ(back.CamposY, definition.CamposY);
     EXPECT_EQ(back.Agregacion, agPromedio);
     EXPECT_EQ(back.MaxCategorias, 7);
     EXPECT_EQ(back.Titulo, "Por ciudad");
@@ -219,29 +219,29 @@ TEST_F(Views, ChartConfigurationsSaveLoadAndDelete) {
 }
 
 TEST_F(Views, ChartSavesAreRefusedWithTheirMessages) {
-    TIEChartSpec spec;
-    spec.CampoX = "ciudad";
-    SaveChartConfig(ini, "ventas", "Una", &spec);
+    TIEChartSpec definition;
+    definition.CampoX = "ciudad";
+    SaveChartConfig(ini, "ventas", "Una", &definition);
     TIEChartSpec blank;
     const struct {
         std::string table, name;
-        const TIEChartSpec* spec;
+        const TIEChartSpec* definition;
         std::string message;
     } cases[] = {
-        {"", "x", &spec, "No hay ninguna tabla abierta."},
+        {"", "x", &definition, "No hay ninguna tabla abierta."},
         {"ventas", "x", &blank,
          "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
          "gráfica...» antes de guardarla."},
         {"ventas", "x", nullptr,
          "La gráfica no está configurada todavía: elija al menos la categoría en «Configurar "
          "gráfica...» antes de guardarla."},
-        {"ventas", "", &spec, "El nombre de la configuración no puede quedar vacío."},
-        {"ventas", "UNA", &spec,
+        {"ventas", "", &definition, "El nombre de la configuración no puede quedar vacío."},
+        {"ventas", "UNA", &definition,
          "Ya hay una configuración de gráfica llamada «UNA» en la tabla ventas."},
     };
     for (const auto& c : cases) {
         try {
-            SaveChartConfig(ini, c.table, c.name, c.spec);
+            SaveChartConfig(ini, c.table, c.name, c.definition);
             ADD_FAILURE() << c.name << " was saved";
         } catch (const EIEError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -286,9 +286,9 @@ TEST_F(Views, SectionsOfTablesWithoutADotAreAsBefore) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].Campo, "Zona");
     EXPECT_EQ(back[0].Valor, "Norte");
-    TIEChartSpec spec;
-    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "tarta", &spec));
-    EXPECT_EQ(spec.CampoX, "Zona");
+    TIEChartSpec definition;
+    ASSERT_TRUE(LoadChartConfig(ini, "ventas", "tarta", &definition));
+    EXPECT_EQ(definition.CampoX, "Zona");
     SaveFilter(ini, "ventas", "Sur", {MakeFilter("Zona", ofIgual, "Sur")});
     EXPECT_NE(ReadAll(ini).find("[FiltroGuardado.ventas.Sur]\nZona=3|Sur|\n"), std::string::npos)
         << ReadAll(ini);
@@ -310,17 +310,17 @@ TEST_F(Views, FieldsTitlesAndMasksTheFileCouldNotCarryComeBack) {
         EXPECT_EQ(back[i].Campo, filters[i].Campo);
         EXPECT_EQ(back[i].Valor, filters[i].Valor);
     }
-    TIEChartSpec spec;
-    spec.CampoX = "<<<x";
-    spec.CamposY = {"<<<y"};
-    spec.Titulo = "<<<EOF";
-    spec.FormatoPersonal = "<<<0.00";
-    SaveChartConfig(ini, "ventas", "rara", &spec);
+    TIEChartSpec definition;
+    definition.CampoX = "<<<x";
+    definition.CamposY = {"<<<y"};
+    definition.Titulo = "<<<EOF";
+    definition.FormatoPersonal = "<<<0.00";
+    SaveChartConfig(ini, "ventas", "rara", &definition);
     SaveFilter(ini, "ventas", "después", {MakeFilter("z", ofIgual, "6")});
     TIEChartSpec read;
     ASSERT_TRUE(LoadChartConfig(ini, "ventas", "rara", &read));
     EXPECT_EQ(read.CampoX, "<<<x");
-    EXPECT_EQ(read.CamposY, spec.CamposY);
+    EXPECT_EQ(read.CamposY, definition.CamposY);
     EXPECT_EQ(read.Titulo, "<<<EOF");
     EXPECT_EQ(read.FormatoPersonal, "<<<0.00");
     EXPECT_EQ(Names(false), "raros,después");
@@ -339,9 +339,9 @@ TEST_F(Views, ConcurrentSavesAllSurvive) {
                 if (s % 2 == 0) {
                     SaveFilter(ini, "ventas", name, {MakeFilter("x", ofIgual, name)});
                 } else {
-                    TIEChartSpec spec;
-                    spec.CampoX = name;
-                    SaveChartConfig(ini, "ventas", name, &spec);
+                    TIEChartSpec definition;
+                    definition.CampoX = name;
+                    SaveChartConfig(ini, "ventas", name, &definition);
                 }
             } catch (const EIEError&) {
                 ++failures;
@@ -356,10 +356,10 @@ TEST_F(Views, ConcurrentSavesAllSurvive) {
     EXPECT_EQ(filters.size() + charts.size(), size_t{kProcesses * kSaves});
     for (const auto& name : filters)
         EXPECT_EQ(LoadSavedFilter(ini, "ventas", name).at(0).Valor, name);
-    TIEChartSpec spec;
+    TIEChartSpec definition;
     for (const auto& name : charts) {
-        ASSERT_TRUE(LoadChartConfig(ini, "ventas", name, &spec));
-        EXPECT_EQ(spec.CampoX, name);
+        ASSERT_TRUE(LoadChartConfig(ini, "ventas", name, &definition));
+        EXPECT_EQ(definition.CampoX, name);
     }
     // All at once after one name: exactly one of them gets it.
     InProcesses(kProcesses, [&](int p) {
@@ -388,18 +388,18 @@ TEST_F(Views, DottedTablesViewsOfOlderFilesStayWhenUnambiguous) {
     testsupport::WriteAll(ini, older);
     ASSERT_EQ(LoadSavedFilter(ini, "a.b", "c").size(), 1u);
     EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c")[0].Valor, "viejo");
-    TIEChartSpec spec;
-    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &spec));
-    EXPECT_EQ(spec.CampoX, "viejo");
+    TIEChartSpec definition;
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &definition));
+    EXPECT_EQ(definition.CampoX, "viejo");
 
     // Table a's new view b.c takes that section: the old view moves out first.
     SaveFilter(ini, "a", "b.c", {MakeFilter("x", ofIgual, "nuevo")});
-    spec.CampoX = "nuevo";
-    SaveChartConfig(ini, "a", "b.c", &spec);
+    definition.CampoX = "nuevo";
+    SaveChartConfig(ini, "a", "b.c", &definition);
     EXPECT_EQ(LoadSavedFilter(ini, "a.b", "c").at(0).Valor, "viejo");
     EXPECT_EQ(LoadSavedFilter(ini, "a", "b.c").at(0).Valor, "nuevo");
-    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &spec));
-    EXPECT_EQ(spec.CampoX, "viejo");
+    ASSERT_TRUE(LoadChartConfig(ini, "a.b", "c", &definition));
+    EXPECT_EQ(definition.CampoX, "viejo");
 
     // Owned by two views, the old section is nobody's but its own table's.
     testsupport::WriteAll(ini, older + "\n\n[FiltrosGuardados.a]\nb.c=1\n");
